@@ -1,0 +1,60 @@
+#include "bench/support/ratio_main.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+// Splits "Case/ours/1000" into key "Case/1000" and side "ours".
+bool splitName(const std::string &name, std::string &key, std::string &side) {
+    for (const char *s : {"/ours", "/baseline"}) {
+        auto pos = name.find(s);
+        if (pos == std::string::npos)
+            continue;
+        side = s + 1;
+        key = name.substr(0, pos) + name.substr(pos + std::char_traits<char>::length(s));
+        return true;
+    }
+    return false;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            std::string key, side;
+            if (splitName(run.benchmark_name(), key, side))
+                times_[key][side] = run.GetAdjustedCPUTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-50s %12s\n", "ratio (ours / baseline, cpu time)", "");
+        for (const auto &[key, sides] : times_) {
+            auto ours = sides.find("ours"), base = sides.find("baseline");
+            if (ours == sides.end() || base == sides.end() || base->second <= 0)
+                continue;
+            std::printf("%-50s %11.2fx\n", key.c_str(), ours->second / base->second);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> times_;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Benchmarks come in pairs named "<case>/ours" and "<case>/baseline" (any arguments after
+// the case name are kept). The shared main runs them all and then prints, for each pair,
+// ours / baseline in CPU time: the figure to compare across machines.
