@@ -1,0 +1,58 @@
+#pragma once
+// INI files with the profile-string behaviour the suite relies on: section and key names
+// compared without regard to case, defaults for missing keys, integer reads that take the
+// leading number, values cut to the caller's buffer size, writes that keep every other line
+// and comment, a key or section deleted by writing no value, and an atomic replace on write.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvessa::ini {
+
+// $ORVESSA_INI when set, else PRAXON32.INI in the site folder.
+std::filesystem::path mainIniPath();
+
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+
+    const std::filesystem::path &path() const { return path_; }
+
+    // The value of key in section, or def when the key is missing. Leading and trailing blanks
+    // are dropped, and one pair of enclosing quotes. bufferSize > 0 cuts the answer to
+    // bufferSize - 1 bytes as a fixed-size buffer of that size would (never inside a UTF-8
+    // character); 0 means no limit.
+    std::string getString(const std::string &section, const std::string &key, const std::string &def,
+                          std::size_t bufferSize = 0) const;
+    // The leading integer of the value (blanks, an optional sign, decimal digits or 0x hex;
+    // "42A9" reads 42), wrapping to 32 bits as the original does; def when the key is missing
+    // or its value is empty.
+    int getInt(const std::string &section, const std::string &key, int def) const;
+    bool hasKey(const std::string &section, const std::string &key) const;
+    std::vector<std::string> sectionNames() const;
+    std::vector<std::string> keyNames(const std::string &section) const;
+
+    // Writes key=value, adding the section or key when missing; nullopt deletes the key.
+    // False (with the file unchanged) when the file cannot be written.
+    bool writeString(const std::string &section, const std::string &key, const std::optional<std::string> &value);
+    bool deleteKey(const std::string &section, const std::string &key) { return writeString(section, key, std::nullopt); }
+    bool deleteSection(const std::string &section);
+
+private:
+    std::filesystem::path path_;
+};
+
+// The main INI file, read afresh on every call (settings are read each time they are needed).
+std::string profileString(const std::string &section, const std::string &key, const std::string &def,
+                          std::size_t bufferSize = 0);
+int profileInt(const std::string &section, const std::string &key, int def);
+bool writeProfileString(const std::string &section, const std::string &key, const std::optional<std::string> &value);
+
+// An INI flag is on when its text begins with "Y", "y" or "1".
+bool isFlagOn(const std::string &text);
+// Reads a flag of the main INI file.
+bool profileFlag(const std::string &section, const std::string &key, const std::string &def = "N");
+
+} // namespace orvessa::ini
