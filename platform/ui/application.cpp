@@ -24,7 +24,14 @@ int Application::run() {
         std::fprintf(stderr, "orvessa: %s has no main window\n", name_.c_str());
         return 1;
     }
-    mainWindow_->show();
+    // A program started by a launcher shows its main window as the launcher asked.
+    switch (qEnvironmentVariableIntValue("ORVESSA_SHOW_COMMAND")) {
+    case 2:
+    case 6:
+    case 7: mainWindow_->showMinimized(); break;
+    case 3: mainWindow_->showMaximized(); break;
+    default: mainWindow_->show(); break;
+    }
     return QApplication::exec();
 }
 
