@@ -75,7 +75,9 @@ TEST_F(BitmapControls, BitmapControlMovesToTheCornerAtPictureSizePlusTwo) {
 TEST_F(BitmapControls, SplashTakesThePictureSizeCentredOnTheScreen) {
     TSplash splash(nullptr, 101, BitmapSplash, 0);
     splash.create();
+    QApplication::processEvents();
     EXPECT_EQ(splash.size(), QSize(432, 281));
+    EXPECT_EQ(splash.Picture()->geometry(), QRect(0, 0, 432, 281)) << "the picture fills the splash";
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(splash.pos(), screen.topLeft() + TSplash::CentredPosition(screen.size(), QSize(432, 281)));
     EXPECT_EQ(TSplash::CentredPosition(QSize(400, 300), QSize(432, 281)), QPoint(-16, 9));
