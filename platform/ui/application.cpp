@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/message_box.h"
+
 #include <QApplication>
 #include <cstdio>
 
@@ -9,6 +11,7 @@ Application::Application(int &argc, char **argv, const std::string &name) : name
     if (!QApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(name));
+    routeLowerLayerBoxes();
 }
 
 Application::~Application() {
