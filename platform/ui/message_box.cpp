@@ -1,0 +1,124 @@
+#include "platform/ui/message_box.h"
+
+#include "platform/ui/operator_presence.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <array>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace orvessa::ui {
+
+namespace {
+
+std::mutex hookMutex;
+BoxHook currentHook;
+
+std::vector<BoxAnswer> buttonsOf(unsigned style) {
+    switch (style & BoxButtonsMask) {
+    case BoxOkCancel: return {AnswerOk, AnswerCancel};
+    case BoxAbortRetryIgnore: return {AnswerAbort, AnswerRetry, AnswerIgnore};
+    case BoxYesNoCancel: return {AnswerYes, AnswerNo, AnswerCancel};
+    case BoxYesNo: return {AnswerYes, AnswerNo};
+    case BoxRetryCancel: return {AnswerRetry, AnswerCancel};
+    default: return {AnswerOk};
+    }
+}
+
+const char *answerName(BoxAnswer a) {
+    static const std::array<const char *, 8> names{"?", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    return (a >= 1 && a <= 7) ? names[static_cast<std::size_t>(a)] : "?";
+}
+
+QMessageBox::StandardButton qtButton(BoxAnswer a) {
+    switch (a) {
+    case AnswerOk: return QMessageBox::Ok;
+    case AnswerCancel: return QMessageBox::Cancel;
+    case AnswerAbort: return QMessageBox::Abort;
+    case AnswerRetry: return QMessageBox::Retry;
+    case AnswerIgnore: return QMessageBox::Ignore;
+    case AnswerYes: return QMessageBox::Yes;
+    case AnswerNo: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon qtIcon(unsigned style) {
+    switch (style & BoxIconMask) {
+    case BoxIconStop: return QMessageBox::Critical;
+    case BoxIconQuestion: return QMessageBox::Question;
+    case BoxIconExclamation: return QMessageBox::Warning;
+    case BoxIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// Escape and the close box answer Cancel where the box has it; an OK-only box answers OK;
+// Yes/No and Abort/Retry/Ignore boxes cannot be dismissed without a choice.
+BoxAnswer showModal(QWidget *parent, const BoxRequest &request) {
+    QMessageBox box(qtIcon(request.style), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), QMessageBox::NoButton, parent);
+    const auto answers = buttonsOf(request.style);
+    for (BoxAnswer a : answers)
+        box.addButton(qtButton(a));
+    box.setDefaultButton(qtButton(defaultAnswer(request.style)));
+    if (styleOffers(request.style, AnswerCancel))
+        box.setEscapeButton(qtButton(AnswerCancel));
+    else if (answers.size() == 1)
+        box.setEscapeButton(qtButton(AnswerOk));
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    for (BoxAnswer a : answers)
+        if (clicked && clicked == box.button(qtButton(a)))
+            return a;
+    return defaultAnswer(request.style);
+}
+
+} // namespace
+
+BoxAnswer defaultAnswer(unsigned style) {
+    const auto answers = buttonsOf(style);
+    const std::size_t index = (style & BoxDefaultMask) >> 8;
+    return index < answers.size() ? answers[index] : answers.front();
+}
+
+bool styleOffers(unsigned style, int answer) {
+    for (BoxAnswer a : buttonsOf(style))
+        if (a == answer)
+            return true;
+    return false;
+}
+
+BoxHook setMessageBoxHook(BoxHook hook) {
+    std::lock_guard lock(hookMutex);
+    std::swap(currentHook, hook);
+    return hook;
+}
+
+BoxAnswer messageBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style) {
+    const BoxRequest request{text, caption, style};
+    BoxHook hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = currentHook;
+    }
+    if (hook) {
+        const BoxAnswer answer = hook(request);
+        if (styleOffers(style, answer))
+            return answer;
+        std::fprintf(stderr, "orvessa: box hook gave %d, which box \"%s\" does not offer; default taken\n", answer,
+                     caption.c_str());
+        return defaultAnswer(style);
+    }
+    if (!hasOperator()) {
+        const BoxAnswer answer = defaultAnswer(style);
+        std::fprintf(stderr, "orvessa: [%s] %s -> %s (no operator)\n", caption.c_str(), text.c_str(),
+                     answerName(answer));
+        return answer;
+    }
+    return showModal(parent, request);
+}
+
+} // namespace orvessa::ui
