@@ -104,18 +104,18 @@ private:
     orvessa::msgbox::Handler previous_;
 };
 
+// The site and the manager are made in the constructor, so a derived fixture's table members
+// already see the strings and the data folder.
 class TableLayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    explicit TableLayerTest(const std::string &extraIni = "") {
         orvessa::res::registerStrings(kStrings);
         UsingSql = false;
         SetClientBuild(false);
-        site.writeIni("[Commander]\nDataBaseDir=C:\\Data\n" + extraIni());
+        site.writeIni("[Commander]\nDataBaseDir=C:\\Data\n" + extraIni);
         std::filesystem::create_directories(dataDir());
         manager = std::make_unique<pxManager>("Client");
     }
-    void TearDown() override { manager.reset(); }
-    virtual std::string extraIni() const { return ""; }
 
     std::filesystem::path dataDir() const { return site.root() / "c" / "Data"; }
     std::string doorFile() const { return (dataDir() / "door.db").string(); }
