@@ -195,19 +195,19 @@ namespace {
 
 Result checkField(const Cursor &cursor, const void *record, int fieldNo, char wantType, const char *operation) {
     const auto &fields = cursor.description().fields;
-    const std::vector<std::string> context{"Table: " + cursor.path(), "Operation: " + std::string(operation)};
+    auto context = [&] { return std::vector<std::string>{"Table: " + cursor.path(), "Operation: " + std::string(operation)}; };
     if (!record)
-        return fail(kFailure, "No record buffer was given.", context);
+        return fail(kFailure, "No record buffer was given.", context());
     if (fieldNo < 1 || fieldNo > static_cast<int>(fields.size()))
         return fail(kFailure,
                     "Field number " + std::to_string(fieldNo) + " is out of range 1.." + std::to_string(fields.size()) + ".",
-                    context);
+                    context());
     const char type = fields[fieldNo - 1].type;
     if (wantType && type != wantType)
         return fail(kFailure,
                     "Field " + std::to_string(fieldNo) + " (\"" + fields[fieldNo - 1].name + "\") is of type " + type +
                         ", not " + wantType + ".",
-                    context);
+                    context());
     return kOk;
 }
 
