@@ -166,12 +166,13 @@ void Instance::handleEvent(ConversationHandle handle, const InboxEvent &event) {
         reportCompletion(handle, *event.completed);
         return;
     case InboxEvent::Kind::Closed: {
-        dropFromLists(handle);
+        // The handler still finds the conversation in its list, to tell whose it was.
         Transaction t;
         t.type = xtyp::kDisconnect;
         t.conversation = handle;
         t.data2 = sameInstance(c->partnerToken) ? 1 : 0;
         callOn(handle, t);
+        dropFromLists(handle);
         retire(handle);
         return;
     }
