@@ -122,11 +122,16 @@ void Instance::enqueue(ConversationHandle handle, InboxEvent event) {
     if (!c || c->retired)
         return;
     c->inbox.push_back(std::move(event));
-    if (c->drainScheduled)
+    scheduleDrain(*c);
+}
+
+void Instance::scheduleDrain(Conversation &c) {
+    if (c.drainScheduled)
         return;
-    c->drainScheduled = true;
+    c.drainScheduled = true;
     // Handlers run from the event loop, never inside the socket's read notification, so a
     // handler that waits for an answer on the same socket still receives it.
+    const ConversationHandle handle = c.handle;
     QMetaObject::invokeMethod(this, [this, handle] { drain(handle); }, Qt::QueuedConnection);
 }
 
@@ -186,11 +191,15 @@ bool Instance::callOn(ConversationHandle handle, Transaction &transaction) {
     callback_(transaction);
     c = find(handle);
     c->inCallback = outer;
-    if (!c->retired)
-        return true;
-    if (!outer)
-        retire(handle);
-    return false;
+    if (c->retired) {
+        if (!outer)
+            retire(handle);
+        return false;
+    }
+    // Events that came in while a handler outside the drain (an advise request) waited.
+    if (!outer && !c->inbox.empty())
+        scheduleDrain(*c);
+    return true;
 }
 
 void Instance::retire(ConversationHandle handle) {

@@ -84,6 +84,7 @@ private:
     void frameArrived(ConversationHandle handle, const wire::Frame &frame);
     void channelClosed(ConversationHandle handle);
     void enqueue(ConversationHandle handle, InboxEvent event);
+    void scheduleDrain(Conversation &conversation);
     void drain(ConversationHandle handle);
     void handleEvent(ConversationHandle handle, const InboxEvent &event);
     bool callOn(ConversationHandle handle, Transaction &transaction);

@@ -206,12 +206,8 @@ TEST_F(DdeInstance, HotWarmAndAcknowledgedLinksDeliverEveryUpdateInOrder) {
     ASSERT_TRUE(sync(c, xtyp::kAdviseStart | xtyp::kAckRequiredFlag, "Acked").ok);
     EXPECT_EQ(server.seen.back().type, 0x1038u) << "the server sees the link's kind";
 
-    // The client takes its time acknowledging, so updates to the acknowledged link queue up.
-    client.answer = [&](Transaction &t) {
-        client.standardAnswer(t);
-        if (t.type == xtyp::kAdviseData && t.name2 == Name("Acked"))
-            QTest::qWait(5);
-    };
+    // All updates are posted before the first acknowledgement can come back, so those of
+    // the acknowledged link wait in the server's backlog.
     std::vector<std::string> want;
     for (int i = 0; i < 20; ++i) {
         server.value = std::to_string(i);
@@ -327,4 +323,21 @@ TEST_F(DdeInstance, AHandlerThatWaitsOnItsOwnConversationIsNotStuck) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 6; }, 3000));
     EXPECT_EQ(order, (std::vector<std::string>{"Hot=0", "Inner=2", "Hot=1", "Inner=2", "Hot=2", "Inner=2"}));
+}
+
+TEST_F(DdeInstance, TransactionsArrivingWhileAnAdviseRequestWaitsAreServedAfterIt) {
+    const ConversationHandle c = connectData();
+    ASSERT_NE(c, 0u);
+    ASSERT_TRUE(sync(c, xtyp::kAdviseStart, "Hot").ok);
+    server.answer = [&](Transaction &t) {
+        server.standardAnswer(t);
+        if (t.type == xtyp::kAdviseRequest)
+            QTest::qWait(100); // the client's request comes in meanwhile
+    };
+    QTimer::singleShot(10, [&] {
+        client.instance->transact(c, xtyp::kRequest, Name("Later"), kFormatText, {}, kTimeoutAsync);
+    });
+    server.instance->postAdvise(Name("Data"), Name("Hot"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(xtyp::kTransactionComplete) == 1; }, 2000));
+    EXPECT_EQ(client.seen.back().data->bytes, "Later=v");
 }
