@@ -258,3 +258,29 @@ TEST_F(DdeLayer, FreeingDdeDestroysConversationsAndServices) {
     EXPECT_EQ(app.DdeInstance(), nullptr);
     EXPECT_TRUE(orvessa::dde::endpoint::listServers(dde::Name("LayerTest")).empty()) << "the name is withdrawn";
 }
+
+TEST_F(DdeLayer, ContextIsAcceptedOnlyWhenTheServiceHasAMatchingOne) {
+    struct ContextService : DDEService {
+        explicit ContextService(std::optional<DDEContext> own) : DDEService(nullptr) { context_ = own; }
+    };
+    const DDEContext ansi{}, otherPage{437, 0}, secured{1004, 7};
+    struct Case {
+        const char *what;
+        std::optional<DDEContext> own;
+        const DDEContext *asked;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"no context of its own", std::nullopt, &ansi, false},
+        {"none asked, own is plain ANSI", ansi, nullptr, true},
+        {"none asked, own has another code page", otherPage, nullptr, false},
+        {"none asked, own is secured", secured, nullptr, false},
+        {"same code page and security", secured, &secured, true},
+        {"other code page", ansi, &otherPage, false},
+        {"other security", ansi, &secured, false},
+    };
+    for (const auto &c : cases) {
+        ContextService service(c.own);
+        EXPECT_EQ(service.AcceptsContext(c.asked), c.accepted) << c.what;
+    }
+}
