@@ -2,6 +2,7 @@
 
 #include "common/dde/dde_conversation.h"
 #include "common/dde/dde_server.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -161,9 +162,6 @@ void DDEApplication::OnError(DDETransaction &t) {
     ShowMessage("DDEML Error", lowMemory ? "DDEML Memory Low" : "DDEML Error.");
 }
 
-void DDEApplication::ShowMessage(const std::string &caption, const std::string &text) const {
-    if (messageBox_)
-        messageBox_(caption, text);
-    else
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+void DDEApplication::ShowMessage(const std::string &caption, const std::string &text) {
+    orvessa::msgbox::showMessage(text, caption);
 }

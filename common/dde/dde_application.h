@@ -4,7 +4,6 @@
 #include "platform/dde/instance.h"
 
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,14 +58,12 @@ public:
     // Takes the conversation out of the list without destroying it; the caller owns it then.
     void RemoveConversation(DDEConversation *conversation);
 
-    // The window layer connects these: the main window, which receives the layer's window
-    // messages and is asked to close again; and the message box of the layer's errors (without
-    // one, errors are logged).
+    // The window layer connects the main window, which receives the layer's window messages
+    // and is asked to close again.
     void SetMainWindow(QObject *window) { mainWindow_ = window; }
     QObject *MainWindow() const { return mainWindow_; }
-    using MessageBoxHook = std::function<void(const std::string &caption, const std::string &text)>;
-    void SetMessageBox(MessageBoxHook hook) { messageBox_ = std::move(hook); }
-    void ShowMessage(const std::string &caption, const std::string &text) const;
+    // The layer's boxes: OK only, through the suite's message boxes.
+    static void ShowMessage(const std::string &caption, const std::string &text);
 
 private:
     DDEService *ServiceHolding(orvessa::dde::ConversationHandle conversation) const;
@@ -79,5 +76,4 @@ private:
     std::vector<DDEService *> services_;           // owned
     std::vector<DDEConversation *> conversations_; // owned
     QPointer<QObject> mainWindow_;
-    MessageBoxHook messageBox_;
 };

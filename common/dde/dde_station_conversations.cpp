@@ -35,8 +35,8 @@ bool EvEventConv::Link() {
     Connect(service_.c_str(), "Event");
     linked_ = Advise("Exception", true, false);
     if (!linked_) {
-        if (DDEApplication *app = DDEApplication::Current())
-            app->ShowMessage(app->AppName(), NoEventLinkText());
+        const DDEApplication *app = DDEApplication::Current();
+        DDEApplication::ShowMessage(app ? app->AppName() : std::string(), NoEventLinkText());
         DisconnectAll();
     }
     return linked_;

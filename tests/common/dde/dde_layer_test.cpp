@@ -4,6 +4,7 @@
 #include "common/dde/dde_system_topic.h"
 #include "common/dde/dde_window_link.h"
 #include "platform/dde/endpoint.h"
+#include "platform/msgbox/msgbox.h"
 #include "tests/support/temp_site.h"
 
 #include <QTest>
@@ -199,7 +200,10 @@ TEST_F(DdeLayer, WildConnectNamesEveryMatchingServiceAndTopic) {
 
 TEST_F(DdeLayer, ErrorsShowTheirBox) {
     std::vector<std::string> shown;
-    app.SetMessageBox([&](const std::string &caption, const std::string &text) { shown.push_back(caption + ": " + text); });
+    const auto previousHandler = orvessa::msgbox::setHandler([&](const std::string &text, const std::string &caption, orvessa::msgbox::Style) {
+        shown.push_back(caption + ": " + text);
+        return orvessa::msgbox::Answer::ok;
+    });
     for (std::uint32_t code : {0x4007u, 0x10004007u, 0x4009u}) {
         DDETransaction t;
         t.type = dde::xtyp::kError;
@@ -210,6 +214,7 @@ TEST_F(DdeLayer, ErrorsShowTheirBox) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"DDEML Error: DDEML Memory Low", "DDEML Error: DDEML Memory Low",
                                                "DDEML Error: DDEML Error."}));
+    orvessa::msgbox::setHandler(previousHandler);
 }
 
 TEST_F(DdeLayer, AdviseNotifyPostsTheTextOrNothingToItsWindow) {

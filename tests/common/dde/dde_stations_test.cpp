@@ -4,6 +4,7 @@
 #include "common/dde/dde_window_link.h"
 #include "common/names.h"
 #include "tests/common/dde/peer_process.h"
+#include "platform/msgbox/msgbox.h"
 #include "tests/support/temp_site.h"
 
 #include <QTest>
@@ -188,10 +189,14 @@ TEST_F(DdeStations, MonitoringClientOnlyAcknowledgesEventData) {
 TEST_F(DdeStations, MissingEventServerIsReportedAndLeavesNoConversation) {
     UseStationBuild(StationBuild::Commander);
     std::vector<std::string> shown;
-    app.SetMessageBox([&](const std::string &, const std::string &text) { shown.push_back(text); });
+    const auto previousHandler = orvessa::msgbox::setHandler([&](const std::string &text, const std::string &, orvessa::msgbox::Style) {
+        shown.push_back(text);
+        return orvessa::msgbox::Answer::ok;
+    });
     auto *conv = new EvEventConv("NoSuchServer");
     EXPECT_FALSE(conv->Link());
     EXPECT_FALSE(conv->IsLinked());
     EXPECT_FALSE(conv->IsConnected());
     EXPECT_EQ(shown, std::vector<std::string>{"No event link established"});
+    orvessa::msgbox::setHandler(previousHandler);
 }
