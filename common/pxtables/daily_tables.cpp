@@ -8,11 +8,6 @@ std::string pxHistoryFolder() { return orvessa::ini::profileString("Commander", 
 
 std::string pxDailyFolder(const char *folder) { return folder ? std::string(folder) : pxHistoryFolder(); }
 
-std::string pxFolderOf(const std::string &path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 DailyDate pxDayOf(timedate::Seconds seconds) {
     const timedate day(seconds);
     return DailyDate{day.Year(), day.Month() + 1, day.Day()};

@@ -15,9 +15,6 @@ std::string pxHistoryFolder();
 // The history folder for a null folder; the folder given otherwise.
 std::string pxDailyFolder(const char *folder);
 
-// The folder part of a file path, up to and including its last separator.
-std::string pxFolderOf(const std::string &path);
-
 // The calendar day of a seconds value.
 orvessa::DailyDate pxDayOf(timedate::Seconds seconds);
 

@@ -16,3 +16,8 @@ void pxDescribeFields(_pxClass &table, const orvessa::schema::TableSpec &spec) {
         table.SetField(i, spec.id + 1 + i, field.type, field.width);
     }
 }
+
+std::string pxFolderOf(const std::string &path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}

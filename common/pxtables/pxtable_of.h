@@ -22,6 +22,9 @@ void pxSetText(pxRecord &row, int i, std::string_view text);
 // The text of an "A" field.
 inline const char *pxText(const pxRecord &row, int i) { return static_cast<const char *>(row.Field(i)); }
 
+// The folder part of a table's file path, up to and including its last separator.
+std::string pxFolderOf(const std::string &path);
+
 // The name strings must be there before a table object loads its names.
 inline int pxRegisteredNameId(int id) {
     orvessa::schema::registerNameStrings();
