@@ -14,6 +14,7 @@
 //           SetField(1, &Count, sizeof Count, 'N');
 //       }
 //       pxDoorRecord(const pxDoorRecord &other) : pxDoorRecord() { Assign(other); }
+//       pxDoorRecord &operator=(const pxDoorRecord &other) { Assign(other); return *this; }
 //   };
 //
 // Sizes: "A" of width n: n + 1 bytes (text and terminating zero); "N": 8 (double);

@@ -134,8 +134,9 @@ Result verifyTable(const std::string &path) {
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(file->db(), "PRAGMA integrity_check(3)", -1, &stmt, nullptr);
     std::vector<std::string> findings{"Table: " + path};
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        findings.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            findings.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         return failSqlite(file->db(), rc, path, "verify");
