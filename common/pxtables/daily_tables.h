@@ -35,7 +35,8 @@ protected:
         if (name.empty() || name.find_first_of("\\/:") != std::string::npos)
             return false;
         const std::string dir = folder && !*folder ? pxFolderOf(this->FullPath()) : pxDailyFolder(folder);
-        std::string tableName = name.ends_with(".db") ? name.substr(0, name.size() - 3) : name;
+        const bool withExtension = name.ends_with(".db") || name.ends_with(".px");
+        const std::string tableName = withExtension ? name.substr(0, name.size() - 3) : name;
         this->SetTableFile(orvessa::paths::joinPath(dir, tableName + ".db"), tableName);
         return true;
     }
