@@ -137,18 +137,36 @@ void Dialog::adoptControl(int id, QWidget *replacement) {
     replacement->setProperty(ControlIdProperty, id);
     replacement->setObjectName(QStringLiteral("control%1").arg(id));
     controls_[id] = replacement;
+    wire(id, replacement);
     if (!old) {
         replacement->setParent(this);
         return;
     }
     old->setProperty(ControlIdProperty, QVariant());
     replacement->setMinimumSize(old->minimumSize());
-    if (QLayoutItem *item = layout()->replaceWidget(old, replacement))
+    // The placeholder may sit in a panel of its own inside the dialog.
+    QWidget *holder = old->parentWidget() ? old->parentWidget() : this;
+    QLayout *holding = holder->layout() ? holder->layout() : layout();
+    if (QLayoutItem *item = holding ? holding->replaceWidget(old, replacement) : nullptr)
         delete item;
     else
         replacement->setParent(this);
     old->hide();
     old->deleteLater();
+}
+
+QWidget *Dialog::addControl(const ControlSpec &spec) {
+    QWidget *w = makeControl(spec);
+    if (!w)
+        return nullptr;
+    w->setParent(this);
+    if (spec.id >= 0) {
+        w->setObjectName(QStringLiteral("control%1").arg(spec.id));
+        w->setProperty(ControlIdProperty, spec.id);
+        controls_[spec.id] = w;
+        wire(spec.id, w);
+    }
+    return w;
 }
 
 void Dialog::respond(int id, Notify notification, std::function<void()> handler) {

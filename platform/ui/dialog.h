@@ -31,8 +31,12 @@ public:
 
     QWidget *control(int id) const;
     template <typename W> W *control(int id) const { return qobject_cast<W *>(control(id)); }
-    // A custom control takes the place (and size) of the placeholder with that id.
+    // A custom control takes the place (and size) of the placeholder with that id, and sends
+    // the notifications its kind sends.
     void adoptControl(int id, QWidget *replacement);
+    // A control of a table that the dialog's own code places (pages laid out by hand): made,
+    // named and wired like the laid-out ones, a child of the dialog until placed.
+    QWidget *addControl(const ControlSpec &spec);
 
     // Response table entries.
     void respond(int id, Notify notification, std::function<void()> handler);

@@ -63,6 +63,8 @@ QWidget *makePlaceholder(const ControlSpec &spec) {
     return f;
 }
 
+} // namespace
+
 QWidget *makeControl(const ControlSpec &spec) {
     const QString text = QString::fromStdString(spec.text);
     switch (spec.kind) {
@@ -127,6 +129,8 @@ QWidget *makeControl(const ControlSpec &spec) {
     }
     return nullptr;
 }
+
+namespace {
 
 QFormLayout *newForm() {
     auto *form = new QFormLayout;

@@ -17,4 +17,7 @@ inline constexpr const char *ControlIdProperty = "orvessaControlId";
 // Builds the controls on the dialog widget; fills byId with the addressable ones.
 void layOutDialog(QWidget *dialog, const DialogResource &resource, std::map<int, QWidget *> &byId);
 
+// The widget for one control of a table, not yet placed or named (nullptr for a group box).
+QWidget *makeControl(const ControlSpec &spec);
+
 } // namespace orvessa::ui

@@ -1,5 +1,6 @@
 // Shows the kit's windows as a person sees them and saves each as a PNG: the logon box, a
-// main frame with its tool bar and status bar, the About box and the splash picture.
+// main frame with its tool bar and status bar, the About box, the splash picture and each
+// page of the preferences dialog.
 // Run under a real X server (scripts/screenshot uses xvfb-run): kit-screenshots <folder>
 #include "custlib/about_dialog.h"
 #include "custlib/access_frame.h"
@@ -7,6 +8,7 @@
 #include "custlib/kit_artwork.h"
 #include "custlib/logon_dialog.h"
 #include "custlib/splash.h"
+#include "tools/kit-screenshots/prefs_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,5 +103,7 @@ int main(int argc, char **argv) {
     splash.create();
     ok = save(&splash, dir, "splash.png") && ok;
     splash.Dismiss();
+
+    ok = shots::SavePreferencesPages(dir, save) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,158 @@
+#include "custlib/prefs/common_prefs_dialog.h"
+
+#include "common/event_prefs.h"
+#include "custlib/badging_settings.h"
+#include "custlib/access_frame.h"
+#include "custlib/filtered_edits.h"
+#include "custlib/prefs/prefs_layout.h"
+#include "common/names.h"
+#include "platform/ini/ini.h"
+#include "platform/resources/resources.h"
+#include "platform/ui/help.h"
+#include "platform/ui/window.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace orvessa {
+
+using namespace prefs_ids;
+
+namespace {
+
+// The dialog's texts: the priority names and the print set-up failures.
+const res::StringEntry PrefsStrings[] = {
+    {391, "Urgent"},
+    {392, "High"},
+    {393, "Medium"},
+    {394, "Low"},
+    {2006, "Printer driver initialization failed"},
+    {2007, "Initialization failure"},
+    {2008, "Failure to load device driver"},
+    {2009, "No Default printer.  Use control panel to install and select a default printer."},
+    {2010, "No printer drivers found"},
+    {2011, "Failed to parse win.ini"},
+    {2012, "win.ini does not contain entry for requested printer"},
+    {2013, "Failed to load required resources"},
+    {2014, "Print Setup error"},
+};
+
+constexpr const char *PageTitles[PageCount] = {"General", "Events", "Badging", "Daylight Savings", "Auto Archiving"};
+constexpr int TabbedPages = 3;
+
+} // namespace
+
+CommonPrefsDialog::CommonPrefsDialog(QWidget *parent) : ui::Dialog(parent, PrefsFrameResource()), badging_(std::make_unique<TBadgingSettings>()) {
+    res::registerStrings(PrefsStrings);
+    tabSheet_ = new PrefsTabSheet(this, TabControl);
+    const PrefsPanels panels = BuildPrefsPanels(*this, tabSheet_, pageControls_);
+    new TNumEdit(this, AutoAckEdit, 6);
+    new TDateEdit(this, DstDateEdit, 11);
+    new TimeEdit(this, DstTimeEdit, 6);
+    FinishPrefsPanels(*this, panels.area);
+    networked_ = ini::profileInt(IniVocabulary[IV_Network], "Networked", 0) != 0;
+
+    connect(tabSheet_, &QTabBar::currentChanged, this, [this] { EvTabSelChange(); });
+    respond(HelpButton, ui::Notify::Clicked,
+            [] { ui::showHelp({HelpFile, ui::HelpCommand::Context, HelpContext, {}}); });
+    SetupEventResponses();
+    SetupBadgingResponses();
+    for (int id : {FrequencyCombo, DayOfWeekCombo, DayOfMonthCombo, HourCombo})
+        respond(id, ui::Notify::SelectionChanged, [this] { UpdateArchiveDisplay(); });
+}
+
+CommonPrefsDialog::~CommonPrefsDialog() = default;
+
+void CommonPrefsDialog::BuildTabs() {
+    for (int i = 0; i < PageCount; ++i) {
+        const int page = i + 1;
+        tabSheet_->AddPage(PageTitles[i], page, i < TabbedPages);
+        for (int id : pageControls_[static_cast<std::size_t>(i)])
+            tabSheet_->AddControl(page, id, true, true);
+    }
+}
+
+void CommonPrefsDialog::setupWindow() {
+    loading_ = true;
+    BuildTabs();
+    LoadAutoArchivePrefs();
+    LoadEventPrefs();
+    schedule_ = ClientAutoArchivePrefs();
+    LoadEventPage();
+    LoadArchivePage();
+    LoadGeneralPage();
+    LoadBadgingPage();
+    LoadDaylightPage();
+    loading_ = false;
+    UpdateArchiveDisplay();
+    SetText(TemplateLabel, QStringLiteral("Template 00 : "));
+    SetText(TemplateEdit, {});
+
+    tabSheet_->setCurrentIndex(0);
+    tabSheet_->ShowPage(0);
+    if (auto *retry = control<QLineEdit>(DialupRetryEdit)) {
+        retry->setFocus(Qt::OtherFocusReason);
+        retry->selectAll();
+    }
+    SetHelpProperty(HelpContext);
+    ui::Dialog::setupWindow();
+}
+
+void CommonPrefsDialog::EvTabSelChange() { tabSheet_->ShowPage(tabSheet_->currentIndex()); }
+
+bool CommonPrefsDialog::SaveSettings() {
+    SaveGeneralPage();
+    ReadEventControls();
+    ReadAutoArchiveControls();
+    ClientAutoArchivePrefs() = schedule_;
+    ReadBadgingControls();
+    SaveEventPrefs();
+    badging_->Save();
+    SetHelpProperty(0);
+    return true;
+}
+
+bool CommonPrefsDialog::canClose() { return closingCode_ == ui::IdOk ? SaveSettings() : true; }
+
+void CommonPrefsDialog::closeWindow(int code) {
+    closingCode_ = code;
+    SetHelpProperty(0);
+    ui::Dialog::closeWindow(code);
+}
+
+// F1 looks for the property on the control and on its parent; our controls sit in panels
+// and sections, so those carry it as well as the dialog.
+void CommonPrefsDialog::SetHelpProperty(std::uint32_t context) {
+    ui::setWindowProperty(this, HelpProperty, context);
+    for (QWidget *w : findChildren<QWidget *>())
+        if (!w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+            ui::setWindowProperty(w, HelpProperty, context);
+}
+
+bool CommonPrefsDialog::Checked(int id) const {
+    auto *b = control<QAbstractButton>(id);
+    return b && b->isChecked();
+}
+
+void CommonPrefsDialog::SetChecked(int id, bool on) {
+    if (auto *b = control<QAbstractButton>(id))
+        b->setChecked(on);
+}
+
+QString CommonPrefsDialog::Text(int id) const {
+    if (auto *e = control<QLineEdit>(id))
+        return e->text();
+    if (auto *l = control<QLabel>(id))
+        return l->text();
+    return {};
+}
+
+void CommonPrefsDialog::SetText(int id, const QString &text) {
+    if (auto *e = control<QLineEdit>(id))
+        e->setText(text);
+    else if (auto *l = control<QLabel>(id))
+        l->setText(text);
+}
+
+} // namespace orvessa

@@ -1,0 +1,93 @@
+#pragma once
+// The station's Preferences: network names and auto-logoff, how events are shown, the event
+// log printer, and the badging settings with their templates, on tab pages of one dialog.
+// The values live in the main INI file; the event and auto-archive values are the monitoring
+// client's preferences, reloaded when the dialog opens and written back on OK.
+#include "common/auto_archive_prefs.h"
+#include "custlib/prefs/interim_tab_sheet.h"
+#include "custlib/prefs/prefs_ids.h"
+#include "platform/ui/dialog.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace orvessa {
+
+class TBadgingSettings;
+using PrefsTabSheet = InterimTabSheet;
+
+class CommonPrefsDialog : public ui::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 514;
+    static constexpr const char *HelpProperty = "BravocHelp";
+    // The length of a template line's label, "Template 00 : ".
+    static constexpr int TemplateLabelLength = 14;
+    static constexpr int ShownTemplates = 32;
+
+    explicit CommonPrefsDialog(QWidget *parent);
+    ~CommonPrefsDialog() override;
+
+    virtual void BuildTabs();
+    // OK: writes every setting; always true.
+    virtual bool SaveSettings();
+    virtual void EvTabSelChange();
+    // Copy pages 5 and 2 into the schedule and the event preferences.
+    virtual void ReadAutoArchiveControls();
+    virtual void ReadEventControls();
+
+    void closeWindow(int code) override;
+
+    PrefsTabSheet &TabSheet() { return *tabSheet_; }
+    // The schedule as the dialog's page shows it; the client's own on OK.
+    const AutoArchivePrefs &WorkingSchedule() const { return schedule_; }
+
+protected:
+    void setupWindow() override;
+    bool canClose() override;
+
+private:
+    // Page 1.
+    void LoadGeneralPage();
+    void LoadConnectedLoops();
+    void SaveGeneralPage();
+    // Page 2.
+    void LoadEventPage();
+    void SetupEventResponses();
+    void EvColorChosen(StoredColor color);
+    void EvColorPriorityChange();
+    void CheckColorRadio(StoredColor color, bool blackForOthers);
+    void EvBeepClicked(int box);
+    void CmPrintSetup();
+    int SelectedPriorityString() const;
+    // Page 3.
+    void LoadBadgingPage();
+    void SetupBadgingResponses();
+    void ApplyBadgingRules();
+    void EvTemplateSelChange();
+    void EvTemplateTextChange();
+    void ReadBadgingControls();
+    // Pages 4 and 5.
+    void LoadDaylightPage();
+    void LoadArchivePage();
+    void UpdateArchiveDisplay();
+
+    bool Checked(int id) const;
+    void SetChecked(int id, bool on);
+    QString Text(int id) const;
+    void SetText(int id, const QString &text);
+    void SetHelpProperty(std::uint32_t context);
+
+    PrefsTabSheet *tabSheet_ = nullptr;
+    std::array<std::vector<int>, prefs_ids::PageCount> pageControls_;
+    // moc cannot read the value types' headers, so the settings are held by pointer.
+    std::unique_ptr<TBadgingSettings> badging_;
+    bool networked_ = false;
+    std::array<StoredColor, 4> colors_{};
+    AutoArchivePrefs schedule_;
+    int closingCode_ = 0;
+    bool loading_ = false;
+};
+
+} // namespace orvessa

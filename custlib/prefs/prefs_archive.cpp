@@ -1,0 +1,101 @@
+// The "Auto Archiving" page: how often, on which day and at which hour the station archives,
+// and when the next archive falls due.
+#include "common/names.h"
+#include "common/timedate.h"
+#include "custlib/prefs/common_prefs_dialog.h"
+
+#include <QComboBox>
+
+namespace orvessa {
+
+using namespace prefs_ids;
+
+namespace {
+
+// A schedule shown from this value on (one week of seconds) is a real time.
+constexpr timedate::Seconds FirstShownTime = 604800;
+
+QStringList hourNames() {
+    QStringList hours;
+    for (int hour = 0; hour < 24; ++hour)
+        hours << QStringLiteral("%1:00 %2").arg(hour % 12 == 0 ? 12 : hour % 12).arg(hour < 12 ? "am" : "pm");
+    return hours;
+}
+
+QString ordinal(int n) {
+    const int lastTwo = n % 100;
+    const char *suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        switch (n % 10) {
+        case 1: suffix = "st"; break;
+        case 2: suffix = "nd"; break;
+        case 3: suffix = "rd"; break;
+        default: break;
+        }
+    }
+    return QString::number(n) + QLatin1String(suffix);
+}
+
+QStringList dayOfMonthNames() {
+    QStringList days;
+    for (int day = 1; day < ArchiveLastDayOfMonth; ++day)
+        days << ordinal(day);
+    days << QStringLiteral("last day");
+    return days;
+}
+
+void fill(QComboBox *combo, const QStringList &items, int selected) {
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : 0);
+}
+
+} // namespace
+
+void CommonPrefsDialog::LoadArchivePage() {
+    fill(control<QComboBox>(FrequencyCombo),
+         {QString::fromLatin1(IniVocabulary[IV_None]), QStringLiteral("Daily"), QStringLiteral("Weekly"),
+          QStringLiteral("Monthly")},
+         schedule_.GetFrequency());
+    fill(control<QComboBox>(HourCombo), hourNames(), schedule_.GetHour());
+    fill(control<QComboBox>(DayOfWeekCombo),
+         {QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+          QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday")},
+         schedule_.GetDayOfWeek());
+    // Every day from the 28th on is the last day, as the schedule reads it.
+    const int day = schedule_.GetDayOfMonth();
+    fill(control<QComboBox>(DayOfMonthCombo), dayOfMonthNames(),
+         (day >= ArchiveLastDayOfMonth ? ArchiveLastDayOfMonth : day) - 1);
+}
+
+void CommonPrefsDialog::ReadAutoArchiveControls() {
+    schedule_.SetFrequency(control<QComboBox>(FrequencyCombo)->currentIndex());
+    schedule_.SetDayOfWeek(control<QComboBox>(DayOfWeekCombo)->currentIndex());
+    schedule_.SetDayOfMonth(control<QComboBox>(DayOfMonthCombo)->currentIndex() + 1);
+    schedule_.SetHour(control<QComboBox>(HourCombo)->currentIndex());
+}
+
+void CommonPrefsDialog::UpdateArchiveDisplay() {
+    if (loading_)
+        return;
+    ReadAutoArchiveControls();
+    const timedate::Seconds next = ComputeNextAutoArchive(schedule_);
+    const int frequency = schedule_.GetFrequency();
+    const bool timed = frequency == ArchiveDaily || frequency == ArchiveWeekly || frequency == ArchiveMonthly;
+    tabSheet_->ShowControl(HourCombo, timed);
+    tabSheet_->ShowControl(AtLabel, timed);
+    tabSheet_->ShowControl(DayOfWeekCombo, frequency == ArchiveWeekly);
+    tabSheet_->ShowControl(DayOfMonthCombo, frequency == ArchiveMonthly);
+    tabSheet_->ShowControl(OnLabel, frequency == ArchiveWeekly || frequency == ArchiveMonthly);
+    SetText(OnLabel, frequency == ArchiveMonthly ? QStringLiteral("on the") : QStringLiteral("on"));
+
+    QString shown;
+    if (next >= FirstShownTime) {
+        char buffer[80] = "";
+        if (timedate(next).Format(buffer, sizeof buffer, "%A, %B %d, %Y at %I:00 %p"))
+            shown = QString::fromLatin1(buffer);
+    }
+    SetText(NextArchiveText, shown);
+}
+
+} // namespace orvessa
