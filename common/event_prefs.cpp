@@ -25,12 +25,14 @@ constexpr NamedAction ActionNames[] = {
     {DcGraphic, "Graphic"},   {DcCardGraphic, "CardGraphic"},
 };
 
-// The priority numbers listed in a text such as " 1 2 3" or "1, 2": every run of digits.
+// The priority numbers listed in a text such as " 1 2 3" or "1, 2": every number in it.
 template <std::size_t N> void readPriorityList(const std::string &text, std::array<bool, N> &flags, int first) {
     flags.fill(false);
     const char *p = text.c_str();
     while (*p) {
-        if (!std::isdigit(static_cast<unsigned char>(*p))) {
+        const bool number = std::isdigit(static_cast<unsigned char>(*p)) ||
+                            (*p == '-' && std::isdigit(static_cast<unsigned char>(p[1])));
+        if (!number) {
             ++p;
             continue;
         }
