@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -114,6 +116,8 @@ void Dialog::wire(int id, QWidget *w) {
     } else if (auto *c = qobject_cast<QComboBox *>(w)) {
         connect(c, &QComboBox::currentIndexChanged, this, send(Notify::SelectionChanged));
         connect(c, &QComboBox::editTextChanged, this, send(Notify::Changed));
+    } else if (auto *t = qobject_cast<QTabBar *>(w)) {
+        connect(t, &QTabBar::currentChanged, this, send(Notify::SelectionChanged));
     }
     w->installEventFilter(this);
 }
@@ -132,21 +136,33 @@ QWidget *Dialog::control(int id) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+// The new control answers for the id from now on: its notifications and focus reach the
+// response table, it takes the old one's place in whatever layout held it (a group box, a
+// page area), and labels that named the old one name it.
 void Dialog::adoptControl(int id, QWidget *replacement) {
     QWidget *old = control(id);
     replacement->setProperty(ControlIdProperty, id);
     replacement->setObjectName(QStringLiteral("control%1").arg(id));
     controls_[id] = replacement;
-    if (!old) {
-        replacement->setParent(this);
+    wire(id, replacement);
+    if (!old || old == replacement) {
+        if (!replacement->parentWidget())
+            replacement->setParent(this);
         return;
     }
     old->setProperty(ControlIdProperty, QVariant());
-    replacement->setMinimumSize(old->minimumSize());
-    if (QLayoutItem *item = layout()->replaceWidget(old, replacement))
+    old->removeEventFilter(this);
+    old->disconnect(this);
+    replacement->setMinimumSize(replacement->minimumSize().expandedTo(old->minimumSize()));
+    QWidget *holder = old->parentWidget() ? old->parentWidget() : this;
+    QLayoutItem *item = holder->layout() ? holder->layout()->replaceWidget(old, replacement) : nullptr;
+    if (item)
         delete item;
     else
-        replacement->setParent(this);
+        replacement->setParent(holder);
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy() == old)
+            label->setBuddy(replacement);
     old->hide();
     old->deleteLater();
 }
