@@ -45,15 +45,15 @@ constexpr int TabbedPages = 3;
 
 CommonPrefsDialog::CommonPrefsDialog(QWidget *parent) : ui::Dialog(parent, PrefsFrameResource()), badging_(std::make_unique<TBadgingSettings>()) {
     res::registerStrings(PrefsStrings);
-    tabSheet_ = new PrefsTabSheet(this, TabControl);
-    const PrefsPanels panels = BuildPrefsPanels(*this, tabSheet_, pageControls_);
+    tabSheet_ = new TTabSheet(this, TabControl);
+    QWidget *panels = BuildPrefsPanels(*this, pageControls_);
     new TNumEdit(this, AutoAckEdit, 6);
     new TDateEdit(this, DstDateEdit, 11);
     new TimeEdit(this, DstTimeEdit, 6);
-    FinishPrefsPanels(*this, panels.area);
+    FinishPrefsPanels(*this, panels);
     networked_ = ini::profileInt(IniVocabulary[IV_Network], "Networked", 0) != 0;
 
-    connect(tabSheet_, &QTabBar::currentChanged, this, [this] { EvTabSelChange(); });
+    respond(TabControl, ui::Notify::SelectionChanged, [this] { EvTabSelChange(); });
     respond(HelpButton, ui::Notify::Clicked,
             [] { ui::showHelp({HelpFile, ui::HelpCommand::Context, HelpContext, {}}); });
     SetupEventResponses();
@@ -67,7 +67,7 @@ CommonPrefsDialog::~CommonPrefsDialog() = default;
 void CommonPrefsDialog::BuildTabs() {
     for (int i = 0; i < PageCount; ++i) {
         const int page = i + 1;
-        tabSheet_->AddPage(PageTitles[i], page, i < TabbedPages);
+        tabSheet_->AddPage(QString::fromLatin1(PageTitles[i]), page, i < TabbedPages);
         for (int id : pageControls_[static_cast<std::size_t>(i)])
             tabSheet_->AddControl(page, id, true, true);
     }

@@ -4,7 +4,7 @@
 // The values live in the main INI file; the event and auto-archive values are the monitoring
 // client's preferences, reloaded when the dialog opens and written back on OK.
 #include "common/auto_archive_prefs.h"
-#include "custlib/prefs/interim_tab_sheet.h"
+#include "custlib/tab_sheet.h"
 #include "custlib/prefs/prefs_ids.h"
 #include "platform/ui/dialog.h"
 
@@ -15,7 +15,6 @@
 namespace orvessa {
 
 class TBadgingSettings;
-using PrefsTabSheet = InterimTabSheet;
 
 class CommonPrefsDialog : public ui::Dialog {
     Q_OBJECT
@@ -39,7 +38,7 @@ public:
 
     void closeWindow(int code) override;
 
-    PrefsTabSheet &TabSheet() { return *tabSheet_; }
+    TTabSheet &TabSheet() { return *tabSheet_; }
     // The schedule as the dialog's page shows it; the client's own on OK.
     const AutoArchivePrefs &WorkingSchedule() const { return schedule_; }
 
@@ -79,7 +78,7 @@ private:
     void SetText(int id, const QString &text);
     void SetHelpProperty(std::uint32_t context);
 
-    PrefsTabSheet *tabSheet_ = nullptr;
+    TTabSheet *tabSheet_ = nullptr;
     std::array<std::vector<int>, prefs_ids::PageCount> pageControls_;
     // moc cannot read the value types' headers, so the settings are held by pointer.
     std::unique_ptr<TBadgingSettings> badging_;

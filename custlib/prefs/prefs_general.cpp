@@ -7,7 +7,7 @@
 #include "custlib/prefs/common_prefs_dialog.h"
 #include "platform/ini/ini.h"
 
-#include <QListWidget>
+#include "platform/ui/list_controls.h"
 
 namespace orvessa {
 
@@ -42,15 +42,17 @@ QStringList connectedNetworks() {
 } // namespace
 
 void CommonPrefsDialog::LoadConnectedLoops() {
-    auto *list = control<QListWidget>(ConnectedLoopsList);
-    list->clear();
+    auto *list = control<ui::ListBox>(ConnectedLoopsList);
+    list->ClearList();
     pxNetwork networks;
     StringList names;
     networks.GetFieldValues(names, 0);
     const QStringList connected = connectedNetworks();
     for (const nstring &name : names) {
-        auto *item = new QListWidgetItem(QString::fromUtf8(name.Text()), list);
-        item->setSelected(connected.contains(item->text(), Qt::CaseInsensitive));
+        const QString text = QString::fromUtf8(name.Text());
+        const int index = list->AddString(text);
+        if (connected.contains(text, Qt::CaseInsensitive))
+            list->SetSel(index, true);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "platform/ui/dialog.h"
 
 #include <QFormLayout>
-#include <QFrame>
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,6 +80,8 @@ void buildGeneral(PageBuilder &b, QWidget *page) {
     auto *grid = new QGridLayout(page);
     grid->setSpacing(Gap + 6);
     QWidget *loops = b.make({ConnectedLoopsList, ControlKind::ListBox, "", ui::StyleMultiSelect | ui::StyleSorted, 0, 200, 170});
+    // A click ticks or unticks one line, as in a check list.
+    static_cast<QAbstractItemView *>(loops)->setSelectionMode(QAbstractItemView::MultiSelection);
     auto *left = new QVBoxLayout;
     left->addWidget(PageBuilder::label("Default Connected Loops:", loops));
     left->addWidget(loops, 1);
@@ -235,7 +237,9 @@ const ui::DialogResource &PrefsFrameResource() {
         PrefsDialogId,
         "Preferences",
         {
+            {TabControl, ControlKind::TabControl},
             {PageArea, ControlKind::Placeholder},
+            {ui::IdNone, ControlKind::EndTabs},
             {ui::IdOk, ControlKind::DefaultButton, "OK"},
             {ui::IdCancel, ControlKind::PushButton, "Cancel"},
             {HelpButton, ControlKind::PushButton, "Help"},
@@ -243,22 +247,13 @@ const ui::DialogResource &PrefsFrameResource() {
     return resource;
 }
 
-PrefsPanels BuildPrefsPanels(ui::Dialog &dialog, QWidget *tabBar, std::array<std::vector<int>, PageCount> &pageIds) {
+QWidget *BuildPrefsPanels(ui::Dialog &dialog, std::array<std::vector<int>, PageCount> &pageIds) {
     using BuildPage = void (*)(PageBuilder &, QWidget *);
     static constexpr BuildPage builders[PageCount] = {buildGeneral, buildEvents, buildBadging, buildDaylight,
                                                       buildArchive};
-    PrefsPanels panels;
-    panels.area = new QWidget;
-    auto *areaLayout = new QVBoxLayout(panels.area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    areaLayout->setSpacing(0);
-    areaLayout->addWidget(tabBar);
-    auto *pane = new QFrame;
-    pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto *stack = new QGridLayout(pane);
-    stack->setContentsMargins(14, 14, 14, 14);
-    areaLayout->addWidget(pane);
-
+    auto *panels = new QWidget;
+    auto *stack = new QGridLayout(panels);
+    stack->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < PageCount; ++i) {
         auto *page = new QWidget;
         const int panelId = FirstPagePanel + i;
@@ -268,9 +263,8 @@ PrefsPanels BuildPrefsPanels(ui::Dialog &dialog, QWidget *tabBar, std::array<std
         builders[i](builder, page);
         page->layout()->setContentsMargins(0, 0, 0, 0);
         stack->addWidget(page, 0, 0);
-        panels.pages[static_cast<std::size_t>(i)] = page;
     }
-    dialog.adoptControl(PageArea, panels.area);
+    dialog.adoptControl(PageArea, panels);
     return panels;
 }
 

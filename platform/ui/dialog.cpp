@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -114,6 +116,8 @@ void Dialog::wire(int id, QWidget *w) {
     } else if (auto *c = qobject_cast<QComboBox *>(w)) {
         connect(c, &QComboBox::currentIndexChanged, this, send(Notify::SelectionChanged));
         connect(c, &QComboBox::editTextChanged, this, send(Notify::Changed));
+    } else if (auto *t = qobject_cast<QTabBar *>(w)) {
+        connect(t, &QTabBar::currentChanged, this, send(Notify::SelectionChanged));
     }
     w->installEventFilter(this);
 }
@@ -132,25 +136,33 @@ QWidget *Dialog::control(int id) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+// The new control answers for the id from now on: its notifications and focus reach the
+// response table, it takes the old one's place in whatever layout held it (a group box, a
+// page area), and labels that named the old one name it.
 void Dialog::adoptControl(int id, QWidget *replacement) {
     QWidget *old = control(id);
     replacement->setProperty(ControlIdProperty, id);
     replacement->setObjectName(QStringLiteral("control%1").arg(id));
     controls_[id] = replacement;
     wire(id, replacement);
-    if (!old) {
-        replacement->setParent(this);
+    if (!old || old == replacement) {
+        if (!replacement->parentWidget())
+            replacement->setParent(this);
         return;
     }
     old->setProperty(ControlIdProperty, QVariant());
-    replacement->setMinimumSize(old->minimumSize());
-    // The placeholder may sit in a panel of its own inside the dialog.
+    old->removeEventFilter(this);
+    old->disconnect(this);
+    replacement->setMinimumSize(replacement->minimumSize().expandedTo(old->minimumSize()));
     QWidget *holder = old->parentWidget() ? old->parentWidget() : this;
-    QLayout *holding = holder->layout() ? holder->layout() : layout();
-    if (QLayoutItem *item = holding ? holding->replaceWidget(old, replacement) : nullptr)
+    QLayoutItem *item = holder->layout() ? holder->layout()->replaceWidget(old, replacement) : nullptr;
+    if (item)
         delete item;
     else
-        replacement->setParent(this);
+        replacement->setParent(holder);
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy() == old)
+            label->setBuddy(replacement);
     old->hide();
     old->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/dialog_layout.h"
 
 #include "platform/ui/bitmaps.h"
+#include "platform/ui/list_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +14,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -95,8 +100,8 @@ QWidget *makeControl(const ControlSpec &spec) {
     case ControlKind::CheckBox: return new QCheckBox(text);
     case ControlKind::RadioButton: return new QRadioButton(text);
     case ControlKind::ListBox: {
-        auto *l = new QListWidget;
-        l->setSortingEnabled(spec.style & StyleSorted);
+        auto *l = new ListBox;
+        l->SetSorted(spec.style & StyleSorted);
         if (spec.style & StyleMultiSelect)
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->setMinimumSize(fieldWidth(l, spec), std::max(spec.height, 80));
@@ -104,12 +109,10 @@ QWidget *makeControl(const ControlSpec &spec) {
     }
     case ControlKind::ComboBox:
     case ControlKind::DropDownList: {
-        auto *c = new QComboBox;
+        auto *c = new ComboBox;
         c->setEditable(spec.kind == ControlKind::ComboBox);
-        if (spec.style & StyleSorted)
-            c->setInsertPolicy(QComboBox::InsertAlphabetically);
-        if (c->isEditable() && spec.textLimit > 0)
-            c->lineEdit()->setMaxLength(spec.textLimit);
+        c->SetSorted(spec.style & StyleSorted);
+        c->LimitText(spec.textLimit);
         c->setMinimumWidth(fieldWidth(c, spec));
         return c;
     }
@@ -125,7 +128,9 @@ QWidget *makeControl(const ControlSpec &spec) {
         return l;
     }
     case ControlKind::GroupBox:
-    case ControlKind::EndGroup: break;
+    case ControlKind::EndGroup:
+    case ControlKind::TabControl:
+    case ControlKind::EndTabs: break;
     }
     return nullptr;
 }
@@ -141,6 +146,24 @@ QFormLayout *newForm() {
     form->setVerticalSpacing(8);
     return form;
 }
+
+// The framed area below a row of tabs, drawn as the style draws a tab widget's pane.
+class TabPageArea : public QWidget {
+public:
+    TabPageArea() { setAttribute(Qt::WA_StyledBackground, false); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStylePainter painter(this);
+        QStyleOptionTabWidgetFrame option;
+        option.initFrom(this);
+        option.shape = QTabBar::RoundedNorth;
+        option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+    }
+};
+
+inline constexpr const char *PageAreaProperty = "orvessaPageArea";
 
 // Pictures and icons sit centred on their row.
 void addCentred(QFormLayout *form, QWidget *w) {
@@ -158,6 +181,7 @@ public:
         outer_->setContentsMargins(16, 14, 16, 12);
         outer_->setSpacing(10);
         outer_->setSizeConstraint(QLayout::SetFixedSize);
+        column_ = outer_;
     }
 
     void run(const std::vector<ControlSpec> &controls) {
@@ -168,9 +192,13 @@ public:
                 name(box, spec.id);
                 form_ = newForm();
                 box->setLayout(form_);
-                outer_->addWidget(box);
+                column_->addWidget(box);
             } else if (spec.kind == ControlKind::EndGroup) {
                 form_ = nullptr;
+            } else if (spec.kind == ControlKind::TabControl) {
+                beginTabs(spec);
+            } else if (spec.kind == ControlKind::EndTabs) {
+                endTabs();
             } else if (isButton(spec.kind)) {
                 buttons_.push_back(name(makeControl(spec), spec.id));
             } else if (spec.kind == ControlKind::Label && i + 1 < controls.size() && isField(controls[i + 1].kind)) {
@@ -185,6 +213,7 @@ public:
                 form().addRow(name(makeControl(spec), spec.id));
             }
         }
+        endTabs();
         addButtonRow();
     }
 
@@ -192,9 +221,38 @@ private:
     QFormLayout &form() {
         if (!form_) {
             form_ = newForm();
-            outer_->addLayout(form_);
+            column_->addLayout(form_);
         }
         return *form_;
+    }
+
+    // The tab row sits on top of its page area; sections go on the area until EndTabs.
+    void beginTabs(const ControlSpec &spec) {
+        endTabs();
+        auto *tabs = new QTabBar;
+        tabs->setDrawBase(false);
+        tabs->setExpanding(false);
+        auto *area = new TabPageArea;
+        tabs->setProperty(PageAreaProperty, QVariant::fromValue<QObject *>(area));
+        auto *sheet = new QVBoxLayout;
+        sheet->setSpacing(0);
+        sheet->addWidget(name(tabs, spec.id));
+        sheet->addWidget(area);
+        outer_->addLayout(sheet);
+        pageColumn_ = new QVBoxLayout(area);
+        pageColumn_->setContentsMargins(14, 14, 14, 12);
+        pageColumn_->setSpacing(10);
+        column_ = pageColumn_;
+        form_ = nullptr;
+    }
+
+    void endTabs() {
+        if (!pageColumn_)
+            return;
+        pageColumn_->addStretch(); // a short page keeps its controls at the top
+        pageColumn_ = nullptr;
+        column_ = outer_;
+        form_ = nullptr;
     }
 
     QWidget *name(QWidget *w, int id) {
@@ -224,11 +282,19 @@ private:
     QWidget *dialog_;
     std::map<int, QWidget *> &byId_;
     QVBoxLayout *outer_;
+    QVBoxLayout *column_;                 // where sections go: the dialog or a page area
+    QVBoxLayout *pageColumn_ = nullptr;
     QFormLayout *form_ = nullptr;
     std::vector<QWidget *> buttons_;
 };
 
 } // namespace
+
+QWidget *tabPageArea(const QWidget *tabControl) {
+    if (!tabControl)
+        return nullptr;
+    return qobject_cast<QWidget *>(tabControl->property(PageAreaProperty).value<QObject *>());
+}
 
 void layOutDialog(QWidget *dialog, const DialogResource &resource, std::map<int, QWidget *> &byId) {
     dialog->setWindowTitle(QString::fromStdString(resource.title));

@@ -14,6 +14,9 @@ namespace orvessa::ui {
 // Every created control carries this property with its id (ids < 0 are not addressable).
 inline constexpr const char *ControlIdProperty = "orvessaControlId";
 
+// The page area below a tab control built by the layout (nullptr for any other control).
+QWidget *tabPageArea(const QWidget *tabControl);
+
 // Builds the controls on the dialog widget; fills byId with the addressable ones.
 void layOutDialog(QWidget *dialog, const DialogResource &resource, std::map<int, QWidget *> &byId);
 

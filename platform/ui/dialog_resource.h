@@ -1,7 +1,8 @@
 #pragma once
 // Dialog resources as tables: a dialog lists its controls (id, kind, text, style, text limit)
 // and the layer lays them out itself (labels beside their fields, group boxes as sections,
-// push buttons in one row at the bottom), so a new dialog is a table, not placed geometry.
+// push buttons in one row at the bottom, the controls of tab pages on the area below the
+// tabs), so a new dialog is a table, not placed geometry.
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ enum class ControlKind {
     Separator,     // etched line
     Placeholder,   // an area a custom control takes over (a picture, a drawn control)
     Icon,          // a named icon resource
+    TabControl,    // tabs over a page area; the controls up to EndTabs sit on that area (the
+                   // dialog shows and hides them by page)
+    EndTabs,       // ends the page area (not a control)
 };
 
 enum ControlStyle : unsigned {

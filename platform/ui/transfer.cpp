@@ -1,5 +1,7 @@
 #include "platform/ui/transfer.h"
 
+#include "platform/ui/list_controls.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -56,14 +58,26 @@ bool moveCheck(QWidget *w, bool &checked, TransferDirection dir) {
     return true;
 }
 
+QStringList toQt(const std::vector<std::string> &items) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto &item : items)
+        texts.append(QString::fromStdString(item));
+    return texts;
+}
+
 bool moveList(QWidget *w, ListData &list, TransferDirection dir) {
     auto *l = qobject_cast<QListWidget *>(w);
     if (!l)
         return false;
     if (dir == TransferDirection::IntoControls) {
-        l->clear();
-        for (const auto &item : list.items)
-            l->addItem(QString::fromStdString(item));
+        if (auto *box = qobject_cast<ListBox *>(l)) {
+            box->ClearList();
+            box->AddStrings(toQt(list.items)); // a sorted box sorts them
+        } else {
+            l->clear();
+            l->addItems(toQt(list.items));
+        }
         if (l->selectionMode() == QAbstractItemView::SingleSelection) {
             l->setCurrentRow(list.selected);
         } else {
@@ -89,9 +103,13 @@ bool moveCombo(QWidget *w, ComboData &combo, TransferDirection dir) {
     if (!c)
         return false;
     if (dir == TransferDirection::IntoControls) {
-        c->clear();
-        for (const auto &item : combo.items)
-            c->addItem(QString::fromStdString(item));
+        if (auto *box = qobject_cast<ComboBox *>(c)) {
+            box->ClearList();
+            box->AddStrings(toQt(combo.items));
+        } else {
+            c->clear();
+            c->addItems(toQt(combo.items));
+        }
         if (combo.selected >= 0)
             c->setCurrentIndex(combo.selected);
         else if (c->isEditable())

@@ -201,3 +201,30 @@ TEST_F(DialogTest, RegisteredResourcesOpenByNumberAndCustomControlsTakePlacehold
     Dialog missing(nullptr, 7999);
     EXPECT_EQ(missing.control(IdOk), nullptr);
 }
+
+TEST_F(DialogTest, AdoptedControlsNotifyAndKeepTheirPlaceInASection) {
+    registerDialogResource({7002, "Adopt", {{810, ControlKind::GroupBox, "Door"},
+                                            {IdNone, ControlKind::Label, "Name"},
+                                            {811, ControlKind::Edit},
+                                            {812, ControlKind::Edit},
+                                            {IdNone, ControlKind::EndGroup},
+                                            {IdOk, ControlKind::DefaultButton, "&OK"}}});
+    Dialog d(nullptr, 7002);
+    int changes = 0, focusIn = 0, focusOut = 0;
+    d.respond(811, Notify::Changed, [&] { ++changes; });
+    d.respond(811, Notify::FocusGained, [&] { ++focusIn; });
+    d.respond(811, Notify::FocusLost, [&] { ++focusOut; });
+    auto *custom = new QLineEdit;
+    d.adoptControl(811, custom);
+    EXPECT_EQ(custom->parentWidget(), d.control(810)) << "stays in its group box";
+    EXPECT_EQ(labelWithText(&d, "Name")->buddy(), custom);
+
+    d.create();
+    QApplication::setActiveWindow(&d);
+    custom->setFocus();
+    QTest::keyClicks(custom, "ab");
+    d.control(812)->setFocus();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(focusIn, 1);
+    EXPECT_EQ(focusOut, 1);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// List and combo boxes with the operations the suite's dialogs use on them: add (in order
+// when the box sorts), insert, delete, find and select by text, read the selection. Indexes
+// count from 0; ListError answers a refused operation or "none".
+//
+// Sorting and searching ignore letter case, as the list box styles do: a sorted box places
+// each added text after the texts that compare equal or lower; a prefix search takes the first
+// entry that begins with the text, starting after the given index and wrapping round.
+#include <QComboBox>
+#include <QListWidget>
+#include <QStringList>
+#include <vector>
+
+namespace orvessa::ui {
+
+class Dialog;
+
+inline constexpr int ListError = -1;
+
+// Copies text into a caller's buffer of size bytes as UTF-8, cut at a character boundary so
+// it never overflows; answers the bytes written (without the terminator), ListError when the
+// buffer has no room at all.
+int copyToBuffer(const QString &text, char *buffer, int size);
+
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget *parent = nullptr);
+    // Takes the place of the dialog's list box with that id, keeping its sorting, selection
+    // mode and size.
+    ListBox(Dialog *dialog, int resourceId);
+
+    void SetSorted(bool sorted) { sorted_ = sorted; }
+    bool IsSorted() const { return sorted_; }
+    bool IsMultipleSelection() const;
+
+    // The index the text got.
+    int AddString(const QString &text);
+    // Adds in one step what AddString would add one by one; answers the count added.
+    int AddStrings(const QStringList &texts);
+    // At the index (-1 or the count: at the end), never sorted; the index, or ListError.
+    int InsertString(const QString &text, int index);
+    // The count left, or ListError.
+    int DeleteString(int index);
+    void ClearList();
+    int GetCount() const { return count(); }
+    // Empty for an index outside the list.
+    QString GetString(int index) const;
+    int GetStringLen(int index) const;
+
+    // Single selection: the selected index, or ListError. Multiple selection: the focused line.
+    int GetSelIndex() const;
+    // Single selection only: selects the line (an index outside the list clears the
+    // selection); answers the index, or ListError.
+    int SetSelIndex(int index);
+    QString GetSelString() const;
+    int GetSelString(char *buffer, int size) const;
+    // Single selection only: selects the first line after start that begins with the text;
+    // its index, or ListError with the selection unchanged.
+    int SetSelString(const QString &prefix, int start = -1);
+    int FindString(const QString &prefix, int start = -1) const;
+    int FindExactString(const QString &text, int start = -1) const;
+
+    // Multiple selection.
+    int GetSelCount() const;
+    std::vector<int> GetSelIndexes() const;
+    int SetSel(int index, bool select);
+
+private:
+    int sortedPosition(const QString &text) const;
+    bool sorted_ = false;
+};
+
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+    // Takes the place of the dialog's combo box with that id, keeping its kind (editable or
+    // drop-down list), sorting, edit limit and size.
+    ComboBox(Dialog *dialog, int resourceId);
+
+    void SetSorted(bool sorted) { sorted_ = sorted; }
+    bool IsSorted() const { return sorted_; }
+    // Characters the edit field takes (0: no limit).
+    void LimitText(int characters);
+    int TextLimit() const;
+
+    int AddString(const QString &text);
+    int AddStrings(const QStringList &texts);
+    int InsertString(const QString &text, int index);
+    int DeleteString(int index);
+    // Empties the list and the edit field.
+    void ClearList();
+    int GetCount() const { return count(); }
+    QString GetString(int index) const;
+    int GetStringLen(int index) const;
+
+    int GetSelIndex() const { return currentIndex(); }
+    int SetSelIndex(int index);
+    // The selected line's text.
+    QString GetSelString() const;
+    int GetSelString(char *buffer, int size) const;
+    int SetSelString(const QString &prefix, int start = -1);
+    int FindString(const QString &prefix, int start = -1) const;
+    int FindExactString(const QString &text, int start = -1) const;
+
+    // The edit field (editable boxes) or the selected text.
+    QString GetText() const { return currentText(); }
+    void SetText(const QString &text);
+
+private:
+    int sortedPosition(const QString &text) const;
+    bool sorted_ = false;
+    int limit_ = 0;
+};
+
+} // namespace orvessa::ui

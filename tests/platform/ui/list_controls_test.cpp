@@ -1,0 +1,178 @@
+#include "platform/ui/dialog.h"
+#include "platform/ui/list_controls.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orvessa::ui;
+
+namespace {
+
+QStringList texts(const ListBox &l) {
+    QStringList out;
+    for (int i = 0; i < l.GetCount(); ++i)
+        out << l.GetString(i);
+    return out;
+}
+
+QStringList texts(const ComboBox &c) {
+    QStringList out;
+    for (int i = 0; i < c.GetCount(); ++i)
+        out << c.GetString(i);
+    return out;
+}
+
+const QStringList unsortedNames{"north", "Gate", "annex", "Annex", "gate 2", "Lobby"};
+const QStringList sortedNames{"annex", "Annex", "Gate", "gate 2", "Lobby", "north"};
+
+} // namespace
+
+TEST(ListControls, SortedBoxesOrderIgnoringCaseOneByOneOrAllAtOnce) {
+    ListBox one, all;
+    ComboBox comboOne, comboAll;
+    for (auto *b : {&one, &all})
+        b->SetSorted(true);
+    for (auto *c : {&comboOne, &comboAll})
+        c->SetSorted(true);
+    for (const QString &t : unsortedNames) {
+        one.AddString(t);
+        comboOne.AddString(t);
+    }
+    all.AddStrings(unsortedNames);
+    comboAll.AddStrings(unsortedNames);
+    EXPECT_EQ(texts(one), sortedNames) << "equal texts keep the order they came in";
+    EXPECT_EQ(texts(all), sortedNames);
+    EXPECT_EQ(texts(comboOne), sortedNames);
+    EXPECT_EQ(texts(comboAll), sortedNames);
+    EXPECT_EQ(one.AddString("b"), 2);
+    EXPECT_EQ(all.AddStrings({"zz", "b"}), 2);
+    EXPECT_EQ(all.GetString(2), "b");
+
+    ListBox plain;
+    plain.AddStrings(unsortedNames);
+    EXPECT_EQ(texts(plain), unsortedNames);
+    EXPECT_EQ(plain.AddString("a"), 6) << "an unsorted box appends";
+}
+
+TEST(ListControls, SearchesTakeTheFirstBeginningIgnoringCaseAndWrapRound) {
+    ListBox l;
+    l.AddStrings({"Front Door", "Back Door", "front gate", "Dock"});
+    ComboBox c;
+    c.AddStrings({"Front Door", "Back Door", "front gate", "Dock"});
+    struct Case {
+        const char *text;
+        int start, prefix, exact;
+    } cases[] = {
+        {"FRONT", -1, 0, -1}, {"front", 0, 2, -1},  {"front", 2, 0, -1},   {"dock", -1, 3, 3},
+        {"back door", 3, 1, 1}, {"Gate", -1, -1, -1}, {"", -1, 0, -1},     {"Front Door2", -1, -1, -1},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(l.FindString(k.text, k.start), k.prefix) << k.text << " from " << k.start;
+        EXPECT_EQ(l.FindExactString(k.text, k.start), k.exact) << k.text << " from " << k.start;
+        EXPECT_EQ(c.FindString(k.text, k.start), k.prefix) << k.text << " from " << k.start;
+        EXPECT_EQ(c.FindExactString(k.text, k.start), k.exact) << k.text << " from " << k.start;
+    }
+
+    EXPECT_EQ(l.SetSelString("b"), 1);
+    EXPECT_EQ(l.SetSelString("Gate"), ListError);
+    EXPECT_EQ(l.GetSelIndex(), 1) << "a failed search leaves the selection";
+    EXPECT_EQ(c.SetSelString("d"), 3);
+    EXPECT_EQ(c.SetSelString("x"), ListError);
+    EXPECT_EQ(c.GetSelString(), "Dock");
+
+    ListBox multi;
+    multi.setSelectionMode(QAbstractItemView::MultiSelection);
+    multi.AddStrings({"a", "b"});
+    EXPECT_EQ(multi.SetSelString("a"), ListError) << "multiple-selection boxes select by SetSel";
+    EXPECT_EQ(multi.SetSelIndex(0), ListError);
+    EXPECT_EQ(multi.SetSel(-1, true), 0);
+    EXPECT_EQ(multi.GetSelCount(), 2);
+    EXPECT_EQ(multi.GetSelIndexes(), (std::vector<int>{0, 1}));
+}
+
+TEST(ListControls, IndexesOutsideTheListAreRefused) {
+    ListBox l;
+    EXPECT_EQ(l.SetSelIndex(0), ListError) << "an empty box selects nothing";
+    l.AddStrings({"a", "b", "c"});
+    EXPECT_EQ(l.SetSelIndex(2), 2);
+    EXPECT_EQ(l.SetSelIndex(3), ListError);
+    EXPECT_EQ(l.GetSelIndex(), ListError) << "an index outside the list clears the selection";
+    EXPECT_EQ(l.InsertString("x", 4), ListError);
+    EXPECT_EQ(l.InsertString("x", -1), 3);
+    EXPECT_EQ(l.InsertString("y", 0), 0);
+    EXPECT_EQ(l.DeleteString(5), ListError);
+    EXPECT_EQ(l.DeleteString(0), 4) << "answers the count left";
+    EXPECT_EQ(l.GetString(9), "");
+    EXPECT_EQ(l.GetStringLen(9), ListError);
+}
+
+TEST(ListControls, SelectedTextIsCutToTheCallersBuffer) {
+    ListBox l;
+    char buffer[8];
+    EXPECT_EQ(l.GetSelString(buffer, sizeof buffer), ListError);
+    l.AddStrings({"Loading dock north", QString::fromUtf8("Caf\u00e9 \u00e9\u00e9\u00e9")});
+    l.SetSelIndex(0);
+    EXPECT_EQ(l.GetSelString(buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "Loading");
+    // "Café ééé" in UTF-8: the cut never splits a character.
+    l.SetSelIndex(1);
+    EXPECT_EQ(l.GetSelString(buffer, 8), 6);
+    EXPECT_STREQ(buffer, "Caf\xC3\xA9 ");
+    EXPECT_EQ(l.GetSelString(buffer, 1), 0);
+    EXPECT_EQ(l.GetSelString(buffer, 0), ListError);
+}
+
+TEST(ListControls, ComboKeepsItsEditTextAndLimit) {
+    ComboBox c;
+    c.setEditable(true);
+    c.LimitText(5);
+    QTest::keyClicks(c.lineEdit(), "Gate 12");
+    EXPECT_EQ(c.GetText(), "Gate ");
+    c.AddStrings({"North", "South"});
+    EXPECT_EQ(c.GetSelIndex(), ListError) << "adding lines selects none";
+    EXPECT_EQ(c.GetText(), "Gate ");
+    c.AddString("East");
+    EXPECT_EQ(c.GetText(), "Gate ");
+    EXPECT_EQ(c.SetSelIndex(1), 1);
+    EXPECT_EQ(c.GetText(), "South");
+    QTest::keyClick(c.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(c.GetCount(), 3) << "typed text never becomes a line";
+    c.ClearList();
+    EXPECT_EQ(c.GetCount(), 0);
+    EXPECT_EQ(c.GetText(), "");
+}
+
+TEST(ListControls, DialogBoxesAreListControlsAndTheirOperationsNotifyNobody) {
+    const DialogResource resource{7101, "Lists", {{901, ControlKind::ListBox, "", StyleSorted},
+                                                  {902, ControlKind::ComboBox, "", StyleSorted, 12},
+                                                  {903, ControlKind::DropDownList}}};
+    Dialog d(nullptr, resource);
+    auto *list = d.control<ListBox>(901);
+    auto *combo = d.control<ComboBox>(902);
+    ASSERT_TRUE(list && combo && d.control<ComboBox>(903));
+    EXPECT_TRUE(list->IsSorted() && combo->IsSorted());
+    EXPECT_EQ(combo->TextLimit(), 12);
+
+    int notifications = 0;
+    for (int id : {901, 902})
+        for (Notify n : {Notify::SelectionChanged, Notify::Changed})
+            d.respond(id, n, [&] { ++notifications; });
+    list->AddStrings({"b", "a"});
+    list->SetSelIndex(1);
+    list->SetSelString("a");
+    list->DeleteString(0);
+    combo->AddStrings({"b", "a"});
+    combo->SetSelString("b");
+    combo->ClearList();
+    EXPECT_EQ(notifications, 0);
+    QTest::keyClicks(combo->lineEdit(), "x");
+    EXPECT_EQ(notifications, 1) << "what the user does still notifies";
+
+    // A replacement keeps the style of the box it replaces.
+    auto *replacement = new ComboBox(&d, 902);
+    EXPECT_TRUE(replacement->isEditable() && replacement->IsSorted());
+    EXPECT_EQ(replacement->TextLimit(), 12);
+    auto *listReplacement = new ListBox(&d, 901);
+    EXPECT_TRUE(listReplacement->IsSorted());
+}
