@@ -21,7 +21,8 @@ using namespace prefs_ids;
 
 namespace {
 
-// The dialog's texts: the priority names and the print set-up failures.
+// The dialog's texts: the priority names and the print set-up failures (the common print
+// dialog of the platform reports only the missing printer, 2009).
 const res::StringEntry PrefsStrings[] = {
     {391, "Urgent"},
     {392, "High"},

@@ -37,21 +37,8 @@ constexpr int ClickRadios[] = {DcNoAction, DcAckClear, DcComment, DcGraphic, DcC
 
 constexpr const char *PrinterKey = "EvLogDevice";
 constexpr std::size_t PrinterBuffer = 80;
-// Print set-up failures and their messages; any other failure shows 2014.
-struct PrintError {
-    int code;
-    int stringId;
-};
-constexpr PrintError PrintErrors[] = {{0x1001, 2013}, {0x1002, 2011}, {0x1004, 2008}, {0x1005, 2006},
-                                      {0x1006, 2007}, {0x1007, 2010}, {0x1008, 2009}, {0x100B, 2012}};
-constexpr int NoDefaultPrinter = 0x1008;
-
-int printErrorString(int code) {
-    for (const auto &e : PrintErrors)
-        if (e.code == code)
-            return e.stringId;
-    return 2014;
-}
+// The print set-up failure our print dialog can end in: no printer at all (no default printer).
+constexpr int NoDefaultPrinterString = 2009;
 
 const char *prefsSection() { return IniVocabulary[IV_CommanderPrefs]; }
 
@@ -170,7 +157,7 @@ void CommonPrefsDialog::CmPrintSetup() {
     const QString device = printer.printerName();
     const QString output = printer.outputFileName();
     if (device.isEmpty() && output.isEmpty()) {
-        ui::messageBox(this, res::loadString(printErrorString(NoDefaultPrinter)), ProgramTable[PT_TitleClient],
+        ui::messageBox(this, res::loadString(NoDefaultPrinterString), ProgramTable[PT_TitleClient],
                        ui::BoxOk | ui::BoxIconExclamation);
         return;
     }
