@@ -32,15 +32,14 @@ public:
     // OK: writes every setting; always true.
     virtual bool SaveSettings();
     virtual void EvTabSelChange();
-    // Copy pages 5 and 2 into the schedule and the event preferences.
+    // Page 5 into the dialog's copy of the schedule (the client's own takes it on OK, so
+    // Cancel leaves it as it was); page 2 into the client's event preferences.
     virtual void ReadAutoArchiveControls();
     virtual void ReadEventControls();
 
     void closeWindow(int code) override;
 
     TTabSheet &TabSheet() { return *tabSheet_; }
-    // The schedule as the dialog's page shows it; the client's own on OK.
-    const AutoArchivePrefs &WorkingSchedule() const { return schedule_; }
 
 protected:
     void setupWindow() override;

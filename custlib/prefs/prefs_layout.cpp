@@ -3,8 +3,8 @@
 #include "custlib/prefs/prefs_ids.h"
 #include "platform/ui/dialog.h"
 
-#include <QFormLayout>
 #include <QAbstractItemView>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
