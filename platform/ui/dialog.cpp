@@ -1,6 +1,7 @@
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/dialog_layout.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/operator_presence.h"
 
 #include <QAbstractButton>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <cstdio>
@@ -110,9 +110,9 @@ void Dialog::wire(int id, QWidget *w) {
         connect(e, &QLineEdit::textChanged, this, send(Notify::Changed));
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
         connect(p, &QPlainTextEdit::textChanged, this, send(Notify::Changed));
-    else if (auto *l = qobject_cast<QListWidget *>(w)) {
-        connect(l, &QListWidget::currentRowChanged, this, send(Notify::SelectionChanged));
-        connect(l, &QListWidget::itemDoubleClicked, this, send(Notify::DoubleClicked));
+    else if (auto *l = qobject_cast<ListBox *>(w)) {
+        connect(l, &ListBox::selChanged, this, send(Notify::SelectionChanged));
+        connect(l, &ListBox::lineDoubleClicked, this, send(Notify::DoubleClicked));
     } else if (auto *c = qobject_cast<QComboBox *>(w)) {
         connect(c, &QComboBox::currentIndexChanged, this, send(Notify::SelectionChanged));
         connect(c, &QComboBox::editTextChanged, this, send(Notify::Changed));
