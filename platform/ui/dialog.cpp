@@ -5,6 +5,7 @@
 #include "platform/ui/operator_presence.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -118,6 +119,10 @@ void Dialog::wire(int id, QWidget *w) {
         connect(c, &QComboBox::editTextChanged, this, send(Notify::Changed));
     } else if (auto *t = qobject_cast<QTabBar *>(w)) {
         connect(t, &QTabBar::currentChanged, this, send(Notify::SelectionChanged));
+    } else if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->selectionModel()) {
+        // Other views (list views) tell of every change of the current line, as they do.
+        connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, send(Notify::SelectionChanged));
+        connect(v, &QAbstractItemView::doubleClicked, this, send(Notify::DoubleClicked));
     }
     w->installEventFilter(this);
 }
