@@ -89,8 +89,8 @@ private:
     int FillFrom(Bag &list) {
         QStringList texts;
         texts.reserve(list.GetItemsInContainer());
-        for (list.Restart(); list.HasCurrent();)
-            texts.append(QString::fromUtf8(list.Next().Text()));
+        for (const auto &element : list) // the list's order, without disturbing its reader
+            texts.append(QString::fromUtf8(element.Text()));
         if constexpr (requires(Base b) { b.AddStrings(texts); }) {
             this->AddStrings(texts);
         } else {

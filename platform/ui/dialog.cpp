@@ -1,16 +1,17 @@
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/dialog_layout.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/operator_presence.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <cstdio>
@@ -110,14 +111,18 @@ void Dialog::wire(int id, QWidget *w) {
         connect(e, &QLineEdit::textChanged, this, send(Notify::Changed));
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
         connect(p, &QPlainTextEdit::textChanged, this, send(Notify::Changed));
-    else if (auto *l = qobject_cast<QListWidget *>(w)) {
-        connect(l, &QListWidget::currentRowChanged, this, send(Notify::SelectionChanged));
-        connect(l, &QListWidget::itemDoubleClicked, this, send(Notify::DoubleClicked));
+    else if (auto *l = qobject_cast<ListBox *>(w)) {
+        connect(l, &ListBox::selChanged, this, send(Notify::SelectionChanged));
+        connect(l, &ListBox::lineDoubleClicked, this, send(Notify::DoubleClicked));
     } else if (auto *c = qobject_cast<QComboBox *>(w)) {
         connect(c, &QComboBox::currentIndexChanged, this, send(Notify::SelectionChanged));
         connect(c, &QComboBox::editTextChanged, this, send(Notify::Changed));
     } else if (auto *t = qobject_cast<QTabBar *>(w)) {
         connect(t, &QTabBar::currentChanged, this, send(Notify::SelectionChanged));
+    } else if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->selectionModel()) {
+        // Other views (list views) tell of every change of the current line, as they do.
+        connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, send(Notify::SelectionChanged));
+        connect(v, &QAbstractItemView::doubleClicked, this, send(Notify::DoubleClicked));
     }
     w->installEventFilter(this);
 }

@@ -67,15 +67,26 @@ int copyToBuffer(const QString &text, char *buffer, int size) {
 
 // ---- ListBox ----
 
-ListBox::ListBox(QWidget *parent) : QListWidget(parent) {}
+ListBox::ListBox(QWidget *parent) : QListView(parent), lines_(new ListModel(this)) {
+    setModel(lines_);
+    setUniformItemSizes(true); // every line is one text line: long lists stay fast
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { emit lineDoubleClicked(index.row()); });
+}
 
-ListBox::ListBox(Dialog *dialog, int resourceId) {
-    if (auto *old = qobject_cast<QListWidget *>(dialog->control(resourceId))) {
+ListBox::ListBox(Dialog *dialog, int resourceId) : ListBox(nullptr) {
+    if (auto *old = qobject_cast<ListBox *>(dialog->control(resourceId))) {
         setSelectionMode(old->selectionMode());
-        if (auto *oldBox = qobject_cast<ListBox *>(old))
-            sorted_ = oldBox->IsSorted();
+        sorted_ = old->IsSorted();
     }
     dialog->adoptControl(resourceId, this);
+}
+
+void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
+    QListView::selectionChanged(selected, deselected);
+    emit selChanged();
 }
 
 bool ListBox::IsMultipleSelection() const {
@@ -83,81 +94,78 @@ bool ListBox::IsMultipleSelection() const {
 }
 
 int ListBox::sortedPosition(const QString &text) const {
-    return upperBound(count(), text, [this](int i) { return item(i)->text(); });
+    return upperBound(GetCount(), text, [this](int i) { return lines_->text(i); });
 }
 
 int ListBox::AddString(const QString &text) {
+    const int index = sorted_ ? sortedPosition(text) : GetCount();
     const QSignalBlocker quiet(this);
-    const int index = sorted_ ? sortedPosition(text) : count();
-    insertItem(index, text);
+    lines_->insertTexts(index, {text});
     return index;
 }
 
 int ListBox::AddStrings(const QStringList &texts) {
     const QSignalBlocker quiet(this);
     if (!sorted_) {
-        addItems(texts);
-    } else if (count() == 0) {
+        lines_->insertTexts(GetCount(), texts);
+    } else if (GetCount() == 0) {
         QStringList ordered = texts;
         std::stable_sort(ordered.begin(), ordered.end(), lessIgnoringCase);
-        addItems(ordered);
+        lines_->insertTexts(0, ordered);
     } else {
         for (const QString &t : texts)
-            insertItem(sortedPosition(t), t);
+            lines_->insertTexts(sortedPosition(t), {t});
     }
     return static_cast<int>(texts.size());
 }
 
 int ListBox::InsertString(const QString &text, int index) {
     if (index == -1)
-        index = count();
-    if (index < 0 || index > count())
+        index = GetCount();
+    if (index < 0 || index > GetCount())
         return ListError;
     const QSignalBlocker quiet(this);
-    insertItem(index, text);
+    lines_->insertTexts(index, {text});
     return index;
 }
 
 int ListBox::DeleteString(int index) {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= GetCount())
         return ListError;
     const QSignalBlocker quiet(this);
-    delete takeItem(index);
-    return count();
+    lines_->removeRows(index, 1);
+    return GetCount();
 }
 
 void ListBox::ClearList() {
     const QSignalBlocker quiet(this);
-    clear();
+    lines_->clear();
 }
 
 QString ListBox::GetString(int index) const {
-    const QListWidgetItem *i = item(index);
-    return i ? i->text() : QString();
+    return (index >= 0 && index < GetCount()) ? lines_->text(index) : QString();
 }
 
 int ListBox::GetStringLen(int index) const {
-    const QListWidgetItem *i = item(index);
-    return i ? static_cast<int>(i->text().size()) : ListError;
+    return (index >= 0 && index < GetCount()) ? static_cast<int>(lines_->text(index).size()) : ListError;
 }
 
 int ListBox::GetSelIndex() const {
-    const QListWidgetItem *i = currentItem();
-    if (!i)
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
         return ListError;
-    return (IsMultipleSelection() || i->isSelected()) ? currentRow() : ListError;
+    return (IsMultipleSelection() || selectionModel()->isSelected(current)) ? current.row() : ListError;
 }
 
 int ListBox::SetSelIndex(int index) {
     if (IsMultipleSelection())
         return ListError;
     const QSignalBlocker quiet(this);
-    if (index < 0 || index >= count()) {
-        clearSelection();
-        setCurrentRow(-1);
+    if (index < 0 || index >= GetCount()) {
+        selectionModel()->clear();
         return ListError;
     }
-    setCurrentRow(index);
+    setCurrentIndex(lines_->index(index));
     return index;
 }
 
@@ -178,45 +186,48 @@ int ListBox::SetSelString(const QString &prefix, int start) {
 }
 
 int ListBox::FindString(const QString &prefix, int start) const {
-    return searchFrom(count(), start, [this](int i) { return item(i)->text(); }, beginsWith(prefix));
+    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, beginsWith(prefix));
 }
 
 int ListBox::FindExactString(const QString &text, int start) const {
-    return searchFrom(count(), start, [this](int i) { return item(i)->text(); }, equalsIgnoringCase(text));
+    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, equalsIgnoringCase(text));
 }
 
 int ListBox::GetSelCount() const {
     if (!IsMultipleSelection())
         return GetSelIndex() < 0 ? 0 : 1;
-    return static_cast<int>(selectedItems().size());
+    return static_cast<int>(selectionModel()->selectedRows().size());
 }
 
 std::vector<int> ListBox::GetSelIndexes() const {
     std::vector<int> rows;
-    for (int i = 0; i < count(); ++i)
-        if (item(i)->isSelected())
-            rows.push_back(i);
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 int ListBox::SetSel(int index, bool select) {
-    if (!IsMultipleSelection() || index < -1 || index >= count())
+    if (!IsMultipleSelection() || index < -1 || index >= GetCount() || GetCount() == 0)
         return ListError;
     const QSignalBlocker quiet(this);
-    if (index == -1) {
-        for (int i = 0; i < count(); ++i)
-            item(i)->setSelected(select);
-    } else {
-        item(index)->setSelected(select);
-    }
+    const auto command = select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+    if (index == -1)
+        selectionModel()->select(QItemSelection(lines_->index(0), lines_->index(GetCount() - 1)), command);
+    else
+        selectionModel()->select(lines_->index(index), command);
     return 0;
 }
 
 // ---- ComboBox ----
 
-ComboBox::ComboBox(QWidget *parent) : QComboBox(parent) {
+ComboBox::ComboBox(QWidget *parent) : QComboBox(parent), lines_(new ListModel(this)) {
+    setModel(lines_);
     // Typed text is a value, not a new line of the list.
     setInsertPolicy(NoInsert);
+    // The dialog gives the width; measuring every line of a long list would stall its showing.
+    setSizeAdjustPolicy(AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
 }
 
 ComboBox::ComboBox(Dialog *dialog, int resourceId) : ComboBox(nullptr) {
@@ -239,73 +250,72 @@ void ComboBox::LimitText(int characters) {
 int ComboBox::TextLimit() const { return limit_; }
 
 int ComboBox::sortedPosition(const QString &text) const {
-    return upperBound(count(), text, [this](int i) { return itemText(i); });
+    return upperBound(GetCount(), text, [this](int i) { return lines_->text(i); });
+}
+
+void ComboBox::insertQuietly(int index, const QStringList &texts) {
+    const QSignalBlocker quiet(this);
+    const int before = currentIndex();
+    const QString edit = currentText();
+    lines_->insertTexts(index, texts);
+    if (before < 0 && currentIndex() >= 0) {
+        setCurrentIndex(-1);
+        if (isEditable())
+            setEditText(edit);
+    }
 }
 
 int ComboBox::AddString(const QString &text) { return InsertString(text, sorted_ ? sortedPosition(text) : -1); }
 
 int ComboBox::AddStrings(const QStringList &texts) {
-    if (sorted_ && count() > 0) {
+    if (sorted_ && GetCount() > 0) {
         for (const QString &t : texts)
             AddString(t);
-        return static_cast<int>(texts.size());
-    }
-    QStringList ordered = texts;
-    if (sorted_)
+    } else if (sorted_) {
+        QStringList ordered = texts;
         std::stable_sort(ordered.begin(), ordered.end(), lessIgnoringCase);
-    const QSignalBlocker quiet(this);
-    const int before = currentIndex();
-    const QString edit = currentText();
-    addItems(ordered);
-    // Adding lines selects none of them (the box would pick the first of an empty list).
-    if (before < 0 && currentIndex() >= 0) {
-        setCurrentIndex(-1);
-        if (isEditable())
-            setEditText(edit);
+        insertQuietly(0, ordered);
+    } else {
+        insertQuietly(GetCount(), texts);
     }
     return static_cast<int>(texts.size());
 }
 
 int ComboBox::InsertString(const QString &text, int index) {
     if (index == -1)
-        index = count();
-    if (index < 0 || index > count())
+        index = GetCount();
+    if (index < 0 || index > GetCount())
         return ListError;
-    const QSignalBlocker quiet(this);
-    const int before = currentIndex();
-    const QString edit = currentText();
-    insertItem(index, text);
-    if (before < 0 && currentIndex() >= 0) {
-        setCurrentIndex(-1);
-        if (isEditable())
-            setEditText(edit);
-    }
+    insertQuietly(index, {text});
     return index;
 }
 
 int ComboBox::DeleteString(int index) {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= GetCount())
         return ListError;
     const QSignalBlocker quiet(this);
-    removeItem(index);
-    return count();
+    lines_->removeRows(index, 1);
+    return GetCount();
 }
 
 void ComboBox::ClearList() {
     const QSignalBlocker quiet(this);
-    clear();
+    lines_->clear();
+    setCurrentIndex(-1);
     clearEditText();
 }
 
-QString ComboBox::GetString(int index) const { return (index >= 0 && index < count()) ? itemText(index) : QString(); }
+QString ComboBox::GetString(int index) const {
+    return (index >= 0 && index < GetCount()) ? lines_->text(index) : QString();
+}
 
 int ComboBox::GetStringLen(int index) const {
-    return (index >= 0 && index < count()) ? static_cast<int>(itemText(index).size()) : ListError;
+    return (index >= 0 && index < GetCount()) ? static_cast<int>(lines_->text(index).size()) : ListError;
 }
 
 int ComboBox::SetSelIndex(int index) {
     const QSignalBlocker quiet(this);
-    if (index < 0 || index >= count()) {
+    if (index < 0 || index >= GetCount()) {
         setCurrentIndex(-1);
         return ListError;
     }
@@ -327,11 +337,11 @@ int ComboBox::SetSelString(const QString &prefix, int start) {
 }
 
 int ComboBox::FindString(const QString &prefix, int start) const {
-    return searchFrom(count(), start, [this](int i) { return itemText(i); }, beginsWith(prefix));
+    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, beginsWith(prefix));
 }
 
 int ComboBox::FindExactString(const QString &text, int start) const {
-    return searchFrom(count(), start, [this](int i) { return itemText(i); }, equalsIgnoringCase(text));
+    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, equalsIgnoringCase(text));
 }
 
 void ComboBox::SetText(const QString &text) {

@@ -6,8 +6,13 @@
 // Sorting and searching ignore letter case, as the list box styles do: a sorted box places
 // each added text after the texts that compare equal or lower; a prefix search takes the first
 // entry that begins with the text, starting after the given index and wrapping round.
+//
+// Only what the user does notifies (the selection signals); the operations below notify
+// nobody, as a box's own messages do not.
+#include "platform/ui/list_model.h"
+
 #include <QComboBox>
-#include <QListWidget>
+#include <QListView>
 #include <QStringList>
 #include <vector>
 
@@ -22,7 +27,7 @@ inline constexpr int ListError = -1;
 // buffer has no room at all.
 int copyToBuffer(const QString &text, char *buffer, int size);
 
-class ListBox : public QListWidget {
+class ListBox : public QListView {
     Q_OBJECT
 public:
     explicit ListBox(QWidget *parent = nullptr);
@@ -30,6 +35,7 @@ public:
     // mode and size.
     ListBox(Dialog *dialog, int resourceId);
 
+    ListModel &Lines() const { return *lines_; }
     void SetSorted(bool sorted) { sorted_ = sorted; }
     bool IsSorted() const { return sorted_; }
     bool IsMultipleSelection() const;
@@ -43,7 +49,7 @@ public:
     // The count left, or ListError.
     int DeleteString(int index);
     void ClearList();
-    int GetCount() const { return count(); }
+    int GetCount() const { return lines_->size(); }
     // Empty for an index outside the list.
     QString GetString(int index) const;
     int GetStringLen(int index) const;
@@ -66,8 +72,17 @@ public:
     std::vector<int> GetSelIndexes() const;
     int SetSel(int index, bool select);
 
+signals:
+    // The user changed the selection, or double-clicked a line.
+    void selChanged();
+    void lineDoubleClicked(int index);
+
+protected:
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
 private:
     int sortedPosition(const QString &text) const;
+    ListModel *lines_;
     bool sorted_ = false;
 };
 
@@ -79,6 +94,7 @@ public:
     // drop-down list), sorting, edit limit and size.
     ComboBox(Dialog *dialog, int resourceId);
 
+    ListModel &Lines() const { return *lines_; }
     void SetSorted(bool sorted) { sorted_ = sorted; }
     bool IsSorted() const { return sorted_; }
     // Characters the edit field takes (0: no limit).
@@ -91,7 +107,7 @@ public:
     int DeleteString(int index);
     // Empties the list and the edit field.
     void ClearList();
-    int GetCount() const { return count(); }
+    int GetCount() const { return lines_->size(); }
     QString GetString(int index) const;
     int GetStringLen(int index) const;
 
@@ -110,6 +126,9 @@ public:
 
 private:
     int sortedPosition(const QString &text) const;
+    // Inserts without selecting: a box whose list was empty selects nothing and keeps its text.
+    void insertQuietly(int index, const QStringList &texts);
+    ListModel *lines_;
     bool sorted_ = false;
     int limit_ = 0;
 };

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <cstdio>
 
@@ -67,34 +66,25 @@ QStringList toQt(const std::vector<std::string> &items) {
 }
 
 bool moveList(QWidget *w, ListData &list, TransferDirection dir) {
-    auto *l = qobject_cast<QListWidget *>(w);
-    if (!l)
+    auto *box = qobject_cast<ListBox *>(w);
+    if (!box)
         return false;
     if (dir == TransferDirection::IntoControls) {
-        if (auto *box = qobject_cast<ListBox *>(l)) {
-            box->ClearList();
-            box->AddStrings(toQt(list.items)); // a sorted box sorts them
-        } else {
-            l->clear();
-            l->addItems(toQt(list.items));
-        }
-        if (l->selectionMode() == QAbstractItemView::SingleSelection) {
-            l->setCurrentRow(list.selected);
-        } else {
+        box->ClearList();
+        box->AddStrings(toQt(list.items)); // a sorted box sorts them
+        if (box->IsMultipleSelection()) {
             for (int row : list.selection)
-                if (auto *item = l->item(row))
-                    item->setSelected(true);
+                box->SetSel(row, true);
+        } else {
+            box->SetSelIndex(list.selected);
         }
         return true;
     }
     list.items.clear();
-    list.selection.clear();
-    for (int row = 0; row < l->count(); ++row) {
-        list.items.push_back(l->item(row)->text().toStdString());
-        if (l->item(row)->isSelected())
-            list.selection.push_back(row);
-    }
-    list.selected = l->currentRow();
+    for (int row = 0; row < box->GetCount(); ++row)
+        list.items.push_back(box->GetString(row).toStdString());
+    list.selection = box->GetSelIndexes();
+    list.selected = box->GetSelIndex();
     return true;
 }
 

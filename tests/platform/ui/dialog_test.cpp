@@ -1,4 +1,5 @@
 #include "platform/ui/dialog.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/test_hooks.h"
 
 #include <QCheckBox>
@@ -6,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -110,9 +110,10 @@ TEST_F(DialogTest, NotificationsReachTheResponseTable) {
     EXPECT_EQ(d.nameChanges, 2);
     click(d, 750);
     EXPECT_EQ(d.testPresses, 1);
-    d.control<QListWidget>(740)->addItems({"Front", "Back"});
-    d.control<QListWidget>(740)->setCurrentRow(1);
-    EXPECT_GE(d.doorSelections, 1);
+    auto *doors = d.control<ListBox>(740);
+    doors->AddStrings({"Front", "Back"});
+    QTest::mouseClick(doors->viewport(), Qt::LeftButton, {}, doors->visualRect(doors->model()->index(1, 0)).center());
+    EXPECT_EQ(d.doorSelections, 1);
     EXPECT_TRUE(d.isRunning()) << "a button without a close meaning leaves the dialog open";
 }
 
@@ -132,10 +133,10 @@ TEST_F(DialogTest, TransferCarriesValuesInAndOutOnlyOnOk) {
         EXPECT_EQ(dlg.control<QLineEdit>(701)->text(), "Front door");
         EXPECT_TRUE(dlg.control<QCheckBox>(720)->isChecked());
         EXPECT_EQ(dlg.control<QComboBox>(730)->currentText(), "Office hours");
-        EXPECT_EQ(dlg.control<QListWidget>(740)->currentRow(), 0);
+        EXPECT_EQ(dlg.control<ListBox>(740)->GetSelIndex(), 0);
         dlg.control<QLineEdit>(701)->setText("Side");
         QTest::mouseClick(dlg.control<QCheckBox>(720), Qt::LeftButton, {}, QPoint(6, 6));
-        dlg.control<QListWidget>(740)->setCurrentRow(1);
+        dlg.control<ListBox>(740)->SetSelIndex(1);
         click(dlg, IdOk);
     });
     EXPECT_EQ(d.execute(), IdOk);

@@ -1,6 +1,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_controls.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -175,4 +176,39 @@ TEST(ListControls, DialogBoxesAreListControlsAndTheirOperationsNotifyNobody) {
     EXPECT_EQ(replacement->TextLimit(), 12);
     auto *listReplacement = new ListBox(&d, 901);
     EXPECT_TRUE(listReplacement->IsSorted());
+}
+
+TEST(ListControls, LineModelKeepsTheModelRulesThroughEveryOperation) {
+    ListBox list;
+    ComboBox combo;
+    combo.setEditable(true);
+    list.SetSorted(true);
+    using Tester = QAbstractItemModelTester;
+    Tester listTester(&list.Lines(), Tester::FailureReportingMode::Fatal);
+    Tester comboTester(&combo.Lines(), Tester::FailureReportingMode::Fatal);
+
+    list.AddStrings({"b", "a"});
+    list.AddString("c");
+    list.InsertString("z", 0);
+    list.DeleteString(1);
+    list.SetSelIndex(0);
+    list.ClearList();
+    combo.AddStrings({"one", "two"});
+    combo.addItem("three", 3); // the box's own API goes through the model too
+    EXPECT_EQ(combo.itemData(2).toInt(), 3);
+    combo.removeItem(0);
+    combo.setItemText(0, "TWO");
+    EXPECT_EQ(combo.GetString(0), "TWO");
+    combo.ClearList();
+
+    ListModel model;
+    Tester tester(&model, Tester::FailureReportingMode::Fatal);
+    EXPECT_FALSE(model.insertRows(1, 1)) << "past the end";
+    EXPECT_TRUE(model.insertRows(0, 2));
+    EXPECT_TRUE(model.setData(model.index(1), "x"));
+    EXPECT_FALSE(model.setData(model.index(1), "x", Qt::DecorationRole));
+    EXPECT_EQ(model.data(model.index(1)).toString(), "x");
+    EXPECT_FALSE(model.removeRows(1, 2));
+    EXPECT_TRUE(model.removeRows(0, 2));
+    EXPECT_EQ(model.rowCount(), 0);
 }
