@@ -75,7 +75,6 @@ void CommonPrefsDialog::BuildTabs() {
 }
 
 void CommonPrefsDialog::setupWindow() {
-    loading_ = true;
     BuildTabs();
     LoadAutoArchivePrefs();
     LoadEventPrefs();
@@ -85,7 +84,6 @@ void CommonPrefsDialog::setupWindow() {
     LoadGeneralPage();
     LoadBadgingPage();
     LoadDaylightPage();
-    loading_ = false;
     UpdateArchiveDisplay();
     SetText(TemplateLabel, QStringLiteral("Template 00 : "));
     SetText(TemplateEdit, {});

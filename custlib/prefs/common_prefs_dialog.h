@@ -85,7 +85,6 @@ private:
     std::array<StoredColor, 4> colors_{};
     AutoArchivePrefs schedule_;
     int closingCode_ = 0;
-    bool loading_ = false;
 };
 
 } // namespace orvessa

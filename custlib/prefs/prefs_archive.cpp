@@ -3,8 +3,7 @@
 #include "common/names.h"
 #include "common/timedate.h"
 #include "custlib/prefs/common_prefs_dialog.h"
-
-#include <QComboBox>
+#include "platform/ui/list_controls.h"
 
 namespace orvessa {
 
@@ -44,40 +43,38 @@ QStringList dayOfMonthNames() {
     return days;
 }
 
-void fill(QComboBox *combo, const QStringList &items, int selected) {
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : 0);
+void fill(ui::ComboBox *combo, const QStringList &items, int selected) {
+    combo->ClearList();
+    combo->AddStrings(items);
+    combo->SetSelIndex(selected >= 0 && selected < items.size() ? selected : 0);
 }
 
 } // namespace
 
 void CommonPrefsDialog::LoadArchivePage() {
-    fill(control<QComboBox>(FrequencyCombo),
+    fill(control<ui::ComboBox>(FrequencyCombo),
          {QString::fromLatin1(IniVocabulary[IV_None]), QStringLiteral("Daily"), QStringLiteral("Weekly"),
           QStringLiteral("Monthly")},
          schedule_.GetFrequency());
-    fill(control<QComboBox>(HourCombo), hourNames(), schedule_.GetHour());
-    fill(control<QComboBox>(DayOfWeekCombo),
+    fill(control<ui::ComboBox>(HourCombo), hourNames(), schedule_.GetHour());
+    fill(control<ui::ComboBox>(DayOfWeekCombo),
          {QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
           QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday")},
          schedule_.GetDayOfWeek());
     // Every day from the 28th on is the last day, as the schedule reads it.
     const int day = schedule_.GetDayOfMonth();
-    fill(control<QComboBox>(DayOfMonthCombo), dayOfMonthNames(),
+    fill(control<ui::ComboBox>(DayOfMonthCombo), dayOfMonthNames(),
          (day >= ArchiveLastDayOfMonth ? ArchiveLastDayOfMonth : day) - 1);
 }
 
 void CommonPrefsDialog::ReadAutoArchiveControls() {
-    schedule_.SetFrequency(control<QComboBox>(FrequencyCombo)->currentIndex());
-    schedule_.SetDayOfWeek(control<QComboBox>(DayOfWeekCombo)->currentIndex());
-    schedule_.SetDayOfMonth(control<QComboBox>(DayOfMonthCombo)->currentIndex() + 1);
-    schedule_.SetHour(control<QComboBox>(HourCombo)->currentIndex());
+    schedule_.SetFrequency(control<ui::ComboBox>(FrequencyCombo)->GetSelIndex());
+    schedule_.SetDayOfWeek(control<ui::ComboBox>(DayOfWeekCombo)->GetSelIndex());
+    schedule_.SetDayOfMonth(control<ui::ComboBox>(DayOfMonthCombo)->GetSelIndex() + 1);
+    schedule_.SetHour(control<ui::ComboBox>(HourCombo)->GetSelIndex());
 }
 
 void CommonPrefsDialog::UpdateArchiveDisplay() {
-    if (loading_)
-        return;
     ReadAutoArchiveControls();
     const timedate::Seconds next = ComputeNextAutoArchive(schedule_);
     const int frequency = schedule_.GetFrequency();

@@ -3,7 +3,7 @@
 #include "custlib/badging_settings.h"
 #include "custlib/prefs/common_prefs_dialog.h"
 
-#include <QListWidget>
+#include "platform/ui/list_controls.h"
 
 namespace orvessa {
 
@@ -38,12 +38,14 @@ void CommonPrefsDialog::LoadBadgingPage() {
     badging_->GetBadgePath(text);
     SetText(BadgePathEdit, QString::fromUtf8(text.Text()));
 
-    auto *list = control<QListWidget>(TemplateList);
-    list->clear();
+    QStringList lines;
     for (int slot = 0; slot < ShownTemplates; ++slot) {
         badging_->GetTemplate(text, slot);
-        list->addItem(templateLabel(slot) + QString::fromUtf8(text.Text()));
+        lines << templateLabel(slot) + QString::fromUtf8(text.Text());
     }
+    auto *list = control<ui::ListBox>(TemplateList);
+    list->ClearList();
+    list->AddStrings(lines);
     ApplyBadgingRules();
 }
 
@@ -65,14 +67,14 @@ void CommonPrefsDialog::ApplyBadgingRules() {
 }
 
 void CommonPrefsDialog::EvTemplateSelChange() {
-    auto *list = control<QListWidget>(TemplateList);
-    const int row = list->currentRow();
+    auto *list = control<ui::ListBox>(TemplateList);
+    const int row = list->GetSelIndex();
     if (row < 0) {
         SetText(TemplateLabel, templateLabel(0));
         SetText(TemplateEdit, {});
         return;
     }
-    const QString line = list->item(row)->text();
+    const QString line = list->GetString(row);
     SetText(TemplateLabel, line.left(TemplateLabelLength));
     SetText(TemplateEdit, line.mid(TemplateLabelLength));
 }
@@ -80,16 +82,15 @@ void CommonPrefsDialog::EvTemplateSelChange() {
 // The edit writes through to the selected line, as long as that line is still the one the
 // edit was filled from.
 void CommonPrefsDialog::EvTemplateTextChange() {
-    auto *list = control<QListWidget>(TemplateList);
-    const int row = list->currentRow();
+    auto *list = control<ui::ListBox>(TemplateList);
+    const int row = list->GetSelIndex();
     if (row < 0)
         return;
-    QListWidgetItem *item = list->item(row);
-    const QString label = item->text().left(TemplateLabelLength);
+    const QString label = list->GetString(row).left(TemplateLabelLength);
     if (label != Text(TemplateLabel))
         return;
-    item->setText(label + Text(TemplateEdit));
-    list->setCurrentRow(row);
+    list->Lines().setText(row, label + Text(TemplateEdit));
+    list->SetSelIndex(row);
 }
 
 void CommonPrefsDialog::ReadBadgingControls() {
@@ -105,9 +106,9 @@ void CommonPrefsDialog::ReadBadgingControls() {
     badging_->SetVideo(video);
     badging_->SetDesignerPath(Text(DesignerPathEdit).left(PathLimit).toUtf8().constData());
     badging_->SetBadgePath(Text(BadgePathEdit).left(PathLimit).toUtf8().constData());
-    auto *list = control<QListWidget>(TemplateList);
-    for (int slot = 0; slot < ShownTemplates && slot < list->count(); ++slot)
-        badging_->SetTemplate(list->item(slot)->text().mid(TemplateLabelLength).toUtf8().constData(), slot);
+    auto *list = control<ui::ListBox>(TemplateList);
+    for (int slot = 0; slot < ShownTemplates && slot < list->GetCount(); ++slot)
+        badging_->SetTemplate(list->GetString(slot).mid(TemplateLabelLength).toUtf8().constData(), slot);
 }
 
 } // namespace orvessa

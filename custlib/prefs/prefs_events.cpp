@@ -6,10 +6,10 @@
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStringList>
@@ -55,13 +55,13 @@ void CommonPrefsDialog::SetupEventResponses() {
 
 void CommonPrefsDialog::LoadEventPage() {
     const EventPrefs &prefs = ClientEventPrefs();
-    auto *combo = control<QComboBox>(ColorCombo);
-    combo->clear();
+    auto *combo = control<ui::ComboBox>(ColorCombo);
+    combo->ClearList();
     for (int id = PriorityUrgentString; id <= PriorityLowString; ++id) {
-        combo->addItem(QString::fromStdString(res::loadString(id)));
+        combo->AddString(QString::fromStdString(res::loadString(id)));
         colors_[static_cast<std::size_t>(id - PriorityUrgentString)] = prefs.GetColor(id);
     }
-    combo->setCurrentIndex(0);
+    combo->SetSelIndex(0);
     CheckColorRadio(colors_[0], true);
 
     for (int p = 1; p <= 4; ++p)
@@ -79,7 +79,7 @@ void CommonPrefsDialog::LoadEventPage() {
 }
 
 int CommonPrefsDialog::SelectedPriorityString() const {
-    const int index = control<QComboBox>(ColorCombo)->currentIndex();
+    const int index = control<ui::ComboBox>(ColorCombo)->GetSelIndex();
     return index < 0 ? -1 : PriorityUrgentString + index;
 }
 

@@ -34,10 +34,10 @@ TEST_F(PrefsDialog, AnEmptyIniShowsTheDefaults) {
     EXPECT_TRUE(checked(VideoCameraRadio));
     EXPECT_EQ(text(DesignerPathEdit), "c:\\qarvo\\cm.exe");
     EXPECT_EQ(text(BadgePathEdit), "c:\\qarvo\\velcor.idc");
-    auto *templates = c<QListWidget>(TemplateList);
-    ASSERT_EQ(templates->count(), 32);
-    EXPECT_EQ(templates->item(0)->text(), "Template 00 : ");
-    EXPECT_EQ(templates->item(31)->text(), "Template 31 : ");
+    auto *templates = c<ui::ListBox>(TemplateList);
+    ASSERT_EQ(templates->GetCount(), 32);
+    EXPECT_EQ(templates->GetString(0), "Template 00 : ");
+    EXPECT_EQ(templates->GetString(31), "Template 31 : ");
     EXPECT_EQ(text(TemplateLabel), "Template 00 : ");
     EXPECT_EQ(text(TemplateEdit), "");
 

@@ -4,13 +4,13 @@
 #include "common/timedate.h"
 #include "custlib/prefs/common_prefs_dialog.h"
 #include "platform/ini/ini.h"
+#include "platform/ui/list_controls.h"
 #include "tests/custlib/kit_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -63,7 +63,19 @@ protected:
     }
     void type(int id, const QString &value) { c<QLineEdit>(id)->setText(value); }
     void selectTab(int index) { dialog->TabSheet().setCurrentIndex(index); }
+    // As the user picks: the box notifies.
     void choose(int comboId, int index) { c<QComboBox>(comboId)->setCurrentIndex(index); }
+    void selectLine(int listId, int row) {
+        auto *list = c<ui::ListBox>(listId);
+        if (row < 0)
+            list->selectionModel()->clear();
+        else
+            list->selectionModel()->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    }
+    void tickLine(int listId, int row) {
+        auto *list = c<ui::ListBox>(listId);
+        list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+    }
     void pressOk() { click(ui::IdOk); }
     void pressCancel() { click(ui::IdCancel); }
 

@@ -153,23 +153,23 @@ TEST_F(PrefsPages, VideoSourceByNumber) {
 TEST_F(PrefsPages, TemplateLinesEditInPlace) {
     open("[Badge]\nExists=Y\nTemplate1=Contractor\nTemplate5=Security Staff\nTemplate31=Last shown\n");
     selectTab(2);
-    auto *list = c<QListWidget>(TemplateList);
-    ASSERT_EQ(list->count(), 32);
+    auto *list = c<ui::ListBox>(TemplateList);
+    ASSERT_EQ(list->GetCount(), 32);
     for (int i = 0; i < 32; ++i)
-        EXPECT_TRUE(list->item(i)->text().startsWith(QString::asprintf("Template %02d : ", i))) << i;
-    EXPECT_EQ(list->item(31)->text(), "Template 31 : Last shown");
+        EXPECT_TRUE(list->GetString(i).startsWith(QString::asprintf("Template %02d : ", i))) << i;
+    EXPECT_EQ(list->GetString(31), "Template 31 : Last shown");
 
-    list->setCurrentRow(5);
+    selectLine(TemplateList, 5);
     EXPECT_EQ(text(TemplateLabel), "Template 05 : ");
     EXPECT_EQ(text(TemplateEdit), "Security Staff");
     type(TemplateEdit, "Guard");
-    EXPECT_EQ(list->item(5)->text(), "Template 05 : Guard") << "changed at once";
-    EXPECT_EQ(list->currentRow(), 5);
+    EXPECT_EQ(list->GetString(5), "Template 05 : Guard") << "changed at once";
+    EXPECT_EQ(list->GetSelIndex(), 5);
 
-    list->setCurrentRow(1);
+    selectLine(TemplateList, 1);
     EXPECT_EQ(text(TemplateEdit), "Contractor");
     type(TemplateEdit, "");
-    list->setCurrentRow(-1);
+    selectLine(TemplateList, -1);
     EXPECT_EQ(text(TemplateLabel), "Template 00 : ");
     EXPECT_EQ(text(TemplateEdit), "");
     pressOk();
@@ -216,7 +216,8 @@ TEST_F(PrefsPages, DefaultConnectedLoopsFromTheTables) {
     EXPECT_EQ(loops->GetString(2), "Warehouse");
     EXPECT_EQ(loops->GetSelIndexes(), (std::vector<int>{0, 1})) << "COM9 is no port of the table";
 
-    loops->item(2)->setSelected(true);
+    tickLine(ConnectedLoopsList, 2);
+    EXPECT_EQ(loops->GetSelCount(), 3);
     pressOk();
     EXPECT_NE(test::readFile(site.ini()).find("[IOServer]\nCOM1=Main Building\nCOM3=garage\nCOM9=Warehouse\n"),
               std::string::npos)
