@@ -98,6 +98,13 @@ TEST_F(TableLayerTest, RowsByKey) {
     pxDoorRecord dup("Gate", "A");
     EXPECT_FALSE(door.Insert(dup));
     EXPECT_EQ(door.LastResult(), 0x2601);
+    // A key text that fills its whole buffer, terminator included, is longer than its field.
+    pxDoorRecord overlong("Gate", "A");
+    std::memset(overlong.Name, 'N', sizeof overlong.Name);
+    EXPECT_FALSE(door.Insert(overlong));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kFailure);
+    EXPECT_NE(orvessa::dbengine::lastError().message.find("longer than key field \"Name\""), std::string::npos);
+    EXPECT_EQ(door.RecordCount(), 2);
 }
 
 TEST_F(TableLayerTest, ABlankRowIsWrittenOnlyWhenTheOperatorSaysYes) {
