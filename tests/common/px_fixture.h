@@ -7,8 +7,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/paths/paths.h"
 #include "platform/resources/resources.h"
-#include "platform/sqlclient/sqlclient.h"
-#include "tests/support/pg_cluster.h"
+#include "tests/support/pg_shared.h"
 #include "tests/support/temp_site.h"
 
 #include <cstdint>
@@ -156,36 +155,6 @@ private:
 
 enum class Engine { paradox, sql };
 
-// One PostgreSQL cluster for the SQL cases of a test program, with the database "Access";
-// failure() says why when the server cannot run here.
-inline orvessa::test::PgCluster &sharedCluster() {
-    static const std::unique_ptr<orvessa::test::PgCluster> cluster = [] {
-        auto made = std::make_unique<orvessa::test::PgCluster>();
-        if (made->running())
-            made->createDatabase("Access");
-        return made;
-    }();
-    return *cluster;
-}
-
-// The [SQL] settings that reach the shared cluster.
-inline std::string sqlIniSection() {
-    auto &pg = sharedCluster();
-    return "[SQL]\nServer=" + pg.socketDir() + "\nDatabase=Access\nAdminName=" + pg.user() + "\n";
-}
-
-// Empties the database "Access" of the shared cluster (started again if a case left it stopped).
-inline void emptySqlDatabase() {
-    auto &pg = sharedCluster();
-    auto admin = orvessa::sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"});
-    if (!admin && pg.start())
-        admin = orvessa::sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"});
-    ASSERT_TRUE(admin) << "the test cluster does not answer";
-    admin->execute("SET client_min_messages = warning");
-    ASSERT_GE(admin->execute("DROP SCHEMA public CASCADE"), 0);
-    ASSERT_GE(admin->execute("CREATE SCHEMA public"), 0);
-}
-
 // The site and the manager are made in the constructor, so a derived fixture's table members
 // already see the strings and the data folder. TestBase decides the engine: a fixture over
 // ::testing::TestWithParam<Engine> runs its cases on both, other fixtures on FixedEngine.
@@ -202,12 +171,12 @@ protected:
         SetClientBuild(false);
         std::string ini = "[Commander]\nDataBaseDir=C:\\Data\n" + extraIni;
         if (UsingSql) {
-            if (!sharedCluster().running()) {
-                skipReason = "no PostgreSQL server here: " + sharedCluster().failure();
+            if (!orvessa::test::sharedCluster().running()) {
+                skipReason = "no PostgreSQL server here: " + orvessa::test::sharedCluster().failure();
                 return;
             }
-            emptySqlDatabase();
-            ini += "\n" + sqlIniSection();
+            orvessa::test::emptySqlDatabase();
+            ini += "\n" + orvessa::test::sqlIniSection();
         }
         site.writeIni(ini);
         std::filesystem::create_directories(dataDir());

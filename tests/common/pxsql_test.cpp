@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 using namespace pxtest;
+using orvessa::test::sharedCluster;
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
@@ -29,9 +30,9 @@ void fillNumbered(pxDoor &door, int rows) {
 // Starts the shared server again however a case ends.
 struct ServerBackOnExit {
     ~ServerBackOnExit() {
-        if (!sharedCluster().running() || !orvessa::sql::Connection::open({sharedCluster().socketDir(), 0, "Access",
-                                                                           sharedCluster().user(), std::nullopt, "t"}))
-            sharedCluster().start();
+        auto &pg = sharedCluster();
+        if (!orvessa::sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "probe"}))
+            pg.start();
     }
 };
 
