@@ -147,10 +147,11 @@ bool Connection::connect() {
     if (conn_)
         PQfinish(conn_);
     const std::string port = login_.port > 0 ? std::to_string(login_.port) : std::string();
+    // Iterations mostly read to the end: their cursors are planned for all rows, not the first.
     std::vector<const char *> keys = {"host", "dbname", "user", "application_name", "connect_timeout",
-                                      "client_encoding"};
+                                      "client_encoding", "options"};
     std::vector<const char *> values = {login_.server.c_str(), login_.database.c_str(), login_.user.c_str(),
-                                        login_.applicationName.c_str(), "10", "UTF8"};
+                                        login_.applicationName.c_str(), "10", "UTF8", "-c cursor_tuple_fraction=1"};
     if (!port.empty()) {
         keys.push_back("port");
         values.push_back(port.c_str());
