@@ -26,7 +26,6 @@
 
 class pxRecord;
 class StringList;
-class pxSqlStatement;
 namespace orvessa::sql {
 class Connection;
 }

@@ -63,8 +63,6 @@ bool IsDecimal(const std::string &text, bool integer) {
     return digits > 0;
 }
 
-} // namespace
-
 // ---- statement texts and values ----
 
 // Builds one statement: its text and its parameters.
@@ -153,8 +151,6 @@ private:
     std::string text_;
     std::vector<Value> params_;
 };
-
-namespace {
 
 // A row as it came from the server into the row's buffers ("A" without trailing blanks,
 // the rest of the buffer cleared).
@@ -307,7 +303,8 @@ bool _pxClass::SqlReplace(pxRecord &oldRecord, pxRecord &newRecord) {
     pxSqlStatement remove(*this);
     remove << "DELETE FROM " << remove.Table() << " WHERE ";
     if (remove.AppendKeyCondition(oldRecord, KeyIndexes) && main->execute(remove.Text(), remove.Params()) < 0) {
-        main->execute("ROLLBACK");
+        if (main->alive())
+            main->execute("ROLLBACK");
         return false;
     }
     if (SqlInsert(newRecord))

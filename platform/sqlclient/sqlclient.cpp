@@ -180,8 +180,10 @@ bool Connection::alive() const { return conn_ && PQstatus(conn_) == CONNECTION_O
 
 // A link the server closed while it sat idle (a restart, an administrator's shutdown) shows as
 // pending input or end of file on its socket; reading it tells libpq the link is gone, and the
-// link is opened again.
+// link is opened again. Not in the middle of a transaction: its first statements are gone
+// with the link, and the rest must not run without them.
 bool Connection::ready() {
+    const bool inTransaction = alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE;
     for (int reads = 0; alive() && reads < 4; ++reads) {
         pollfd socket{PQsocket(conn_), POLLIN, 0};
         if (poll(&socket, 1, 0) <= 0)
@@ -190,7 +192,15 @@ bool Connection::ready() {
             break;
         PQisBusy(conn_); // lets libpq read what came: a notice, or the server's farewell
     }
-    return alive() || connect();
+    if (alive())
+        return true;
+    if (inTransaction) {
+        fail(ClientFailure::connectionLost, "the link to the server broke in the middle of a transaction");
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    }
+    return connect();
 }
 
 bool Connection::usable(const char *what) {

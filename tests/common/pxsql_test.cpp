@@ -168,6 +168,20 @@ TEST_F(SqlTableTest, SelectEndLeavesNoUnreadRowsBehind) {
     ASSERT_TRUE(door.SelectWhere(row, {{3, "7"}}));
     EXPECT_EQ(row.Key(), "R101500/A");
     EXPECT_FALSE(door.SelectNext(row));
+
+    // A table object holds one iteration: a new one, or the object's end, gives the slot back.
+    ASSERT_TRUE(door.SelectWhere(row));
+    ASSERT_TRUE(door.SelectWhere(row, {{1, "B"}}));
+    EXPECT_EQ(row.Key(), "R100001/B");
+    EXPECT_TRUE(pxSqlConnections().busy[0]);
+    EXPECT_FALSE(pxSqlConnections().busy[1]);
+    {
+        pxDoor shortLived;
+        ASSERT_TRUE(shortLived.SelectWhere(row));
+        EXPECT_TRUE(pxSqlConnections().busy[1]);
+    }
+    EXPECT_FALSE(pxSqlConnections().busy[1]);
+    door.SelectEnd();
 }
 
 // The server stops in the middle of an iteration: the iteration ends with a message, the

@@ -162,6 +162,21 @@ TEST_F(SqlClientTest, ALinkTheServerClosedIsOpenedAgainBeforeTheNextStatement) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Restarted in the middle of a transaction: the statements after the break fail rather than
+// run on a new link without the ones before it; the link comes back for the next caller.
+TEST_F(SqlClientTest, ALinkLostInATransactionIsNotQuietlyReplaced) {
+    ASSERT_GE(conn->execute("begin"), 0);
+    ASSERT_EQ(conn->execute("insert into card values ('first', 1)"), 1);
+    ASSERT_TRUE(pg->stop());
+    ASSERT_TRUE(pg->start());
+    EXPECT_EQ(conn->execute("insert into card values ('second', 2)"), -1);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().failure, sql::ClientFailure::connectionLost);
+    auto rows = conn->query("select count(*) from card");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ((*rows)[0][0], "0");
+}
+
 TEST(SqlIdentifiers, QuotedWithInnerQuotesDoubled) {
     EXPECT_EQ(sql::quoteIdentifier("Card Number"), "\"Card Number\"");
     EXPECT_EQ(sql::quoteIdentifier("a\"b"), "\"a\"\"b\"");
