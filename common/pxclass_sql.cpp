@@ -161,6 +161,8 @@ void FillRecord(pxRecord &record, const sql::Row &row) {
         switch (record.TypeOf(i)) {
         case 'A': {
             const auto size = static_cast<std::size_t>(record.SizeOf(i));
+            if (size == 0)
+                break;
             const std::string value = WithoutTrailingBlanks(text);
             std::memset(buffer, 0, size);
             std::memcpy(buffer, value.data(), std::min(value.size(), size - 1));
