@@ -136,6 +136,15 @@ TEST(Mailslot, PollingReader) {
     EXPECT_EQ(reader.readMessage().value_or(""), "one");
     EXPECT_EQ(reader.readMessage().value_or(""), "two");
     EXPECT_FALSE(reader.readMessage());
+
+    // A reader that drains its slot only now and then: many writers, each with one message,
+    // wait in the kernel meanwhile and none is lost.
+    constexpr int kWriters = 1000;
+    for (int i = 0; i < kWriters; ++i)
+        ASSERT_TRUE(writeMailslot(R"(\\.\mailslot\messages)", QByteArray::number(i))) << i;
+    for (int i = 0; i < kWriters; ++i)
+        ASSERT_EQ(reader.readMessage().value_or("none"), QByteArray::number(i));
+    EXPECT_FALSE(reader.readMessage());
 }
 
 TEST(Mailslot, FullQueueFailsAfterWaitingInsteadOfHanging) {
