@@ -1,5 +1,6 @@
 #include "platform/ipc/mailslot.h"
 
+#include "platform/ipc/dispose_later.h"
 #include "platform/ipc/host_lookup.h"
 #include "platform/ipc/ipc_settings.h"
 #include "platform/ipc/unix_socket.h"
@@ -106,8 +107,12 @@ void MailslotReader::close() {
     for (auto &connection : connections_)
         drop(connection);
     connections_.clear();
-    notifier_.reset();
-    udp_.reset();
+    if (notifier_)
+        notifier_->setEnabled(false);
+    detail::disposeLater(notifier_);
+    if (udp_)
+        udp_->close();
+    detail::disposeLater(udp_);
     if (fd_ >= 0) {
         ::unlink(socketPath_.c_str());
         ::close(fd_);

@@ -205,3 +205,23 @@ TEST(Mailslot, BroadcastReachesTheLocalReaderOnce) {
     QTest::qWait(200);
     EXPECT_EQ(got.messages, (std::vector<QByteArray>{"N@A@P", "direct"}));
 }
+
+TEST(Mailslot, ReaderMayCloseFromItsOwnHandler) {
+    test::TempSite site;
+    site.writeIni("[IPC]\nMailslot messages Port=" + std::to_string(freeUdpPort()) + "\n");
+    for (const char *path : {R"(\\.\mailslot\messages)", R"(\\127.0.0.1\mailslot\messages)"}) {
+        MailslotReader reader;
+        ASSERT_TRUE(reader.open("messages")) << reader.lastError().text;
+        int calls = 0;
+        QObject::connect(&reader, &MailslotReader::messageReceived, [&](const QByteArray &) {
+            ++calls;
+            reader.close();
+        });
+        ASSERT_TRUE(writeMailslot(path, "first")) << path;
+        ASSERT_TRUE(writeMailslot(path, "second")) << path;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000)) << path;
+        QTest::qWait(50);
+        EXPECT_EQ(calls, 1) << path;
+        EXPECT_FALSE(reader.isOpen());
+    }
+}
