@@ -58,7 +58,10 @@ IODebugWindow *IODebugWindow::Toggle(IOPort *port, QWidget *parent) {
 
 IODebugWindow::IODebugWindow(QWidget *parent, IOPort *port)
     : QPlainTextEdit(parent), port_(port), portName_(port ? port->portName() : std::string()),
-      settings_(TrafficSettings::Read()) {}
+      settings_(TrafficSettings::Read()) {
+    // Every append and cut would stay on the undo stack for as long as the window is open.
+    setUndoRedoEnabled(false);
+}
 
 IODebugWindow::~IODebugWindow() {
     if (port_ && port_->trafficWindow() == this)
