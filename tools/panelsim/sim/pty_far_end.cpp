@@ -10,13 +10,7 @@ namespace panelsim {
 
 PtyFarEnd::PtyFarEnd(std::filesystem::path linkPath) : linkPath_(std::move(linkPath)) { open(); }
 
-PtyFarEnd::~PtyFarEnd() {
-    hangUp();
-    if (!linkPath_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(linkPath_, ignored);
-    }
-}
+PtyFarEnd::~PtyFarEnd() { hangUp(); }
 
 bool PtyFarEnd::open() {
     hangUp();
@@ -52,6 +46,12 @@ void PtyFarEnd::hangUp() {
     if (heldTerminal_ >= 0)
         ::close(heldTerminal_);
     master_ = heldTerminal_ = -1;
+    // The name goes with the device, as an unplugged adapter's does; left behind, it would
+    // soon lead to whichever pseudo-terminal the system hands out next under that number.
+    if (!linkPath_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(linkPath_, ignored);
+    }
 }
 
 std::string PtyFarEnd::devicePath() const { return linkPath_.empty() ? terminalPath_ : linkPath_.string(); }
