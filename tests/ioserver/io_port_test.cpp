@@ -54,6 +54,20 @@ TEST(IOPortRules, WriteFailuresAndSettingsFailuresAreReportedInDebugModeOnly) {
     }
 }
 
+TEST(IOPortRules, RemoteSendFailureIsShownOnceAndLaterOnesCountAsSent) {
+    TempSite site;
+    RecordingPublisher publisher;
+    MemoryPort remote("COM5", comPortRow("COM5", "Remote"));
+    remote.Open();
+    remote.memory().close();
+    EXPECT_FALSE(remote.Write("FIRST"));
+    EXPECT_TRUE(remote.Write("SECOND"));
+    EXPECT_TRUE(remote.Write("THIRD"));
+    ASSERT_EQ(publisher.messages.size(), 1u);
+    EXPECT_EQ(publisher.messages[0].caption, "Send Failed");
+    EXPECT_EQ(remote.memory().takeSent(), "");
+}
+
 TEST(IOPortRules, SettingsAndEscapesReachTheLineButNotARemotePort) {
     TempSite site;
     RecordingPublisher publisher;
