@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class pxRecord;
@@ -91,6 +92,13 @@ public:
     _pxClass &operator=(const _pxClass &) = delete;
 
 protected:
+    // Tables named by a day or a number (daily tables, door-card tables) move to another file;
+    // the table is closed at the time.
+    void SetTableFile(std::string fullPath, std::string tableName) {
+        fullPath_ = std::move(fullPath);
+        tableName_ = std::move(tableName);
+    }
+
     // Engine building blocks.
     bool GetRecordFields(pxRecord &record);
     bool PutRecordFields(pxRecord &record);
