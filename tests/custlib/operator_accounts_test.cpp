@@ -5,6 +5,7 @@
 #include "custlib/operator_accounts.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/custlib/kit_fixture.h"
+#include "tests/custlib/logon_driver.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,17 +34,7 @@ protected:
         row.SetNumber("Privilege Mask", mask);
         ASSERT_TRUE(table.Insert(row));
     }
-    int run(const QString &userId, const QString &password) {
-        LogonDialog d(nullptr, {accounts, current});
-        ui::queueDialogDriver([&](ui::Dialog &dlg) {
-            QTest::keyClicks(dlg.control<QLineEdit>(LogonUserIdEdit), userId);
-            QTest::keyClicks(dlg.control<QLineEdit>(LogonPasswordEdit), password);
-            QTest::mouseClick(dlg.control<QPushButton>(ui::IdOk), Qt::LeftButton);
-            if (dlg.isRunning())
-                QTest::mouseClick(dlg.control<QPushButton>(ui::IdCancel), Qt::LeftButton);
-        });
-        return d.execute();
-    }
+    int run(const QString &userId, const QString &password) { return test::RunLogon({accounts, current}, userId, password); }
 
     pxManager manager{"Commander"};
     TGeneralOptions options{"Commander"};
