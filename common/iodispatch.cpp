@@ -5,7 +5,7 @@
 #include "common/timedate.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/mailslot.h"
-#include "platform/ui/message_box.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <array>
 #include <cerrno>
@@ -41,7 +41,7 @@ bool worthRetrying(int code) { return code == ENOENT || code == EAGAIN; }
 
 void report(const std::string &caption, const std::string &text) {
     std::fprintf(stderr, "orvessa: %s: %s\n", caption.c_str(), text.c_str());
-    orvessa::ui::messageBox(nullptr, text, caption);
+    orvessa::msgbox::showMessage(text, caption);
 }
 
 std::string errorText(const orvessa::ipc::IpcError &error) {

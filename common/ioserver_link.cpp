@@ -3,7 +3,7 @@
 #include "platform/ipc/datagram.h"
 #include "platform/ipc/host_lookup.h"
 #include "platform/ipc/ipc_settings.h"
-#include "platform/ui/message_box.h"
+#include "platform/msgbox/msgbox.h"
 
 #include <atomic>
 #include <cstdio>
@@ -43,7 +43,7 @@ bool SendToIOServer(const char *text, const char *host) {
     const auto address = orvessa::ipc::lookupHostNow(hostText, &error);
     if (!address) {
         std::fprintf(stderr, "orvessa: %s\n", error.text.c_str());
-        orvessa::ui::messageBox(nullptr, "Unable to convert the host name to an address", "Error");
+        orvessa::msgbox::showMessage("Unable to convert the host name to an address", "Error");
         logSend(false, hostText, text ? text : "");
         return false;
     }
@@ -51,7 +51,7 @@ bool SendToIOServer(const char *text, const char *host) {
     const bool ok = socket.sendTo(*address, orvessa::ipc::ioServerPort(), QByteArray(text ? text : ""));
     if (!ok) {
         std::fprintf(stderr, "orvessa: %s\n", socket.lastError().text.c_str());
-        orvessa::ui::messageBox(nullptr, socket.lastError().text, "Send Failed");
+        orvessa::msgbox::showMessage(socket.lastError().text, "Send Failed");
     }
     logSend(ok, hostText, text ? text : "");
     return ok;

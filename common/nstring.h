@@ -14,7 +14,7 @@ public:
 
     nstring() = default;
     // A null text gives the empty text.
-    nstring(const char *text); // NOLINT(google-explicit-constructor): texts pass as nstring
+    nstring(const char *text); // implicit: plain texts pass wherever an nstring is taken
     // The first length bytes of area, up to the first zero byte among them; a null area (or a
     // length of 0) gives the empty text.
     nstring(const char *area, std::size_t length);
@@ -37,7 +37,7 @@ public:
     int ClassId() const { return kClassId; }
     const char *ClassName() const { return "nstring"; }
     // 16 bits: each byte, taken as signed and widened, exclusive-or'ed in, then the value rotated
-    // left by one. Stored files and lists built by the original order by this value.
+    // left by one. Kept bit-exact so every program of the suite agrees on it.
     unsigned Hash() const;
     void PrintOn(std::ostream &out) const;
     // Valid until the value changes or goes.

@@ -10,6 +10,11 @@ constexpr int kMonthLengths[2][12] = {
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 };
+// Days of the year before the first of each month.
+constexpr int kDaysBeforeMonth[2][12] = {
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+};
 // 4 October 1582 (Julian) is followed by 15 October 1582 (Gregorian).
 constexpr std::int64_t kLastJulianDay = 577737;
 constexpr int kDroppedDays = 10;
@@ -74,6 +79,11 @@ int expandTypedYear(int year) {
 
 int yearFromField(int year) {
     return year <= 140 ? year + 1900 : year;
+}
+
+// 0 for 1 January; the calendar's own count, as strftime's "%j" shows it.
+int dayOfYear(const CalendarDate &date) {
+    return kDaysBeforeMonth[timedate::IsLeapYearOf(date.year) ? 1 : 0][date.month] + date.day - 1;
 }
 
 } // namespace
@@ -279,7 +289,7 @@ timedate::Seconds timedate::ToSeconds() {
     if (dayNumber < 0)
         return 0;
     weekDay_ = DayOfWeek(dayNumber);
-    yearDay_ = static_cast<int>(dayNumber - DateToDayNumber({year_, 0, 1}));
+    yearDay_ = dayOfYear({year_, month_, day_});
     return (dayNumber - kDayNumber1970) * kSecondsPerDay + static_cast<Seconds>(hour_) * 3600 +
            static_cast<Seconds>(minute_) * 60 + second_ + kOffset;
 }
@@ -300,7 +310,7 @@ bool timedate::FromSeconds(Seconds seconds) {
     minute_ = static_cast<int>(timeOfDay / 60 % 60);
     second_ = static_cast<int>(timeOfDay % 60);
     weekDay_ = DayOfWeek(kDayNumber1970 + days);
-    yearDay_ = static_cast<int>(kDayNumber1970 + days - DateToDayNumber({date.year, 0, 1}));
+    yearDay_ = dayOfYear(date);
     return true;
 }
 
@@ -337,9 +347,7 @@ std::int64_t timedate::DateToDayNumber(const CalendarDate &date) {
         n += 12;
     else
         n += y / 100 - y / 400;
-    for (int month = 0; month < date.month; ++month)
-        n += MonthLength(date.year, month);
-    n += date.day;
+    n += dayOfYear(date) + 1;
     if (n > kLastJulianDay)
         n -= kDroppedDays;
     return n;

@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "custlib/general_options.h"
+#include "custlib/program_window.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/help.h"
 #include "platform/ui/window.h"
@@ -138,6 +139,10 @@ void TAccessFrame::saveGeometry() {
         ini::writeProfileString(title_, geometryKey(IV_X + i), std::to_string(values[i]));
     for (int i : {0, 1, 3, 2})
         options().SetDWord(geometryKey(IV_X + i), static_cast<std::uint32_t>(values[i]));
+}
+
+ProgramWindow *TAccessFrame::RegisterProgramWindow(const std::string &windowClass) {
+    return new ProgramWindow(this, windowClass);
 }
 
 void TAccessFrame::InstallHelpHook() {

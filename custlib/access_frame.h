@@ -12,6 +12,7 @@
 namespace orvessa {
 
 class TGeneralOptions;
+class ProgramWindow;
 
 constexpr const char *HelpFile = "ZND_HELP.HLP";
 
@@ -42,6 +43,10 @@ public:
     virtual void HelpOnControl(QWidget *control);
     // F1 in a menu: the help context of the remembered menu item, when there is one.
     virtual void HelpOnMenu();
+
+    // Lets the other programs find this frame by its window class and title (the launcher
+    // of their main windows brings it forward).
+    ProgramWindow *RegisterProgramWindow(const std::string &windowClass);
 
 protected:
     void setupWindow() override;

@@ -16,6 +16,14 @@ const QColor Teal(0x2A, 0x7F, 0x8F);
 const QColor Amber(0xE8, 0xA3, 0x3D);
 const QColor Face(0xC0, 0xC0, 0xC0); // shows as the dialog face colour in picture controls
 
+// Sizes in pixels, so the pictures look the same at any screen resolution.
+QFont pixelFont(int pixels, bool bold = false) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
 QPixmap canvas(int w, int h, const QColor &fill = Qt::transparent) {
     QPixmap p(w, h);
     p.fill(fill);
@@ -61,12 +69,10 @@ QPixmap aboutPicture() {
     QPainter p(&px);
     p.setRenderHint(QPainter::Antialiasing);
     drawEmblem(p, QRectF(14, 10, 54, 64), Navy, Amber);
-    QFont title(QStringLiteral("DejaVu Sans"), 17, QFont::Bold);
-    p.setFont(title);
+    p.setFont(pixelFont(19, true));
     p.setPen(Navy);
     p.drawText(QRectF(80, 14, 156, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Velcor Access"));
-    QFont sub(QStringLiteral("DejaVu Sans"), 9);
-    p.setFont(sub);
+    p.setFont(pixelFont(12));
     p.setPen(QColor(0x33, 0x33, 0x33));
     p.drawText(QRectF(80, 46, 156, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Orvessa access control"));
     return px;
@@ -82,14 +88,14 @@ QPixmap splashPicture() {
     p.fillRect(px.rect(), sky);
     drawEmblem(p, QRectF(40, 62, 120, 146), QColor(0xF4, 0xF6, 0xF8), Navy);
     p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 24, QFont::Bold));
+    p.setFont(pixelFont(27, true));
     p.drawText(QRectF(180, 78, 240, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Velcor Access"));
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    p.setFont(pixelFont(15));
     p.drawText(QRectF(182, 122, 240, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Orvessa access control"));
     p.setPen(QPen(Amber, 3));
     p.drawLine(QPointF(182, 160), QPointF(300, 160));
     p.setPen(QColor(0xDD, 0xE6, 0xEE));
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    p.setFont(pixelFont(12));
     p.drawText(QRectF(182, 232, 236, 24), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Starting..."));
     return px;
 }
@@ -120,9 +126,7 @@ QPixmap circledGlyph(const QString &mark) {
         p.setBrush(Navy);
         p.drawEllipse(QRectF(1.5, 1.5, 17, 17));
         p.setPen(Qt::white);
-        QFont f(QStringLiteral("DejaVu Sans"), 10, QFont::Bold);
-        f.setPixelSize(13);
-        p.setFont(f);
+        p.setFont(pixelFont(13, true));
         p.drawText(QRectF(1.5, 1.5, 17, 17), Qt::AlignCenter, mark);
     });
 }

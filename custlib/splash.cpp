@@ -33,10 +33,9 @@ QPoint TSplash::CentredPosition(QSize desktop, QSize window) {
 
 void TSplash::setupWindow() {
     ui::Dialog::setupWindow();
+    // The picture alone decides the size and place: no layout around it.
+    delete layout();
     picture_->SetupWindow();
-    // The picture alone decides the size: no layout margins around it.
-    if (QLayout *l = layout())
-        l->setSizeConstraint(QLayout::SetNoConstraint);
     setFixedSize(picture_->size());
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/message_box.h"
+
 #include <QApplication>
 #include <cstdio>
 
@@ -9,6 +11,7 @@ Application::Application(int &argc, char **argv, const std::string &name) : name
     if (!QApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(name));
+    routeLowerLayerBoxes();
 }
 
 Application::~Application() {
@@ -24,7 +27,14 @@ int Application::run() {
         std::fprintf(stderr, "orvessa: %s has no main window\n", name_.c_str());
         return 1;
     }
-    mainWindow_->show();
+    // A program started by a launcher shows its main window as the launcher asked.
+    switch (qEnvironmentVariableIntValue("ORVESSA_SHOW_COMMAND")) {
+    case 2:
+    case 6:
+    case 7: mainWindow_->showMinimized(); break;
+    case 3: mainWindow_->showMaximized(); break;
+    default: mainWindow_->show(); break;
+    }
     return QApplication::exec();
 }
 

@@ -202,6 +202,11 @@ void Dialog::finish(int code) {
     emit closedWith(code);
 }
 
+void Dialog::showEvent(QShowEvent *event) {
+    ensureSetUp();
+    QDialog::showEvent(event);
+}
+
 void Dialog::reject() { cmCancel(); }
 void Dialog::accept() { cmOk(); }
 

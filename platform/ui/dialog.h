@@ -66,6 +66,7 @@ protected:
     void reject() override;      // Escape and the close box
     void accept() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override; // a dialog shown directly is set up first
 
 private:
     void build(const DialogResource &resource);

@@ -1,5 +1,6 @@
 #include "platform/ui/message_box.h"
 
+#include "platform/msgbox/msgbox.h"
 #include "platform/ui/operator_presence.h"
 
 #include <QMessageBox>
@@ -76,7 +77,54 @@ BoxAnswer showModal(QWidget *parent, const BoxRequest &request) {
     return defaultAnswer(request.style);
 }
 
+unsigned styleFrom(msgbox::Style s) {
+    unsigned style = BoxOk;
+    switch (s.buttons) {
+    case msgbox::Buttons::ok: style = BoxOk; break;
+    case msgbox::Buttons::okCancel: style = BoxOkCancel; break;
+    case msgbox::Buttons::yesNo: style = BoxYesNo; break;
+    case msgbox::Buttons::yesNoCancel: style = BoxYesNoCancel; break;
+    case msgbox::Buttons::retryCancel: style = BoxRetryCancel; break;
+    case msgbox::Buttons::abortRetryIgnore: style = BoxAbortRetryIgnore; break;
+    }
+    switch (s.icon) {
+    case msgbox::Icon::none: break;
+    case msgbox::Icon::information: style |= BoxIconInformation; break;
+    case msgbox::Icon::warning: style |= BoxIconExclamation; break;
+    case msgbox::Icon::error: style |= BoxIconStop; break;
+    case msgbox::Icon::question: style |= BoxIconQuestion; break;
+    }
+    if (s.defaultButton > 0 && s.defaultButton < 3)
+        style |= static_cast<unsigned>(s.defaultButton) << 8;
+    return style;
+}
+
+msgbox::Answer answerTo(BoxAnswer a) {
+    switch (a) {
+    case AnswerOk: return msgbox::Answer::ok;
+    case AnswerCancel: return msgbox::Answer::cancel;
+    case AnswerAbort: return msgbox::Answer::abort;
+    case AnswerRetry: return msgbox::Answer::retry;
+    case AnswerIgnore: return msgbox::Answer::ignore;
+    case AnswerYes: return msgbox::Answer::yes;
+    case AnswerNo: return msgbox::Answer::no;
+    }
+    return msgbox::Answer::ok;
+}
+
+// Linked in with this layer: the lower layers' boxes take this road from the start.
+const bool routedAtStart = (routeLowerLayerBoxes(), true);
+
 } // namespace
+
+void routeLowerLayerBoxes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        msgbox::setHandler([](const std::string &text, const std::string &caption, msgbox::Style style) {
+            return answerTo(messageBox(nullptr, text, caption, styleFrom(style)));
+        });
+    });
+}
 
 BoxAnswer defaultAnswer(unsigned style) {
     const auto answers = buttonsOf(style);

@@ -66,4 +66,9 @@ struct BoxRequest {
 using BoxHook = std::function<BoxAnswer(const BoxRequest &)>;
 BoxHook setMessageBoxHook(BoxHook hook);
 
+// Makes the plain message function of the lower layers (platform/msgbox) show its boxes
+// through messageBox(), so every box of a program meets the same hook and the same
+// no-operator rule. Done when this layer is linked in and by the Application; idempotent.
+void routeLowerLayerBoxes();
+
 } // namespace orvessa::ui

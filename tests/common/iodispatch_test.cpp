@@ -1,18 +1,61 @@
 #include "common/iodispatch.h"
 #include "common/ioserver_link.h"
 #include "common/timedate.h"
-#include "platform/ipc/datagram.h"
 #include "platform/ipc/mailslot.h"
-#include "platform/ui/test_hooks.h"
+#include "platform/msgbox/msgbox.h"
 #include "tests/support/temp_site.h"
 
-#include <QTest>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace orvessa;
 
 namespace {
+
+// Answers and records every message box while it lives.
+struct BoxRecorder {
+    struct Box {
+        std::string text, caption;
+    };
+    BoxRecorder() {
+        previous = msgbox::setHandler([this](const std::string &text, const std::string &caption, msgbox::Style style) {
+            boxes.push_back({text, caption});
+            return msgbox::defaultAnswer(style);
+        });
+    }
+    ~BoxRecorder() { msgbox::setHandler(previous); }
+    std::vector<Box> boxes;
+    msgbox::Handler previous;
+};
+
+// A plain UDP socket on a free loopback port, standing in for the I/O server's command port.
+struct UdpListener {
+    UdpListener() {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+        port = ntohs(address.sin_port);
+        timeval wait{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+    ~UdpListener() { ::close(fd); }
+    std::string receive() {
+        char buffer[2048];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        return n < 0 ? "(nothing)" : std::string(buffer, static_cast<std::size_t>(n));
+    }
+    int fd;
+    unsigned port = 0;
+};
 
 // A private site whose I/O server is this computer, with a listener on the slot "messages".
 class IODispatchTest : public ::testing::Test {
@@ -39,7 +82,7 @@ protected:
 
     test::TempSite site;
     ipc::MailslotReader listener;
-    ui::BoxRecorder boxes;
+    BoxRecorder boxes;
 };
 
 } // namespace
@@ -180,28 +223,26 @@ TEST_F(IODispatchTest, SettingsAreReadOnceAtConstruction) {
 }
 
 TEST_F(IODispatchTest, TcpIpModeSendsOneDatagramToTheServer) {
-    ipc::DatagramSocket server;
-    ASSERT_TRUE(server.bind(0));
-    std::vector<ipc::Datagram> got;
-    QObject::connect(&server, &ipc::DatagramSocket::datagramReceived, [&](const ipc::Datagram &d) { got.push_back(d); });
-    site.writeIni("[Network]\nServerAddress=127.0.0.1\n[IPC]\nIOServer Port=" + std::to_string(server.localPort()) + "\n");
+    UdpListener server;
+    site.writeIni("[Network]\nServerAddress=127.0.0.1\n[IPC]\nIOServer Port=" + std::to_string(server.port) + "\n");
     SetTcpIpMode(true);
     std::vector<std::string> shown;
     SetMailSlotOutput([&](const char *text) { shown.emplace_back(text); });
 
     IODispatch dispatch;
     ASSERT_TRUE(dispatch.Send(17, "N@A@D", 0, "OP1", nullptr, 5, 1, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.empty(); }, 5000));
-    EXPECT_EQ(got[0].data, "[unlock(N@A@D`1`5`0`0`OP1`)]") << "no zero byte in a datagram";
+    EXPECT_EQ(server.receive(), "[unlock(N@A@D`1`5`0`0`OP1`)]") << "one datagram, no zero byte";
     EXPECT_EQ(shown, std::vector<std::string>{"127.0.0.1 - [unlock(N@A@D`1`5`0`0`OP1`)]\r"});
     EXPECT_TRUE(received().empty()) << "nothing goes to the mailslot";
 
-    server.deleteLater();
-    ipc::DatagramSocket probe;
-    ASSERT_TRUE(probe.bind(0));
-    const auto unused = probe.localPort();
+    unsigned unused;
+    {
+        UdpListener gone;
+        unused = gone.port;
+    }
     site.writeIni("[Network]\nServerAddress=127.0.0.1\n[IPC]\nIOServer Port=" + std::to_string(unused) + "\n");
-    EXPECT_TRUE(dispatch.Send(2, "N@A@D", 0, nullptr, nullptr, 5, 1, 0)) << "no listener: the datagram still leaves";
+    for (int i = 0; i < 3; ++i) // later sends meet any refusal the first one caused
+        EXPECT_TRUE(dispatch.Send(2, "N@A@D", 0, nullptr, nullptr, 5, 1, 0)) << "no listener: the datagram still leaves";
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

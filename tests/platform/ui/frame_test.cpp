@@ -1,9 +1,11 @@
+#include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -118,4 +120,28 @@ TEST(MdiFrame, ActiveChildAnswersCommandsBeforeTheFrame) {
     f.command(CmdCloseChildren);
     QApplication::processEvents();
     EXPECT_TRUE(f.children().empty());
+}
+
+namespace {
+class SmallApp : public Application {
+public:
+    using Application::Application;
+
+protected:
+    void initMainWindow() override {
+        setMainWindow(new Frame(new Client));
+        QTimer::singleShot(0, [] { Application::quit(3); });
+    }
+};
+} // namespace
+
+TEST(Application, RunsTheMainWindowAsTheLauncherAskedUntilQuit) {
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    setenv("ORVESSA_SHOW_COMMAND", "3", 1);
+    SmallApp app(argc, argv, "Commander");
+    EXPECT_EQ(app.run(), 3);
+    unsetenv("ORVESSA_SHOW_COMMAND");
+    EXPECT_TRUE(app.mainWindow()->isMaximized());
 }

@@ -1,3 +1,4 @@
+#include "platform/msgbox/msgbox.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/operator_presence.h"
 #include "platform/ui/test_hooks.h"
@@ -60,4 +61,20 @@ TEST(MessageBox, WithoutOperatorTheDefaultIsTakenAtOnce) {
     // The test runs offscreen: nobody could answer a real box.
     EXPECT_FALSE(hasOperator());
     EXPECT_EQ(messageBox(nullptr, "Stop the server?", "IOServer", BoxYesNo | BoxDefaultButton2), AnswerNo);
+}
+
+TEST(MessageBox, LowerLayerBoxesMeetTheSameHook) {
+    routeLowerLayerBoxes();
+    BoxRecorder boxes;
+    boxes.answers = {AnswerNo};
+    const auto answer = orvessa::msgbox::showMessage(
+        "Replace the table?", "Table Error",
+        {orvessa::msgbox::Buttons::yesNoCancel, orvessa::msgbox::Icon::question, 2});
+    EXPECT_EQ(answer, orvessa::msgbox::Answer::no);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Table Error");
+    EXPECT_EQ(boxes.boxes[0].style, BoxYesNoCancel | BoxIconQuestion | BoxDefaultButton3);
+    // Unanswered, the default button of the lower layer's style holds.
+    EXPECT_EQ(orvessa::msgbox::showMessage("t", "c", {orvessa::msgbox::Buttons::okCancel, {}, 1}),
+              orvessa::msgbox::Answer::cancel);
 }

@@ -1,0 +1,258 @@
+#include "common/pxclass_detail.h"
+#include "px_fixture.h"
+
+using namespace pxtest;
+using orvessa::msgbox::Answer;
+
+TEST_F(TableLayerTest, OneFullPathWhateverTheFolderEndsWith) {
+    const std::string root = site.root().string();
+    struct Case {
+        const char *folder;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"C:\\Data", "C:\\Data\\door.db"},
+        {"C:\\Data\\", "C:\\Data\\door.db"},
+        {nullptr, "C:\\Data\\door.db"}, // the data folder of [Commander] "DataBaseDir"
+        {"", "door.db"},
+        {"/srv/site", "/srv/site/door.db"},
+        {"/srv/site/", "/srv/site/door.db"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pxDoor(c.folder).FullPath(), c.path) << (c.folder ? c.folder : "(none)");
+
+    pxDoor door;
+    EXPECT_EQ(door.TableName(), "door");
+    EXPECT_EQ(door.FieldNames[2], "Count");
+    EXPECT_EQ(door.KeyCount(), 2);
+    pxClass longNames(60200, 1, 1);
+    longNames.SetField(0, 60201, 'A', 5);
+    EXPECT_EQ(longNames.TableName(), "averyvery");
+    EXPECT_EQ(longNames.FieldNames[0], "A display name of thirty ");
+    char name[32] = "";
+    EXPECT_STREQ(longNames.GetFieldName(0, name), "A display name of thirty");
+}
+
+TEST_F(TableLayerTest, CreateMakesTheFileOnceAndWarnsOfAnOlderLayout) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    EXPECT_TRUE(std::filesystem::exists(doorFile()));
+    EXPECT_TRUE(door.Create()); // exists: looked at, nothing to say
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    pxDoor older(nullptr, 4);
+    EXPECT_TRUE(older.Create());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "C:\\Data\\door.db is out of date. Please run the convert and rebuild the database files.");
+    EXPECT_EQ(boxes.boxes[0].caption, "Warning");
+}
+
+TEST_F(TableLayerTest, CreateOnADamagedFileAsksForTheRepairTool) {
+    orvessa::test::writeFile(doorFile(), std::string(5000, 'x'));
+    pxDoor door;
+    EXPECT_FALSE(door.Create());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "C:\\Data\\door.db has error 16128. Please run vosker.exe on the file.");
+
+    // A file cut short reads as an index out of date, twice (50 ms apart).
+    std::filesystem::remove(doorFile());
+    ASSERT_TRUE(door.Create());
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(door.Insert(*std::make_unique<pxDoorRecord>(("D" + std::to_string(1000 + i)).c_str(), "A")));
+    orvessa::dbengine::shutdown();
+    const std::string bytes = orvessa::test::readFile(doorFile());
+    orvessa::test::writeFile(doorFile(), bytes.substr(0, bytes.size() / 2));
+    boxes.boxes.clear();
+    door.Create();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "C:\\Data\\door.db has error Index Out Of Date. Please run vosker.exe on the file.");
+    EXPECT_EQ(orvessa::test::readFile(doorFile()), bytes.substr(0, bytes.size() / 2));
+}
+
+TEST_F(TableLayerTest, RowsByKey) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Dock", "B", 2, 7, "I"}, {"Dock", "A", 1.5, -3}, {"Gate", "A"}});
+    EXPECT_EQ(door.RecordCount(), 3);
+
+    pxDoorRecord found("Dock", "A");
+    ASSERT_TRUE(door.Find(found));
+    EXPECT_EQ(found.Count, 1.5);
+    EXPECT_EQ(found.Level, -3);
+    pxDoorRecord byName("Dock", "");
+    ASSERT_TRUE(door.FindByKeys(byName, 1)); // first of its name in key order
+    EXPECT_STREQ(byName.Zone, "A");
+    pxDoorRecord missing("Dock", "C");
+    EXPECT_FALSE(door.Find(missing));
+    EXPECT_FALSE(door.IsOpen()); // each operation closes what it opened
+
+    pxDoorRecord changed("Dock", "B", 9, 1, "F");
+    ASSERT_TRUE(door.Update(changed));
+    pxDoorRecord check("Dock", "B");
+    ASSERT_TRUE(door.Find(check));
+    EXPECT_TRUE(check.IsEqual(changed));
+    ASSERT_TRUE(door.Delete(check));
+    EXPECT_FALSE(door.Find(check));
+    EXPECT_EQ(door.RecordCount(), 2);
+    pxDoorRecord dup("Gate", "A");
+    EXPECT_FALSE(door.Insert(dup));
+    EXPECT_EQ(door.LastResult(), 0x2601);
+    // A key text that fills its whole buffer, terminator included, is longer than its field.
+    pxDoorRecord overlong("Gate", "A");
+    std::memset(overlong.Name, 'N', sizeof overlong.Name);
+    EXPECT_FALSE(door.Insert(overlong));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kFailure);
+    EXPECT_NE(orvessa::dbengine::lastError().message.find("longer than key field \"Name\""), std::string::npos);
+    EXPECT_EQ(door.RecordCount(), 2);
+}
+
+TEST_F(TableLayerTest, ABlankRowIsWrittenOnlyWhenTheOperatorSaysYes) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    pxDoorRecord blank;
+    boxes.answers = {Answer::no};
+    EXPECT_FALSE(door.Insert(blank));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "The program has tried to insert a blank record. Insert?");
+    EXPECT_EQ(boxes.boxes[0].caption, "Blank Record");
+    EXPECT_EQ(boxes.boxes[0].style.buttons, orvessa::msgbox::Buttons::yesNo);
+    EXPECT_EQ(door.RecordCount(), 0);
+    boxes.answers = {Answer::yes};
+    EXPECT_TRUE(door.Insert(blank));
+    EXPECT_EQ(door.RecordCount(), 1);
+}
+
+// Mended: an update or delete that matches no row reports false and writes nothing.
+TEST_F(TableLayerTest, UpdateAndDeleteOfAMissingRowFail) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Dock", "A", 1}});
+    pxDoorRecord ghost("Dock", "Z", 5);
+    EXPECT_FALSE(door.Update(ghost));
+    EXPECT_FALSE(door.Delete(ghost));
+    EXPECT_EQ(keys(door), "Dock/A ");
+    pxDoorRecord row("Dock", "A");
+    ASSERT_TRUE(door.Find(row));
+    EXPECT_EQ(row.Count, 1);
+}
+
+// Mended: Replace deletes and inserts in one transaction, so a failed insert keeps the old row.
+TEST_F(TableLayerTest, ReplaceKeepsTheOldRowWhenTheNewOneCannotGoIn) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Dock", "A", 1}, {"Gate", "A", 2}});
+    pxDoorRecord oldRow("Dock", "A", 1), clash("Gate", "A", 3);
+    EXPECT_FALSE(door.Replace(oldRow, clash));
+    EXPECT_EQ(keys(door), "Dock/A Gate/A ");
+    pxDoorRecord moved("Hall", "B", 4);
+    EXPECT_TRUE(door.Replace(oldRow, moved));
+    EXPECT_EQ(keys(door), "Gate/A Hall/B ");
+    // The same record on both sides only inserts.
+    pxDoorRecord extra("Attic", "C");
+    EXPECT_TRUE(door.Replace(extra, extra));
+    EXPECT_EQ(keys(door), "Attic/C Gate/A Hall/B ");
+    // A new row without any text is asked about before anything changes.
+    pxDoorRecord blank;
+    boxes.answers = {Answer::no};
+    EXPECT_FALSE(door.Replace(moved, blank));
+    EXPECT_EQ(keys(door), "Attic/C Gate/A Hall/B ");
+}
+
+TEST_F(TableLayerTest, AKeptOpenTableReopensOnItsFiftiethOpen) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Old", "A"}});
+    ASSERT_TRUE(door.OpenAndLock());
+    EXPECT_TRUE(orvessa::dbengine::tableInUse(door.FullPath()));
+
+    // Put another file in the table's place: the kept-open table goes on reading what it
+    // opened until its fiftieth Open (each Find opens once).
+    const std::string fresh = (dataDir() / "fresh" / "door.db").string();
+    std::filesystem::create_directories(dataDir() / "fresh");
+    {
+        pxDoor other(fresh.substr(0, fresh.size() - 8).c_str());
+        ASSERT_TRUE(other.Create());
+        fill(other, {{"New", "A"}});
+    }
+    std::filesystem::rename(fresh, doorFile());
+    pxDoorRecord oldRow("Old", "A");
+    for (int open = 1; open <= 49; ++open)
+        ASSERT_TRUE(door.Find(oldRow)) << "open " << open;
+    EXPECT_FALSE(door.Find(oldRow)); // the 50th: reopened on the new file
+    pxDoorRecord newRow("New", "A");
+    EXPECT_TRUE(door.Find(newRow));
+    EXPECT_TRUE(door.IsOpen());
+
+    ASSERT_TRUE(door.UnlockAndClose());
+    EXPECT_FALSE(door.IsOpen());
+}
+
+// Mended: OpenAndLock says when the open failed, and a throwing open is retried a bounded
+// number of times.
+TEST_F(TableLayerTest, FailedOpensAreReportedAndRetriedBoundedly) {
+    pxDoor missing;
+    EXPECT_FALSE(missing.OpenAndLock());
+    EXPECT_FALSE(missing.IsOpen());
+    missing.UnlockAndClose();
+
+    int attempts = 0;
+    const auto result = pxdetail::OpenWithRetries(
+        [&]() -> orvessa::dbengine::Result {
+            ++attempts;
+            throw std::runtime_error("engine fault");
+        },
+        "C:\\Data\\door.db");
+    EXPECT_EQ(result, orvessa::dbengine::kFailure);
+    EXPECT_EQ(attempts, pxdetail::kTableOpenAttempts);
+    ASSERT_EQ(boxes.boxes.size(), static_cast<std::size_t>(pxdetail::kTableOpenAttempts));
+    EXPECT_EQ(boxes.boxes[0].text, "Table Open Exception");
+    EXPECT_EQ(boxes.boxes[0].caption, "C:\\Data\\door.db");
+
+    attempts = 0;
+    EXPECT_EQ(pxdetail::OpenWithRetries(
+                  [&]() -> orvessa::dbengine::Result {
+                      if (++attempts == 1)
+                          throw std::runtime_error("once");
+                      return 0;
+                  },
+                  "x"),
+              0);
+    EXPECT_EQ(attempts, 2);
+}
+
+TEST(pxRecordTest, AssignCopiesAndIsEqualComparesWholeBuffers) {
+    pxDoorRecord a("Dock", "A", 2, 3, "F");
+    pxDoorRecord copy(a);
+    EXPECT_TRUE(copy.IsEqual(a));
+    EXPECT_STREQ(copy.Name, "Dock");
+    EXPECT_NE(copy.Field(0), a.Field(0)); // its own buffers
+    // Bytes after the terminating zero count too.
+    pxDoorRecord b(a);
+    b.Name[8] = 'x';
+    EXPECT_STREQ(b.Name, "Dock");
+    EXPECT_FALSE(b.IsEqual(a));
+    b = a;
+    EXPECT_TRUE(b.IsEqual(a));
+    pxDoorRecord empty1, empty2;
+    EXPECT_TRUE(empty1.IsEqual(empty2));
+    EXPECT_EQ(empty1.Count, 0.0);
+    EXPECT_EQ(a.TypeOf(3), 'S');
+    EXPECT_EQ(a.SizeOf(3), 4);
+}
+
+TEST(pxRecordDeathTest, FieldIndexOutsideTheRowStops) {
+    EXPECT_DEATH(
+        {
+            pxDoorRecord row;
+            row.SetField(5, nullptr, 0, 'A');
+        },
+        "Assertion failed: i>=0 && i<numrecs, module pxclass");
+    EXPECT_DEATH(
+        {
+            pxDoor door;
+            char name[32];
+            door.GetFieldName(5, name);
+        },
+        "Assertion failed: i>=0 && i<FieldCount, module pxclass");
+}

@@ -1,0 +1,201 @@
+#include "common/strlist.h"
+#include "px_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pxtest;
+
+namespace {
+
+std::string texts(StringList &list) {
+    std::string all;
+    for (list.Restart(); list.HasCurrent();)
+        all += std::string(list.Next().Text()) + " ";
+    return all;
+}
+
+} // namespace
+
+class QueryLayerTest : public TableLayerTest {
+protected:
+    void SetUp() override {
+        TableLayerTest::SetUp();
+        ASSERT_TRUE(door.Create());
+    }
+    pxDoor door; // made after the base has registered the strings and made the manager
+};
+
+TEST_F(QueryLayerTest, FindWhereAndSelectWithoutConditions) {
+    fill(door, {{"Gate", "B", 1, 0, "I"}, {"Dock", "A", 2, 0, "A"}, {"Hall", "A", 2, 0, ""}});
+    pxDoorRecord row;
+    EXPECT_FALSE(door.FindWhere(row, {})); // no conditions: no row, table untouched
+    ASSERT_TRUE(door.FindWhere(row, {{1, "A"}, {2, "2"}}));
+    EXPECT_EQ(row.Key(), "Dock/A"); // the first in key order
+    EXPECT_FALSE(door.FindWhere(row, {{0, "Dock"}, {0, "Gate"}}));
+    EXPECT_FALSE(door.FindWhere(row, {{0, "x\" | Check"}}));
+    ASSERT_TRUE(door.FindWhere(row, {{4, ""}})); // blank Flags
+    EXPECT_EQ(row.Key(), "Hall/A");
+    EXPECT_EQ(keys(door), "Dock/A Gate/B Hall/A ");
+    EXPECT_FALSE(door.IsOpen());
+}
+
+// Twelve matching rows: the first from SelectWhere, then blocks of 5, 5 and 1 read ahead.
+// A row deleted after its block was read still comes from the block; a row deleted before
+// its block is read does not.
+TEST_F(QueryLayerTest, TwelveMatchingRowsComeFromBlocksOfFive) {
+    for (int i = 1; i <= 14; ++i) {
+        pxDoorRecord row(("Row" + std::to_string(100 + i)).c_str(), i % 7 == 0 ? "X" : "A");
+        ASSERT_TRUE(door.Insert(row));
+    }
+    pxDoor other;
+    auto remove = [&](int n) {
+        pxDoorRecord gone(("Row" + std::to_string(100 + n)).c_str(), "A");
+        ASSERT_TRUE(other.Delete(gone)) << n;
+    };
+    // Rows 7 and 14 do not match: the matches are 1-6 and 8-13.
+    pxDoorRecord row;
+    std::vector<std::string> seen;
+    ASSERT_TRUE(door.SelectWhere(row, {{1, "A"}}));
+    seen.push_back(row.Name);
+    ASSERT_TRUE(door.SelectNext(row, {{1, "A"}})); // block 2-6 read
+    seen.push_back(row.Name);
+    remove(5);                                     // already in the block
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(door.SelectNext(row, {{1, "A"}}));
+        seen.push_back(row.Name);
+    }
+    ASSERT_TRUE(door.SelectNext(row, {{1, "A"}})); // block 8-12 read
+    seen.push_back(row.Name);
+    remove(12);                                    // in the block
+    remove(13);                                    // in the next block, not yet read
+    while (door.SelectNext(row, {{1, "A"}}))
+        seen.push_back(row.Name);
+    door.SelectEnd();
+    std::string all;
+    for (const auto &name : seen)
+        all += std::to_string(std::stoi(name.substr(3)) - 100) + " ";
+    EXPECT_EQ(all, "1 2 3 4 5 6 8 9 10 11 12 ");
+    EXPECT_FALSE(door.IsOpen());
+}
+
+TEST_F(QueryLayerTest, SelectEndStopsAnIterationEarly) {
+    fill(door, {{"A1", "A"}, {"A2", "A"}, {"A3", "A"}});
+    pxDoorRecord row;
+    ASSERT_TRUE(door.SelectWhere(row, {{1, "A"}}));
+    EXPECT_TRUE(door.SelectEnd());
+    EXPECT_FALSE(door.IsOpen());
+    EXPECT_TRUE(door.SelectEnd()); // again: nothing left to end
+    ASSERT_TRUE(door.FindWhere(row, {{0, "A3"}}));
+    // An iteration that finds nothing leaves the table closed.
+    EXPECT_FALSE(door.SelectWhere(row, {{1, "Z"}}));
+    EXPECT_FALSE(door.IsOpen());
+    // A kept-open table stays open through an iteration and its end.
+    ASSERT_TRUE(door.OpenAndLock());
+    ASSERT_TRUE(door.SelectWhere(row, {{1, "A"}}));
+    ASSERT_TRUE(door.SelectNext(row, {{1, "A"}}));
+    door.SelectEnd();
+    EXPECT_TRUE(door.IsOpen());
+    pxDoorRecord extra("A4", "A");
+    EXPECT_TRUE(door.Insert(extra)); // its own cursor is back and writable
+    door.UnlockAndClose();
+    EXPECT_EQ(keys(door), "A1/A A2/A A3/A A4/A ");
+}
+
+TEST_F(QueryLayerTest, FieldValueLists) {
+    fill(door, {{"Gate", "B", 12.75}, {"Dock", "A", 3}, {"Hall", ""}, {"Attic", "", 1}});
+    StringList names;
+    EXPECT_TRUE(door.GetFieldValues(names, 0));
+    EXPECT_EQ(texts(names), "Attic Dock Gate Hall ");
+    StringList counts;
+    door.GetFieldValues(counts, 2);
+    EXPECT_EQ(texts(counts), "1 3 12.75 0 ");
+
+    StringList zoneA;
+    EXPECT_TRUE(door.FieldListWhere(zoneA, 0, 1, "A"));
+    EXPECT_EQ(texts(zoneA), "Dock ");
+    // Mended: an empty condition text selects blank values and still reads the asked field.
+    StringList blankZone;
+    EXPECT_TRUE(door.GetFieldValuesWhere(blankZone, 0, {{1, ""}}));
+    EXPECT_EQ(texts(blankZone), "Attic Hall ");
+    StringList none;
+    EXPECT_FALSE(door.GetFieldValuesWhere(none, 0, {{1, "Q"}}));
+    EXPECT_FALSE(door.GetFieldValuesWhere(none, 0, {}));
+    // A list that held entries answers true on the engine path.
+    EXPECT_TRUE(door.GetFieldValuesWhere(zoneA, 0, {{1, "Q"}}));
+
+    pxDoor empty((dataDir() / "empty").string().c_str());
+    std::filesystem::create_directories(dataDir() / "empty");
+    ASSERT_TRUE(empty.Create());
+    StringList nothing;
+    EXPECT_FALSE(empty.GetFieldValues(nothing, 0));
+    EXPECT_TRUE(nothing.IsEmpty());
+}
+
+// Mended: the first row flagged "A" or "D", as the SQL path answers, not simply the first row.
+TEST_F(QueryLayerTest, FindFirstFlaggedSkipsRowsThatAreDone) {
+    fill(door, {{"C1", "A", 0, 0, "I"}, {"C2", "A", 0, 0, "I"}, {"C3", "A", 0, 0, "D"}, {"C4", "A", 0, 0, "A"}});
+    pxDoorRecord row;
+    ASSERT_TRUE(door.FindFirstFlagged(row));
+    EXPECT_EQ(row.Key(), "C3/A");
+    pxDoorRecord done("C3", "A", 0, 0, "I");
+    ASSERT_TRUE(door.Update(done));
+    ASSERT_TRUE(door.FindFirstFlagged(row));
+    EXPECT_EQ(row.Key(), "C4/A");
+    done = pxDoorRecord("C4", "A", 0, 0, "I");
+    ASSERT_TRUE(door.Update(done));
+    EXPECT_FALSE(door.FindFirstFlagged(row));
+}
+
+TEST_F(QueryLayerTest, ChangeFieldValueRewritesOneFieldEverywhere) {
+    fill(door, {{"Dock", "A"}, {"Gate", "A"}, {"Hall", "B"}, {"Q\"x'", "A"}});
+    EXPECT_TRUE(door.ChangeFieldValue(1, "A", "C\"'"));
+    EXPECT_EQ(keys(door), "Dock/C\"' Gate/C\"' Hall/B Q\"x'/C\"' ");
+    EXPECT_TRUE(door.ChangeFieldValue(0, "Q\"x'", "Quay"));
+    EXPECT_EQ(keys(door), "Dock/C\"' Gate/C\"' Hall/B Quay/C\"' ");
+    // Two rows cannot become one: the engine refuses and nothing changes.
+    EXPECT_FALSE(door.ChangeFieldValue(0, "Gate", "Dock"));
+    EXPECT_EQ(keys(door), "Dock/C\"' Gate/C\"' Hall/B Quay/C\"' ");
+}
+
+// One process inserts 1,000 rows through the table layer (open and close per row) while this
+// one iterates with a condition: no error, rows whole and in order, none lost.
+TEST_F(QueryLayerTest, InsertsFromAnotherProcessWhileIterating) {
+    constexpr int kRows = 1000;
+    orvessa::dbengine::shutdown();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = 0;
+        pxDoor writer;
+        for (int i = 0; i < kRows; ++i) {
+            const int n = (i * 7919) % kRows;
+            pxDoorRecord row(("K" + std::to_string(10000 + n)).c_str(), n % 2 ? "B" : "A", n, n % 300, "F");
+            failures += !writer.Insert(row);
+        }
+        _exit(failures == 0 ? 0 : 1);
+    }
+    int status = 0, seen = 0, walks = 0;
+    for (bool childDone = false; !childDone; ++walks) {
+        childDone = waitpid(child, &status, WNOHANG) == child;
+        std::string previous;
+        seen = 0;
+        pxDoorRecord row;
+        for (bool found = door.SelectWhere(row, {{4, "F"}}); found; found = door.SelectNext(row, {{4, "F"}})) {
+            const int n = std::stoi(std::string(row.Name).substr(1)) - 10000;
+            ASSERT_GT(std::string(row.Name), previous);
+            ASSERT_EQ(row.Count, n);
+            ASSERT_EQ(row.Level, n % 300);
+            ASSERT_STREQ(row.Zone, n % 2 ? "B" : "A");
+            previous = row.Name;
+            ++seen;
+        }
+        door.SelectEnd();
+        const auto last = door.LastResult(); // the end of the rows, or an empty table
+        EXPECT_TRUE(last == 0x2202 || last == 0) << "walk " << walks << " ended on " << last;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(seen, kRows);
+    EXPECT_EQ(door.RecordCount(), kRows);
+}
