@@ -42,7 +42,7 @@ public:
     // Queues a report line body (between STX and ETX) for the next tick; the checksum field is
     // added when checksum is set.
     void queueReport(const std::string &body, bool checksum = true);
-    // "mm/dd Da hh:mm RDR aa " in front of the text: the line of a panel at reader address aa.
+    // "mm/dd DA hh:mm RDR aa " in front of the text: the line of a panel at reader address aa.
     static std::string EventBody(const std::string &stamp, int address, const std::string &text);
     // The body with its checksum field: "<", a five-digit sequence and ">", then the sum of every
     // character through the ">" taken as signed bytes, in decimal. off is added to the sum.
