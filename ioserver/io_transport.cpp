@@ -65,13 +65,14 @@ IOTransport::IOTransport(const std::string &name, const std::optional<ComPortRow
 
 IOTransport::IOTransport(const std::string &name, const std::optional<ComPortRow> &row,
                          std::unique_ptr<PortLine> line)
-    : Modem(name, row, kInputQueueSize, kOutputQueueSize, std::move(line)), settings_(TransportSettings::Read(portName())) {}
+    : Modem(name, row, kInputQueueSize, kOutputQueueSize, std::move(line)), settings_(TransportSettings::Read(portName())),
+      debug_(IODebugMode()) {}
 
 IOTransport::~IOTransport() = default;
 
 bool IOTransport::SendPacket(IOPacket &packet) {
     const bool sent = Write(packet.text);
-    if (sent && IODebugMode())
+    if (sent && debug_)
         ini::writeProfileString("IO Debug", "Packets Sent",
                                 std::to_string(ini::profileInt("IO Debug", "Packets Sent", 0) + 1));
     return sent;

@@ -90,6 +90,9 @@ public:
     void setTrace(TraceSink sink) { trace_ = std::move(sink); }
 
 protected:
+    // [IOServer] "Debug", read once as the I/O server does at start: the per-packet and
+    // per-event counters in [IO Debug] are kept only with it on.
+    bool debugMode() const { return debug_; }
     // Settles a packet taken out of the queues: state, callback (once), free.
     void Settle(std::unique_ptr<IOPacket> packet, int state, std::string_view replyText = {});
     bool tracing() const { return static_cast<bool>(trace_); }
@@ -108,6 +111,7 @@ private:
     void postLoss(int code, const std::string &text) const;
 
     TransportSettings settings_;
+    bool debug_ = false;
     int serviceTick_ = 0;
     std::uint32_t nextNumber_ = 1;
     std::deque<std::unique_ptr<IOPacket>> holding_;

@@ -46,7 +46,7 @@ MIRPTransport::MIRPTransport(const std::string &name, const std::optional<ComPor
 MIRPTransport::~MIRPTransport() = default;
 
 void MIRPTransport::countDebug(const char *key, int step) const {
-    if (IODebugMode())
+    if (debugMode())
         ini::writeProfileString("IO Debug", key, std::to_string(ini::profileInt("IO Debug", key, 0) + step));
 }
 
