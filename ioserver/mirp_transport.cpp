@@ -64,6 +64,8 @@ void MIRPTransport::Receive(std::string_view bytes) {
     if (receiving_)
         return; // a callback's own read: the pass under way takes these bytes too
     receiving_ = true;
+    // One clock reading per read: every line of it counts as arrived now.
+    passNow_.emplace();
     // A unit is only looked at once a line end has come: everything up to the last LF.
     std::size_t at = 0;
     for (std::size_t lastLf; (lastLf = buffer_.rfind(mirp::LF)) != std::string::npos && at <= lastLf;) {
@@ -73,6 +75,7 @@ void MIRPTransport::Receive(std::string_view bytes) {
     }
     buffer_.erase(0, at);
     dropOverlongUnit();
+    passNow_.reset();
     receiving_ = false;
 }
 
@@ -168,12 +171,15 @@ void MIRPTransport::HandleReply(std::string_view message, std::uint32_t number) 
 
 timedate::Seconds MIRPTransport::ParseTimeStamp(std::string_view line, std::size_t &textStart) const {
     textStart = 0;
-    const timedate::Seconds now = timedate().GetSeconds();
+    timedate stamp = passNow_ ? *passNow_ : timedate();
+    const timedate::Seconds now = stamp.GetSeconds();
     const std::size_t reader = line.find(" RDR");
     if (reader == std::string_view::npos || !mirp::HasTimeStampLayout(line))
         return now;
     textStart = reader;
-    const timedate::Seconds stamped = timedate(std::string(line.substr(0, reader)).c_str()).GetSeconds();
+    // Now, with what the stamp gives put in its place.
+    stamp.Parse(std::string(line.substr(0, reader)).c_str());
+    const timedate::Seconds stamped = stamp.GetSeconds();
     return ignoreEarlyStamps_ && stamped < kEarliestStamp ? now : stamped;
 }
 

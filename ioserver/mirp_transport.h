@@ -7,6 +7,7 @@
 #include "common/timedate.h"
 #include "ioserver/io_transport.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,7 @@ private:
 
     std::string buffer_;
     bool receiving_ = false;
+    std::optional<timedate> passNow_;
     // Where the latest searches for a unit's end found it, so a pass over the buffer never
     // searches the same bytes twice.
     std::size_t crLfSearchedFrom_ = std::string::npos;
