@@ -286,11 +286,6 @@ std::vector<std::uint32_t> IOTransport::OutstandingNumbers() const {
     return numbers;
 }
 
-void IOTransport::Trace(const std::string &line) const {
-    if (trace_)
-        trace_(portName() + ": " + line);
-}
-
 std::string IOTransport::TraceText(const std::string &text) {
     // The buffering command of a protected network carries its password.
     static constexpr std::string_view kPasswordCommand = "B 00-B:";

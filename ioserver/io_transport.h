@@ -50,8 +50,6 @@ public:
     static constexpr int kCommandLost = 280;
     static constexpr int kCommandRetryFailure = 282;
 
-    using TraceSink = std::function<void(const std::string &line)>;
-
     IOTransport(const std::string &name, const std::optional<ComPortRow> &row);
     IOTransport(const std::string &name, const std::optional<ComPortRow> &row, std::unique_ptr<PortLine> line);
     ~IOTransport() override;
@@ -86,17 +84,12 @@ public:
     // Starts the numbering elsewhere (0 counts as 1).
     void setNextNumber(std::uint32_t number) { nextNumber_ = number == 0 ? 1 : number; }
 
-    // A readable trace of what the transport does on the line, one line per event.
-    void setTrace(TraceSink sink) { trace_ = std::move(sink); }
-
 protected:
     // [IOServer] "Debug", read once as the I/O server does at start: the per-packet and
     // per-event counters in [IO Debug] are kept only with it on.
     bool debugMode() const { return debug_; }
     // Settles a packet taken out of the queues: state, callback (once), free.
     void Settle(std::unique_ptr<IOPacket> packet, int state, std::string_view replyText = {});
-    bool tracing() const { return static_cast<bool>(trace_); }
-    void Trace(const std::string &line) const;
     // The packet text as the trace shows it (secrets masked).
     static std::string TraceText(const std::string &text);
 
@@ -116,7 +109,6 @@ private:
     std::uint32_t nextNumber_ = 1;
     std::deque<std::unique_ptr<IOPacket>> holding_;
     std::deque<std::unique_ptr<IOPacket>> outstanding_;
-    TraceSink trace_;
 };
 
 } // namespace orvessa

@@ -32,6 +32,14 @@ bool isFailure(int code) {
     }
 }
 
+// A command as the trace shows it: the CR that ends it by name.
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (char c : text)
+        shown += c == '\r' ? std::string("<CR>") : std::string(1, c);
+    return shown;
+}
+
 } // namespace
 
 const char *ModemResultText(int code) {
@@ -67,10 +75,17 @@ Modem::~Modem() = default;
 void Modem::Service() {
     IOPort::Service();
     if (responseTimer_.Expired()) {
+        if (tracing() && !noResponse_)
+            Trace("modem: no answer within " + std::to_string(responseTimer_.interval()) + " ms");
         noResponse_ = true;
         awaitingResult_ = false;
         resultCode_ = MODEM_NOT_RESPONDING;
     }
+}
+
+void Modem::Trace(const std::string &line) const {
+    if (trace_)
+        trace_(portName() + ": " + line);
 }
 
 void Modem::beginCommand(bool clearLineState) {
@@ -82,6 +97,8 @@ void Modem::beginCommand(bool clearLineState) {
 }
 
 void Modem::writePiece(std::string_view text) {
+    if (tracing() && !text.empty())
+        Trace("modem: sent \"" + printable(text) + "\"");
     Write(text);
     ShowTraffic(text, !text.empty() && text.back() == '\r' ? 1 : 0);
 }
@@ -164,6 +181,8 @@ void Modem::RetryStep(const std::string &number) {
 }
 
 void Modem::OnResult(int code, int rate) {
+    if (tracing())
+        Trace("modem: result " + std::to_string(code) + " (" + ModemResultText(code) + ")");
     resultCode_ = code;
     responseTimer_.Start(0);
     if (code == MODEM_OK) {
@@ -197,6 +216,8 @@ void Modem::OnResult(int code, int rate) {
 }
 
 void Modem::connected(int rate) {
+    if (tracing())
+        Trace("modem: online, line at " + std::to_string(rate) + " baud");
     SetBaudRate(rate);
     online_ = connectSeen_ = justConnected_ = true;
     dialing_ = false;

@@ -8,6 +8,7 @@
 #include "ioserver/io_timer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orvessa {
@@ -109,6 +110,15 @@ public:
     IOTimer &settleTimer() { return settleTimer_; }
     IOTimer &responseTimer() { return responseTimer_; }
 
+    // A readable trace of what the layers of this port do on the line, one line per event
+    // (modem commands and results, packets, replies, report lines, garbage skipped).
+    using TraceSink = std::function<void(const std::string &line)>;
+    void setTrace(TraceSink sink) { trace_ = std::move(sink); }
+
+protected:
+    bool tracing() const { return static_cast<bool>(trace_); }
+    void Trace(const std::string &line) const;
+
 private:
     // Writes one command: clears no response and link up (unless told not to), writes the
     // pieces, shows them in the traffic window and starts waiting for the result.
@@ -134,6 +144,7 @@ private:
     bool connectSeen_ = false;
     std::uint8_t networkRequests_ = 0;
     int retries_ = 0;
+    TraceSink trace_;
 };
 
 } // namespace orvessa

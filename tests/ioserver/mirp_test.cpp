@@ -2,6 +2,7 @@
 // reader address, card reports, resynchronisation after garbage and split reads, and the
 // broadcasts it sends.
 #include "ioserver/traffic_display.h"
+#include "platform/ini/ini.h"
 #include "transport_fixture.h"
 
 namespace orvessa::test {
@@ -285,6 +286,20 @@ TEST(Broadcasts, TimeDateBufferingFlowAndTheLinkCheck) {
     net.service(4);
     EXPECT_EQ(net.stack->unbufferResults, (std::vector<int>{PACKET_TIMED_OUT})) << "B 00-F waits 10 s, B 00-F25 45 s";
     net.stack->setTrafficWindow(nullptr);
+}
+
+TEST(DebugCounters, SentPacketsLessTheLinkChecksAndEventsAreCountedInDebugMode) {
+    TempSite site;
+    site.writeIni("[IOServer]\nDebug=Y\n");
+    ManualTicks ticks;
+    Network net;
+    net.stack->Queue("A");
+    net.stack->Queue("B");
+    net.stack->SendCheck();
+    net.stack->SendNow();
+    net.line->feed(replyHeader("03") + replyMessage("Chk+") + reportLine("RDR 02 ALARM"));
+    EXPECT_EQ(ini::profileInt("IO Debug", "Packets Sent", -1), 2);
+    EXPECT_EQ(ini::profileInt("IO Debug", "Event", -1), 1);
 }
 
 } // namespace

@@ -228,6 +228,7 @@ struct SimulatedModemLine {
         sim = std::make_unique<panelsim::PanelSimulator>(pty, std::move(hayes));
         port = std::make_unique<DialupPort>("COM2", comPortRow("COM2", "Modem"), IOTransport::kInputQueueSize,
                                             IOTransport::kOutputQueueSize);
+        port->setTrace([this](const std::string &line) { trace += line + "\n"; });
         port->Open();
         port->setAcceptInput(true);
     }
@@ -236,7 +237,7 @@ struct SimulatedModemLine {
     }
     ~SimulatedModemLine() {
         if (HasFailure())
-            std::cerr << "simulator trace:\n" << sim->traceText();
+            std::cerr << "port trace:\n" << trace << "simulator trace:\n" << sim->traceText();
     }
     static bool HasFailure() { return ::testing::Test::HasFailure(); }
 
@@ -246,6 +247,7 @@ struct SimulatedModemLine {
     HayesModem *modem = nullptr;
     std::unique_ptr<panelsim::PanelSimulator> sim;
     std::unique_ptr<DialupPort> port;
+    std::string trace;
 };
 
 TEST(ModemDialogue, InitDialConnectAtTheModemsRateEscapeAndHangUp) {

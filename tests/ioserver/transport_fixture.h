@@ -155,13 +155,12 @@ struct MemoryStack {
     explicit MemoryStack(const std::string &type = "Serial", const std::string &portName = "COM1") {
         auto owned = std::make_unique<MemoryLine>();
         line = owned.get();
-        if constexpr (std::is_base_of_v<IOTransport, Stack>) {
+        if constexpr (std::is_base_of_v<IOTransport, Stack>)
             stack = std::make_unique<Stack>(portName, comPortRow(portName, type), std::move(owned));
-            stack->setTrace([this](const std::string &text) { trace += text + "\n"; });
-        } else {
+        else
             stack = std::make_unique<Stack>(portName, comPortRow(portName, type), IOTransport::kInputQueueSize,
                                             IOTransport::kOutputQueueSize, std::move(owned));
-        }
+        stack->setTrace([this](const std::string &text) { trace += text + "\n"; });
         stack->Open();
         stack->setAcceptInput(true);
     }

@@ -52,6 +52,12 @@ void PtyFarEnd::hangUp() {
     if (heldTerminal_ >= 0)
         ::close(heldTerminal_);
     master_ = heldTerminal_ = -1;
+    // The name goes with the device: left behind, it would name whatever pseudo-terminal the
+    // system hands out next under the same number, perhaps to another program.
+    if (!linkPath_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(linkPath_, ignored);
+    }
 }
 
 int PtyFarEnd::lineRate() const {
