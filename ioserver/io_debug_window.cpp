@@ -2,43 +2,13 @@
 
 #include "ioserver/io_port.h"
 #include "platform/paths/paths.h"
+#include "platform/ui/frame.h"
 
 #include <QCloseEvent>
 #include <QSaveFile>
 #include <QTextCursor>
-#include <QVBoxLayout>
 
 namespace orvessa {
-
-namespace {
-
-// The frame around a traffic window: closing it asks the window first.
-class TrafficFrame : public QWidget {
-public:
-    explicit TrafficFrame(QWidget *parent) : QWidget(parent, Qt::Window) {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle("Display Window");
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    void setEdit(IODebugWindow *edit) {
-        edit_ = edit;
-        layout()->addWidget(edit);
-    }
-
-protected:
-    void closeEvent(QCloseEvent *event) override {
-        if (edit_ && !edit_->CanClose())
-            event->ignore();
-        else
-            event->accept();
-    }
-
-private:
-    IODebugWindow *edit_ = nullptr;
-};
-
-} // namespace
 
 IODebugWindow *IODebugWindow::Toggle(IOPort *port, QWidget *parent) {
     if (!port)
@@ -47,9 +17,10 @@ IODebugWindow *IODebugWindow::Toggle(IOPort *port, QWidget *parent) {
         open->window()->close();
         return nullptr;
     }
-    auto *frame = new TrafficFrame(parent);
-    auto *window = new IODebugWindow(frame, port);
-    frame->setEdit(window);
+    auto *window = new IODebugWindow(nullptr, port);
+    auto *frame = new ui::FrameWindow(parent, "Display Window", window);
+    frame->setWindowFlag(Qt::Window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
     port->setTrafficWindow(window);
     window->Attach();
     frame->show();
@@ -92,6 +63,12 @@ void IODebugWindow::AppendTraffic(int lineFlag, std::string_view text) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QString::fromLatin1(rendered.data(), static_cast<qsizetype>(rendered.size())));
     moveCursor(QTextCursor::End);
+}
+
+void IODebugWindow::closeEvent(QCloseEvent *event) {
+    // The frame closes its client first; this is where the window lets go of its port.
+    CanClose();
+    event->accept();
 }
 
 void IODebugWindow::PortClosing() {

@@ -1,6 +1,6 @@
 #pragma once
-// A port's traffic window: a text edit in a frame titled "Display Window" that shows what the
-// port reads and writes, for commissioning and fault finding.
+// A port's traffic window: a text edit, the client of a frame titled "Display Window", that
+// shows what the port reads and writes, for commissioning and fault finding.
 #include "ioserver/traffic_display.h"
 #include "ioserver/traffic_text.h"
 
@@ -33,6 +33,9 @@ public:
     // Where the text is saved before each cut when the port's "SaveFile" is set.
     std::filesystem::path savePath() const;
     std::size_t heldCharacters() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void saveText() const;

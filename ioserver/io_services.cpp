@@ -1,8 +1,7 @@
 #include "ioserver/io_services.h"
 
 #include "platform/ini/ini.h"
-
-#include <cstdio>
+#include "platform/msgbox/msgbox.h"
 
 namespace orvessa {
 
@@ -53,9 +52,7 @@ void ReportIOError(int code, const std::string &network, const std::string &apm,
 }
 
 void ShowIOMessage(const std::string &text, const std::string &caption) {
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    if (installedPublisher)
-        installedPublisher->showMessage(text, caption);
+    msgbox::showMessage(text, caption, {msgbox::Buttons::ok, msgbox::Icon::warning});
 }
 
 bool IODebugMode() { return ini::profileFlag("IOServer", "Debug"); }

@@ -1,8 +1,8 @@
 #pragma once
 // What the panel links use of the I/O server around them: event and state-change publishing,
 // I/O error reports and message boxes. The I/O server's main window installs its publisher;
-// until it does, events and state changes go nowhere (as before the server's DDE service
-// exists) and message boxes are logged to stderr, since a server never waits on a modal box.
+// until it does, events and state changes go nowhere, as before the server's DDE service
+// exists. Boxes go through the suite's message function, which never blocks a server.
 #include <string>
 
 namespace orvessa {
@@ -23,8 +23,6 @@ public:
     virtual void publishException(const std::string &response, const IOEventMessage &message,
                                   const std::string &network, const std::string &apm, const std::string &point) = 0;
     virtual void publishStateChange(const std::string &network, const std::string &apm, const std::string &point) = 0;
-    // A message box; the publisher decides whether an operator sees it.
-    virtual void showMessage(const std::string &text, const std::string &caption) = 0;
 };
 
 // Installs the publisher (nullptr: none). The caller keeps it alive while installed.
@@ -55,7 +53,7 @@ std::string IOErrorText(int code, const std::string &detail = {});
 // response "<System>". For IO_COMREADFAIL the apm argument carries the detail text.
 void ReportIOError(int code, const std::string &network, const std::string &apm = {}, const std::string &point = {});
 
-// A message box of the panel links (also logged to stderr).
+// A message box of the panel links (exclamation icon, OK).
 void ShowIOMessage(const std::string &text, const std::string &caption);
 
 // [IOServer] "Debug": extra reports of the panel links.

@@ -10,6 +10,10 @@ bool MemoryLine::open() {
         notifyFailed(fault, errorText_);
         return false;
     }
+    if (holdOpens_) {
+        opening_ = true;
+        return true;
+    }
     open_ = true;
     notifyOpened();
     return true;

@@ -10,8 +10,9 @@ namespace orvessa {
 class MemoryLine : public PortLine {
 public:
     bool open() override;
-    void close() override { open_ = false; }
+    void close() override { open_ = opening_ = false; }
     bool isOpen() const override { return open_; }
+    bool isOpening() const override { return opening_; }
 
     bool send(std::string_view bytes) override;
     std::size_t pending() const override { return pending_; }
@@ -30,6 +31,7 @@ public:
     std::string takeSent();                   // everything sent since the last call
     void drop(const std::string &reason);     // the line goes away; the failed handler runs
     void failNextOpen(LineFault fault);       // the next open fails with this fault
+    void holdOpens(bool hold) { holdOpens_ = hold; } // opens start and never finish, as an unanswered connect
     void setPending(std::size_t bytes) { pending_ = bytes; } // output still queued
     void refuseSettings(bool refuse) { refuseSettings_ = refuse; }
     const LineSettings &settings() const { return settings_; }
@@ -37,6 +39,8 @@ public:
 
 private:
     bool open_ = false;
+    bool opening_ = false;
+    bool holdOpens_ = false;
     std::string incoming_;
     std::string sent_;
     std::size_t pending_ = 0;

@@ -4,6 +4,7 @@
 #include "ioserver/io_port.h"
 #include "ioserver/io_services.h"
 #include "ioserver/io_timer.h"
+#include "platform/msgbox/msgbox.h"
 #include "tests/support/temp_site.h"
 #include "tools/panelsim/sim/simulator.h"
 
@@ -27,17 +28,23 @@ public:
         std::string caption;
     };
 
-    RecordingPublisher() { SetIOPublisher(this); }
-    ~RecordingPublisher() override { SetIOPublisher(nullptr); }
+    RecordingPublisher() {
+        SetIOPublisher(this);
+        previousBoxes_ = msgbox::setHandler([this](const std::string &text, const std::string &caption, msgbox::Style) {
+            messages.push_back({text, caption});
+            return msgbox::Answer::ok;
+        });
+    }
+    ~RecordingPublisher() override {
+        SetIOPublisher(nullptr);
+        msgbox::setHandler(previousBoxes_);
+    }
 
     void publishException(const std::string &response, const IOEventMessage &message, const std::string &network,
                           const std::string &apm, const std::string &point) override {
         exceptions.push_back({response, message.code, ObjectPath(network, apm, point)});
     }
     void publishStateChange(const std::string &, const std::string &, const std::string &) override {}
-    void showMessage(const std::string &text, const std::string &caption) override {
-        messages.push_back({text, caption});
-    }
     int countCode(int code) const {
         int count = 0;
         for (const auto &e : exceptions)
@@ -53,6 +60,9 @@ public:
 
     std::vector<Exception> exceptions;
     std::vector<Message> messages;
+
+private:
+    msgbox::Handler previousBoxes_;
 };
 
 // The tick count the ports see, stepped by the test.

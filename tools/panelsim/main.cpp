@@ -157,15 +157,10 @@ int main(int argc, char **argv) {
     }
 
     QTimer traceTimer;
-    std::size_t traced = 0;
     if (args.isSet("trace")) {
         QObject::connect(&traceTimer, &QTimer::timeout, [&] {
-            // The trace keeps its last lines only; what scrolled away is skipped.
-            const auto &trace = sim.trace();
-            for (std::size_t i = traced < trace.size() ? traced : trace.size(); i < trace.size(); ++i)
-                std::fprintf(stderr, "%s\n", trace[i].c_str());
+            std::fputs(sim.traceText().c_str(), stderr);
             sim.clearRecords();
-            traced = 0;
         });
         traceTimer.start(100);
     }

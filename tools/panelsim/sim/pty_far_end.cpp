@@ -10,13 +10,7 @@ namespace panelsim {
 
 PtyFarEnd::PtyFarEnd(std::filesystem::path linkPath) : linkPath_(std::move(linkPath)) { open(); }
 
-PtyFarEnd::~PtyFarEnd() {
-    hangUp();
-    if (!linkPath_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(linkPath_, ignored);
-    }
-}
+PtyFarEnd::~PtyFarEnd() { hangUp(); }
 
 bool PtyFarEnd::open() {
     hangUp();
@@ -52,8 +46,8 @@ void PtyFarEnd::hangUp() {
     if (heldTerminal_ >= 0)
         ::close(heldTerminal_);
     master_ = heldTerminal_ = -1;
-    // The name goes with the device: left behind, it would name whatever pseudo-terminal the
-    // system hands out next under the same number, perhaps to another program.
+    // The name goes with the device, as an unplugged adapter's does; left behind, it would
+    // soon lead to whichever pseudo-terminal the system hands out next under that number.
     if (!linkPath_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(linkPath_, ignored);

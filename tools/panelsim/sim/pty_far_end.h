@@ -18,7 +18,7 @@ public:
 
     // Opens a new pair (the old one, if any, is hung up first); false when the system has none.
     bool open();
-    // Closes both sides held here: the port's device hangs up and its node disappears.
+    // Closes both sides held here: the port's device hangs up, and it and the link disappear.
     void hangUp();
 
     bool send(std::string_view bytes) override;

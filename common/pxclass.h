@@ -1,0 +1,152 @@
+#pragma once
+// _pxClass: an open table of the shared database, the base of every table class. It knows the
+// table's name, its fields (name, type letter, size) and its key (the first KeyIndexes fields),
+// keeps the engine handles while the table is open, and offers the row operations by key, by
+// field values and by iteration. Every operation has an engine path (a table file through the
+// table engine) and an SQL path (the SQL server), chosen by the SQL flag.
+//
+// A table class derives from pxClass and describes its fields in its constructor:
+//
+//   class pxDoor : public pxClass {
+//   public:
+//       explicit pxDoor(const char *folder = nullptr) : pxClass(9500, 2, 1, folder) {
+//           SetField(0, 9501, 'A', 30);
+//           SetField(1, 9502, 'N', 8);
+//       }
+//   };
+//
+// String N is the table name and N+1.. the field names (N+2000.. in SQL mode).
+#include "platform/dbengine/dbengine.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class pxRecord;
+class StringList;
+
+// One condition of a condition list: field index (0-based) and the text its value must equal.
+struct pxCondition {
+    int field;
+    std::string text;
+};
+using pxConditions = std::vector<pxCondition>;
+
+class _pxClass {
+public:
+    _pxClass(int stringId, int fieldCount, int keyCount, const char *folder = nullptr);
+    virtual ~_pxClass();
+
+    // Describes field i: its name's string id, type letter ('A', 'N', 'S') and size (the text
+    // width of an 'A' field).
+    void SetField(int i, int stringId, char type, int size);
+
+    // Opening and closing: mode 0 read-write, 1 read-only.
+    bool Open(int mode = 0);
+    bool Close();
+    bool OpenAndLock();
+    bool UnlockAndClose();
+    bool Create();
+    char *GetFieldName(int i, char *buffer);
+    int KeyCount() const { return KeyIndexes; }
+
+    // Row operations by key.
+    bool Find(pxRecord &record);
+    bool FindByKeys(pxRecord &record, int n);
+    bool Seek(pxRecord &record, int n = -1);
+    bool Insert(pxRecord &record);
+    bool Delete(pxRecord &record);
+    bool Replace(pxRecord &oldRecord, pxRecord &newRecord);
+    bool Update(pxRecord &record);
+    bool ChangeFieldValue(int i, const char *oldText, const char *newText);
+    long RecordCount();
+
+    // Field-value lists.
+    bool GetFieldValues(StringList &list, int field);
+    bool GetFieldValuesWhere(StringList &list, int field, const pxConditions &conditions);
+
+    // Condition queries and iteration: SelectWhere, SelectNext while it finds rows, SelectEnd.
+    bool FindWhere(pxRecord &record, const pxConditions &conditions);
+    bool SelectWhere(pxRecord &record, const pxConditions &conditions = {});
+    bool SelectNext(pxRecord &record, const pxConditions &conditions = {});
+    bool SelectEnd();
+    bool FindFirstFlagged(pxRecord &record);
+
+    const std::string &FullPath() const { return fullPath_; }
+    const std::string &TableName() const { return tableName_; }
+    bool UsesSql() const { return sqlFlag_; }
+    orvessa::dbengine::Result LastResult() const { return lastResult_; }
+    bool IsOpen() const { return cursor_ != nullptr; }
+
+    // The schema, filled by the table class.
+    int FieldCount;
+    int KeyIndexes;
+    std::vector<char> FieldTypes;
+    std::vector<int> FieldIds;
+    std::vector<int> FieldSizes;
+    std::vector<std::string> FieldNames;
+
+    _pxClass(const _pxClass &) = delete;
+    _pxClass &operator=(const _pxClass &) = delete;
+
+protected:
+    // Engine building blocks.
+    bool GetRecordFields(pxRecord &record);
+    bool PutRecordFields(pxRecord &record);
+    bool PutKeyFields(pxRecord &record);
+    bool PutFieldsOf(pxRecord &record, int count);
+    std::string QueryText(const pxConditions &conditions) const;
+    bool RunQuery(const pxConditions &conditions);
+    void EndQuery();
+
+    // Engine cursor primitives: each stores the result, reports it and answers success.
+    bool Check(orvessa::dbengine::Result result, int callSite);
+    bool GetTextField(int fieldNo, char *dest, std::size_t size);
+    bool GetNumberField(int fieldNo, double &value);
+    bool GetShortField(int fieldNo, std::int16_t &value);
+    bool PutTextField(int fieldNo, const char *text, std::size_t size);
+    bool PutNumberField(int fieldNo, double value);
+    bool PutShortField(int fieldNo, long value);
+    bool MoveFirst();
+    bool MoveNext();
+    bool InsertCurrentRecord();
+    bool DeleteCurrentRecord();
+    bool GetRecordForKey(int n);
+    bool ModifyCurrentRecord();
+
+private:
+    bool OpenTableCursor(orvessa::dbengine::OpenMode mode);
+    bool OpenEngine(int mode);
+    bool CloseEngine(bool keepDatabase = false);
+    void AllocateRecordBuffer();
+    void CheckExistingTable();
+    bool TableHasRows();
+    bool ReadBlockRow(pxRecord &record);
+    bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord);
+
+    bool sqlFlag_ = false;
+    int querySlot_ = -1;
+    bool keepOpen_ = false;
+    int openCounter_ = 0;
+    std::unique_ptr<orvessa::dbengine::Database> database_;
+    std::unique_ptr<orvessa::dbengine::Cursor> cursor_, savedCursor_;
+    std::unique_ptr<orvessa::dbengine::Statement> statement_;
+    std::vector<std::uint8_t> recordBuffer_;
+    std::uint8_t *record_ = nullptr; // the record buffer, or a row of the block being read
+    std::vector<std::uint8_t> block_;
+    int blockNext_ = 0, blockRows_ = 0, blockRowSize_ = 0;
+    std::string fullPath_;
+    std::string tableName_;
+    orvessa::dbengine::Result lastResult_ = 0;
+};
+
+class pxClass : public _pxClass {
+public:
+    pxClass(int stringId, int fieldCount, int keyCount, const char *folder = nullptr)
+        : _pxClass(stringId, fieldCount, keyCount, folder) {}
+    ~pxClass() override;
+
+    // GetFieldValuesWhere with one condition.
+    bool FieldListWhere(StringList &list, int field, int conditionField, const char *text);
+};

@@ -1,0 +1,267 @@
+// Row operations by key and their engine building blocks.
+#include "common/assertion.h"
+#include "common/pxclass.h"
+#include "common/pxclass_detail.h"
+#include "common/pxrecord.h"
+#include "platform/dbengine/qbe.h"
+#include "platform/msgbox/msgbox.h"
+
+#include <cstdint>
+#include <cstring>
+
+using namespace orvessa;
+using namespace pxdetail;
+using dbengine::Result;
+
+// ---- cursor primitives ----
+
+bool _pxClass::GetTextField(int fieldNo, char *dest, std::size_t size) {
+    return Check(cursor_->getText(record_, fieldNo, dest, size), __LINE__);
+}
+bool _pxClass::GetNumberField(int fieldNo, double &value) {
+    return Check(cursor_->getNumber(record_, fieldNo, value), __LINE__);
+}
+bool _pxClass::GetShortField(int fieldNo, std::int16_t &value) {
+    return Check(cursor_->getShort(record_, fieldNo, value), __LINE__);
+}
+bool _pxClass::PutTextField(int fieldNo, const char *text, std::size_t size) {
+    return Check(cursor_->putText(record_, fieldNo, std::string_view(text, strnlen(text, size))), __LINE__);
+}
+bool _pxClass::PutNumberField(int fieldNo, double value) {
+    return Check(cursor_->putNumber(record_, fieldNo, value), __LINE__);
+}
+bool _pxClass::PutShortField(int fieldNo, long value) {
+    return Check(cursor_->putShort(record_, fieldNo, value), __LINE__);
+}
+bool _pxClass::MoveFirst() { return Check(cursor_->setToBegin(), __LINE__) && Check(cursor_->next(record_), __LINE__); }
+bool _pxClass::MoveNext() { return Check(cursor_->next(record_), __LINE__); }
+bool _pxClass::InsertCurrentRecord() { return Check(cursor_->insert(record_), __LINE__); }
+bool _pxClass::DeleteCurrentRecord() { return Check(cursor_->deleteCurrent(), __LINE__); }
+bool _pxClass::GetRecordForKey(int n) {
+    return Check(cursor_->seekKey(n < KeyIndexes ? n : 0, record_, record_), __LINE__);
+}
+
+bool _pxClass::ModifyCurrentRecord() {
+    if (!Check(cursor_->current(nullptr, true), __LINE__))
+        return false;
+    const bool written = Check(cursor_->modifyCurrent(record_, true), __LINE__);
+    bool locked = false;
+    cursor_->recordLocked(locked);
+    if (locked)
+        Check(cursor_->releaseRecordLock(), __LINE__);
+    return written;
+}
+
+bool _pxClass::TableHasRows() {
+    bool any = false;
+    return Check(cursor_->hasRows(any), __LINE__) && any;
+}
+
+// ---- moving rows between the engine and a pxRecord ----
+
+bool _pxClass::GetRecordFields(pxRecord &record) {
+    for (int i = 0; i < FieldCount; ++i) {
+        if (!(i >= 0 && i < FieldCount))
+            stopOnAssertion("pxclass", "i>=0 && i<FieldCount");
+        if (!(i < record.numrecs))
+            stopOnAssertion("pxclass", "i<pxRec.numrecs");
+        bool ok = false;
+        switch (record.TypeOf(i)) {
+        case 'A':
+            ok = GetTextField(i + 1, static_cast<char *>(record.Field(i)), record.SizeOf(i));
+            break;
+        case 'N': {
+            double value = 0;
+            ok = GetNumberField(i + 1, value);
+            if (ok)
+                std::memcpy(record.Field(i), &value, sizeof value);
+            break;
+        }
+        case 'S': {
+            std::int16_t value = 0;
+            ok = GetShortField(i + 1, value);
+            const std::int32_t wide = value;
+            if (ok)
+                std::memcpy(record.Field(i), &wide, sizeof wide);
+            break;
+        }
+        default:
+            stopOnAssertion("pxclass", "ok");
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool AllTextFieldsEmpty(const pxRecord &record) {
+    for (int i = 0; i < record.numrecs; ++i)
+        if (record.TypeOf(i) == 'A' && static_cast<const char *>(record.Field(i))[0] != 0)
+            return false;
+    return true;
+}
+
+// Asks before a row without any text is written; false when the operator says No.
+bool ConfirmNotBlank(const pxRecord &record) {
+    if (!AllTextFieldsEmpty(record))
+        return true;
+    return msgbox::showMessage("The program has tried to insert a blank record. Insert?", "Blank Record",
+                               {msgbox::Buttons::yesNo, msgbox::Icon::none}) == msgbox::Answer::yes;
+}
+
+} // namespace
+
+bool _pxClass::PutFieldsOf(pxRecord &record, int count) {
+    if (!Check(cursor_->initRecord(record_), __LINE__))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!(i < record.numrecs))
+            stopOnAssertion("pxclass", "i<pxRec.numrecs");
+        bool ok = false;
+        switch (record.TypeOf(i)) {
+        case 'A': ok = PutTextField(i + 1, static_cast<const char *>(record.Field(i)), record.SizeOf(i)); break;
+        case 'N': ok = PutNumberField(i + 1, *static_cast<const double *>(record.Field(i))); break;
+        case 'S': ok = PutShortField(i + 1, *static_cast<const std::int32_t *>(record.Field(i))); break;
+        default: stopOnAssertion("pxclass", "ok");
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool _pxClass::PutRecordFields(pxRecord &record) {
+    return ConfirmNotBlank(record) && PutFieldsOf(record, FieldCount);
+}
+
+bool _pxClass::PutKeyFields(pxRecord &record) { return PutFieldsOf(record, KeyIndexes); }
+
+// ---- operations ----
+
+bool _pxClass::Seek(pxRecord &record, int n) {
+    if (sqlFlag_)
+        return SqlNotBuilt("Seek", tableName_);
+    if (!cursor_ || !record_)
+        return false;
+    return PutKeyFields(record) && GetRecordForKey(n == -1 ? KeyIndexes : n);
+}
+
+bool _pxClass::Find(pxRecord &record) {
+    if (sqlFlag_)
+        return SqlNotBuilt("Find", tableName_);
+    if (!Open(1))
+        return false;
+    const bool found = Seek(record, -1) && GetRecordFields(record);
+    Close();
+    return found;
+}
+
+bool _pxClass::FindByKeys(pxRecord &record, int n) {
+    if (!Open(1))
+        return false;
+    const bool found = sqlFlag_ ? SqlNotBuilt("FindByKeys", tableName_) : Seek(record, n) && GetRecordFields(record);
+    Close();
+    return found;
+}
+
+bool _pxClass::Insert(pxRecord &record) {
+    if (sqlFlag_)
+        return SqlNotBuilt("Insert", tableName_);
+    if (!Open(0))
+        return false;
+    const bool inserted = PutRecordFields(record) && InsertCurrentRecord();
+    Close();
+    return inserted;
+}
+
+bool _pxClass::Delete(pxRecord &record) {
+    if (sqlFlag_)
+        return SqlNotBuilt("Delete", tableName_);
+    if (!Open(0))
+        return false;
+    const bool deleted = Seek(record, -1) && DeleteCurrentRecord();
+    Close();
+    return deleted;
+}
+
+bool _pxClass::Replace(pxRecord &oldRecord, pxRecord &newRecord) {
+    if (&oldRecord == &newRecord)
+        return Insert(newRecord);
+    if (sqlFlag_)
+        return SqlNotBuilt("Replace", tableName_);
+    if (!ConfirmNotBlank(newRecord) || !Open(0))
+        return false;
+    const bool replaced = ReplaceOnEngine(oldRecord, newRecord);
+    Close();
+    return replaced;
+}
+
+// The old row goes and the new one comes in one transaction, so a failed insert (a duplicate
+// key, a full disk) leaves the old row in place.
+bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord) {
+    if (!Check(cursor_->beginTransaction(), __LINE__))
+        return false;
+    bool ok = true;
+    if (Seek(oldRecord, -1))
+        ok = DeleteCurrentRecord();
+    ok = ok && PutFieldsOf(newRecord, FieldCount) && InsertCurrentRecord();
+    if (ok)
+        return Check(cursor_->commit(), __LINE__);
+    const Result failure = lastResult_;
+    cursor_->rollback();
+    lastResult_ = failure;
+    return false;
+}
+
+bool _pxClass::Update(pxRecord &record) {
+    if (sqlFlag_)
+        return SqlNotBuilt("Update", tableName_);
+    if (!Open(0))
+        return false;
+    // Only a row that is there is written: a key that matches nothing is a failed update.
+    const bool updated = Seek(record, -1) && PutRecordFields(record) && ModifyCurrentRecord();
+    Close();
+    return updated;
+}
+
+bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText) {
+    if (sqlFlag_)
+        return SqlNotBuilt("ChangeFieldValue", tableName_);
+    if (!Open(0))
+        return false;
+    bool ran = true;
+    if (TableHasRows()) {
+        std::string text = fullPath_ + " | ";
+        for (const auto &name : FieldNames)
+            text += name + " | ";
+        text += "\r\n | ";
+        for (int f = 0; f < FieldCount; ++f)
+            text += (f == i ? dbengine::qbeQuote(oldText ? oldText : "") + ", CHANGETO " +
+                                  dbengine::qbeQuote(newText ? newText : "")
+                            : std::string()) +
+                    " | ";
+        text += "\r\n";
+        std::unique_ptr<dbengine::Cursor> none;
+        ran = Check(database_->allocateStatement(statement_), __LINE__) &&
+              Check(statement_->prepare(text), __LINE__) && Check(statement_->execute(none), __LINE__);
+        statement_.reset();
+    }
+    Close();
+    return ran;
+}
+
+long _pxClass::RecordCount() {
+    if (sqlFlag_)
+        return SqlNotBuilt("RecordCount", tableName_);
+    long count = 0;
+    if (cursor_)
+        return Check(cursor_->recordCount(count), __LINE__) ? count : 0;
+    if (!Open(0))
+        return 0;
+    if (!Check(cursor_->recordCount(count), __LINE__))
+        count = 0;
+    Close();
+    return count;
+}

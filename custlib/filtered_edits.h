@@ -1,0 +1,102 @@
+#pragma once
+// The kit's filtered edits. Each takes the place of an edit of its dialog and drops unwanted
+// keystrokes silently as they are typed (rules in edit_rules.h); the time and date edits also
+// check and normalise their text when the dialog asks, and on failure focus themselves and
+// select the faulty part, leaving the message to the dialog.
+//
+// The text limit is the buffer size including the terminator, so the edit holds at most
+// textLimit - 1 characters (0: no limit).
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <optional>
+
+namespace orvessa {
+
+namespace ui {
+class Dialog;
+}
+
+// The character a key press would type, as the character message carries it: Ctrl with a
+// letter gives its control code; keys the dialog handles (Enter, Escape, Tab) and keys that
+// type nothing (arrows, Delete) give none and are never filtered.
+std::optional<QChar> TypedCharacter(const QKeyEvent &event);
+
+// Shared by the single-line edits: adopts the dialog control and runs EvChar on each key.
+class TFilteredEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TFilteredEdit(ui::Dialog *parent, int resourceId, int textLimit);
+
+    // True when the character goes on to the control.
+    virtual bool EvChar(QChar c) = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    // Focuses the control and selects characters [start, end).
+    void SelectFaulty(int start, int end);
+};
+
+class TNameEdit : public TFilteredEdit {
+    Q_OBJECT
+public:
+    using TFilteredEdit::TFilteredEdit;
+    bool EvChar(QChar c) override;
+};
+
+class TNumEdit : public TFilteredEdit {
+    Q_OBJECT
+public:
+    using TFilteredEdit::TFilteredEdit;
+    bool EvChar(QChar c) override;
+};
+
+class TPlusNumEdit : public TFilteredEdit {
+    Q_OBJECT
+public:
+    TPlusNumEdit(ui::Dialog *parent, int resourceId, int textLimit, bool allowPlus);
+    bool EvChar(QChar c) override;
+
+private:
+    bool allowPlus_;
+};
+
+class TimeEdit : public TFilteredEdit {
+    Q_OBJECT
+public:
+    using TFilteredEdit::TFilteredEdit;
+    bool EvChar(QChar c) override;
+    // Minutes since midnight, or -1 (focus and selection on the faulty part).
+    int GetMinutes();
+};
+
+class TDateEdit : public TFilteredEdit {
+    Q_OBJECT
+public:
+    TDateEdit(ui::Dialog *parent, int resourceId, int textLimit);
+    bool EvChar(QChar c) override;
+    // Normalises the text ("1/5" becomes "01/05"); an empty date is valid.
+    bool IsValid();
+    // Meaningful after IsValid() returned true for a non-empty text.
+    int GetMonth() const;
+    int GetDay() const;
+    int GetYear() const;
+
+private:
+    int maxLength_;
+};
+
+// Accepts everything; Enter starts a new line even inside a dialog.
+class TMultiLineEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    TMultiLineEdit(ui::Dialog *parent, int resourceId, int textLimit);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void keepWithinLimit();
+    int maxLength_;
+};
+
+} // namespace orvessa

@@ -1,0 +1,59 @@
+#pragma once
+// The inside of a cursor: a position by key over one table file, optionally narrowed by a
+// query's condition. No read transaction is held between calls, so other programs can write
+// while a cursor is open; rows are read ahead in growing chunks and dropped when this program
+// writes the table through another handle.
+#include "platform/dbengine/internal.h"
+
+namespace orvessa::dbengine {
+
+struct DatabaseState {
+    OpenMode mode = OpenMode::readWrite;
+    std::vector<std::string> locks; // host paths, once per lock held
+};
+
+struct BoundValue {
+    enum class Kind { text, real, integer } kind = Kind::text;
+    std::string text;
+    double real = 0;
+    long long integer = 0;
+};
+
+struct Cursor::Impl {
+    std::unique_ptr<detail::TableFile> file;
+    bool writable = false;
+    bool answer = false;
+    std::string condition; // SQL over c1..cn with parameters ?1..?m, or empty
+    std::vector<BoundValue> params;
+    bool matchesNothing = false;
+
+    enum class Pos { beforeFirst, onRow, gone, afterLast };
+    Pos pos = Pos::beforeFirst;
+    std::vector<std::uint8_t> currentRow;
+
+    std::vector<std::uint8_t> ahead;
+    int aheadCount = 0, aheadIndex = 0;
+    std::uint64_t aheadGeneration = 0;
+    int chunk = 0;
+
+    bool rowLocked = false, inTransaction = false;
+
+    const TableDesc &desc() const { return file->desc(); }
+    const detail::Layout &layout() const { return file->layout(); }
+    int recordSize() const { return file->layout().recordSize; }
+    const std::string &table() const { return file->tablePath(); }
+
+    Result fetch(bool forward, int limit);
+    Result stepTo(bool forward, std::uint8_t *record);
+    Result readCurrent(std::uint8_t *record);
+    Result checkWritable(const char *operation) const;
+    Result beginWrite(const char *operation);
+    Result endWrite(Result result, bool keepOpen);
+    void dropReadAhead() { aheadCount = aheadIndex = 0; }
+    void bindParams(sqlite3_stmt *stmt) const;
+    void bindKey(sqlite3_stmt *stmt, int firstParam, const std::uint8_t *record, int keyFields) const;
+    std::string keyEquals(int firstParam, int keyFields) const;
+    std::string whereClause(const std::string &more) const;
+};
+
+} // namespace orvessa::dbengine

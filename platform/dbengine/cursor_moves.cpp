@@ -1,0 +1,292 @@
+// Cursor moves, counts and writes.
+#include "platform/dbengine/cursor_impl.h"
+
+#include <cstring>
+
+namespace orvessa::dbengine {
+
+using namespace detail;
+using Pos = Cursor::Impl::Pos;
+
+namespace {
+
+std::string placeholders(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    return text;
+}
+
+// Runs a statement that yields one integer (count, existence).
+Result queryInteger(Cursor::Impl &impl, const std::string &sql, long &value) {
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement(sql, r);
+    if (!stmt)
+        return r;
+    impl.bindParams(stmt);
+    const int rc = sqlite3_step(stmt);
+    value = rc == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(stmt, 0)) : 0;
+    r = rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : failSqlite(impl.file->db(), rc, impl.table(), "count");
+    sqlite3_reset(stmt);
+    return r;
+}
+
+// Steps a write statement; changed tells whether a row was touched.
+Result stepWrite(Cursor::Impl &impl, sqlite3_stmt *stmt, const char *operation, bool &changed) {
+    const int rc = sqlite3_step(stmt);
+    const Result r = rc == SQLITE_DONE ? kOk : failSqlite(impl.file->db(), rc, impl.table(), operation);
+    changed = r == kOk && sqlite3_changes(impl.file->db()) > 0;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt); // the record buffers bound may go away
+    if (changed)
+        ++impl.file->generation().value;
+    return r;
+}
+
+} // namespace
+
+Result Cursor::setToBegin() {
+    impl_->pos = Pos::beforeFirst;
+    impl_->dropReadAhead();
+    return kOk;
+}
+
+Result Cursor::setToEnd() {
+    impl_->pos = Pos::afterLast;
+    impl_->dropReadAhead();
+    return kOk;
+}
+
+Result Cursor::next(std::uint8_t *record) { return impl_->stepTo(true, record); }
+Result Cursor::previous(std::uint8_t *record) { return impl_->stepTo(false, record); }
+
+Result Cursor::current(std::uint8_t *record, bool lockForWrite) {
+    bool began = false;
+    if (lockForWrite && !impl_->rowLocked) {
+        if (Result r = impl_->checkWritable("lock record"); r != kOk)
+            return r;
+        if (!impl_->inTransaction) {
+            if (Result r = impl_->file->exec("BEGIN IMMEDIATE", "lock record"); r != kOk)
+                return r;
+            began = true;
+        }
+        impl_->rowLocked = true;
+    }
+    Result r = impl_->readCurrent(record);
+    if (r != kOk && began) {
+        impl_->file->exec("ROLLBACK", "unlock record");
+        impl_->rowLocked = false;
+    }
+    return r;
+}
+
+Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_t *record) {
+    auto &impl = *impl_;
+    if (!keyRecord)
+        return fail(kFailure, "No key record was given.", {"Table: " + path()});
+    const int keys = impl.desc().keyCount;
+    const int n = keyFields <= 0 || keyFields >= keys ? keys : keyFields;
+    if (impl.matchesNothing)
+        return fail(kRowNotFound, "No row has that key.", {"Table: " + path()});
+    const int first = static_cast<int>(impl.params.size()) + 1;
+    std::string order;
+    for (int i = 1; i <= keys; ++i)
+        order += (i > 1 ? ", c" : "c") + std::to_string(i);
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement(
+        "SELECT " + impl.file->columns() + " FROM rows" + impl.whereClause(impl.keyEquals(first, n)) + " ORDER BY " +
+            order + " LIMIT 1",
+        r);
+    if (!stmt)
+        return r;
+    impl.bindParams(stmt);
+    impl.bindKey(stmt, first, keyRecord, n);
+    std::vector<std::uint8_t> found(impl.recordSize());
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        for (int i = 0; i < props_.fieldCount; ++i)
+            storeColumn(stmt, i, impl.desc(), impl.layout(), found.data(), i);
+        r = kOk;
+    } else if (rc == SQLITE_DONE) {
+        r = fail(kRowNotFound, "No row has that key.", {"Table: " + path()});
+    } else {
+        r = failSqlite(impl.file->db(), rc, path(), "find key");
+    }
+    sqlite3_reset(stmt);
+    if (r != kOk)
+        return r;
+    impl.currentRow = std::move(found);
+    impl.pos = Pos::onRow;
+    impl.dropReadAhead();
+    if (record)
+        std::memcpy(record, impl.currentRow.data(), impl.currentRow.size());
+    return kOk;
+}
+
+Result Cursor::readBlock(int maxRows, std::uint8_t *buffer, int &rowsRead) {
+    rowsRead = 0;
+    if (!buffer || maxRows < 1)
+        return fail(kFailure, "No room was given for the block.", {"Table: " + path()});
+    for (; rowsRead < maxRows; ++rowsRead) {
+        const Result r =
+            impl_->stepTo(true, buffer + static_cast<std::size_t>(rowsRead) * props_.recordSize);
+        if (r == kAtEnd)
+            return kAtEnd;
+        if (r != kOk)
+            return r;
+    }
+    return kOk;
+}
+
+Result Cursor::recordCount(long &count) {
+    count = 0;
+    if (impl_->matchesNothing)
+        return kOk;
+    return queryInteger(*impl_, "SELECT count(*) FROM rows" + impl_->whereClause(""), count);
+}
+
+Result Cursor::hasRows(bool &any) {
+    long found = 0;
+    const Result r =
+        impl_->matchesNothing ? kOk : queryInteger(*impl_, "SELECT 1 FROM rows" + impl_->whereClause("") + " LIMIT 1", found);
+    any = found != 0;
+    return r;
+}
+
+Result Cursor::insert(const std::uint8_t *record) {
+    auto &impl = *impl_;
+    if (Result r = impl.checkWritable("insert"); r != kOk)
+        return r;
+    if (!record)
+        return fail(kFailure, "No record buffer was given.", {"Table: " + path()});
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement(
+        "INSERT INTO rows (" + impl.file->columns() + ") VALUES (" + placeholders(props_.fieldCount) + ")", r);
+    if (!stmt)
+        return r;
+    for (int i = 0; i < props_.fieldCount; ++i)
+        bindField(stmt, i + 1, impl.desc(), impl.layout(), record, i);
+    bool changed;
+    if ((r = stepWrite(impl, stmt, "insert", changed)) != kOk)
+        return r;
+    impl.currentRow.assign(record, record + props_.recordSize);
+    impl.pos = Pos::onRow;
+    impl.dropReadAhead();
+    return kOk;
+}
+
+Result Cursor::deleteCurrent() {
+    auto &impl = *impl_;
+    if (Result r = impl.checkWritable("delete"); r != kOk)
+        return r;
+    if (impl.pos != Pos::onRow)
+        return impl.readCurrent(nullptr); // reports why there is no row to delete
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement("DELETE FROM rows WHERE " + impl.keyEquals(1, props_.keyCount), r);
+    if (!stmt)
+        return r;
+    impl.bindKey(stmt, 1, impl.currentRow.data(), props_.keyCount);
+    bool changed;
+    if ((r = stepWrite(impl, stmt, "delete", changed)) != kOk)
+        return r;
+    impl.pos = Pos::gone;
+    return changed ? kOk : fail(kRowDeleted, "The current row was already deleted.", {"Table: " + path()});
+}
+
+Result Cursor::modifyCurrent(const std::uint8_t *record, bool releaseLock) {
+    auto &impl = *impl_;
+    Result r = impl.checkWritable("modify");
+    if (r == kOk && !record)
+        r = fail(kFailure, "No record buffer was given.", {"Table: " + path()});
+    if (r == kOk && impl.pos != Pos::onRow)
+        r = impl.readCurrent(nullptr);
+    if (r == kOk) {
+        const int fields = props_.fieldCount, keys = props_.keyCount;
+        std::string sql = "UPDATE rows SET ";
+        for (int i = 1; i <= fields; ++i)
+            sql += (i > 1 ? ", c" : "c") + std::to_string(i) + " = ?" + std::to_string(i);
+        sqlite3_stmt *stmt = impl.file->statement(sql + " WHERE " + impl.keyEquals(fields + 1, keys), r);
+        if (stmt) {
+            for (int i = 0; i < fields; ++i)
+                bindField(stmt, i + 1, impl.desc(), impl.layout(), record, i);
+            impl.bindKey(stmt, fields + 1, impl.currentRow.data(), keys);
+            bool changed;
+            r = stepWrite(impl, stmt, "modify", changed);
+            if (r == kOk && !changed) {
+                impl.pos = Pos::gone;
+                r = fail(kRowDeleted, "The current row was deleted by another program.", {"Table: " + path()});
+            }
+            if (r == kOk) {
+                impl.currentRow.assign(record, record + props_.recordSize);
+                impl.dropReadAhead();
+            }
+        }
+    }
+    if (impl.rowLocked && releaseLock) {
+        impl.rowLocked = false;
+        if (!impl.inTransaction) {
+            const Result end = impl.file->exec(r == kOk ? "COMMIT" : "ROLLBACK", "unlock record");
+            if (r == kOk && end != kOk) {
+                impl.file->exec("ROLLBACK", "unlock record");
+                r = end;
+            }
+        }
+    }
+    return r;
+}
+
+Result Cursor::recordLocked(bool &locked) const {
+    locked = impl_->rowLocked;
+    return kOk;
+}
+
+Result Cursor::releaseRecordLock() {
+    auto &impl = *impl_;
+    if (!impl.rowLocked)
+        return fail(kNotLocked, "The record is not locked.", {"Table: " + path()});
+    impl.rowLocked = false;
+    if (impl.inTransaction)
+        return kOk;
+    const Result r = impl.file->exec("COMMIT", "unlock record");
+    if (r != kOk)
+        impl.file->exec("ROLLBACK", "unlock record");
+    return r;
+}
+
+Result Cursor::beginTransaction() {
+    auto &impl = *impl_;
+    if (Result r = impl.checkWritable("begin transaction"); r != kOk)
+        return r;
+    if (impl.inTransaction)
+        return fail(kFailure, "A transaction is already open.", {"Table: " + path()});
+    if (!impl.rowLocked) // a held record lock is already a write transaction
+        if (Result r = impl.file->exec("BEGIN IMMEDIATE", "begin transaction"); r != kOk)
+            return r;
+    impl.inTransaction = true;
+    return kOk;
+}
+
+Result Cursor::commit() {
+    auto &impl = *impl_;
+    if (!impl.inTransaction)
+        return fail(kFailure, "No transaction is open.", {"Table: " + path()});
+    impl.inTransaction = impl.rowLocked = false;
+    const Result r = impl.file->exec("COMMIT", "commit");
+    if (r != kOk) {
+        impl.file->exec("ROLLBACK", "commit");
+        ++impl.file->generation().value;
+    }
+    return r;
+}
+
+Result Cursor::rollback() {
+    auto &impl = *impl_;
+    if (!impl.inTransaction)
+        return fail(kFailure, "No transaction is open.", {"Table: " + path()});
+    impl.inTransaction = impl.rowLocked = false;
+    ++impl.file->generation().value;
+    impl.dropReadAhead();
+    return impl.file->exec("ROLLBACK", "rollback");
+}
+
+} // namespace orvessa::dbengine

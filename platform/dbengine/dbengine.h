@@ -1,0 +1,200 @@
+#pragma once
+// The table engine: keyed tables of fixed-width fields, one file per table, reached through
+// cursors that move in key order. Each table file is an SQLite database (rollback journal,
+// never WAL, so a table is exactly one file at rest) that holds its rows and its own
+// description, so several programs can share one data folder on one computer.
+//
+// Every call answers a result code; 0 is success. A failure also leaves lastError() with a
+// message and context lines for the caller to show.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvessa::dbengine {
+
+using Result = std::uint16_t;
+
+// Everyday outcomes: callers expect these and do not report them.
+inline constexpr Result kOk = 0;
+inline constexpr Result kAtBeginning = 0x2201;  // moved before the first row
+inline constexpr Result kAtEnd = 0x2202;        // moved past the last row; no more rows
+inline constexpr Result kRowDeleted = 0x2204;   // the current row is gone
+inline constexpr Result kRowNotFound = 0x2206;  // no row with that key
+inline constexpr Result kDuplicateKey = 0x2601; // a row with that key already exists
+inline constexpr Result kNotLocked = 0x2728;    // a lock was released that was not held
+// Failures.
+inline constexpr Result kIndexOutOfDate = 0x2F02; // the file is damaged: verify and rebuild it
+inline constexpr Result kTableExists = 0x3301;
+inline constexpr Result kFailure = 0x3F00; // anything else; lastError() carries the reason
+
+struct ErrorInfo {
+    Result code = kOk;
+    std::string message;
+    std::vector<std::string> context; // at most four lines: the table, the operation, ...
+};
+
+// The last failure on this thread (code kOk before any).
+const ErrorInfo &lastError();
+// A short text for a result code.
+std::string resultText(Result code);
+
+enum class OpenMode { readWrite = 0, readOnly = 1 };
+
+// Field type letters: 'A' text of a given width, 'N' 8-byte number, 'S' short integer.
+struct FieldDesc {
+    std::string name;
+    char type = 'A';
+    int width = 0; // text width for 'A'; ignored otherwise
+};
+
+// The key is the first keyCount fields, unique, in field order.
+struct TableDesc {
+    std::vector<FieldDesc> fields;
+    int keyCount = 0;
+    std::string indexName;
+};
+
+// How long a call waits for another program's write to finish before it fails (default 10 s).
+void setBusyTimeout(std::chrono::milliseconds timeout);
+// Remembers the engine's private folder; nothing is written there yet.
+void setPrivateFolder(const std::string &folder);
+// Closes every idle pooled handle; open cursors stay valid.
+void shutdown();
+
+// Paths given to the engine are table paths as the settings write them: "C:\Data\card.db"
+// maps into the site folder, POSIX paths are used as given.
+
+// Creates a new, empty table file; never replaces one (kTableExists).
+Result createTable(const std::string &path, const TableDesc &desc);
+// Full integrity check of a table file; kIndexOutOfDate with the findings as context.
+Result verifyTable(const std::string &path);
+// True while some program holds a persistent lock on the table.
+bool tableInUse(const std::string &path);
+// Remembers a table password. Table files are not encrypted; the call exists so programs can
+// register their password as they always have.
+void addPassword(const std::string &password);
+
+class Cursor;
+class Statement;
+struct DatabaseState;
+
+struct CursorProperties {
+    int fieldCount = 0;
+    int keyCount = 0;
+    int recordSize = 0; // bytes of one record buffer
+    bool answer = false; // a query answer (read-only) rather than a table
+};
+
+// A session: opens tables, holds persistent table locks and query statements.
+class Database {
+public:
+    static Result open(OpenMode mode, std::unique_ptr<Database> &out);
+    ~Database(); // releases the persistent locks still held
+
+    OpenMode mode() const;
+    Result openTable(const std::string &path, OpenMode mode, std::unique_ptr<Cursor> &out);
+    // A shared "in use" lock on the table that outlives cursors; it does not stop other
+    // programs from reading and writing rows, and lets maintenance tools see the table in use.
+    Result acquirePersistentLock(const std::string &path);
+    Result releasePersistentLock(const std::string &path); // kNotLocked when not held
+    Result allocateStatement(std::unique_ptr<Statement> &out);
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+private:
+    Database();
+    std::unique_ptr<DatabaseState> state_;
+};
+
+struct TableHandle;
+
+// A position in a table, or in the answer of a query, in key order. A record buffer is
+// recordSize bytes: 'A' fields width+1 bytes (zero-terminated text), 'N' 8 bytes, 'S' 2 bytes.
+// Field numbers count from 1.
+class Cursor {
+public:
+    ~Cursor();
+    const CursorProperties &properties() const { return props_; }
+    const TableDesc &description() const;
+    const std::string &path() const;
+
+    // Record buffers.
+    Result initRecord(std::uint8_t *record) const;
+    // Text of any field (numbers as decimal text), cut to destSize - 1 bytes.
+    Result getText(const std::uint8_t *record, int fieldNo, char *dest, std::size_t destSize) const;
+    Result getNumber(const std::uint8_t *record, int fieldNo, double &value) const;
+    Result getShort(const std::uint8_t *record, int fieldNo, std::int16_t &value) const;
+    // A text longer than its field is cut to the width (never inside a UTF-8 character);
+    // a key field refuses it instead, as a cut key could name another row.
+    Result putText(std::uint8_t *record, int fieldNo, std::string_view text) const;
+    Result putNumber(std::uint8_t *record, int fieldNo, double value) const;
+    Result putShort(std::uint8_t *record, int fieldNo, long value) const; // refuses values beyond 16 bits
+
+    // Moves. A record pointer may be null when only the position matters.
+    Result setToBegin();
+    Result setToEnd();
+    Result next(std::uint8_t *record);
+    Result previous(std::uint8_t *record);
+    // Reads the current row; with lockForWrite the table stays write-locked for this cursor
+    // until modifyCurrent or releaseRecordLock.
+    Result current(std::uint8_t *record, bool lockForWrite = false);
+    // Positions on the first row whose first keyFields key fields (0: all) equal the key
+    // record's and reads it; kRowNotFound leaves the position unchanged.
+    Result seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_t *record);
+    // Reads up to maxRows rows after the current position into buffer (maxRows * recordSize).
+    Result readBlock(int maxRows, std::uint8_t *buffer, int &rowsRead);
+    Result recordCount(long &count);
+    Result hasRows(bool &any);
+
+    // Writes (tables opened read-write only).
+    Result insert(const std::uint8_t *record);
+    Result deleteCurrent();
+    Result modifyCurrent(const std::uint8_t *record, bool releaseLock = true);
+    Result recordLocked(bool &locked) const;
+    Result releaseRecordLock();
+    // Groups the following writes of this cursor into one all-or-nothing change.
+    Result beginTransaction();
+    Result commit();
+    Result rollback();
+
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+    struct Impl; // the engine's own
+
+private:
+    friend class Database;
+    friend class Statement;
+    explicit Cursor(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    CursorProperties props_;
+};
+
+// Statement properties the table layer sets; other ids are refused.
+inline constexpr std::uint32_t kAnswerKindProperty = 0x60021;
+
+// A query in the table layer's query-by-example text (see qbe.h).
+class Statement {
+public:
+    ~Statement();
+    Result setProperty(std::uint32_t id, std::uint32_t value);
+    Result prepare(const std::string &text);
+    // A selecting query gives its answer cursor (read-only, key order); a CHANGETO query
+    // changes the rows and gives no cursor.
+    Result execute(std::unique_ptr<Cursor> &answer);
+
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    struct Impl; // the engine's own
+
+private:
+    friend class Database;
+    explicit Statement(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace orvessa::dbengine

@@ -1,0 +1,100 @@
+#pragma once
+// The host half of the engine: SQLite connections to table files, their descriptions and
+// record layouts, the pool of idle connections, and the mapping of SQLite's errors to the
+// engine's result codes.
+#include "platform/dbengine/dbengine.h"
+
+#include <atomic>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+namespace orvessa::dbengine::detail {
+
+// Marks a table file as ours (stored in the SQLite header), and the layout version.
+inline constexpr int kApplicationId = 0x4F525654; // "ORVT"
+inline constexpr int kFormatVersion = 1;
+
+// Sets lastError() and returns code.
+Result fail(Result code, std::string message, std::vector<std::string> context = {});
+// Maps an SQLite failure on db to a result and sets lastError().
+Result failSqlite(sqlite3 *db, int rc, const std::string &table, const std::string &operation);
+
+std::string hostPathOf(const std::string &tablePath);
+std::chrono::milliseconds busyTimeout();
+
+// Where each field lives in a record buffer.
+struct Layout {
+    std::vector<int> offsets;
+    int recordSize = 0;
+    explicit Layout(const TableDesc &desc);
+    Layout() = default;
+};
+
+// Counts committed writes to one file by this process, so cursors can drop rows they read
+// ahead once the table has changed under them.
+struct FileGeneration {
+    std::atomic<std::uint64_t> value{0};
+};
+
+// One open SQLite connection to one table file, with what was read of the file at open.
+class TableFile {
+public:
+    static Result open(const std::string &tablePath, std::unique_ptr<TableFile> &out);
+    ~TableFile();
+
+    sqlite3 *db() const { return db_; }
+    const std::string &tablePath() const { return tablePath_; }
+    const std::string &hostPath() const { return hostPath_; }
+    const TableDesc &desc() const { return desc_; }
+    const Layout &layout() const { return layout_; }
+    bool writable() const { return writable_; }
+    bool sameFileAsOnDisk() const;
+    FileGeneration &generation() const { return *generation_; }
+
+    // A prepared statement kept for the life of the connection; reset before it is handed out.
+    sqlite3_stmt *statement(const std::string &sql, Result &result);
+    // Runs a statement text without rows (BEGIN, COMMIT, ...).
+    Result exec(const char *sql, const std::string &operation);
+
+    // Column list "c1, c2, ..." and key list "c1, ..., ck" of the rows table.
+    const std::string &columns() const { return columns_; }
+    const std::string &keyColumns() const { return keyColumns_; }
+
+private:
+    TableFile() = default;
+    Result readDescription();
+
+    sqlite3 *db_ = nullptr;
+    std::string tablePath_, hostPath_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool writable_ = true;
+    TableDesc desc_;
+    Layout layout_;
+    std::string columns_, keyColumns_;
+    std::shared_ptr<FileGeneration> generation_;
+    std::unordered_map<std::string, sqlite3_stmt *> statements_;
+};
+
+// Idle connections by file, so that opening and closing a table for every operation costs
+// no more than a look at the file.
+std::unique_ptr<TableFile> borrowTableFile(const std::string &tablePath, Result &result);
+void returnTableFile(std::unique_ptr<TableFile> file);
+void closeIdleTableFiles();
+std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath);
+
+// Where a text longer than max bytes may be cut without splitting a UTF-8 character.
+std::size_t utf8CutPoint(std::string_view text, std::size_t max);
+
+// Binds a field of a record buffer as a statement parameter.
+void bindField(sqlite3_stmt *stmt, int param, const TableDesc &desc, const Layout &layout, const std::uint8_t *record,
+               int field);
+// Stores column `column` of the current statement row into field `field` of a record buffer.
+void storeColumn(sqlite3_stmt *stmt, int column, const TableDesc &desc, const Layout &layout, std::uint8_t *record,
+                 int field);
+
+} // namespace orvessa::dbengine::detail

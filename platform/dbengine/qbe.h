@@ -1,0 +1,41 @@
+#pragma once
+// The query-by-example text the table layer writes, and the engine's reader of it. Exactly
+// this grammar, nothing more:
+//
+//   <table path> | <field name> | ... | \r\n | <entry> | ... | \r\n
+//
+// with one name and one entry per field of the table, in table order. An entry is one of
+//   Check                      the field is in the answer
+//   Check = "<value>"          ... and must equal the value
+//   Check blank                ... and must be blank
+//   (empty)                    the field is not named by the query
+//   "<old>", CHANGETO "<new>"  change the field from old to new (the other entries empty)
+// Inside double quotes a double quote or a backslash is written with a backslash before it.
+#include "platform/dbengine/dbengine.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvessa::dbengine {
+
+struct QbeEntry {
+    enum class Kind { none, check, checkEquals, checkBlank, changeTo };
+    Kind kind = Kind::none;
+    std::string value;    // checkEquals, changeTo (the old value)
+    std::string newValue; // changeTo
+};
+
+struct QbeQuery {
+    std::string path;
+    std::vector<std::string> fieldNames;
+    std::vector<QbeEntry> entries;
+};
+
+// The value in double quotes, escaped.
+std::string qbeQuote(std::string_view value);
+// Reads a query text; kFailure with the reason in lastError() when it does not follow the
+// grammar.
+Result parseQbe(const std::string &text, QbeQuery &query);
+
+} // namespace orvessa::dbengine

@@ -1,0 +1,232 @@
+// Query-by-example statements, run as SQLite statements whose values are always bound.
+#include "platform/dbengine/cursor_impl.h"
+#include "platform/dbengine/qbe.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace orvessa::dbengine {
+
+using namespace detail;
+
+struct Statement::Impl {
+    OpenMode mode = OpenMode::readWrite;
+    std::uint32_t answerKind = 0;
+    bool prepared = false;
+    bool changes = false; // a CHANGETO query rather than a selection
+    std::string path;
+    std::unique_ptr<TableFile> file;
+    // selection
+    std::string condition;
+    std::vector<BoundValue> params;
+    bool matchesNothing = false;
+    // CHANGETO
+    int changeField = -1;
+    QbeEntry change;
+};
+
+namespace {
+
+bool sameName(const std::string &a, const std::string &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A plain decimal number: optional sign, digits, optional fraction. Nothing else.
+bool readDecimal(const std::string &text, double &value) {
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0, digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])))
+            ++digits;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
+bool readShort(const std::string &text, long long &value) {
+    double number;
+    if (!readDecimal(text, number) || text.find('.') != std::string::npos)
+        return false;
+    value = std::strtoll(text.c_str(), nullptr, 10);
+    return value >= INT16_MIN && value <= INT16_MAX;
+}
+
+// Turns a value text into a bound value of the field's type; false when it cannot be one.
+bool boundValueFor(const FieldDesc &field, const std::string &text, BoundValue &value) {
+    if (field.type == 'A') {
+        value.kind = BoundValue::Kind::text;
+        value.text = text;
+        return true;
+    }
+    if (field.type == 'N') {
+        value.kind = BoundValue::Kind::real;
+        return !text.empty() && readDecimal(text, value.real);
+    }
+    value.kind = BoundValue::Kind::integer;
+    return !text.empty() && readShort(text, value.integer);
+}
+
+} // namespace
+
+Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Statement::~Statement() { returnTableFile(std::move(impl_->file)); }
+
+Result Database::allocateStatement(std::unique_ptr<Statement> &out) {
+    auto impl = std::make_unique<Statement::Impl>();
+    impl->mode = state_->mode;
+    out.reset(new Statement(std::move(impl)));
+    return kOk;
+}
+
+Result Statement::setProperty(std::uint32_t id, std::uint32_t value) {
+    if (id != kAnswerKindProperty)
+        return fail(kFailure, "Unknown statement property " + std::to_string(id) + ".");
+    impl_->answerKind = value;
+    return kOk;
+}
+
+Result Statement::prepare(const std::string &text) {
+    auto &impl = *impl_;
+    impl.prepared = false;
+    QbeQuery query;
+    if (Result r = parseQbe(text, query); r != kOk)
+        return r;
+    Result r;
+    returnTableFile(std::move(impl.file));
+    impl.file = borrowTableFile(query.path, r);
+    if (!impl.file)
+        return r;
+    impl.path = query.path;
+    const auto &fields = impl.file->desc().fields;
+    const std::vector<std::string> context{"Table: " + query.path, "Operation: query"};
+
+    // Entries by field number; every field of a selection must be checked.
+    std::vector<const QbeEntry *> byField(fields.size(), nullptr);
+    for (std::size_t i = 0; i < query.fieldNames.size(); ++i) {
+        std::size_t f = 0;
+        while (f < fields.size() && !sameName(fields[f].name, query.fieldNames[i]))
+            ++f;
+        if (f == fields.size() || byField[f])
+            return fail(kFailure, "The query names field \"" + query.fieldNames[i] + "\", which the table does not have once.",
+                        context);
+        byField[f] = &query.entries[i];
+    }
+    int checked = 0, changes = 0, empty = 0;
+    for (const QbeEntry *entry : byField) {
+        using Kind = QbeEntry::Kind;
+        checked += entry && entry->kind != Kind::none && entry->kind != Kind::changeTo;
+        changes += entry && entry->kind == Kind::changeTo;
+        empty += !entry || entry->kind == Kind::none;
+    }
+    impl.condition.clear();
+    impl.params.clear();
+    impl.matchesNothing = false;
+    if (checked == static_cast<int>(fields.size())) {
+        impl.changes = false;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const QbeEntry &entry = *byField[f];
+            if (entry.kind == QbeEntry::Kind::check)
+                continue;
+            const std::string column = "c" + std::to_string(f + 1);
+            const std::string &value = entry.kind == QbeEntry::Kind::checkBlank ? std::string() : entry.value;
+            BoundValue bound;
+            // Numbers are never blank here, and a text that is no number matches no row.
+            if (!boundValueFor(fields[f], value, bound)) {
+                impl.matchesNothing = true;
+                continue;
+            }
+            impl.params.push_back(bound);
+            impl.condition += (impl.condition.empty() ? "" : " AND ") + column + " = ?" + std::to_string(impl.params.size());
+        }
+    } else if (changes == 1 && empty == static_cast<int>(fields.size()) - 1) {
+        impl.changes = true;
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            if (byField[f] && byField[f]->kind == QbeEntry::Kind::changeTo) {
+                impl.changeField = static_cast<int>(f);
+                impl.change = *byField[f];
+            }
+    } else {
+        return fail(kFailure, "The query must check every field, or change one field and name no other.", context);
+    }
+    impl.prepared = true;
+    return kOk;
+}
+
+namespace {
+
+Result runChange(Statement::Impl &impl) {
+    const std::vector<std::string> context{"Table: " + impl.path, "Operation: change values"};
+    if (impl.mode == OpenMode::readOnly || !impl.file->writable())
+        return fail(kFailure, "The table cannot be changed: it was opened read-only.", context);
+    const FieldDesc &field = impl.file->desc().fields[impl.changeField];
+    BoundValue oldValue, newValue;
+    if (!boundValueFor(field, impl.change.newValue, newValue))
+        return fail(kFailure, "The new value is not a number: \"" + impl.change.newValue + "\".", context);
+    if (field.type == 'A' && newValue.text.size() > static_cast<std::size_t>(field.width)) {
+        if (impl.changeField < impl.file->desc().keyCount)
+            return fail(kFailure, "The new value is longer than key field \"" + field.name + "\".", context);
+        newValue.text.resize(utf8CutPoint(newValue.text, field.width));
+    }
+    if (!boundValueFor(field, impl.change.value, oldValue))
+        return kOk; // no row can hold that value
+    const std::string column = "c" + std::to_string(impl.changeField + 1);
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + column + " = ?1 WHERE " + column + " = ?2", r);
+    if (!stmt)
+        return r;
+    int index = 1;
+    for (const BoundValue *v : {&newValue, &oldValue}) {
+        if (v->kind == BoundValue::Kind::text)
+            sqlite3_bind_text(stmt, index, v->text.data(), static_cast<int>(v->text.size()), SQLITE_TRANSIENT);
+        else if (v->kind == BoundValue::Kind::real)
+            sqlite3_bind_double(stmt, index, v->real);
+        else
+            sqlite3_bind_int64(stmt, index, v->integer);
+        ++index;
+    }
+    const int rc = sqlite3_step(stmt);
+    r = rc == SQLITE_DONE ? kOk : failSqlite(impl.file->db(), rc, impl.path, "change values");
+    if (r == kOk && sqlite3_changes(impl.file->db()) > 0)
+        ++impl.file->generation().value;
+    sqlite3_reset(stmt);
+    return r;
+}
+
+} // namespace
+
+Result Statement::execute(std::unique_ptr<Cursor> &answer) {
+    auto &impl = *impl_;
+    answer.reset();
+    if (!impl.prepared)
+        return fail(kFailure, "The statement has no prepared query.");
+    Result r = kOk;
+    if (!impl.file)
+        impl.file = borrowTableFile(impl.path, r);
+    if (!impl.file)
+        return r;
+    if (impl.changes)
+        return runChange(impl);
+    auto cursor = std::make_unique<Cursor::Impl>();
+    cursor->file = std::move(impl.file);
+    cursor->answer = true;
+    cursor->condition = impl.condition;
+    cursor->params = impl.params;
+    cursor->matchesNothing = impl.matchesNothing;
+    answer.reset(new Cursor(std::move(cursor)));
+    return kOk;
+}
+
+} // namespace orvessa::dbengine

@@ -1,0 +1,200 @@
+#include "platform/dbengine/internal.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace orvessa::dbengine::detail {
+
+Layout::Layout(const TableDesc &desc) {
+    for (const auto &field : desc.fields) {
+        offsets.push_back(recordSize);
+        recordSize += field.type == 'A' ? field.width + 1 : field.type == 'N' ? 8 : 2;
+    }
+}
+
+Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> &out) {
+    auto file = std::unique_ptr<TableFile>(new TableFile);
+    file->tablePath_ = tablePath;
+    file->hostPath_ = hostPathOf(tablePath);
+    struct stat st {};
+    if (::stat(file->hostPath_.c_str(), &st) != 0)
+        return fail(kFailure, "The table does not exist.", {"Table: " + tablePath});
+    if (!S_ISREG(st.st_mode))
+        return fail(kFailure, "The table path is not a file.", {"Table: " + tablePath});
+    file->dev_ = st.st_dev;
+    file->ino_ = st.st_ino;
+    // Opened read-write whenever the file allows, so a reader can roll back a journal that a
+    // crashed writer left; read-only use is enforced by the cursor.
+    int rc = sqlite3_open_v2(file->hostPath_.c_str(), &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK)
+        return failSqlite(file->db_, rc, tablePath, "open");
+    sqlite3_extended_result_codes(file->db_, 1);
+    sqlite3_busy_timeout(file->db_, static_cast<int>(busyTimeout().count()));
+    file->writable_ = sqlite3_db_readonly(file->db_, "main") == 0;
+    if (Result r = file->readDescription(); r != kOk)
+        return r;
+    file->generation_ = generationFor(file->hostPath_);
+    out = std::move(file);
+    return kOk;
+}
+
+TableFile::~TableFile() {
+    for (auto &[sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    sqlite3_close_v2(db_);
+}
+
+bool TableFile::sameFileAsOnDisk() const {
+    struct stat st {};
+    return ::stat(hostPath_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+}
+
+namespace {
+
+long long singleInteger(sqlite3 *db, const char *sql, int &rc) {
+    sqlite3_stmt *stmt = nullptr;
+    long long value = 0;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_column_int64(stmt, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+std::string joinColumns(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += (i > 1 ? ", c" : "c") + std::to_string(i);
+    return text;
+}
+
+} // namespace
+
+Result TableFile::readDescription() {
+    int rc = SQLITE_OK;
+    const long long appId = singleInteger(db_, "PRAGMA application_id", rc);
+    if (rc != SQLITE_OK)
+        return failSqlite(db_, rc, tablePath_, "open");
+    if (appId != kApplicationId)
+        return fail(kFailure, "The file is not a table file.", {"Table: " + tablePath_});
+    // A file cut short reads as a smaller table until a lost page is needed; catch it here.
+    const long long pages = singleInteger(db_, "PRAGMA page_count", rc);
+    const long long pageSize = rc == SQLITE_OK ? singleInteger(db_, "PRAGMA page_size", rc) : 0;
+    if (rc != SQLITE_OK)
+        return failSqlite(db_, rc, tablePath_, "open");
+    struct stat st {};
+    if (::stat(hostPath_.c_str(), &st) == 0 && st.st_size < pages * pageSize)
+        return fail(kIndexOutOfDate, "The table file is shorter than its contents (truncated).",
+                    {"Table: " + tablePath_});
+
+    sqlite3_stmt *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT number, name, type, width, key FROM fields ORDER BY number", -1, &stmt,
+                            nullptr);
+    if (rc != SQLITE_OK)
+        return failSqlite(db_, rc, tablePath_, "read description");
+    bool keysDone = false, valid = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        FieldDesc field;
+        const int number = sqlite3_column_int(stmt, 0);
+        field.name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
+        field.type = type && type[0] && !type[1] ? type[0] : '?';
+        field.width = sqlite3_column_int(stmt, 3);
+        const bool key = sqlite3_column_int(stmt, 4) != 0;
+        valid = valid && number == static_cast<int>(desc_.fields.size()) + 1 &&
+                (field.type == 'N' || field.type == 'S' || (field.type == 'A' && field.width > 0)) && !(key && keysDone);
+        keysDone = keysDone || !key;
+        desc_.keyCount += key ? 1 : 0;
+        desc_.fields.push_back(field);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return failSqlite(db_, rc, tablePath_, "read description");
+    if (!valid || desc_.fields.empty() || desc_.keyCount == 0)
+        return fail(kIndexOutOfDate, "The table description in the file is damaged.", {"Table: " + tablePath_});
+    sqlite3_stmt *info = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT value FROM info WHERE name = 'index'", -1, &info, nullptr) == SQLITE_OK &&
+        sqlite3_step(info) == SQLITE_ROW)
+        desc_.indexName = reinterpret_cast<const char *>(sqlite3_column_text(info, 0));
+    sqlite3_finalize(info);
+    layout_ = Layout(desc_);
+    columns_ = joinColumns(static_cast<int>(desc_.fields.size()));
+    keyColumns_ = joinColumns(desc_.keyCount);
+    return kOk;
+}
+
+sqlite3_stmt *TableFile::statement(const std::string &sql, Result &result) {
+    result = kOk;
+    if (auto it = statements_.find(sql); it != statements_.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        result = failSqlite(db_, rc, tablePath_, "prepare");
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+Result TableFile::exec(const char *sql, const std::string &operation) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? kOk : failSqlite(db_, rc, tablePath_, operation);
+}
+
+std::size_t utf8CutPoint(std::string_view text, std::size_t max) {
+    if (text.size() <= max)
+        return text.size();
+    std::size_t n = max;
+    while (n > 0 && max - n < 3 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return (static_cast<unsigned char>(text[n]) & 0xC0) == 0xC0 ? n : max;
+}
+
+void bindField(sqlite3_stmt *stmt, int param, const TableDesc &desc, const Layout &layout, const std::uint8_t *record,
+               int field) {
+    const std::uint8_t *slot = record + layout.offsets[field];
+    const FieldDesc &f = desc.fields[field];
+    if (f.type == 'A') {
+        const auto *text = reinterpret_cast<const char *>(slot);
+        sqlite3_bind_text(stmt, param, text, static_cast<int>(strnlen(text, f.width)), SQLITE_STATIC);
+    } else if (f.type == 'N') {
+        double value;
+        std::memcpy(&value, slot, sizeof value);
+        sqlite3_bind_double(stmt, param, value);
+    } else {
+        std::int16_t value;
+        std::memcpy(&value, slot, sizeof value);
+        sqlite3_bind_int(stmt, param, value);
+    }
+}
+
+void storeColumn(sqlite3_stmt *stmt, int column, const TableDesc &desc, const Layout &layout, std::uint8_t *record,
+                 int field) {
+    std::uint8_t *slot = record + layout.offsets[field];
+    const FieldDesc &f = desc.fields[field];
+    if (f.type == 'A') {
+        const auto *text = sqlite3_column_text(stmt, column);
+        const int bytes = std::min(sqlite3_column_bytes(stmt, column), f.width);
+        std::memset(slot, 0, f.width + 1);
+        if (text)
+            std::memcpy(slot, text, bytes);
+    } else if (f.type == 'N') {
+        const double value = sqlite3_column_double(stmt, column);
+        std::memcpy(slot, &value, sizeof value);
+    } else {
+        const auto value = static_cast<std::int16_t>(sqlite3_column_int(stmt, column));
+        std::memcpy(slot, &value, sizeof value);
+    }
+}
+
+} // namespace orvessa::dbengine::detail

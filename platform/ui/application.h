@@ -1,0 +1,38 @@
+#pragma once
+// The application object: makes the Qt application when the program has none, builds the
+// main window through initMainWindow() and runs the message loop until the main window goes.
+#include <QWidget>
+#include <memory>
+#include <string>
+
+class QApplication;
+
+namespace orvessa::ui {
+
+class Application {
+public:
+    Application(int &argc, char **argv, const std::string &name);
+    virtual ~Application();
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    const std::string &name() const { return name_; }
+    // Takes ownership of the main window.
+    void setMainWindow(QWidget *window);
+    QWidget *mainWindow() const { return mainWindow_.get(); }
+
+    // initMainWindow(), shows the main window and runs the loop; the exit code.
+    int run();
+    // Ends the loop (the quit message); run() then returns code.
+    static void quit(int code = 0);
+
+protected:
+    virtual void initMainWindow() {}
+
+private:
+    std::string name_;
+    std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<QWidget> mainWindow_;
+};
+
+} // namespace orvessa::ui

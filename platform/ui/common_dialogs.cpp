@@ -1,0 +1,127 @@
+#include "platform/ui/common_dialogs.h"
+
+#include "platform/ui/operator_presence.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace orvessa::ui {
+
+namespace {
+
+std::mutex answersMutex;
+std::deque<CommonDialogAnswer> queuedAnswers;
+std::string lastTitle;
+
+const char *kindName(CommonDialog kind) {
+    switch (kind) {
+    case CommonDialog::OpenFile: return "open file";
+    case CommonDialog::SaveFile: return "save file";
+    case CommonDialog::ChooseFolder: return "choose folder";
+    case CommonDialog::ChooseColor: return "choose colour";
+    case CommonDialog::PrintSetup: return "print setup";
+    }
+    return "?";
+}
+
+// A queued answer when there is one; a cancelling answer when nobody can answer; nullopt
+// when the real dialog should run. An answer queued for another kind of dialog is a test
+// fault, reported and treated as cancel.
+std::optional<CommonDialogAnswer> scriptedAnswer(CommonDialog kind, const std::string &title) {
+    std::lock_guard lock(answersMutex);
+    lastTitle = title;
+    if (!queuedAnswers.empty()) {
+        CommonDialogAnswer answer = queuedAnswers.front();
+        queuedAnswers.pop_front();
+        if (answer.kind != kind) {
+            std::fprintf(stderr, "orvessa: %s dialog \"%s\" got an answer queued for a %s dialog; cancelled\n",
+                         kindName(kind), title.c_str(), kindName(answer.kind));
+            return CommonDialogAnswer{kind, std::nullopt, std::nullopt, false};
+        }
+        return answer;
+    }
+    if (!hasOperator()) {
+        std::fprintf(stderr, "orvessa: %s dialog \"%s\" cancelled (no operator)\n", kindName(kind), title.c_str());
+        return CommonDialogAnswer{kind, std::nullopt, std::nullopt, false};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> pathAnswer(const CommonDialogAnswer &a) {
+    return a.accept ? a.path : std::nullopt;
+}
+
+std::optional<std::string> fromQt(const QString &s) {
+    if (s.isEmpty())
+        return std::nullopt;
+    return s.toStdString();
+}
+
+QString startPath(const FileDialogSpec &spec) {
+    if (spec.fileName.empty())
+        return QString::fromStdString(spec.folder);
+    if (spec.folder.empty())
+        return QString::fromStdString(spec.fileName);
+    return QString::fromStdString(spec.folder + "/" + spec.fileName);
+}
+
+} // namespace
+
+std::optional<std::string> openFileName(QWidget *parent, const FileDialogSpec &spec) {
+    if (auto a = scriptedAnswer(CommonDialog::OpenFile, spec.title))
+        return pathAnswer(*a);
+    return fromQt(QFileDialog::getOpenFileName(parent, QString::fromStdString(spec.title), startPath(spec),
+                                               QString::fromStdString(spec.filter)));
+}
+
+std::optional<std::string> saveFileName(QWidget *parent, const FileDialogSpec &spec) {
+    if (auto a = scriptedAnswer(CommonDialog::SaveFile, spec.title))
+        return pathAnswer(*a);
+    return fromQt(QFileDialog::getSaveFileName(parent, QString::fromStdString(spec.title), startPath(spec),
+                                               QString::fromStdString(spec.filter)));
+}
+
+std::optional<std::string> chooseFolder(QWidget *parent, const std::string &title, const std::string &start) {
+    if (auto a = scriptedAnswer(CommonDialog::ChooseFolder, title))
+        return pathAnswer(*a);
+    return fromQt(QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
+                                                    QString::fromStdString(start)));
+}
+
+std::optional<QColor> chooseColor(QWidget *parent, const std::string &title, QColor initial) {
+    if (auto a = scriptedAnswer(CommonDialog::ChooseColor, title))
+        return a->accept ? a->color : std::nullopt;
+    const QColor c = QColorDialog::getColor(initial, parent, QString::fromStdString(title));
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+bool printSetup(QWidget *parent, QPrinter &printer) {
+    if (auto a = scriptedAnswer(CommonDialog::PrintSetup, "Print"))
+        return a->accept;
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void queueCommonDialogAnswer(CommonDialogAnswer answer) {
+    std::lock_guard lock(answersMutex);
+    queuedAnswers.push_back(std::move(answer));
+}
+
+void clearCommonDialogAnswers() {
+    std::lock_guard lock(answersMutex);
+    queuedAnswers.clear();
+}
+
+std::string lastCommonDialogTitle() {
+    std::lock_guard lock(answersMutex);
+    return lastTitle;
+}
+
+} // namespace orvessa::ui

@@ -1,0 +1,242 @@
+#include "platform/ui/dialog.h"
+
+#include "platform/ui/dialog_layout.h"
+#include "platform/ui/operator_presence.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace orvessa::ui {
+
+namespace {
+
+std::mutex resourceMutex;
+std::map<int, DialogResource> &resourceTable() {
+    static std::map<int, DialogResource> table;
+    return table;
+}
+
+std::mutex driverMutex;
+std::deque<DialogDriver> &drivers() {
+    static std::deque<DialogDriver> queue;
+    return queue;
+}
+
+DialogDriver takeDriver() {
+    std::lock_guard lock(driverMutex);
+    if (drivers().empty())
+        return {};
+    DialogDriver d = std::move(drivers().front());
+    drivers().pop_front();
+    return d;
+}
+
+DialogResource resourceOrEmpty(int id) {
+    if (const DialogResource *r = findDialogResource(id))
+        return *r;
+    std::fprintf(stderr, "orvessa: dialog resource %d is not registered\n", id);
+    return DialogResource{id, {}, {}};
+}
+
+} // namespace
+
+void registerDialogResource(const DialogResource &resource) {
+    std::lock_guard lock(resourceMutex);
+    resourceTable().emplace(resource.id, resource);
+}
+
+const DialogResource *findDialogResource(int id) {
+    std::lock_guard lock(resourceMutex);
+    auto it = resourceTable().find(id);
+    return it == resourceTable().end() ? nullptr : &it->second;
+}
+
+void queueDialogDriver(DialogDriver driver) {
+    std::lock_guard lock(driverMutex);
+    drivers().push_back(std::move(driver));
+}
+
+void clearDialogDrivers() {
+    std::lock_guard lock(driverMutex);
+    drivers().clear();
+}
+
+std::size_t pendingDialogDrivers() {
+    std::lock_guard lock(driverMutex);
+    return drivers().size();
+}
+
+QWidget *findControl(QWidget *root, int id) {
+    if (!root)
+        return nullptr;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (w->property(ControlIdProperty).toInt() == id && w->property(ControlIdProperty).isValid())
+            return w;
+    return nullptr;
+}
+
+Dialog::Dialog(QWidget *parent, const DialogResource &resource) : QDialog(parent), resourceId_(resource.id) {
+    build(resource);
+}
+
+Dialog::Dialog(QWidget *parent, int resourceId) : Dialog(parent, resourceOrEmpty(resourceId)) {}
+
+Dialog::~Dialog() = default;
+
+void Dialog::build(const DialogResource &resource) {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    layOutDialog(this, resource, controls_);
+    for (const auto &[id, w] : controls_)
+        wire(id, w);
+}
+
+// Each kind of control reports what its Windows counterpart notified.
+void Dialog::wire(int id, QWidget *w) {
+    auto send = [this, id](Notify n) { return [this, id, n] { notify(id, n); }; };
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        connect(b, &QAbstractButton::clicked, this, send(Notify::Clicked));
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        connect(e, &QLineEdit::textChanged, this, send(Notify::Changed));
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        connect(p, &QPlainTextEdit::textChanged, this, send(Notify::Changed));
+    else if (auto *l = qobject_cast<QListWidget *>(w)) {
+        connect(l, &QListWidget::currentRowChanged, this, send(Notify::SelectionChanged));
+        connect(l, &QListWidget::itemDoubleClicked, this, send(Notify::DoubleClicked));
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        connect(c, &QComboBox::currentIndexChanged, this, send(Notify::SelectionChanged));
+        connect(c, &QComboBox::editTextChanged, this, send(Notify::Changed));
+    }
+    w->installEventFilter(this);
+}
+
+bool Dialog::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const QVariant id = watched->property(ControlIdProperty);
+        if (id.isValid())
+            notify(id.toInt(), event->type() == QEvent::FocusIn ? Notify::FocusGained : Notify::FocusLost);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QWidget *Dialog::control(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+void Dialog::adoptControl(int id, QWidget *replacement) {
+    QWidget *old = control(id);
+    replacement->setProperty(ControlIdProperty, id);
+    replacement->setObjectName(QStringLiteral("control%1").arg(id));
+    controls_[id] = replacement;
+    if (!old) {
+        replacement->setParent(this);
+        return;
+    }
+    old->setProperty(ControlIdProperty, QVariant());
+    replacement->setMinimumSize(old->minimumSize());
+    if (QLayoutItem *item = layout()->replaceWidget(old, replacement))
+        delete item;
+    else
+        replacement->setParent(this);
+    old->hide();
+    old->deleteLater();
+}
+
+void Dialog::respond(int id, Notify notification, std::function<void()> handler) {
+    handlers_[{id, notification}] = std::move(handler);
+}
+
+void Dialog::notify(int id, Notify notification) {
+    auto it = handlers_.find({id, notification});
+    if (it != handlers_.end()) {
+        auto handler = it->second; // a handler may replace its own entry
+        handler();
+        return;
+    }
+    if (notification != Notify::Clicked)
+        return;
+    if (id == IdOk)
+        cmOk();
+    else if (id == IdCancel)
+        cmCancel();
+}
+
+void Dialog::setupWindow() {
+    transfer_.transfer(TransferDirection::IntoControls, [this](int id) { return control(id); });
+}
+
+void Dialog::cleanupWindow() {}
+
+void Dialog::ensureSetUp() {
+    if (setUp_)
+        return;
+    setUp_ = true;
+    setupWindow();
+}
+
+void Dialog::closeWindow(int code) {
+    if (!canClose())
+        return;
+    if (code == IdOk)
+        transfer_.transfer(TransferDirection::OutOfControls, [this](int id) { return control(id); });
+    finish(code);
+}
+
+void Dialog::finish(int code) {
+    closeCode_ = code;
+    running_ = false;
+    if (!cleanedUp_) {
+        cleanedUp_ = true;
+        cleanupWindow();
+    }
+    QDialog::done(code);
+    emit closedWith(code);
+}
+
+void Dialog::showEvent(QShowEvent *event) {
+    ensureSetUp();
+    QDialog::showEvent(event);
+}
+
+void Dialog::reject() { cmCancel(); }
+void Dialog::accept() { cmOk(); }
+
+int Dialog::execute() {
+    ensureSetUp();
+    running_ = true;
+    if (DialogDriver driver = takeDriver()) {
+        show();
+        QApplication::processEvents();
+        driver(*this);
+        if (running_) {
+            std::fprintf(stderr, "orvessa: dialog \"%s\" left open by its driver; cancelled\n",
+                         windowTitle().toLocal8Bit().constData());
+            finish(IdCancel);
+        }
+        return closeCode_;
+    }
+    if (!hasOperator()) {
+        std::fprintf(stderr, "orvessa: dialog \"%s\" cancelled (no operator)\n", windowTitle().toLocal8Bit().constData());
+        finish(IdCancel);
+        return closeCode_;
+    }
+    QDialog::exec();
+    return closeCode_;
+}
+
+void Dialog::create() {
+    ensureSetUp();
+    running_ = true;
+    show();
+}
+
+} // namespace orvessa::ui

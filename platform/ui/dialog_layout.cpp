@@ -1,0 +1,234 @@
+#include "platform/ui/dialog_layout.h"
+
+#include "platform/ui/bitmaps.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+namespace orvessa::ui {
+
+namespace {
+
+bool isField(ControlKind k) {
+    return k == ControlKind::Edit || k == ControlKind::PasswordEdit || k == ControlKind::MultiLineEdit ||
+           k == ControlKind::ComboBox || k == ControlKind::DropDownList || k == ControlKind::ListBox;
+}
+
+bool isButton(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::DefaultButton; }
+
+// Fields wide enough for their text limit, within sensible bounds.
+int fieldWidth(const QWidget *w, const ControlSpec &spec) {
+    if (spec.width > 0)
+        return spec.width;
+    const int perChar = w->fontMetrics().averageCharWidth();
+    const int chars = spec.textLimit > 0 ? std::min(spec.textLimit, 32) : 24;
+    return std::clamp(perChar * chars + 16, 120, 360);
+}
+
+QLineEdit *makeEdit(const ControlSpec &spec, bool password) {
+    auto *e = new QLineEdit(QString::fromStdString(spec.text));
+    if (spec.textLimit > 0)
+        e->setMaxLength(spec.textLimit);
+    e->setReadOnly(spec.style & StyleReadOnly);
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    if (spec.style & StyleUpperCase)
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
+    e->setMinimumWidth(fieldWidth(e, spec));
+    return e;
+}
+
+QWidget *makePlaceholder(const ControlSpec &spec) {
+    auto *f = new QFrame;
+    if (spec.style & StyleFramed)
+        f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    f->setFixedSize(std::max(spec.width, 1), std::max(spec.height, 1));
+    return f;
+}
+
+QWidget *makeControl(const ControlSpec &spec) {
+    const QString text = QString::fromStdString(spec.text);
+    switch (spec.kind) {
+    case ControlKind::Label:
+    case ControlKind::Text: {
+        auto *l = new QLabel(text);
+        if (spec.style & StyleCentred)
+            l->setAlignment(Qt::AlignCenter);
+        if (spec.style & StyleFramed)
+            l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return l;
+    }
+    case ControlKind::Edit: return makeEdit(spec, false);
+    case ControlKind::PasswordEdit: return makeEdit(spec, true);
+    case ControlKind::MultiLineEdit: {
+        auto *p = new QPlainTextEdit(text);
+        p->setReadOnly(spec.style & StyleReadOnly);
+        p->setMinimumSize(fieldWidth(p, spec), std::max(spec.height, 60));
+        return p;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefaultButton: {
+        auto *b = new QPushButton(text);
+        b->setDefault(spec.kind == ControlKind::DefaultButton);
+        b->setMinimumWidth(std::max(b->sizeHint().width(), 80));
+        return b;
+    }
+    case ControlKind::CheckBox: return new QCheckBox(text);
+    case ControlKind::RadioButton: return new QRadioButton(text);
+    case ControlKind::ListBox: {
+        auto *l = new QListWidget;
+        l->setSortingEnabled(spec.style & StyleSorted);
+        if (spec.style & StyleMultiSelect)
+            l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        l->setMinimumSize(fieldWidth(l, spec), std::max(spec.height, 80));
+        return l;
+    }
+    case ControlKind::ComboBox:
+    case ControlKind::DropDownList: {
+        auto *c = new QComboBox;
+        c->setEditable(spec.kind == ControlKind::ComboBox);
+        if (spec.style & StyleSorted)
+            c->setInsertPolicy(QComboBox::InsertAlphabetically);
+        if (c->isEditable() && spec.textLimit > 0)
+            c->lineEdit()->setMaxLength(spec.textLimit);
+        c->setMinimumWidth(fieldWidth(c, spec));
+        return c;
+    }
+    case ControlKind::Separator: {
+        auto *f = new QFrame;
+        f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        return f;
+    }
+    case ControlKind::Placeholder: return makePlaceholder(spec);
+    case ControlKind::Icon: {
+        auto *l = new QLabel;
+        l->setPixmap(loadBitmap(spec.text));
+        return l;
+    }
+    case ControlKind::GroupBox:
+    case ControlKind::EndGroup: break;
+    }
+    return nullptr;
+}
+
+QFormLayout *newForm() {
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(8);
+    return form;
+}
+
+// Pictures and icons sit centred on their row.
+void addCentred(QFormLayout *form, QWidget *w) {
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(w);
+    row->addStretch();
+    form->addRow(row);
+}
+
+class Builder {
+public:
+    Builder(QWidget *dialog, std::map<int, QWidget *> &byId) : dialog_(dialog), byId_(byId) {
+        outer_ = new QVBoxLayout(dialog);
+        outer_->setContentsMargins(16, 14, 16, 12);
+        outer_->setSpacing(10);
+        outer_->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+    void run(const std::vector<ControlSpec> &controls) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const ControlSpec &spec = controls[i];
+            if (spec.kind == ControlKind::GroupBox) {
+                auto *box = new QGroupBox(QString::fromStdString(spec.text));
+                name(box, spec.id);
+                form_ = newForm();
+                box->setLayout(form_);
+                outer_->addWidget(box);
+            } else if (spec.kind == ControlKind::EndGroup) {
+                form_ = nullptr;
+            } else if (isButton(spec.kind)) {
+                buttons_.push_back(name(makeControl(spec), spec.id));
+            } else if (spec.kind == ControlKind::Label && i + 1 < controls.size() && isField(controls[i + 1].kind)) {
+                auto *label = static_cast<QLabel *>(name(makeControl(spec), spec.id));
+                QWidget *field = name(makeControl(controls[i + 1]), controls[i + 1].id);
+                label->setBuddy(field);
+                form().addRow(label, field);
+                ++i;
+            } else if (spec.kind == ControlKind::Placeholder || spec.kind == ControlKind::Icon) {
+                addCentred(&form(), name(makeControl(spec), spec.id));
+            } else {
+                form().addRow(name(makeControl(spec), spec.id));
+            }
+        }
+        addButtonRow();
+    }
+
+private:
+    QFormLayout &form() {
+        if (!form_) {
+            form_ = newForm();
+            outer_->addLayout(form_);
+        }
+        return *form_;
+    }
+
+    QWidget *name(QWidget *w, int id) {
+        if (id >= 0) {
+            w->setObjectName(QStringLiteral("control%1").arg(id));
+            w->setProperty(ControlIdProperty, id);
+            byId_[id] = w;
+        }
+        return w;
+    }
+
+    // One button alone is centred; several sit at the right, in table order.
+    void addButtonRow() {
+        if (buttons_.empty())
+            return;
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch();
+        for (QWidget *b : buttons_)
+            row->addWidget(b);
+        if (buttons_.size() == 1)
+            row->addStretch();
+        outer_->addSpacing(4);
+        outer_->addLayout(row);
+    }
+
+    QWidget *dialog_;
+    std::map<int, QWidget *> &byId_;
+    QVBoxLayout *outer_;
+    QFormLayout *form_ = nullptr;
+    std::vector<QWidget *> buttons_;
+};
+
+} // namespace
+
+void layOutDialog(QWidget *dialog, const DialogResource &resource, std::map<int, QWidget *> &byId) {
+    dialog->setWindowTitle(QString::fromStdString(resource.title));
+    Builder(dialog, byId).run(resource.controls);
+}
+
+} // namespace orvessa::ui

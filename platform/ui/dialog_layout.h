@@ -1,0 +1,20 @@
+#pragma once
+// Turns a dialog resource table into real widgets in a clean, automatic layout: a form of
+// label/field rows (labels left, fields growing), group boxes as framed sections with their
+// own rows, full-width rows for check boxes, texts and pictures, and the push buttons in one
+// row at the bottom. The dialog gets a fixed size that fits its content, as dialogs do.
+#include "platform/ui/dialog_resource.h"
+
+#include <map>
+
+class QWidget;
+
+namespace orvessa::ui {
+
+// Every created control carries this property with its id (ids < 0 are not addressable).
+inline constexpr const char *ControlIdProperty = "orvessaControlId";
+
+// Builds the controls on the dialog widget; fills byId with the addressable ones.
+void layOutDialog(QWidget *dialog, const DialogResource &resource, std::map<int, QWidget *> &byId);
+
+} // namespace orvessa::ui

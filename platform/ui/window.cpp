@@ -1,0 +1,89 @@
+#include "platform/ui/window.h"
+
+#include <QCloseEvent>
+#include <QTimerEvent>
+
+namespace orvessa::ui {
+
+bool CommandTable::dispatch(int id) const {
+    auto it = handlers_.find(id);
+    if (it == handlers_.end())
+        return false;
+    auto handler = it->second; // a handler may replace its own entry
+    handler();
+    return true;
+}
+
+bool TimerTable::set(int id, int milliseconds) {
+    kill(id);
+    if (milliseconds <= 0)
+        return false;
+    const int qtId = owner_->startTimer(milliseconds);
+    if (qtId == 0)
+        return false;
+    byId_[id] = qtId;
+    return true;
+}
+
+void TimerTable::kill(int id) {
+    auto it = byId_.find(id);
+    if (it == byId_.end())
+        return;
+    owner_->killTimer(it->second);
+    byId_.erase(it);
+}
+
+int TimerTable::idFor(int qtTimerId) const {
+    for (const auto &[id, qt] : byId_)
+        if (qt == qtTimerId)
+            return id;
+    return -1;
+}
+
+Window::Window(QWidget *parent, const std::string &title) : QWidget(parent), timers_(this) {
+    if (!title.empty())
+        setWindowTitle(QString::fromStdString(title));
+}
+
+void Window::create() {
+    if (created_)
+        return;
+    created_ = true;
+    setupWindow();
+}
+
+void Window::showEvent(QShowEvent *event) {
+    create();
+    QWidget::showEvent(event);
+}
+
+void Window::closeEvent(QCloseEvent *event) {
+    if (!canClose()) {
+        event->ignore();
+        return;
+    }
+    if (!cleanedUp_) {
+        cleanedUp_ = true;
+        cleanupWindow();
+    }
+    event->accept();
+}
+
+void Window::timerEvent(QTimerEvent *event) {
+    const int id = timers_.idFor(event->timerId());
+    if (id >= 0)
+        evTimer(id);
+    else
+        QWidget::timerEvent(event);
+}
+
+void setWindowProperty(QWidget *w, const std::string &name, std::uint32_t value) {
+    w->setProperty(name.c_str(), QVariant::fromValue(value));
+}
+
+std::uint32_t windowProperty(const QWidget *w, const std::string &name) {
+    const QVariant v = w ? w->property(name.c_str()) : QVariant();
+    return v.isValid() ? v.toUInt() : 0;
+}
+
+} // namespace orvessa::ui

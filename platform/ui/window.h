@@ -1,0 +1,83 @@
+#pragma once
+// Windows with what the suite's windows rely on: set-up and clean-up hooks, a response table
+// for commands (menu items, tool bar gadgets, accelerators), timers by id, and named window
+// properties (the help context id that dialogs attach to each control).
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace orvessa::ui {
+
+// Commands by id, each with its handler.
+class CommandTable {
+public:
+    void add(int id, std::function<void()> handler) { handlers_[id] = std::move(handler); }
+    bool has(int id) const { return handlers_.count(id) != 0; }
+    // Runs the handler; false when the id has none.
+    bool dispatch(int id) const;
+
+private:
+    std::map<int, std::function<void()>> handlers_;
+};
+
+// Timers by the caller's id on a QObject's timer events.
+class TimerTable {
+public:
+    explicit TimerTable(QObject *owner) : owner_(owner) {}
+    // (Re)starts timer id; false when the interval is not positive.
+    bool set(int id, int milliseconds);
+    void kill(int id);
+    bool running(int id) const { return byId_.count(id) != 0; }
+    // The caller's id for a Qt timer id, or -1.
+    int idFor(int qtTimerId) const;
+
+private:
+    QObject *owner_;
+    std::map<int, int> byId_; // caller id -> Qt timer id
+};
+
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    explicit Window(QWidget *parent = nullptr, const std::string &title = {});
+
+    // Runs setupWindow() once; showing the window does it too.
+    void create();
+    bool isCreated() const { return created_; }
+
+    void respondCommand(int id, std::function<void()> handler) { commands_.add(id, std::move(handler)); }
+    template <typename D> void respondCommand(int id, void (D::*member)()) {
+        commands_.add(id, [this, member] { (static_cast<D *>(this)->*member)(); });
+    }
+    // Dispatches a command through the response table; false when this window has no entry.
+    virtual bool command(int id) { return commands_.dispatch(id); }
+
+    bool setTimer(int id, int milliseconds) { return timers_.set(id, milliseconds); }
+    void killTimer(int id) { timers_.kill(id); }
+    bool timerRunning(int id) const { return timers_.running(id); }
+
+protected:
+    virtual void setupWindow() {}
+    virtual void cleanupWindow() {}
+    virtual bool canClose() { return true; }
+    virtual void evTimer(int /*id*/) {}
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    CommandTable commands_;
+    TimerTable timers_;
+    bool created_ = false;
+    bool cleanedUp_ = false;
+};
+
+// Named window properties (as the Windows property list): the help context of a control.
+void setWindowProperty(QWidget *w, const std::string &name, std::uint32_t value);
+// The value, or 0 when the window has no such property.
+std::uint32_t windowProperty(const QWidget *w, const std::string &name);
+
+} // namespace orvessa::ui

@@ -1,0 +1,258 @@
+#include "engine_fixture.h"
+
+#include <filesystem>
+#include <functional>
+
+using namespace orvessa;
+using namespace orvessa::test;
+using dbengine::kOk;
+
+TEST(CreateTable, DescriptionIsKeptInTheFileAndNeverReplaced) {
+    TempDir dir;
+    const std::string path = (dir / "door.db").string();
+    ASSERT_EQ(dbengine::createTable(path, doorTable()), kOk);
+    EXPECT_EQ(dbengine::createTable(path, doorTable()), dbengine::kTableExists);
+
+    std::unique_ptr<dbengine::Database> db;
+    dbengine::Database::open(dbengine::OpenMode::readOnly, db);
+    std::unique_ptr<dbengine::Cursor> cursor;
+    ASSERT_EQ(db->openTable(path, dbengine::OpenMode::readOnly, cursor), kOk);
+    const auto &desc = cursor->description();
+    ASSERT_EQ(desc.fields.size(), 4u);
+    EXPECT_EQ(desc.fields[1].name, "Zone");
+    EXPECT_EQ(desc.fields[1].type, 'A');
+    EXPECT_EQ(desc.fields[1].width, 4);
+    EXPECT_EQ(desc.fields[3].type, 'S');
+    EXPECT_EQ(desc.keyCount, 2);
+    EXPECT_EQ(desc.indexName, "Full Name");
+    EXPECT_EQ(cursor->properties().recordSize, 11 + 5 + 8 + 2);
+    // One file at rest: nothing beside the table.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(CreateTable, RefusesBadDescriptionsAndMissingFolders) {
+    TempDir dir;
+    struct Case {
+        const char *name;
+        dbengine::TableDesc desc;
+    };
+    const Case cases[] = {
+        {"no fields", {{}, 1, ""}},
+        {"no key", {{{"A", 'A', 5}}, 0, ""}},
+        {"key beyond fields", {{{"A", 'A', 5}}, 2, ""}},
+        {"same name twice", {{{"Name", 'A', 5}, {"name", 'A', 5}}, 1, ""}},
+        {"unknown type", {{{"A", 'X', 5}}, 1, ""}},
+        {"text without width", {{{"A", 'A', 0}}, 1, ""}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dbengine::createTable((dir / "t.db").string(), c.desc), dbengine::kFailure) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "t.db")) << c.name;
+    }
+    EXPECT_EQ(dbengine::createTable((dir / "missing" / "t.db").string(), doorTable()), dbengine::kFailure);
+    EXPECT_NE(dbengine::lastError().message.find("folder"), std::string::npos);
+}
+
+TEST_F(EngineTest, RowsComeInKeyOrderWhicheverOrderTheyWentIn) {
+    auto c = open();
+    for (auto [name, zone] : {std::pair{"Dock", "B"}, {"Atrium", "Z"}, {"Dock", "A"}, {"Cellar", "A"}})
+        insert(*c, name, zone);
+    EXPECT_EQ(walk(*c), "Atrium/Z Cellar/A Dock/A Dock/B ");
+
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    ASSERT_EQ(c->setToEnd(), kOk);
+    ASSERT_EQ(c->previous(rec.data()), kOk);
+    EXPECT_EQ(text(*c, rec.data(), 2), "B");
+    ASSERT_EQ(c->previous(rec.data()), kOk);
+    EXPECT_EQ(text(*c, rec.data(), 2), "A");
+    c->setToBegin();
+    EXPECT_EQ(c->previous(rec.data()), dbengine::kAtBeginning);
+    long count = 0;
+    ASSERT_EQ(c->recordCount(count), kOk);
+    EXPECT_EQ(count, 4);
+}
+
+TEST_F(EngineTest, SeekByKeyPrefixAndWholeKey) {
+    auto c = open();
+    insert(*c, "Dock", "B", 2);
+    insert(*c, "Dock", "A", 1);
+    insert(*c, "Cellar", "A", 3);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    auto key = row(*c, "Dock", "B");
+
+    ASSERT_EQ(c->seekKey(1, key.data(), rec.data()), kOk); // first "Dock" row in key order
+    EXPECT_EQ(text(*c, rec.data(), 2), "A");
+    ASSERT_EQ(c->seekKey(0, key.data(), rec.data()), kOk);
+    double count = 0;
+    c->getNumber(rec.data(), 3, count);
+    EXPECT_EQ(count, 2);
+    // The cursor moves on from the row found.
+    ASSERT_EQ(c->next(rec.data()), dbengine::kAtEnd);
+
+    auto missing = row(*c, "Dock", "C");
+    EXPECT_EQ(c->seekKey(0, missing.data(), rec.data()), dbengine::kRowNotFound);
+    auto duplicate = row(*c, "Dock", "A");
+    EXPECT_EQ(c->insert(duplicate.data()), dbengine::kDuplicateKey);
+}
+
+TEST_F(EngineTest, TextIsCutToItsWidthButAKeyIsRefused) {
+    auto c = open();
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    struct Case {
+        const char *value;
+        int field;
+        dbengine::Result result;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"1234", 2, kOk, "1234"},
+        {"12345", 2, dbengine::kFailure, ""},        // key field: refused
+        {"0123456789", 1, kOk, "0123456789"},        // exactly the width
+        {"0123456789A", 1, dbengine::kFailure, ""},  // key field: refused
+    };
+    for (const auto &k : cases) {
+        c->initRecord(rec.data());
+        EXPECT_EQ(c->putText(rec.data(), k.field, k.value), k.result) << k.value;
+        EXPECT_EQ(text(*c, rec.data(), k.field), k.stored) << k.value;
+    }
+    EXPECT_NE(dbengine::lastError().message.find("longer than key field \"Name\""), std::string::npos);
+
+    // A non-key text field cuts, never inside a UTF-8 character.
+    dbengine::TableDesc notes{{{"Id", 'A', 4}, {"Note", 'A', 4}}, 1, ""};
+    const std::string path2 = (dir / "notes.db").string();
+    ASSERT_EQ(dbengine::createTable(path2, notes), kOk);
+    std::unique_ptr<dbengine::Cursor> n;
+    ASSERT_EQ(db->openTable(path2, dbengine::OpenMode::readWrite, n), kOk);
+    std::vector<std::uint8_t> r2(n->properties().recordSize);
+    const std::pair<const char *, const char *> cuts[] = {
+        {"abcdef", "abcd"}, {"abc\xC3\xA9", "abc"}, {"a\xE2\x82\xAC!", "a\xE2\x82\xAC"}, {"ab\xE2\x82\xAC", "ab"}};
+    for (auto [in, out] : cuts) {
+        ASSERT_EQ(n->putText(r2.data(), 2, in), kOk);
+        EXPECT_EQ(text(*n, r2.data(), 2), out) << in;
+    }
+}
+
+TEST_F(EngineTest, BadFieldAccessGivesClearFailures) {
+    auto c = open();
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    char buf[16];
+    double number;
+    struct Case {
+        const char *name;
+        std::function<dbengine::Result()> call;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"field 0", [&] { return c->getText(rec.data(), 0, buf, sizeof buf); }, "out of range 1..4"},
+        {"field 5", [&] { return c->putText(rec.data(), 5, "x"); }, "out of range 1..4"},
+        {"number from a text field", [&] { return c->getNumber(rec.data(), 1, number); }, "is of type A, not N"},
+        {"short too large", [&] { return c->putShort(rec.data(), 4, 40000); }, "does not fit a short field"},
+        {"no buffer", [&] { return c->putNumber(nullptr, 3, 1); }, "No record buffer"},
+        {"no current row", [&] { return c->deleteCurrent(); }, "no current row"},
+    };
+    for (const auto &k : cases) {
+        EXPECT_EQ(k.call(), dbengine::kFailure) << k.name;
+        EXPECT_NE(dbengine::lastError().message.find(k.message), std::string::npos)
+            << k.name << ": " << dbengine::lastError().message;
+        EXPECT_EQ(dbengine::lastError().context.at(0), "Table: " + path) << k.name;
+    }
+}
+
+TEST_F(EngineTest, ModifyDeleteAndRecordLock) {
+    auto c = open();
+    insert(*c, "Dock", "A", 1);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    auto key = row(*c, "Dock", "A");
+    ASSERT_EQ(c->seekKey(0, key.data(), rec.data()), kOk);
+    ASSERT_EQ(c->current(nullptr, true), kOk);
+    bool locked = false;
+    c->recordLocked(locked);
+    EXPECT_TRUE(locked);
+    auto changed = row(*c, "Dock", "A", 7);
+    ASSERT_EQ(c->modifyCurrent(changed.data(), true), kOk);
+    c->recordLocked(locked);
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(c->releaseRecordLock(), dbengine::kNotLocked);
+
+    // Another handle deletes the row: this cursor's row is gone.
+    auto other = open();
+    ASSERT_EQ(other->seekKey(0, key.data(), rec.data()), kOk);
+    ASSERT_EQ(other->deleteCurrent(), kOk);
+    EXPECT_EQ(other->deleteCurrent(), dbengine::kRowDeleted);
+    EXPECT_EQ(c->modifyCurrent(changed.data(), true), dbengine::kRowDeleted);
+    EXPECT_EQ(c->current(rec.data()), dbengine::kRowDeleted);
+}
+
+TEST_F(EngineTest, TransactionRollsBackEveryWrite) {
+    auto c = open();
+    insert(*c, "Keep", "A");
+    ASSERT_EQ(c->beginTransaction(), kOk);
+    insert(*c, "Gone", "A");
+    auto key = row(*c, "Keep", "A");
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    ASSERT_EQ(c->seekKey(0, key.data(), rec.data()), kOk);
+    ASSERT_EQ(c->deleteCurrent(), kOk);
+    ASSERT_EQ(c->rollback(), kOk);
+    EXPECT_EQ(walk(*c), "Keep/A ");
+    EXPECT_EQ(c->commit(), dbengine::kFailure); // none open
+}
+
+TEST_F(EngineTest, BlocksReadOnFromTheCurrentRow) {
+    auto c = open();
+    for (int i = 0; i < 12; ++i)
+        insert(*c, "Row" + std::to_string(10 + i), "A");
+    std::vector<std::uint8_t> block(5 * c->properties().recordSize);
+    std::vector<int> sizes;
+    int rows = 0;
+    c->setToBegin();
+    for (dbengine::Result r = kOk; r == kOk;) {
+        r = c->readBlock(5, block.data(), rows);
+        sizes.push_back(rows);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{5, 5, 2}));
+    EXPECT_EQ(text(*c, block.data() + c->properties().recordSize, 1), "Row21");
+}
+
+TEST_F(EngineTest, ReadOnlyOpensRefuseWrites) {
+    auto ro = open(dbengine::OpenMode::readOnly);
+    auto rec = row(*ro, "X", "A");
+    EXPECT_EQ(ro->insert(rec.data()), dbengine::kFailure);
+    EXPECT_NE(dbengine::lastError().message.find("read-only"), std::string::npos);
+
+    std::unique_ptr<dbengine::Database> roDb;
+    dbengine::Database::open(dbengine::OpenMode::readOnly, roDb);
+    std::unique_ptr<dbengine::Cursor> c;
+    EXPECT_EQ(roDb->openTable(path, dbengine::OpenMode::readWrite, c), dbengine::kFailure);
+}
+
+TEST_F(EngineTest, AReplacedFileIsSeenAfreshNotThroughAnIdleHandle) {
+    {
+        auto c = open();
+        insert(*c, "Old", "A");
+    } // the handle goes back to the pool
+    const std::string other = (dir / "other.db").string();
+    ASSERT_EQ(dbengine::createTable(other, doorTable()), kOk);
+    {
+        std::unique_ptr<dbengine::Cursor> c;
+        ASSERT_EQ(db->openTable(other, dbengine::OpenMode::readWrite, c), kOk);
+        insert(*c, "New", "A");
+    }
+    std::filesystem::rename(other, path);
+    auto c = open();
+    EXPECT_EQ(walk(*c), "New/A ");
+}
+
+TEST_F(EngineTest, PersistentLocksMarkTheTableInUse) {
+    EXPECT_FALSE(dbengine::tableInUse(path));
+    ASSERT_EQ(db->acquirePersistentLock(path), kOk);
+    EXPECT_TRUE(dbengine::tableInUse(path));
+    // Rows stay usable by everyone while the lock is held.
+    auto c = open();
+    insert(*c, "Busy", "A");
+    ASSERT_EQ(db->releasePersistentLock(path), kOk);
+    EXPECT_FALSE(dbengine::tableInUse(path));
+    EXPECT_EQ(db->releasePersistentLock(path), dbengine::kNotLocked);
+    // A session that goes releases what it held.
+    ASSERT_EQ(db->acquirePersistentLock(path), kOk);
+    db.reset();
+    EXPECT_FALSE(dbengine::tableInUse(path));
+}

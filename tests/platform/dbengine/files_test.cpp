@@ -1,0 +1,183 @@
+#include "engine_fixture.h"
+
+#include <filesystem>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orvessa;
+using namespace orvessa::test;
+using dbengine::kOk;
+
+namespace {
+
+// Opens a table read-write and read-only, reads it, verifies it; returns the results seen.
+std::vector<dbengine::Result> tryEverything(const std::string &path) {
+    std::unique_ptr<dbengine::Database> db;
+    dbengine::Database::open(dbengine::OpenMode::readWrite, db);
+    std::vector<dbengine::Result> results;
+    for (auto mode : {dbengine::OpenMode::readWrite, dbengine::OpenMode::readOnly}) {
+        std::unique_ptr<dbengine::Cursor> c;
+        dbengine::Result r = db->openTable(path, mode, c);
+        if (r == kOk) {
+            std::vector<std::uint8_t> rec(c->properties().recordSize);
+            while ((r = c->next(rec.data())) == kOk) {
+            }
+        }
+        results.push_back(r);
+    }
+    results.push_back(dbengine::verifyTable(path));
+    return results;
+}
+
+// True when the text holds one of the |-separated words.
+bool mentionsAnyOf(const std::string &text, const std::string &words) {
+    for (std::size_t start = 0;;) {
+        const auto bar = words.find('|', start);
+        if (text.find(words.substr(start, bar - start)) != std::string::npos)
+            return true;
+        if (bar == std::string::npos)
+            return false;
+        start = bar + 1;
+    }
+}
+
+} // namespace
+
+TEST(BadTableFiles, FailClearlyAndAreLeftAsTheyWere) {
+    TempDir dir;
+    // A table with enough rows to fill several pages, to damage in different ways.
+    const std::string good = (dir / "good.db").string();
+    ASSERT_EQ(dbengine::createTable(good, {{{"Id", 'A', 8}, {"Text", 'A', 200}}, 1, ""}), kOk);
+    {
+        std::unique_ptr<dbengine::Database> db;
+        dbengine::Database::open(dbengine::OpenMode::readWrite, db);
+        std::unique_ptr<dbengine::Cursor> c;
+        ASSERT_EQ(db->openTable(good, dbengine::OpenMode::readWrite, c), kOk);
+        std::vector<std::uint8_t> rec(c->properties().recordSize);
+        c->beginTransaction();
+        for (int i = 0; i < 300; ++i) {
+            c->initRecord(rec.data());
+            c->putText(rec.data(), 1, std::to_string(100000 + i));
+            c->putText(rec.data(), 2, std::string(150, 'a' + i % 26));
+            ASSERT_EQ(c->insert(rec.data()), kOk);
+        }
+        ASSERT_EQ(c->commit(), kOk);
+    }
+    dbengine::shutdown();
+    const std::string goodBytes = readFile(good);
+    ASSERT_GT(goodBytes.size(), 40000u);
+
+    struct Case {
+        const char *name;
+        std::string bytes;
+        dbengine::Result open, verify;
+        const char *message;
+    };
+    std::string corrupt = goodBytes;
+    for (std::size_t page = 2; page < 6; ++page) // break the headers of a few tree pages
+        for (std::size_t i = page * 4096; i < page * 4096 + 12; ++i)
+            corrupt[i] = '\xFF';
+    const Case cases[] = {
+        {"text file", std::string(3000, 'x'), dbengine::kFailure, dbengine::kFailure, "not a database"},
+        {"empty file", "", dbengine::kFailure, dbengine::kFailure, "not a table file"},
+        {"truncated", goodBytes.substr(0, goodBytes.size() / 2), dbengine::kIndexOutOfDate, dbengine::kIndexOutOfDate,
+         "truncated|malformed"},
+        {"damaged page", corrupt, dbengine::kIndexOutOfDate, dbengine::kIndexOutOfDate, "integrity"},
+    };
+    for (const auto &c : cases) {
+        const std::string path = (dir / (std::string(c.name) + ".db")).string();
+        writeFile(path, c.bytes);
+        const auto results = tryEverything(path);
+        // The damaged page is found when a row on it is read, or by the integrity check.
+        if (std::string(c.name) != "damaged page") {
+            EXPECT_EQ(results[0], c.open) << c.name;
+            EXPECT_EQ(results[1], c.open) << c.name;
+        } else {
+            EXPECT_EQ(results[0], dbengine::kIndexOutOfDate) << c.name;
+        }
+        EXPECT_EQ(results[2], c.verify) << c.name;
+        EXPECT_TRUE(mentionsAnyOf(dbengine::lastError().message, c.message))
+            << c.name << ": " << dbengine::lastError().message;
+        EXPECT_EQ(readFile(path), c.bytes) << c.name << " was changed";
+        EXPECT_EQ(dbengine::createTable(path, {{{"Id", 'A', 8}}, 1, ""}), dbengine::kTableExists) << c.name;
+    }
+    EXPECT_EQ(dbengine::verifyTable(good), kOk);
+}
+
+TEST(BadTableFiles, ADatabaseThatIsNoTableAndAMissingFile) {
+    TempDir dir;
+    const std::string foreign = (dir / "foreign.db").string();
+    sqlite3 *db = nullptr;
+    sqlite3_open(foreign.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE t (x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    auto results = tryEverything(foreign);
+    EXPECT_EQ(results[0], dbengine::kFailure);
+    EXPECT_NE(dbengine::lastError().message.find("not a table file"), std::string::npos);
+
+    results = tryEverything((dir / "none.db").string());
+    EXPECT_EQ(results[0], dbengine::kFailure);
+    EXPECT_NE(dbengine::lastError().message.find("does not exist"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.db"));
+}
+
+// One process inserts 1,000 rows while this one walks the table again and again: every walk
+// sees whole rows in key order without an error, and in the end every row is there.
+TEST_F(EngineTest, OneProcessInsertsWhileAnotherIterates) {
+    constexpr int kRows = 1000;
+    dbengine::shutdown(); // no idle handle may cross the fork
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::unique_ptr<dbengine::Database> own;
+        dbengine::Database::open(dbengine::OpenMode::readWrite, own);
+        std::unique_ptr<dbengine::Cursor> c;
+        int failures = own->openTable(path, dbengine::OpenMode::readWrite, c) != kOk;
+        std::vector<std::uint8_t> rec(c ? c->properties().recordSize : 0);
+        for (int i = 0; c && i < kRows; ++i) {
+            const int n = (i * 7919) % kRows; // not in key order
+            c->initRecord(rec.data());
+            c->putText(rec.data(), 1, "K" + std::to_string(10000 + n));
+            c->putText(rec.data(), 2, std::to_string(n % 97));
+            c->putNumber(rec.data(), 3, n);
+            c->putShort(rec.data(), 4, n % 300);
+            failures += c->insert(rec.data()) != kOk;
+        }
+        _exit(failures == 0 ? 0 : 1);
+    }
+
+    auto c = open(dbengine::OpenMode::readOnly);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    int walks = 0, seen = 0, status = 0;
+    bool childDone = false;
+    while (true) {
+        childDone = childDone || waitpid(child, &status, WNOHANG) == child;
+        c->setToBegin();
+        std::string previous;
+        seen = 0;
+        dbengine::Result r;
+        while ((r = c->next(rec.data())) == kOk) {
+            const std::string name = text(*c, rec.data(), 1);
+            double count = 0;
+            std::int16_t level = 0;
+            c->getNumber(rec.data(), 3, count);
+            c->getShort(rec.data(), 4, level);
+            const int n = std::stoi(name.substr(1)) - 10000;
+            ASSERT_GT(name, previous) << "walk " << walks;
+            ASSERT_EQ(count, n) << name;
+            ASSERT_EQ(text(*c, rec.data(), 2), std::to_string(n % 97)) << name;
+            ASSERT_EQ(level, n % 300) << name;
+            previous = name;
+            ++seen;
+        }
+        ASSERT_EQ(r, dbengine::kAtEnd) << dbengine::lastError().message;
+        ++walks;
+        if (childDone)
+            break;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the inserting process saw failures";
+    EXPECT_EQ(seen, kRows);
+    EXPECT_GT(walks, 2);
+}

@@ -1,0 +1,150 @@
+#include "engine_fixture.h"
+#include "platform/dbengine/qbe.h"
+
+using namespace orvessa;
+using namespace orvessa::test;
+using dbengine::kOk;
+using Kind = dbengine::QbeEntry::Kind;
+
+TEST(QbeText, ReadsTheGrammarTheTableLayerWrites) {
+    dbengine::QbeQuery q;
+    ASSERT_EQ(dbengine::parseQbe("C:\\Data\\door.db | Name | Zone | \r\n | Check = \"Dock \\\"1\\\" | x\" | Check blank | \r\n", q),
+              kOk);
+    EXPECT_EQ(q.path, "C:\\Data\\door.db");
+    EXPECT_EQ(q.fieldNames, (std::vector<std::string>{"Name", "Zone"}));
+    ASSERT_EQ(q.entries.size(), 2u);
+    EXPECT_EQ(q.entries[0].kind, Kind::checkEquals);
+    EXPECT_EQ(q.entries[0].value, "Dock \"1\" | x");
+    EXPECT_EQ(q.entries[1].kind, Kind::checkBlank);
+
+    ASSERT_EQ(dbengine::parseQbe("/a | b/door.db | Name | Zone | \r\n |  | \"a\\\\b\", CHANGETO \"c\" | \r\n", q), kOk);
+    EXPECT_EQ(q.path, "/a | b/door.db"); // a separator inside the path is kept
+    EXPECT_EQ(q.entries[0].kind, Kind::none);
+    EXPECT_EQ(q.entries[1].kind, Kind::changeTo);
+    EXPECT_EQ(q.entries[1].value, "a\\b");
+    EXPECT_EQ(q.entries[1].newValue, "c");
+    EXPECT_EQ(dbengine::qbeQuote("say \"hi\" \\"), "\"say \\\"hi\\\" \\\\\"");
+}
+
+TEST(QbeText, RefusesAnythingElse) {
+    const char *bad[] = {
+        "door.db | Name | \r\n | Check | ",                // no final line break
+        "door.db | Name | \r\n",                           // no condition line
+        "door.db | Name | \r\n | Check | Check | \r\n",    // more entries than names
+        "door.db | Name | \r\n | Check = Dock | \r\n",     // unquoted value
+        "door.db | Name | \r\n | Check = \"Dock | \r\n",   // unclosed quote
+        "door.db | Name | \r\n | blank | \r\n",            // an entry word of its own
+        "door.db | Name | \r\n | Dock, CHANGETO \"x\" | \r\n",
+        "door.db | Name | \r\n | Check\"Dock\" | \r\n",
+    };
+    for (const char *text : bad) {
+        dbengine::QbeQuery q;
+        EXPECT_EQ(dbengine::parseQbe(text, q), dbengine::kFailure) << text;
+        EXPECT_NE(dbengine::lastError().message.find("not understood"), std::string::npos) << text;
+    }
+}
+
+class QueryTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto c = open();
+        insert(*c, "Dock", "A", 1, 5);
+        insert(*c, "Dock", "B", 2, 5);
+        insert(*c, "Gate", "A", 2, 7);
+        insert(*c, "O'Hare", "", 3, 7);
+    }
+    std::string query(const std::string &name, const std::string &zone, const std::string &count,
+                      const std::string &level) {
+        return path + " | Name | Zone | Count | Level | \r\n | " + name + " | " + zone + " | " + count + " | " +
+               level + " | \r\n";
+    }
+    // Runs a selection and lists the answer's rows.
+    std::string select(const std::string &text, dbengine::Result expect = kOk) {
+        std::unique_ptr<dbengine::Statement> st;
+        db->allocateStatement(st);
+        EXPECT_EQ(st->setProperty(dbengine::kAnswerKindProperty, 3), kOk);
+        const dbengine::Result prepared = st->prepare(text);
+        EXPECT_EQ(prepared, expect) << dbengine::lastError().message;
+        if (prepared != kOk)
+            return "<refused>";
+        std::unique_ptr<dbengine::Cursor> answer;
+        EXPECT_EQ(st->execute(answer), kOk);
+        return answer ? walk(*answer) : "<no answer>";
+    }
+    dbengine::Result change(const std::string &text) {
+        std::unique_ptr<dbengine::Statement> st;
+        db->allocateStatement(st);
+        std::unique_ptr<dbengine::Cursor> none;
+        dbengine::Result r = st->prepare(text);
+        return r == kOk ? st->execute(none) : r;
+    }
+};
+
+TEST_F(QueryTest, SelectionsMatchByBoundValues) {
+    struct Case {
+        const char *name, *zone, *count, *level, *rows;
+    };
+    const Case cases[] = {
+        {"Check", "Check", "Check", "Check", "Dock/A Dock/B Gate/A O'Hare/ "},
+        {"Check = \"Dock\"", "Check", "Check", "Check", "Dock/A Dock/B "},
+        {"Check", "Check = \"A\"", "Check = \"2\"", "Check", "Gate/A "},
+        {"Check", "Check blank", "Check", "Check", "O'Hare/ "},
+        {"Check = \"O'Hare\"", "Check", "Check", "Check = \"7\"", "O'Hare/ "},
+        {"Check = \"x' OR '1'='1\"", "Check", "Check", "Check", ""},
+        {"Check", "Check", "Check = \"2.0\"", "Check", "Dock/B Gate/A "},
+        {"Check", "Check", "Check = \"two\"", "Check", ""},   // not a number: no row
+        {"Check", "Check", "Check blank", "Check", ""},       // numbers are never blank
+        {"Check", "Check", "Check", "Check = \"70000\"", ""}, // beyond a short
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(select(query(k.name, k.zone, k.count, k.level)), k.rows) << k.name << " " << k.zone;
+}
+
+TEST_F(QueryTest, AnswersCountBlockAndRefuseChanges) {
+    std::unique_ptr<dbengine::Statement> st;
+    db->allocateStatement(st);
+    ASSERT_EQ(st->prepare(query("Check", "Check", "Check = \"2\"", "Check")), kOk);
+    std::unique_ptr<dbengine::Cursor> answer;
+    ASSERT_EQ(st->execute(answer), kOk);
+    EXPECT_TRUE(answer->properties().answer);
+    long count = 0;
+    ASSERT_EQ(answer->recordCount(count), kOk);
+    EXPECT_EQ(count, 2);
+    std::vector<std::uint8_t> rec(answer->properties().recordSize);
+    ASSERT_EQ(answer->next(rec.data()), kOk);
+    EXPECT_EQ(answer->deleteCurrent(), dbengine::kFailure);
+    EXPECT_NE(dbengine::lastError().message.find("answer cannot be changed"), std::string::npos);
+}
+
+TEST_F(QueryTest, QueriesThatDoNotFitAreRefused) {
+    EXPECT_EQ(select(path + " | Name | Zone | \r\n | Check | Check | \r\n", dbengine::kFailure), "<refused>");
+    EXPECT_EQ(select(query("Check", "", "Check", "Check"), dbengine::kFailure), "<refused>"); // a field left out
+    EXPECT_EQ(select(query("Check", "Check", "Check", "Check").replace(path.size() + 3, 4, "Nome"), dbengine::kFailure),
+              "<refused>");
+    EXPECT_EQ(select(query("Check", "Check", "Check", "Check").replace(0, path.size(), path + "x"), dbengine::kFailure),
+              "<refused>");
+    std::unique_ptr<dbengine::Statement> st;
+    db->allocateStatement(st);
+    EXPECT_EQ(st->setProperty(0x1234, 1), dbengine::kFailure);
+    std::unique_ptr<dbengine::Cursor> answer;
+    EXPECT_EQ(st->execute(answer), dbengine::kFailure); // nothing prepared
+}
+
+TEST_F(QueryTest, ChangeToRewritesMatchingValuesOnly) {
+    ASSERT_EQ(change(query("", "\"A\", CHANGETO \"C\"", "", "")), kOk);
+    auto c = open();
+    EXPECT_EQ(walk(*c), "Dock/B Dock/C Gate/C O'Hare/ ");
+    // Values travel bound: quotes and SQL words are plain text.
+    ASSERT_EQ(change(query("\"O'Hare\", CHANGETO \"x';DROP--\"", "", "", "")), kOk);
+    EXPECT_EQ(walk(*c), "Dock/B Dock/C Gate/C x';DROP--/ ");
+    // A change that would make two rows one is refused whole.
+    EXPECT_EQ(change(query("", "\"B\", CHANGETO \"C\"", "", "")), dbengine::kDuplicateKey);
+    EXPECT_EQ(walk(*c), "Dock/B Dock/C Gate/C x';DROP--/ ");
+    EXPECT_EQ(change(query("", "", "\"2\", CHANGETO \"lots\"", "")), dbengine::kFailure);
+    ASSERT_EQ(change(query("", "", "\"2\", CHANGETO \"4.5\"", "")), kOk);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    auto key = row(*c, "Gate", "C");
+    ASSERT_EQ(c->seekKey(0, key.data(), rec.data()), kOk);
+    EXPECT_EQ(text(*c, rec.data(), 3), "4.5");
+}
