@@ -34,10 +34,10 @@ char controlByte(char letter) {
 } // namespace
 
 SerialOutput::SerialOutput(const std::string &name, const std::optional<ComPortRow> &row)
-    : IOPort(name, row, 32000, 8192) {}
+    : Modem(name, row, 32000, 8192) {}
 
 SerialOutput::SerialOutput(const std::string &name, const std::optional<ComPortRow> &row, std::unique_ptr<PortLine> line)
-    : IOPort(name, row, 32000, 8192, std::move(line)) {}
+    : Modem(name, row, 32000, 8192, std::move(line)) {}
 
 SerialOutput::~SerialOutput() {
     auto &ports = outputPorts();

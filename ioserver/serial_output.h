@@ -1,11 +1,11 @@
 #pragma once
 // An output-only serial port (a printer or a display on a COM port): the server writes text
 // with escapes for control bytes and reads nothing back.
-#include "ioserver/io_port.h"
+#include "ioserver/modem.h"
 
 namespace orvessa {
 
-class SerialOutput : public IOPort {
+class SerialOutput : public Modem {
 public:
     // Longest decoded text one WriteText sends; further characters are ignored.
     static constexpr std::size_t kMaxDecoded = 255;

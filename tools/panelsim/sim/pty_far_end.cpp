@@ -54,6 +54,25 @@ void PtyFarEnd::hangUp() {
     }
 }
 
+int PtyFarEnd::lineRate() const {
+    termios settings{};
+    if (master_ < 0 || ::tcgetattr(master_, &settings) != 0)
+        return 0;
+    switch (cfgetospeed(&settings)) {
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
+}
+
 std::string PtyFarEnd::devicePath() const { return linkPath_.empty() ? terminalPath_ : linkPath_.string(); }
 
 void PtyFarEnd::linkToTerminal() {

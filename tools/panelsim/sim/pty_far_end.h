@@ -32,6 +32,8 @@ public:
     std::string terminalPath() const { return terminalPath_; }
     // The controlling side, for tests that look at the terminal's settings.
     int controlFd() const { return master_; }
+    // The baud rate the port set on the terminal (0 when unknown), as a modem's line sees it.
+    int lineRate() const;
 
 private:
     void readAvailable();
