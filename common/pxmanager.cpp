@@ -144,8 +144,11 @@ int CheckEngineResult(const _pxClass &table, dbengine::Result result, int callSi
         return 1;
     const std::string captionText = (clientBuild ? "Client - " : "") + table.FullPath();
     const auto &info = dbengine::lastError();
-    std::fprintf(stderr, "Table engine error %#x at %d on %s: %s\n", result, callSite, table.FullPath().c_str(),
-                 info.code == result ? info.message.c_str() : dbengine::resultText(result).c_str());
+    // "Table exists" is Create's everyday answer for a site that is already set up: only the
+    // debug box reports it.
+    if (result != dbengine::kTableExists)
+        std::fprintf(stderr, "Table engine error %#x at %d on %s: %s\n", result, callSite, table.FullPath().c_str(),
+                     info.code == result ? info.message.c_str() : dbengine::resultText(result).c_str());
     if (ini::profileInt("Commander", "Debug", 0) == 0)
         return 1;
     std::string message;
