@@ -1,5 +1,7 @@
 #include "common/pxtables/operator_password.h"
 
+#include "common/pxtables/pxtables.h"
+
 #include <sodium.h>
 
 #include <cstdio>
@@ -38,3 +40,15 @@ bool OperatorPasswordMatches(const char *storedHash, std::string_view typed) {
 }
 
 } // namespace orvessa
+
+bool pxSetOperatorPassword(pxOperatorRecord &row, std::string_view password) {
+    const std::string hash = orvessa::HashOperatorPassword(password);
+    if (hash.empty())
+        return false;
+    row.SetText("Password", hash);
+    return true;
+}
+
+bool pxOperatorPasswordMatches(const pxOperatorRecord &row, std::string_view typed) {
+    return orvessa::OperatorPasswordMatches(row.Text("Password"), typed);
+}

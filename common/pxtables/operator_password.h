@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class pxOperatorRecord;
+
 namespace orvessa {
 
 // The hash text to store for a password; empty when hashing could not run (out of memory).
@@ -14,3 +16,9 @@ std::string HashOperatorPassword(std::string_view password);
 bool OperatorPasswordMatches(const char *storedHash, std::string_view typed);
 
 } // namespace orvessa
+
+// Puts the hash of a password into an operator row's "Password" field; false (field
+// unchanged) when hashing could not run.
+bool pxSetOperatorPassword(pxOperatorRecord &row, std::string_view password);
+// True when `typed` is the password of the operator row.
+bool pxOperatorPasswordMatches(const pxOperatorRecord &row, std::string_view typed);

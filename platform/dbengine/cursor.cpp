@@ -12,10 +12,6 @@ using namespace detail;
 
 namespace {
 
-// A lookup reads a few rows; a walk through the table soon reads hundreds at a time.
-constexpr int kFirstChunk = 8;
-constexpr int kMaxChunk = 512;
-
 std::string columnList(int first, int count, const char *suffix = "") {
     std::string text;
     for (int i = first; i < first + count; ++i)
@@ -111,7 +107,7 @@ Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
         r = fetch(false, 1);
     } else if (aheadIndex >= aheadCount || aheadGeneration != file->generation().value) {
         r = fetch(true, chunk);
-        chunk = std::min(chunk * 4, kMaxChunk);
+        chunk = std::min(chunk * 4, kMaxReadAhead);
     }
     if (r != kOk)
         return r;
@@ -175,7 +171,7 @@ Result Cursor::Impl::checkWritable(const char *operation) const {
 // ---- Cursor ----
 
 Cursor::Cursor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
-    impl_->chunk = kFirstChunk;
+    impl_->chunk = kFirstReadAhead;
     props_.fieldCount = static_cast<int>(impl_->desc().fields.size());
     props_.keyCount = impl_->desc().keyCount;
     props_.recordSize = impl_->recordSize();

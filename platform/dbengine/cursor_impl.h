@@ -7,6 +7,10 @@
 
 namespace orvessa::dbengine {
 
+// A lookup reads a few rows; a walk through the table soon reads hundreds at a time.
+inline constexpr int kFirstReadAhead = 8;
+inline constexpr int kMaxReadAhead = 512;
+
 struct DatabaseState {
     OpenMode mode = OpenMode::readWrite;
     std::vector<std::string> locks; // host paths, once per lock held

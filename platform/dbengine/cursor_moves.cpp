@@ -48,6 +48,7 @@ Result stepWrite(Cursor::Impl &impl, sqlite3_stmt *stmt, const char *operation, 
 Result Cursor::setToBegin() {
     impl_->pos = Pos::beforeFirst;
     impl_->dropReadAhead();
+    impl_->chunk = kFirstReadAhead; // a fresh walk may want one row only
     return kOk;
 }
 

@@ -39,17 +39,20 @@ TempSite::TempSite() {
     hadRoot_ = save("ORVESSA_SITE_ROOT", oldRoot_);
     hadIni_ = save("ORVESSA_INI", oldIni_);
     hadRuntime_ = save("ORVESSA_RUNTIME_DIR", oldRuntime_);
+    hadRegistry_ = save("ORVESSA_REGISTRY_DIR", oldRegistry_);
     std::filesystem::create_directories(runtime());
     std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
     setenv("ORVESSA_SITE_ROOT", root().c_str(), 1);
     setenv("ORVESSA_INI", ini().c_str(), 1);
     setenv("ORVESSA_RUNTIME_DIR", runtime().c_str(), 1);
+    setenv("ORVESSA_REGISTRY_DIR", registry().c_str(), 1);
 }
 
 TempSite::~TempSite() {
     restore("ORVESSA_SITE_ROOT", hadRoot_, oldRoot_);
     restore("ORVESSA_INI", hadIni_, oldIni_);
     restore("ORVESSA_RUNTIME_DIR", hadRuntime_, oldRuntime_);
+    restore("ORVESSA_REGISTRY_DIR", hadRegistry_, oldRegistry_);
 }
 
 void TempSite::writeIni(const std::string &text) const { writeFile(ini(), text); }

@@ -21,7 +21,7 @@ private:
     std::filesystem::path path_;
 };
 
-// Points ORVESSA_SITE_ROOT, ORVESSA_INI and ORVESSA_RUNTIME_DIR at folders of its own
+// Points ORVESSA_SITE_ROOT, ORVESSA_INI, ORVESSA_RUNTIME_DIR and ORVESSA_REGISTRY_DIR at folders of its own
 // and restores the previous environment when it goes.
 class TempSite {
 public:
@@ -31,13 +31,14 @@ public:
     const std::filesystem::path &root() const { return dir_.path(); }
     std::filesystem::path ini() const { return dir_.path() / "PRAXON32.INI"; }
     std::filesystem::path runtime() const { return dir_.path() / "run"; }
+    std::filesystem::path registry() const { return dir_.path() / "registry"; }
     // Replaces the INI file with the given text.
     void writeIni(const std::string &text) const;
 
 private:
     TempDir dir_;
-    std::string oldRoot_, oldIni_, oldRuntime_;
-    bool hadRoot_, hadIni_, hadRuntime_;
+    std::string oldRoot_, oldIni_, oldRuntime_, oldRegistry_;
+    bool hadRoot_, hadIni_, hadRuntime_, hadRegistry_;
 };
 
 // Reads a whole file (empty when missing).

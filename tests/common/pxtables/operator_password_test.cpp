@@ -1,8 +1,13 @@
 #include "common/pxtables/operator_password.h"
 
+#include "common/pxmanager.h"
+#include "common/pxtables/pxtables.h"
 #include "common/schema/cards.h"
+#include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace orvessa;
 
@@ -31,4 +36,30 @@ TEST(OperatorPassword, AFieldHoldingNoHashMatchesNothing) {
     EXPECT_FALSE(OperatorPasswordMatches("Secret1", "Secret1"));
     EXPECT_FALSE(OperatorPasswordMatches("", ""));
     EXPECT_FALSE(OperatorPasswordMatches(nullptr, ""));
+}
+
+// The hash goes into the operator table whole and is checked from a row read back.
+TEST(OperatorPassword, KeptInTheOperatorTable) {
+    test::TempSite site;
+    const auto data = site.root() / "data";
+    std::filesystem::create_directories(data);
+    site.writeIni("[Commander]\nDataBaseDir=" + data.string() + "\n");
+    pxManager manager("Commander");
+    pxOperator operators;
+    ASSERT_TRUE(operators.Create());
+
+    pxOperatorRecord row;
+    row.SetText("UserId", "ada");
+    row.SetText("Name", "Ada Lovelace");
+    row.SetNumber("Privilege Mask", 12);
+    ASSERT_TRUE(pxSetOperatorPassword(row, "Analytical Engine 1843"));
+    ASSERT_TRUE(operators.Insert(row));
+
+    pxOperatorRecord stored;
+    stored.SetText("UserId", "ada");
+    ASSERT_TRUE(operators.Find(stored));
+    EXPECT_STREQ(stored.Text("Password"), row.Text("Password"));
+    EXPECT_TRUE(pxOperatorPasswordMatches(stored, "Analytical Engine 1843"));
+    EXPECT_FALSE(pxOperatorPasswordMatches(stored, "analytical engine 1843"));
+    EXPECT_EQ(stored.Number("Privilege Mask"), 12.0);
 }
