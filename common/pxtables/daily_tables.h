@@ -18,17 +18,17 @@ std::string pxDailyFolder(const char *folder);
 // The calendar day of a seconds value.
 orvessa::DailyDate pxDayOf(timedate::Seconds seconds);
 
-template <const orvessa::schema::TableSpec &Spec>
-class pxDailyTable : public pxTableOf<Spec> {
+template <const orvessa::schema::TableLayout &Table>
+class pxDailyTable : public pxTableOf<Table> {
 public:
     // The table of the day of that seconds value. A null folder is the history folder; an
     // empty one keeps the folder of the current file.
     virtual void SetDay(timedate::Seconds seconds, const char *folder) {
-        MoveTo(orvessa::DailyTableName(Spec.dailyPrefix, pxDayOf(seconds)), folder);
+        MoveTo(orvessa::DailyTableName(Table.dailyPrefix, pxDayOf(seconds)), folder);
     }
 
 protected:
-    explicit pxDailyTable(const char *folder) : pxTableOf<Spec>(pxDailyFolder(folder).c_str()) {}
+    explicit pxDailyTable(const char *folder) : pxTableOf<Table>(pxDailyFolder(folder).c_str()) {}
 
     // Moves the table to the file of that name. A name that would leave the folder is refused.
     bool MoveTo(const std::string &name, const char *folder) {

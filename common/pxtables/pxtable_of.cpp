@@ -10,10 +10,10 @@ void pxSetText(pxRecord &row, int i, std::string_view text) {
     std::memset(buffer + length, 0, size - length);
 }
 
-void pxDescribeFields(_pxClass &table, const orvessa::schema::TableSpec &spec) {
-    for (int i = 0; i < spec.fieldCount(); ++i) {
-        const auto &field = spec.fields[static_cast<std::size_t>(i)];
-        table.SetField(i, spec.id + 1 + i, field.type, field.width);
+void pxDescribeFields(_pxClass &table, const orvessa::schema::TableLayout &layout) {
+    for (int i = 0; i < layout.fieldCount(); ++i) {
+        const auto &field = layout.fields[static_cast<std::size_t>(i)];
+        table.SetField(i, layout.id + 1 + i, field.type, field.width);
     }
 }
 

@@ -32,34 +32,34 @@ inline int pxRegisteredNameId(int id) {
 }
 
 // Enters the layout's fields into a table object: name id N+1+i, type letter and width.
-void pxDescribeFields(_pxClass &table, const orvessa::schema::TableSpec &spec);
+void pxDescribeFields(_pxClass &table, const orvessa::schema::TableLayout &layout);
 
-template <const orvessa::schema::TableSpec &Spec>
+template <const orvessa::schema::TableLayout &Table>
 class pxTableOf : public pxClass {
 public:
-    static constexpr const orvessa::schema::TableSpec &Layout = Spec;
+    static constexpr const orvessa::schema::TableLayout &Layout = Table;
 
     explicit pxTableOf(const char *folder = nullptr)
-        : pxClass(pxRegisteredNameId(Spec.id), Spec.fieldCount(), Spec.keyCount, folder) {
-        pxDescribeFields(*this, Spec);
+        : pxClass(pxRegisteredNameId(Table.id), Table.fieldCount(), Table.keyCount, folder) {
+        pxDescribeFields(*this, Table);
     }
     ~pxTableOf() override = default;
 };
 
 // A field named at compile time: a name the table does not have does not compile.
-template <const orvessa::schema::TableSpec &Spec>
+template <const orvessa::schema::TableLayout &Table>
 struct pxFieldOf {
     int index;
-    consteval pxFieldOf(const char *name) : index(orvessa::schema::field(Spec, name)) {}
+    consteval pxFieldOf(const char *name) : index(orvessa::schema::field(Table, name)) {}
 };
 
-template <const orvessa::schema::TableSpec &Spec>
+template <const orvessa::schema::TableLayout &Table>
 class pxRecordOf : public pxRecord {
 public:
-    static constexpr const orvessa::schema::TableSpec &Layout = Spec;
-    using FieldName = pxFieldOf<Spec>;
+    static constexpr const orvessa::schema::TableLayout &Layout = Table;
+    using FieldName = pxFieldOf<Table>;
 
-    pxRecordOf() : pxRecord(Spec.fieldCount()) { EnterBuffers(); }
+    pxRecordOf() : pxRecord(Table.fieldCount()) { EnterBuffers(); }
     pxRecordOf(const pxRecordOf &other) : pxRecord(other) {
         EnterBuffers();
         Assign(other);
@@ -70,7 +70,7 @@ public:
     }
     ~pxRecordOf() override = default;
 
-    static consteval int Index(const char *name) { return orvessa::schema::field(Spec, name); }
+    static consteval int Index(const char *name) { return orvessa::schema::field(Table, name); }
 
     const char *Text(FieldName f) const { return pxText(*this, f.index); }
     void SetText(FieldName f, std::string_view text) { pxSetText(*this, f.index, text); }
@@ -80,31 +80,31 @@ public:
     void SetInteger(FieldName f, std::int32_t value) { *static_cast<std::int32_t *>(Field(f.index)) = value; }
 
 private:
-    static constexpr std::size_t fieldCount = Spec.fields.size();
+    static constexpr std::size_t fieldCount = Table.fields.size();
 
-    static constexpr std::size_t alignmentOf(const orvessa::schema::FieldSpec &field) {
+    static constexpr std::size_t alignmentOf(const orvessa::schema::FieldLayout &field) {
         return field.type == 'N' ? alignof(double) : field.type == 'S' ? alignof(std::int32_t) : 1;
     }
     // Offsets of the field buffers in the row's storage, and the storage's size.
-    static constexpr auto layout = [] {
+    static constexpr auto bufferPlan = [] {
         struct {
             std::array<std::size_t, fieldCount> offsets{};
             std::size_t size = 0;
         } result;
         for (std::size_t i = 0; i < fieldCount; ++i) {
-            const std::size_t align = alignmentOf(Spec.fields[i]);
+            const std::size_t align = alignmentOf(Table.fields[i]);
             result.size = (result.size + align - 1) / align * align;
             result.offsets[i] = result.size;
-            result.size += orvessa::schema::bufferSize(Spec.fields[i]);
+            result.size += orvessa::schema::bufferSize(Table.fields[i]);
         }
         return result;
     }();
 
     void EnterBuffers() {
         for (std::size_t i = 0; i < fieldCount; ++i)
-            SetField(static_cast<int>(i), storage_.data() + layout.offsets[i],
-                     static_cast<int>(orvessa::schema::bufferSize(Spec.fields[i])), Spec.fields[i].type);
+            SetField(static_cast<int>(i), storage_.data() + bufferPlan.offsets[i],
+                     static_cast<int>(orvessa::schema::bufferSize(Table.fields[i])), Table.fields[i].type);
     }
 
-    alignas(double) std::array<unsigned char, std::max<std::size_t>(layout.size, 1)> storage_{};
+    alignas(double) std::array<unsigned char, std::max<std::size_t>(bufferPlan.size, 1)> storage_{};
 };

@@ -7,30 +7,30 @@ namespace orvessa::schema {
 using namespace decl;
 
 // One table per door, named "dc" and the door number.
-inline constexpr FieldSpec doorcardFields[] = {
+inline constexpr FieldLayout doorcardFields[] = {
     A("Flags", 2),
     A("Card", 30),
     N("Intervals"),
 };
-inline constexpr TableSpec doorcardTable{
+inline constexpr TableLayout doorcardTable{
     8912, "doorcard", doorcardFields, 2, Folder::Data, {{{"pxDoorCard", "pxDoorCardRecord"}}}};
 
 // The door tables of all doors seen as one logical table, whose first field picks the door.
 // Nothing is stored under its own name, and its name strings run one field early: the door
 // field carries the text "Flags" and the integer field none.
-inline constexpr FieldSpec apcardFields[] = {
+inline constexpr FieldLayout apcardFields[] = {
     A("Flags", 6),
     A("Card", 2),
     A("Intervals", 30),
-    FieldSpec{nullptr, 'S', 4},
+    FieldLayout{nullptr, 'S', 4},
 };
-inline constexpr TableSpec apcardTable{8848, "apcard", apcardFields, 3, Folder::Data, {{{"pxAPCard", "pxAPCardRecord"}}}};
+inline constexpr TableLayout apcardTable{8848, "apcard", apcardFields, 3, Folder::Data, {{{"pxAPCard", "pxAPCardRecord"}}}};
 
 // One-field card lists, named by a prefix and a number ("AGC00012" for access group 12).
-inline constexpr FieldSpec mulcardFields[] = {
+inline constexpr FieldLayout mulcardFields[] = {
     A("Card", 30),
 };
-inline constexpr TableSpec mulcardTable{
+inline constexpr TableLayout mulcardTable{
     8944, "mulcard", mulcardFields, 1, Folder::Data,
     {{{"pxMultipleCard", "pxMultipleCardRecord"}, {"pxAGCard", "pxAGCardRecord"}}}};
 

@@ -7,7 +7,7 @@ namespace orvessa::schema {
 using namespace decl;
 
 // The row buffer of "CCTV" holds two characters, though the stored field holds one.
-inline constexpr FieldSpec exceptFields[] = {
+inline constexpr FieldLayout exceptFields[] = {
     A("Name", 30),
     A("Priority", 1),
     A("Persistent Priority", 1),
@@ -17,23 +17,23 @@ inline constexpr FieldSpec exceptFields[] = {
     A("Instructions", 30),
     A("Graphics", 30),
     A("Auto Display", 2),
-    FieldSpec{"CCTV", 'A', 1, nullptr, 2},
+    FieldLayout{"CCTV", 'A', 1, nullptr, 2},
     A("CCTV String", 30),
     A("Time Schedule", 30),
 };
 // "except" is a reserved word of SQL, hence the SQL table "xcept".
-inline constexpr TableSpec exceptTable{
+inline constexpr TableLayout exceptTable{
     8800, "except", exceptFields, 1, Folder::Data, {{{"pxException", "pxExceptionRecord"}}}, "xcept"};
 
-inline constexpr FieldSpec fileListFields[] = {
+inline constexpr FieldLayout fileListFields[] = {
     A("Name", 30),
     A("Filename", 98),
 };
-inline constexpr TableSpec graphicTable{8816, "graphic", fileListFields, 1, Folder::Data, {{{"pxGraphic", "pxGraphicRecord"}}}};
-inline constexpr TableSpec instructTable{
+inline constexpr TableLayout graphicTable{8816, "graphic", fileListFields, 1, Folder::Data, {{{"pxGraphic", "pxGraphicRecord"}}}};
+inline constexpr TableLayout instructTable{
     8832, "instruct", fileListFields, 1, Folder::Data, {{{"pxInstruction", "pxInstructionRecord"}}}};
 
-inline constexpr FieldSpec alertFields[] = {
+inline constexpr FieldLayout alertFields[] = {
     A("EHandle", 8),
     A("EName", 30),
     A("Net", 30),
@@ -50,11 +50,11 @@ inline constexpr FieldSpec alertFields[] = {
     A("TimeStampAck", 11),
     A("OpAck", 15),
 };
-inline constexpr TableSpec alertTable{
+inline constexpr TableLayout alertTable{
     8784, "alert", alertFields, 1, Folder::Data, {{{"pxAlert", "pxAlertRecord"}, {"pxEvAlert", "pxEvAlertRecord"}}}};
 
 // Keyed by the trigger time and the event handle.
-inline constexpr FieldSpec historyFields[] = {
+inline constexpr FieldLayout historyFields[] = {
     A("hisTimeStampTrig", 11),
     A("hisEHandle", 8),
     A("hisDateTimeTrig", 22),
@@ -71,20 +71,20 @@ inline constexpr FieldSpec historyFields[] = {
     A("hisOpAck", 15),
     A("hisComment", 1),
 };
-inline constexpr TableSpec historyTable{8720, "history", historyFields, 2, Folder::History,
+inline constexpr TableLayout historyTable{8720, "history", historyFields, 2, Folder::History,
                                         {{{"pxHistory", "pxHistoryRecord"}, {"pxEvHistory", "pxEvHistoryRecord"}}},
                                         nullptr, "hi"};
 
-inline constexpr FieldSpec commentFields[] = {
+inline constexpr FieldLayout commentFields[] = {
     A("commTimeStampTrig", 11),
     A("commEHandle", 8),
     A("commCommentText", 250),
 };
-inline constexpr TableSpec commentTable{8896, "comment", commentFields, 2, Folder::History,
+inline constexpr TableLayout commentTable{8896, "comment", commentFields, 2, Folder::History,
                                         {{{"pxComment", "pxCommentRecord"}, {"pxEvComment", "pxEvCommentRecord"}}},
                                         nullptr, "co"};
 
-inline constexpr FieldSpec auditFields[] = {
+inline constexpr FieldLayout auditFields[] = {
     A("auditTimeStampTrig", 11),
     A("auditEHandle", 8),
     A("auditDateTimeTrig", 22),
@@ -98,7 +98,7 @@ inline constexpr FieldSpec auditFields[] = {
     A("auditCard", 16),
     A("auditCardHolder", 30),
 };
-inline constexpr TableSpec auditTable{
+inline constexpr TableLayout auditTable{
     9088, "audit", auditFields, 7, Folder::History, {{{"pxAudit", "pxAuditRecord"}, {"pxEvAudit", "pxAuditRecord"}}},
     nullptr, "au"};
 

@@ -23,15 +23,15 @@ struct NameStringTable {
 
 NameStringTable *buildNameStrings() {
     auto *table = new NameStringTable; // kept for the program's life, as compiled-in tables are
-    for (const TableSpec *spec : allTables()) {
-        table->add(spec->id, spec->name);
-        table->add(spec->id + sqlIdOffset, sqlTableName(*spec));
-        for (int i = 0; i < spec->fieldCount(); ++i) {
-            const FieldSpec &field = spec->fields[static_cast<std::size_t>(i)];
+    for (const TableLayout *layout : allTables()) {
+        table->add(layout->id, layout->name);
+        table->add(layout->id + sqlIdOffset, sqlTableName(*layout));
+        for (int i = 0; i < layout->fieldCount(); ++i) {
+            const FieldLayout &field = layout->fields[static_cast<std::size_t>(i)];
             if (!field.name)
                 continue;
-            table->add(spec->id + 1 + i, field.name);
-            table->add(spec->id + sqlIdOffset + 1 + i, sqlFieldName(field));
+            table->add(layout->id + 1 + i, field.name);
+            table->add(layout->id + sqlIdOffset + 1 + i, sqlFieldName(field));
         }
     }
     std::sort(table->entries.begin(), table->entries.end(),

@@ -6,7 +6,7 @@
 namespace orvessa::schema {
 using namespace decl;
 
-inline constexpr FieldSpec apmFields[] = {
+inline constexpr FieldLayout apmFields[] = {
     A("Name", 30),
     A("Network", 30),
     A("Address", 3),
@@ -19,10 +19,10 @@ inline constexpr FieldSpec apmFields[] = {
     A("Initialized", 1),
     A("Modified", 1),
 };
-inline constexpr TableSpec apmTable{8464, "apm", apmFields, 2, Folder::Data, {{{"pxAPM", "pxAPMRecord"}}}};
+inline constexpr TableLayout apmTable{8464, "apm", apmFields, 2, Folder::Data, {{{"pxAPM", "pxAPMRecord"}}}};
 
 // Each model's table holds the first fields of this list, keyed by the APM's name and network.
-inline constexpr FieldSpec apmModelFields[] = {
+inline constexpr FieldLayout apmModelFields[] = {
     A("Name", 30),
     A("Network", 30),
     A("Egress", 1),
@@ -63,18 +63,18 @@ inline constexpr FieldSpec apmModelFields[] = {
     A("Invalid String", 30),
     A("Duress String", 30),
 };
-inline constexpr TableSpec apm4410Table{
+inline constexpr TableLayout apm4410Table{
     8208, "apm4410", std::span(apmModelFields).first(4), 2, Folder::Data, {{{"pxAPM4410", "pxAPM4410Record"}}}};
-inline constexpr TableSpec apm4420Table{
+inline constexpr TableLayout apm4420Table{
     8224, "apm4420", std::span(apmModelFields).first(12), 2, Folder::Data, {{{"pxAPM4420", "pxAPM4420Record"}}}};
-inline constexpr TableSpec apm4420eTable{
+inline constexpr TableLayout apm4420eTable{
     8240, "apm4420e", std::span(apmModelFields).first(14), 2, Folder::Data, {{{"pxAPM4420e", "pxAPM4420eRecord"}}}};
-inline constexpr TableSpec apm4420pTable{
+inline constexpr TableLayout apm4420pTable{
     8256, "apm4420p", std::span(apmModelFields).first(26), 2, Folder::Data, {{{"pxAPM4420p", "pxAPM4420pRecord"}}}};
-inline constexpr TableSpec apm4420kTable{
+inline constexpr TableLayout apm4420kTable{
     8288, "apm4420k", std::span(apmModelFields).first(39), 2, Folder::Data, {{{"pxAPM4420k", "pxAPM4420kRecord"}}}};
 
-inline constexpr FieldSpec apmzoneFields[] = {
+inline constexpr FieldLayout apmzoneFields[] = {
     A("Name", 30),
     A("Network", 30),
     A("Door", 1),
@@ -83,9 +83,9 @@ inline constexpr FieldSpec apmzoneFields[] = {
     A("Count", 2, "Uses_Count"),
     A("Modified", 1),
 };
-inline constexpr TableSpec apmzoneTable{8336, "apmzone", apmzoneFields, 4, Folder::Data, {{{"pxAPMZone", "pxAPMZoneRecord"}}}};
+inline constexpr TableLayout apmzoneTable{8336, "apmzone", apmzoneFields, 4, Folder::Data, {{{"pxAPMZone", "pxAPMZoneRecord"}}}};
 
-inline constexpr FieldSpec networkFields[] = {
+inline constexpr FieldLayout networkFields[] = {
     A("Name", 30),
     A("Type", 10),
     A("Protocol", 10),
@@ -101,10 +101,10 @@ inline constexpr FieldSpec networkFields[] = {
     A("Password", 12),
     A("IPAddress", 20),
 };
-inline constexpr TableSpec networkTable{8560, "network", networkFields, 1, Folder::Data, {{{"pxNetwork", "pxNetworkRecord"}}}};
+inline constexpr TableLayout networkTable{8560, "network", networkFields, 1, Folder::Data, {{{"pxNetwork", "pxNetworkRecord"}}}};
 
 // Fields 6-12 carry the names of the serial-port control block's members they set.
-inline constexpr FieldSpec comportFields[] = {
+inline constexpr FieldLayout comportFields[] = {
     A("Id", 10),
     A("Type", 10),
     A("Max Baud Rate", 5),
@@ -118,6 +118,6 @@ inline constexpr FieldSpec comportFields[] = {
     A("fInX", 1),
     A("fRtsControl", 1),
 };
-inline constexpr TableSpec comportTable{8528, "comport", comportFields, 1, Folder::Data, {{{"pxComport", "pxComportRecord"}}}};
+inline constexpr TableLayout comportTable{8528, "comport", comportFields, 1, Folder::Data, {{{"pxComport", "pxComportRecord"}}}};
 
 } // namespace orvessa::schema

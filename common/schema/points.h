@@ -6,7 +6,7 @@
 namespace orvessa::schema {
 using namespace decl;
 
-inline constexpr FieldSpec accessptFields[] = {
+inline constexpr FieldLayout accessptFields[] = {
     A("Name", 30),
     A("Network", 30),
     A("APM", 30),
@@ -37,10 +37,10 @@ inline constexpr FieldSpec accessptFields[] = {
     A("RedGreen LED", 1),
     A("Memory Strike", 1),
 };
-inline constexpr TableSpec accessptTable{
+inline constexpr TableLayout accessptTable{
     8352, "accesspt", accessptFields, 3, Folder::Data, {{{"pxAccessPoint", "pxAccessPointRecord"}}}};
 
-inline constexpr FieldSpec pointFields[] = {
+inline constexpr FieldLayout pointFields[] = {
     A("Name", 30),
     A("Network", 30),
     A("APM", 30),
@@ -57,9 +57,9 @@ inline constexpr FieldSpec pointFields[] = {
     A("Initialized", 1),
     A("Modified", 1),
 };
-inline constexpr TableSpec pointTable{8592, "point", pointFields, 3, Folder::Data, {{{"pxPoint", "pxPointRecord"}}}};
+inline constexpr TableLayout pointTable{8592, "point", pointFields, 3, Folder::Data, {{{"pxPoint", "pxPointRecord"}}}};
 
-inline constexpr FieldSpec inputptFields[] = {
+inline constexpr FieldLayout inputptFields[] = {
     A("Name", 30),
     A("Network", 30),
     A("APM", 30),
@@ -73,11 +73,11 @@ inline constexpr FieldSpec inputptFields[] = {
     A("Open String", 30),
     A("Closed String", 30),
 };
-inline constexpr TableSpec inputptTable{
+inline constexpr TableLayout inputptTable{
     8544, "inputpt", inputptFields, 3, Folder::Data, {{{"pxInputPoint", "pxInputPointRecord"}}}};
 
 // Name, exception and graphic of the open state first, then those of the closed state.
-inline constexpr FieldSpec outputptFields[] = {
+inline constexpr FieldLayout outputptFields[] = {
     A("Name", 30),
     A("Network", 30),
     A("APM", 30),
@@ -93,11 +93,11 @@ inline constexpr FieldSpec outputptFields[] = {
     A("Closed String", 30),
     A("Command String", 30),
 };
-inline constexpr TableSpec outputptTable{
+inline constexpr TableLayout outputptTable{
     8576, "outputpt", outputptFields, 3, Folder::Data, {{{"pxOutputPoint", "pxOutputPointRecord"}}}};
 
 // One row per point group.
-inline constexpr FieldSpec ptgptypeFields[] = {
+inline constexpr FieldLayout ptgptypeFields[] = {
     A("Name", 30),
     A("Type", 10),
     A("Hash Number", 5),
@@ -105,11 +105,11 @@ inline constexpr FieldSpec ptgptypeFields[] = {
     A("APM", 30),
     A("Modified", 1),
 };
-inline constexpr TableSpec ptgptypeTable{
+inline constexpr TableLayout ptgptypeTable{
     8624, "ptgptype", ptgptypeFields, 1, Folder::Data, {{{"pxPointGroupType", "pxPointGroupTypeRecord"}}}};
 
 // One row per member point; its "Hash Number" is one wider than the group's own.
-inline constexpr FieldSpec ptgroupFields[] = {
+inline constexpr FieldLayout ptgroupFields[] = {
     A("Name", 30),
     A("Point", 30),
     A("APM", 30),
@@ -118,11 +118,11 @@ inline constexpr FieldSpec ptgroupFields[] = {
     A("Hash Number", 6),
     A("Point Status", 2),
 };
-inline constexpr TableSpec ptgroupTable{
+inline constexpr TableLayout ptgroupTable{
     8640, "ptgroup", ptgroupFields, 5, Folder::Data, {{{"pxPointGroup", "pxPointGroupRecord"}}}};
 
 // The location fields run name, APM, network here.
-inline constexpr FieldSpec interlckFields[] = {
+inline constexpr FieldLayout interlckFields[] = {
     A("Name", 30),
     A("APM", 30),
     A("Network", 30),
@@ -132,18 +132,18 @@ inline constexpr FieldSpec interlckFields[] = {
     A("Input Network", 30),
     A("Enabled", 1),
 };
-inline constexpr TableSpec interlckTable{
+inline constexpr TableLayout interlckTable{
     9040, "interlck", interlckFields, 7, Folder::Data, {{{"pxPointInterlock", "pxPointInterlockRecord"}}}};
 
-inline constexpr FieldSpec scriptFields[] = {
+inline constexpr FieldLayout scriptFields[] = {
     A("Name", 30),
     A("File", 128),
     A("Resident", 2),
 };
-inline constexpr TableSpec scriptTable{9056, "script", scriptFields, 1, Folder::Data, {{{"pxScript", "pxScriptRecord"}}}};
+inline constexpr TableLayout scriptTable{9056, "script", scriptFields, 1, Folder::Data, {{{"pxScript", "pxScriptRecord"}}}};
 
 // Every field is key, so two queued commands differ in at least one field.
-inline constexpr FieldSpec schdulerFields[] = {
+inline constexpr FieldLayout schdulerFields[] = {
     A("Execute Time", 11),
     A("Priority", 1),
     A("Network", 30),
@@ -155,7 +155,7 @@ inline constexpr FieldSpec schdulerFields[] = {
     A("Time In Queue", 11),
     A("Retry Count", 3),
 };
-inline constexpr TableSpec schdulerTable{
+inline constexpr TableLayout schdulerTable{
     8656, "schduler", schdulerFields, 10, Folder::Data, {{{"pxScheduler", "pxSchedulerRecord"}}}};
 
 } // namespace orvessa::schema

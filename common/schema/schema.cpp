@@ -11,7 +11,7 @@
 namespace orvessa::schema {
 namespace {
 
-constexpr const TableSpec *catalogue[] = {
+constexpr const TableLayout *catalogue[] = {
     &apm4410Table,   &apm4420Table,  &apm4420eTable,  &apm4420pTable, &apm4420kTable, &apmzoneTable,
     &accessptTable,  &accgroupTable, &agcgctTable,    &accschedTable, &accintTable,   &apmTable,
     &cardTable,      &cardgpTable,   &cdgroupTable,   &comportTable,  &inputptTable,  &networkTable,
@@ -47,25 +47,25 @@ std::string blanksToUnderscores(std::string text) {
 
 } // namespace
 
-std::span<const TableSpec *const> allTables() { return catalogue; }
+std::span<const TableLayout *const> allTables() { return catalogue; }
 
-const TableSpec *tableById(int id) {
-    for (const TableSpec *table : catalogue)
+const TableLayout *tableById(int id) {
+    for (const TableLayout *table : catalogue)
         if (table->id == id)
             return table;
     return nullptr;
 }
 
-const TableSpec *tableByName(std::string_view name) {
-    for (const TableSpec *table : catalogue)
+const TableLayout *tableByName(std::string_view name) {
+    for (const TableLayout *table : catalogue)
         if (name == table->name)
             return table;
     return nullptr;
 }
 
-std::string sqlTableName(const TableSpec &table) { return table.sqlName ? table.sqlName : table.name; }
+std::string sqlTableName(const TableLayout &table) { return table.sqlName ? table.sqlName : table.name; }
 
-std::string sqlFieldName(const FieldSpec &field) {
+std::string sqlFieldName(const FieldLayout &field) {
     if (field.sqlName)
         return field.sqlName;
     return field.name ? blanksToUnderscores(field.name) : std::string();

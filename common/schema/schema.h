@@ -10,7 +10,7 @@
 
 namespace orvessa::schema {
 
-struct FieldSpec {
+struct FieldLayout {
     const char *name;              // display name, string N+i; nullptr: the field has no name string
     char type;                     // 'A' text of `width` characters, 'N' 8-byte number, 'S' integer
     int width;                     // characters for 'A'; 8 for 'N'; 4 for 'S'
@@ -30,10 +30,10 @@ struct ClassNames {
     const char *record = nullptr;
 };
 
-struct TableSpec {
+struct TableLayout {
     int id;                         // string id N of the table name
     const char *name;               // string N
-    std::span<const FieldSpec> fields;
+    std::span<const FieldLayout> fields;
     int keyCount;                   // the key is the first keyCount fields
     Folder folder;
     std::array<ClassNames, 2> classes; // the table's classes; a second pair where two share it
@@ -49,15 +49,15 @@ inline constexpr int lastNameId = 9100;
 
 // Field declarations by type letter, as the layouts are written: A("Name", 30), N("IntNumber").
 namespace decl {
-constexpr FieldSpec A(const char *name, int width, const char *sqlName = nullptr) {
-    return FieldSpec{name, 'A', width, sqlName};
+constexpr FieldLayout A(const char *name, int width, const char *sqlName = nullptr) {
+    return FieldLayout{name, 'A', width, sqlName};
 }
-constexpr FieldSpec N(const char *name) { return FieldSpec{name, 'N', 8}; }
-constexpr FieldSpec S(const char *name) { return FieldSpec{name, 'S', 4}; }
+constexpr FieldLayout N(const char *name) { return FieldLayout{name, 'N', 8}; }
+constexpr FieldLayout S(const char *name) { return FieldLayout{name, 'S', 4}; }
 } // namespace decl
 
 // The index of the field named `name`, or -1.
-constexpr int fieldIndex(std::span<const FieldSpec> fields, std::string_view name) {
+constexpr int fieldIndex(std::span<const FieldLayout> fields, std::string_view name) {
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].name && name == fields[i].name)
             return static_cast<int>(i);
@@ -66,7 +66,7 @@ constexpr int fieldIndex(std::span<const FieldSpec> fields, std::string_view nam
 
 // The same at compile time: code names a field by its display name, and a name the table does
 // not have does not compile.
-consteval int field(const TableSpec &table, std::string_view name) {
+consteval int field(const TableLayout &table, std::string_view name) {
     int index = fieldIndex(table.fields, name);
     if (index < 0)
         throw "no field of that name";
@@ -74,7 +74,7 @@ consteval int field(const TableSpec &table, std::string_view name) {
 }
 
 // Bytes of a field's row buffer: text and terminator, 8 for a number, 4 for an integer.
-constexpr std::size_t bufferSize(const FieldSpec &field) {
+constexpr std::size_t bufferSize(const FieldLayout &field) {
     switch (field.type) {
     case 'A': return static_cast<std::size_t>((field.rowWidth > field.width ? field.rowWidth : field.width) + 1);
     case 'N': return 8;
@@ -83,11 +83,11 @@ constexpr std::size_t bufferSize(const FieldSpec &field) {
 }
 
 // Every table, in string-id order.
-std::span<const TableSpec *const> allTables();
-const TableSpec *tableById(int id);
-const TableSpec *tableByName(std::string_view name);
+std::span<const TableLayout *const> allTables();
+const TableLayout *tableById(int id);
+const TableLayout *tableByName(std::string_view name);
 
-std::string sqlTableName(const TableSpec &table);
-std::string sqlFieldName(const FieldSpec &field);
+std::string sqlTableName(const TableLayout &table);
+std::string sqlFieldName(const FieldLayout &field);
 
 } // namespace orvessa::schema

@@ -3,6 +3,8 @@
 #include "common/event_prefs.h"
 #include "custlib/badging_settings.h"
 #include "custlib/access_frame.h"
+#include "custlib/check_list_box.h"
+#include "custlib/edit_list.h"
 #include "custlib/filtered_edits.h"
 #include "custlib/prefs/prefs_layout.h"
 #include "common/names.h"
@@ -48,6 +50,8 @@ CommonPrefsDialog::CommonPrefsDialog(QWidget *parent) : ui::Dialog(parent, Prefs
     res::registerStrings(PrefsStrings);
     tabSheet_ = new TTabSheet(this, TabControl);
     QWidget *panels = BuildPrefsPanels(*this, pageControls_);
+    new TCheckListBox(this, ConnectedLoopsList);
+    new TEditList(this, TemplateList);
     new TNumEdit(this, AutoAckEdit, 6);
     new TDateEdit(this, DstDateEdit, 11);
     new TimeEdit(this, DstTimeEdit, 6);
@@ -87,6 +91,7 @@ void CommonPrefsDialog::setupWindow() {
     UpdateArchiveDisplay();
     SetText(TemplateLabel, QStringLiteral("Template 00 : "));
     SetText(TemplateEdit, {});
+    control<TEditList>(TemplateList)->SetProtectedLength(TemplateLabelLength);
 
     tabSheet_->setCurrentIndex(0);
     tabSheet_->ShowPage(0);

@@ -22,6 +22,9 @@ void CommonPrefsDialog::SetupBadgingResponses() {
     respond(ExistsCheck, ui::Notify::Clicked, [this] { ApplyBadgingRules(); });
     respond(VideoEnableCheck, ui::Notify::Clicked, [this] { ApplyBadgingRules(); });
     respond(TemplateList, ui::Notify::SelectionChanged, [this] { EvTemplateSelChange(); });
+    // A line edited in place shows in the template edit too, so that typing there next does
+    // not put the line's old text back.
+    respond(TemplateList, ui::Notify::Changed, [this] { EvTemplateSelChange(); });
     respond(TemplateEdit, ui::Notify::Changed, [this] { EvTemplateTextChange(); });
 }
 

@@ -3,7 +3,6 @@
 #include "custlib/prefs/prefs_ids.h"
 #include "platform/ui/dialog.h"
 
-#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,12 +78,11 @@ QFormLayout *form() {
 void buildGeneral(PageBuilder &b, QWidget *page) {
     auto *grid = new QGridLayout(page);
     grid->setSpacing(Gap + 6);
-    QWidget *loops = b.make({ConnectedLoopsList, ControlKind::ListBox, "", ui::StyleMultiSelect | ui::StyleSorted, 0, 200, 170});
-    // A click ticks or unticks one line, as in a check list.
-    static_cast<QAbstractItemView *>(loops)->setSelectionMode(QAbstractItemView::MultiSelection);
+    QWidget *loops = b.make({ConnectedLoopsList, ControlKind::ListBox, "", ui::StyleMultiSelect | ui::StyleSorted, 0, 220, 200});
     auto *left = new QVBoxLayout;
     left->addWidget(PageBuilder::label("Default Connected Loops:", loops));
-    left->addWidget(loops, 1);
+    left->addWidget(loops);
+    left->addStretch();
     grid->addLayout(left, 0, 0);
 
     auto *f = form();
@@ -265,6 +263,9 @@ QWidget *BuildPrefsPanels(ui::Dialog &dialog, std::array<std::vector<int>, PageC
         stack->addWidget(page, 0, 0);
     }
     dialog.adoptControl(PageArea, panels);
+    // The placeholder only marks the place: the panels take the size their pages need.
+    panels->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    panels->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return panels;
 }
 

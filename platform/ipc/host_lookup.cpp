@@ -1,23 +1,42 @@
 #include "platform/ipc/host_lookup.h"
 
-#include <QHostInfo>
 #include <cerrno>
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace orvessa::ipc {
+
+namespace {
+
+// The first address of host in the family, through the system's resolver (hosts file, DNS).
+std::optional<QHostAddress> resolve(const std::string &host, int family, int *failure) {
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    *failure = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (*failure != 0 || !found)
+        return std::nullopt;
+    const QHostAddress address(found->ai_addr);
+    freeaddrinfo(found);
+    return address;
+}
+
+} // namespace
 
 std::optional<QHostAddress> lookupHostNow(const std::string &host, IpcError *error) {
     QHostAddress literal;
     if (literal.setAddress(QString::fromStdString(host)))
         return literal;
-    const QHostInfo info = QHostInfo::fromName(QString::fromStdString(host));
-    const auto addresses = info.addresses();
-    for (const auto &a : addresses)
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a;
-    if (!addresses.isEmpty())
-        return addresses.first();
+    int failure = EAI_NONAME;
+    if (!host.empty()) {
+        if (auto v4 = resolve(host, AF_INET, &failure))
+            return v4;
+        if (auto any = resolve(host, AF_UNSPEC, &failure))
+            return any;
+    }
     if (error)
-        *error = makeError(EHOSTUNREACH, "cannot find computer " + host + ": " + info.errorString().toStdString());
+        *error = makeError(EHOSTUNREACH, "cannot find computer " + host + ": " + gai_strerror(failure));
     return std::nullopt;
 }
 

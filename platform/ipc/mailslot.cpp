@@ -1,5 +1,6 @@
 #include "platform/ipc/mailslot.h"
 
+#include "platform/ipc/dispose_later.h"
 #include "platform/ipc/host_lookup.h"
 #include "platform/ipc/ipc_settings.h"
 #include "platform/ipc/unix_socket.h"
@@ -17,6 +18,10 @@
 namespace orvessa::ipc {
 
 namespace {
+
+// Each message travels as one record behind this mark, so that an empty message differs from
+// the end of a writer's connection.
+constexpr char kRecordMark = 'M';
 
 std::filesystem::path lockPathFor(const std::filesystem::path &socketPath) {
     return socketPath.string() + ".lock";
@@ -67,16 +72,14 @@ bool MailslotReader::open(const std::string &name, std::size_t maxMessageSize) {
     limit_ = maxMessageSize ? maxMessageSize : kMailslotAnySize;
     // Writers read the limit here before they send, so they can refuse what would not fit.
     lock_.writeContents(std::to_string(limit_));
-    fd_ = detail::bindDatagramSocket(*path, &error_);
+    fd_ = detail::listenRecordSocket(*path, &error_);
     if (fd_ < 0) {
         close();
         return false;
     }
     socketPath_ = *path;
-    buffer_.resize(limit_ + 1);
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    notifier_->setEnabled(signalDelivery_);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &MailslotReader::deliverWaiting);
+    buffer_.resize(limit_ + 1); // the mark and the largest message
+    setSignalDelivery(signalDelivery_);
     if (!openUdp()) {
         const IpcError udpError = error_;
         close();
@@ -96,14 +99,20 @@ bool MailslotReader::openUdp() {
                                            udp_->errorString().toStdString());
         return false;
     }
-    if (signalDelivery_)
-        connect(udp_.get(), &QUdpSocket::readyRead, this, &MailslotReader::deliverWaiting);
+    setSignalDelivery(signalDelivery_);
     return true;
 }
 
 void MailslotReader::close() {
-    notifier_.reset();
-    udp_.reset();
+    for (auto &connection : connections_)
+        drop(connection);
+    connections_.clear();
+    if (notifier_)
+        notifier_->setEnabled(false);
+    detail::disposeLater(notifier_);
+    if (udp_)
+        udp_->close();
+    detail::disposeLater(udp_);
     if (fd_ >= 0) {
         ::unlink(socketPath_.c_str());
         ::close(fd_);
@@ -119,8 +128,15 @@ quint16 MailslotReader::udpPort() const { return udp_ ? udp_->localPort() : 0; }
 
 void MailslotReader::setSignalDelivery(bool on) {
     signalDelivery_ = on;
+    // A polling owner may have no event loop at all, so the notifier is made only when wanted.
+    if (on && !notifier_ && fd_ >= 0) {
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        connect(notifier_.get(), &QSocketNotifier::activated, this, &MailslotReader::deliverWaiting);
+    }
     if (notifier_)
         notifier_->setEnabled(on);
+    for (auto &connection : connections_)
+        watch(connection);
     if (udp_) {
         disconnect(udp_.get(), nullptr, this, nullptr);
         if (on)
@@ -147,19 +163,60 @@ std::optional<QByteArray> MailslotReader::readMessage() {
 }
 
 std::optional<QByteArray> MailslotReader::readLocal() {
+    // Older connections first; a writer that has connected but not yet written is passed by.
     for (;;) {
-        const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT | MSG_TRUNC);
-        if (n < 0) {
-            if (errno == EINTR)
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            const ssize_t n = ::recv(it->fd, buffer_.data(), buffer_.size(), MSG_DONTWAIT | MSG_TRUNC);
+            if (n < 0 && errno == EINTR)
                 continue;
-            return std::nullopt;
+            if (n < 0 && errno == EAGAIN) {
+                ++it;
+                continue;
+            }
+            if (n <= 0) { // the writer closed its end
+                drop(*it);
+                it = connections_.erase(it);
+                continue;
+            }
+            const auto size = static_cast<std::size_t>(n) - 1;
+            if (buffer_[0] == kRecordMark && size <= limit_)
+                return QByteArray(buffer_.data() + 1, static_cast<qsizetype>(size));
+            // Writers check the limit; anything else came from elsewhere and is dropped whole.
+            std::fprintf(stderr, "orvessa: mailslot %s: dropped a message of %zu bytes (limit %zu)\n", name_.c_str(),
+                         size, limit_);
         }
-        if (static_cast<std::size_t>(n) <= limit_)
-            return QByteArray(buffer_.data(), static_cast<qsizetype>(n));
-        // Writers check the limit; a message over it came from elsewhere and is dropped whole.
-        std::fprintf(stderr, "orvessa: mailslot %s: dropped a message of %zd bytes (limit %zu)\n", name_.c_str(), n,
-                     limit_);
+        if (!acceptOne())
+            return std::nullopt;
     }
+}
+
+bool MailslotReader::acceptOne() {
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return false;
+    connections_.push_back(Connection{fd, nullptr});
+    watch(connections_.back());
+    return true;
+}
+
+void MailslotReader::watch(Connection &connection) {
+    if (signalDelivery_ && !connection.notifier) {
+        connection.notifier = new QSocketNotifier(connection.fd, QSocketNotifier::Read, this);
+        connect(connection.notifier, &QSocketNotifier::activated, this, &MailslotReader::deliverWaiting);
+    }
+    if (connection.notifier)
+        connection.notifier->setEnabled(signalDelivery_);
+}
+
+void MailslotReader::drop(Connection &connection) {
+    if (connection.notifier) {
+        // It may be the notifier whose signal is running now.
+        connection.notifier->setEnabled(false);
+        connection.notifier->deleteLater();
+        connection.notifier = nullptr;
+    }
+    ::close(connection.fd);
+    connection.fd = -1;
 }
 
 std::optional<QByteArray> MailslotReader::readUdp() {
@@ -213,7 +270,7 @@ bool MailslotWriter::openLocal(const std::string &name) {
     auto path = detail::endpointOrError("mailslot", name, &error_);
     if (!path)
         return false;
-    localFd_ = detail::connectDatagramSocket(*path, &error_);
+    localFd_ = detail::connectRecordSocket(*path, kMailslotWriteTimeoutMs, &error_);
     if (localFd_ < 0) {
         if (error_.code == ENOENT)
             error_.text = "mailslot " + name + " has no reader";
@@ -261,7 +318,7 @@ bool MailslotWriter::write(const QByteArray &message) {
     }
     bool ok = true;
     if (localFd_ >= 0)
-        ok = detail::sendDatagram(localFd_, message.constData(), size, kMailslotWriteTimeoutMs, &error_);
+        ok = detail::sendRecord(localFd_, (kRecordMark + message).constData(), size + 1, &error_);
     if (udpPort_ != 0 && udp_->writeDatagram(message, udpHost_, udpPort_) != message.size()) {
         error_ = makeError(EIO, "UDP send to " + udpHost_.toString().toStdString() + ": " +
                                     udp_->errorString().toStdString());

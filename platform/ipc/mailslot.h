@@ -5,6 +5,8 @@
 //   "\\*\mailslot\<name>"       the reader of that name on this computer, and a UDP broadcast
 //                               on the slot's port when [IPC] "Mailslot Broadcast" is on
 // Message boundaries are kept; a message larger than the slot's limit is refused, never cut.
+// Messages wait in the kernel until the reader takes them, so a reader that drains its slot
+// only now and then loses nothing; a writer waits at most kMailslotWriteTimeoutMs for room.
 // A second reader of a name already owned is refused (EEXIST); a reader that died leaves
 // nothing behind that blocks the next one.
 #include "platform/ipc/endpoint_lock.h"
@@ -15,6 +17,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,14 +62,24 @@ signals:
     void messageReceived(const QByteArray &message);
 
 private:
+    // One writer's connection, carrying its messages as records.
+    struct Connection {
+        int fd = -1;
+        QSocketNotifier *notifier = nullptr;
+    };
+
     void deliverWaiting();
     std::optional<QByteArray> readLocal();
+    bool acceptOne();
+    void watch(Connection &connection);
+    void drop(Connection &connection);
     std::optional<QByteArray> readUdp();
     bool openUdp();
 
     std::string name_;
     std::size_t limit_ = 0;
-    int fd_ = -1;
+    int fd_ = -1; // listening
+    std::deque<Connection> connections_;
     EndpointLock lock_;
     std::filesystem::path socketPath_;
     std::vector<char> buffer_;

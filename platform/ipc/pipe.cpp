@@ -1,5 +1,6 @@
 #include "platform/ipc/pipe.h"
 
+#include "platform/ipc/dispose_later.h"
 #include "platform/ipc/host_lookup.h"
 #include "platform/ipc/ipc_path.h"
 #include "platform/ipc/ipc_settings.h"
@@ -67,8 +68,10 @@ bool PipeServer::listenTcp(const std::string &name) {
 void PipeServer::close() {
     if (local_)
         local_->close(); // removes the socket file
-    local_.reset();
-    tcp_.reset();
+    if (tcp_)
+        tcp_->close();
+    detail::disposeLater(local_);
+    detail::disposeLater(tcp_);
     lock_.release();
 }
 

@@ -3,10 +3,9 @@
 #include "platform/runtime/runtime_dir.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,11 +26,9 @@ bool makeAddress(const std::filesystem::path &path, sockaddr_un &address, IpcErr
     return true;
 }
 
-int newDatagramSocket(IpcError *error) {
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0 && error)
-        *error = errnoError("socket");
-    return fd;
+void setSendTimeout(int fd, int timeoutMs) {
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 } // namespace
@@ -43,36 +40,51 @@ std::optional<std::filesystem::path> endpointOrError(const std::string &kind, co
     return path;
 }
 
-int bindDatagramSocket(const std::filesystem::path &path, IpcError *error) {
+int listenRecordSocket(const std::filesystem::path &path, IpcError *error) {
     sockaddr_un address;
     if (!makeAddress(path, address, error))
         return -1;
-    const int fd = newDatagramSocket(error);
-    if (fd < 0)
-        return -1;
-    ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
         if (error)
-            *error = errnoError("bind " + path.string());
+            *error = errnoError("socket");
+        return -1;
+    }
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        if (error)
+            *error = errnoError("listen " + path.string());
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-int connectDatagramSocket(const std::filesystem::path &path, IpcError *error) {
+int connectRecordSocket(const std::filesystem::path &path, int timeoutMs, IpcError *error) {
     sockaddr_un address;
     if (!makeAddress(path, address, error))
         return -1;
-    const int fd = newDatagramSocket(error);
-    if (fd < 0)
+    // Blocking, but bounded: the kernel waits for room in the reader's queue of connections
+    // (and later in the connection's buffer) at most the send time-out.
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        if (error)
+            *error = errnoError("socket");
         return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    }
+    setSendTimeout(fd, timeoutMs);
+    int result;
+    do
+        result = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
         const int code = errno;
         ::close(fd);
         if (error) {
             if (code == ENOENT || code == ECONNREFUSED)
                 *error = makeError(ENOENT, "nobody reads " + path.string());
+            else if (code == EAGAIN)
+                *error = makeError(ETIMEDOUT, "reader's queue stayed full");
             else
                 *error = makeError(code, "connect " + path.string() + ": " + std::strerror(code));
         }
@@ -81,33 +93,22 @@ int connectDatagramSocket(const std::filesystem::path &path, IpcError *error) {
     return fd;
 }
 
-bool sendDatagram(int fd, const char *data, std::size_t size, int timeoutMs, IpcError *error) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+bool sendRecord(int fd, const char *data, std::size_t size, IpcError *error) {
     for (;;) {
         const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
         if (sent == static_cast<ssize_t>(size))
             return true;
-        if (sent >= 0) { // a datagram socket never sends part of a message
-            if (error)
-                *error = makeError(EIO, "short datagram send");
-            return false;
-        }
-        if (errno == EINTR)
+        if (sent < 0 && errno == EINTR)
             continue;
-        if (errno != EAGAIN) {
-            if (error)
-                *error = errnoError("send");
-            return false;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            if (error)
+        if (error) {
+            if (sent >= 0)
+                *error = makeError(EIO, "short record send");
+            else if (errno == EAGAIN)
                 *error = makeError(ETIMEDOUT, "reader's queue stayed full");
-            return false;
+            else
+                *error = errnoError("send");
         }
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, static_cast<int>(left));
+        return false;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ipc/window_messages.h"
 
+#include "platform/ipc/dispose_later.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLocalServer>
@@ -187,7 +189,9 @@ void WindowEndpoint::unregisterWindow() {
         connection->deleteLater();
     }
     inputs_.clear();
-    server_.reset(); // closes the socket and removes its file
+    if (server_)
+        server_->close(); // removes the socket file
+    detail::disposeLater(server_);
     lock_.release();
     files_.reset();
     handle_ = {};

@@ -158,7 +158,10 @@ void Dialog::adoptControl(int id, QWidget *replacement) {
     old->setProperty(ControlIdProperty, QVariant());
     old->removeEventFilter(this);
     old->disconnect(this);
+    // The resource's size holds for the new control as it did for the old one.
     replacement->setMinimumSize(replacement->minimumSize().expandedTo(old->minimumSize()));
+    replacement->setMaximumSize(old->maximumSize());
+    replacement->setSizePolicy(old->sizePolicy());
     QWidget *holder = old->parentWidget() ? old->parentWidget() : this;
     QLayoutItem *item = holder->layout() ? holder->layout()->replaceWidget(old, replacement) : nullptr;
     if (item)

@@ -103,7 +103,9 @@ QWidget *makeControl(const ControlSpec &spec) {
         l->SetSorted(spec.style & StyleSorted);
         if (spec.style & StyleMultiSelect)
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // As tall as the resource says: a list box does not grow with its lines.
         l->setMinimumSize(fieldWidth(l, spec), std::max(spec.height, 80));
+        l->setMaximumHeight(l->minimumHeight());
         return l;
     }
     case ControlKind::ComboBox:

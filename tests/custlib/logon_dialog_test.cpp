@@ -3,6 +3,7 @@
 #include "custlib/logon_dialog.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/custlib/kit_fixture.h"
+#include "tests/custlib/logon_driver.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,17 +52,7 @@ protected:
         test::KitTest::TearDown();
     }
     // Types the texts, presses Logon, and Exit when the dialog is still open afterwards.
-    int run(const QString &userId, const QString &password) {
-        LogonDialog d(nullptr, {accounts, row});
-        ui::queueDialogDriver([&](ui::Dialog &dlg) {
-            QTest::keyClicks(dlg.control<QLineEdit>(LogonUserIdEdit), userId);
-            QTest::keyClicks(dlg.control<QLineEdit>(LogonPasswordEdit), password);
-            QTest::mouseClick(dlg.control<QPushButton>(ui::IdOk), Qt::LeftButton);
-            if (dlg.isRunning())
-                QTest::mouseClick(dlg.control<QPushButton>(ui::IdCancel), Qt::LeftButton);
-        });
-        return d.execute();
-    }
+    int run(const QString &userId, const QString &password) { return test::RunLogon({accounts, row}, userId, password); }
 
     TGeneralOptions options{"Commander"};
     Accounts accounts;

@@ -4,6 +4,7 @@
 #include "platform/ui/window.h"
 #include "tests/custlib/prefs_fixture.h"
 
+#include <QApplication>
 #include <QTabBar>
 
 using namespace orvessa;
@@ -150,6 +151,8 @@ TEST_F(PrefsDialog, ThreeTabsOverFivePages) {
     const int perPage[] = {DialupRetryEdit, ColorCombo, ExistsCheck};
     for (int tab = 0; tab < 3; ++tab) {
         selectTab(tab);
+        QApplication::processEvents();
+        EXPECT_FALSE(c(perPage[tab])->visibleRegion().isEmpty()) << "tab " << tab << " shows its page";
         for (int page = 0; page < 3; ++page) {
             EXPECT_EQ(shown(perPage[page]), page == tab) << "tab " << tab << ", control " << perPage[page];
             EXPECT_EQ(enabled(perPage[page]), page == tab) << "tab " << tab << ", control " << perPage[page];

@@ -3,6 +3,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/test_hooks.h"
+#include "custlib/edit_list.h"
 #include "tests/custlib/prefs_fixture.h"
 
 #include <QPrinterInfo>
@@ -176,6 +177,25 @@ TEST_F(PrefsPages, TemplateLinesEditInPlace) {
     EXPECT_EQ(key("Badge", "Template5"), "Guard");
     EXPECT_EQ(key("Badge", "Template1"), "<missing>") << "a cleared template does not come back";
     EXPECT_EQ(key("Badge", "Template31"), "Last shown");
+}
+
+TEST_F(PrefsPages, TemplateLineEditedInTheListKeepsItsLabel) {
+    open("[Badge]\nExists=Y\nTemplate2=Visitor\n");
+    selectTab(2);
+    auto *list = c<TEditList>(TemplateList);
+    selectLine(TemplateList, 2);
+    list->StartEdit();
+    TEditListBoxLine &line = list->EditLine();
+    line.setCursorPosition(0);
+    QTest::keyClick(&line, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(&line, "Day Pass");
+    list->EndEdit();
+    EXPECT_EQ(list->GetString(2), "Template 02 : Day Pass") << "the label cannot be typed over";
+    EXPECT_EQ(text(TemplateEdit), "Day Pass") << "the template edit follows the list";
+    type(TemplateEdit, "Day Pass 2");
+    EXPECT_EQ(list->GetString(2), "Template 02 : Day Pass 2");
+    pressOk();
+    EXPECT_EQ(key("Badge", "Template2"), "Day Pass 2");
 }
 
 TEST_F(PrefsPages, PathsAreCutToTheirFields) {

@@ -1,6 +1,6 @@
 // Shows the kit's windows as a person sees them and saves each as a PNG: the logon box, a
-// main frame with its tool bar and status bar, the About box, the splash picture and each
-// page of the preferences dialog.
+// main frame with its tool bar and status bar, the About box, the splash picture, a dialog
+// holding one of each list control, and each page of the preferences dialog.
 // Run under a real X server (scripts/screenshot uses xvfb-run): kit-screenshots <folder>
 #include "custlib/about_dialog.h"
 #include "custlib/access_frame.h"
@@ -8,6 +8,8 @@
 #include "custlib/kit_artwork.h"
 #include "custlib/logon_dialog.h"
 #include "custlib/splash.h"
+#include "controls_dialog.h"
+#include "platform/ui/dialog.h"
 #include "tools/kit-screenshots/prefs_shots.h"
 
 #include <QApplication>
@@ -98,6 +100,10 @@ int main(int argc, char **argv) {
     AboutDialog about(nullptr);
     ok = save(&about, dir, "about.png") && ok;
     about.hide();
+
+    auto controls = makeControlsDialog();
+    ok = save(controls.get(), dir, "controls.png") && ok;
+    controls->hide();
 
     TSplash splash(nullptr, 101, BitmapSplash, 0);
     splash.create();

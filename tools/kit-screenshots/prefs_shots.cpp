@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace orvessa::shots {
 
@@ -17,7 +18,7 @@ using namespace prefs_ids;
 
 // A networked station with badging on, a few templates, and three networks of which two are
 // connected at start.
-void makeSite() {
+std::unique_ptr<pxManager> makeSite() {
     const std::filesystem::path root = QDir::temp().filePath(QStringLiteral("orvessa-kit-screenshots-site")).toStdString();
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "c" / "Data");
@@ -36,7 +37,7 @@ void makeSite() {
               "Template0=Employee\nTemplate1=Contractor\nTemplate2=Visitor\nTemplate5=Security Staff\n");
     ini.close();
 
-    static pxManager manager("Commander");
+    auto manager = std::make_unique<pxManager>("Commander");
     pxNetwork networks;
     networks.Create();
     for (const char *name : {"Main Building", "Warehouse", "Parking Garage"}) {
@@ -51,6 +52,7 @@ void makeSite() {
         row.SetText("Id", id);
         ports.Insert(row);
     }
+    return manager;
 }
 
 // Shows one page panel alone; the two pages without a tab are shown this way for the record.
@@ -63,7 +65,7 @@ void showPanelOnly(CommonPrefsDialog &dialog, int page) {
 } // namespace
 
 bool SavePreferencesPages(const QDir &dir, bool (*save)(QWidget *, const QDir &, const char *)) {
-    makeSite();
+    const auto manager = makeSite();
     CommonPrefsDialog dialog(nullptr);
     bool ok = true;
     const char *tabbed[] = {"prefs-general.png", "prefs-events.png", "prefs-badging.png"};

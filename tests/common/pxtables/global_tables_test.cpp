@@ -105,20 +105,20 @@ TEST_F(NewDatabase, StoredTablesHaveTheDeclaredLayouts) {
     std::unique_ptr<dbengine::Database> session;
     ASSERT_EQ(dbengine::Database::open(dbengine::OpenMode::readOnly, session), dbengine::kOk);
     int checked = 0;
-    for (const schema::TableSpec *spec : schema::allTables()) {
-        const auto path = data / (std::string(spec->name) + ".db");
+    for (const schema::TableLayout *layout : schema::allTables()) {
+        const auto path = data / (std::string(layout->name) + ".db");
         if (!std::filesystem::exists(path))
             continue;
         std::unique_ptr<dbengine::Cursor> cursor;
-        ASSERT_EQ(session->openTable(path.string(), dbengine::OpenMode::readOnly, cursor), dbengine::kOk) << spec->name;
+        ASSERT_EQ(session->openTable(path.string(), dbengine::OpenMode::readOnly, cursor), dbengine::kOk) << layout->name;
         const dbengine::TableDesc &desc = cursor->description();
-        ASSERT_EQ(desc.fields.size(), spec->fields.size()) << spec->name;
-        EXPECT_EQ(desc.keyCount, spec->keyCount) << spec->name;
+        ASSERT_EQ(desc.fields.size(), layout->fields.size()) << layout->name;
+        EXPECT_EQ(desc.keyCount, layout->keyCount) << layout->name;
         for (std::size_t i = 0; i < desc.fields.size(); ++i) {
-            EXPECT_EQ(desc.fields[i].name, spec->fields[i].name) << spec->name << " field " << i;
-            EXPECT_EQ(desc.fields[i].type, spec->fields[i].type) << spec->name << " field " << i;
-            if (spec->fields[i].type == 'A') {
-                EXPECT_EQ(desc.fields[i].width, spec->fields[i].width) << spec->name << " field " << i;
+            EXPECT_EQ(desc.fields[i].name, layout->fields[i].name) << layout->name << " field " << i;
+            EXPECT_EQ(desc.fields[i].type, layout->fields[i].type) << layout->name << " field " << i;
+            if (layout->fields[i].type == 'A') {
+                EXPECT_EQ(desc.fields[i].width, layout->fields[i].width) << layout->name << " field " << i;
             }
         }
         ++checked;

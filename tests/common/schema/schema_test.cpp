@@ -17,9 +17,9 @@ using namespace orvessa::schema;
 namespace {
 
 // "Name A30 | Count N8 | ...": a table's fields as its layout lists them.
-std::string layoutOf(const TableSpec &table) {
+std::string layoutOf(const TableLayout &table) {
     std::string text;
-    for (const FieldSpec &f : table.fields) {
+    for (const FieldLayout &f : table.fields) {
         if (!text.empty())
             text += " | ";
         text += std::string(f.name ? f.name : "-") + " " + f.type + std::to_string(f.width);
@@ -81,7 +81,7 @@ TEST(Schema, LargeTablesHaveTheirExactLayouts) {
          "auditPoint A30 | auditCard A16 | auditCardHolder A30"},
     };
     for (const Expected &e : expected) {
-        const TableSpec *table = tableByName(e.table);
+        const TableLayout *table = tableByName(e.table);
         ASSERT_NE(table, nullptr) << e.table;
         EXPECT_EQ(layoutOf(*table), e.layout) << e.table;
         EXPECT_EQ(table->keyCount, e.keyCount) << e.table;
@@ -121,7 +121,7 @@ TEST(Schema, EveryClassNamesItsTableIdAndCounts) {
     };
     std::set<std::string> classesSeen;
     for (const Expected &e : expected) {
-        const TableSpec *table = tableByName(e.table);
+        const TableLayout *table = tableByName(e.table);
         ASSERT_NE(table, nullptr) << e.tableClass;
         EXPECT_EQ(table->id, e.id) << e.tableClass;
         EXPECT_EQ(table->fieldCount(), e.fields) << e.tableClass;
@@ -133,7 +133,7 @@ TEST(Schema, EveryClassNamesItsTableIdAndCounts) {
         EXPECT_TRUE(named) << e.tableClass << " is not a class of " << e.table;
         classesSeen.insert(e.tableClass);
     }
-    for (const TableSpec *table : allTables())
+    for (const TableLayout *table : allTables())
         EXPECT_TRUE(classesSeen.count(table->classes[0].table)) << table->name;
 }
 
@@ -192,7 +192,7 @@ TEST(NameStrings, StayWithinTheirRangesAndLengths) {
         const bool display = id >= firstNameId && id <= lastNameId;
         const bool sql = id >= firstNameId + sqlIdOffset && id <= lastNameId + sqlIdOffset;
         EXPECT_TRUE(display || sql) << id;
-        const TableSpec *table = tableById(display ? id : id - sqlIdOffset);
+        const TableLayout *table = tableById(display ? id : id - sqlIdOffset);
         const std::size_t limit = table ? 9 : (display ? 24 : 39); // table names, field names
         EXPECT_LE(text.size(), limit) << id << " " << text;
         EXPECT_FALSE(text.empty()) << id;

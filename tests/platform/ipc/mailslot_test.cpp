@@ -136,6 +136,15 @@ TEST(Mailslot, PollingReader) {
     EXPECT_EQ(reader.readMessage().value_or(""), "one");
     EXPECT_EQ(reader.readMessage().value_or(""), "two");
     EXPECT_FALSE(reader.readMessage());
+
+    // A reader that drains its slot only now and then: many writers, each with one message,
+    // wait in the kernel meanwhile and none is lost.
+    constexpr int kWriters = 1000;
+    for (int i = 0; i < kWriters; ++i)
+        ASSERT_TRUE(writeMailslot(R"(\\.\mailslot\messages)", QByteArray::number(i))) << i;
+    for (int i = 0; i < kWriters; ++i)
+        ASSERT_EQ(reader.readMessage().value_or("none"), QByteArray::number(i));
+    EXPECT_FALSE(reader.readMessage());
 }
 
 TEST(Mailslot, FullQueueFailsAfterWaitingInsteadOfHanging) {
@@ -195,4 +204,24 @@ TEST(Mailslot, BroadcastReachesTheLocalReaderOnce) {
     ASSERT_TRUE(got.waitFor(2));
     QTest::qWait(200);
     EXPECT_EQ(got.messages, (std::vector<QByteArray>{"N@A@P", "direct"}));
+}
+
+TEST(Mailslot, ReaderMayCloseFromItsOwnHandler) {
+    test::TempSite site;
+    site.writeIni("[IPC]\nMailslot messages Port=" + std::to_string(freeUdpPort()) + "\n");
+    for (const char *path : {R"(\\.\mailslot\messages)", R"(\\127.0.0.1\mailslot\messages)"}) {
+        MailslotReader reader;
+        ASSERT_TRUE(reader.open("messages")) << reader.lastError().text;
+        int calls = 0;
+        QObject::connect(&reader, &MailslotReader::messageReceived, [&](const QByteArray &) {
+            ++calls;
+            reader.close();
+        });
+        ASSERT_TRUE(writeMailslot(path, "first")) << path;
+        ASSERT_TRUE(writeMailslot(path, "second")) << path;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000)) << path;
+        QTest::qWait(50);
+        EXPECT_EQ(calls, 1) << path;
+        EXPECT_FALSE(reader.isOpen());
+    }
 }

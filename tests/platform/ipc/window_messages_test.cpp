@@ -99,6 +99,15 @@ TEST(WindowMessages, SendsBothWaysDoNotLockUp) {
     const auto answer = sendWindowMessage(*findWindow("Child", ""), {0x0500, 5, 6});
     EXPECT_EQ(answer, 101);
     EXPECT_EQ(parentGot.got, std::vector<std::string>{std::to_string(0x0501) + " 5 6"});
+
+    // A window may go away while it handles a message; its answer still gets back.
+    parent.setHandler([&parent](const WindowMessage &) {
+        parent.unregisterWindow();
+        return std::int64_t{7};
+    });
+    EXPECT_EQ(sendWindowMessage(*findWindow("Child", ""), {0x0500, 0, 0}), 8);
+    EXPECT_FALSE(parent.isRegistered());
+    EXPECT_FALSE(findWindow("Parent", ""));
 }
 
 TEST(WindowMessages, KilledProgramsWindowDisappears) {

@@ -1,0 +1,173 @@
+#include "common/iodispatch.h"
+
+#include "common/ioserver_link.h"
+#include "common/names.h"
+#include "common/timedate.h"
+#include "platform/ini/ini.h"
+#include "platform/ipc/mailslot.h"
+#include "platform/msgbox/msgbox.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Buffer sizes of the INI reads: the texts are cut where the original buffers ended.
+constexpr std::size_t kServerNameBuffer = 80;
+constexpr std::size_t kServerAddressBuffer = 80;
+constexpr const char *kDefaultServerName = "Server";
+constexpr const char *kDefaultServerAddress = "127.0.0.1";
+constexpr const char *kServerAddressKey = "ServerAddress";
+
+constexpr std::array<std::pair<std::uint16_t, const char *>, 34> kVerbs{{
+    {1, "close"},        {2, "open"},         {3, "secure"},       {5, "access"},          {6, "grant"},
+    {7, "pulse"},        {8, "arm"},          {9, "disarm"},       {10, "latchon"},        {11, "latchoff"},
+    {16, "lock"},        {17, "unlock"},      {20, "connect"},     {21, "disconnect"},     {22, "initialize"},
+    {23, "modified"},    {24, "update"},      {48, "apminit"},     {50, "settime"},        {63, "addintervals"},
+    {65, "addcard"},     {66, "readdcard"},   {67, "addcardgroup"}, {68, "readdcardgroup"}, {69, "createpoint"},
+    {70, "destroypoint"}, {71, "enable"},     {72, "disable"},     {73, "createapm"},      {74, "destroyapm"},
+    {75, "shunton"},     {76, "shuntoff"},    {77, "module"},      {79, "killmodule"},
+}};
+
+bool breaksCommand(const char *field) { return field && std::strpbrk(field, "`)]") != nullptr; }
+
+std::int32_t nowOr(std::int32_t time) { return time != 0 ? time : static_cast<std::int32_t>(timedate().GetSeconds()); }
+
+// An open that may succeed if tried again (the reader is starting, or busy).
+bool worthRetrying(int code) { return code == ENOENT || code == EAGAIN; }
+
+void report(const std::string &caption, const std::string &text) {
+    std::fprintf(stderr, "orvessa: %s: %s\n", caption.c_str(), text.c_str());
+    orvessa::msgbox::showMessage(text, caption);
+}
+
+std::string errorText(const orvessa::ipc::IpcError &error) {
+    return std::to_string(error.code) + " (" + error.text + ")";
+}
+
+} // namespace
+
+IODispatch::IODispatch() {
+    using namespace orvessa;
+    const std::string network = IniVocabulary[IV_Network];
+    mailslotPath_ = ("\\\\" + ini::profileString(network, IniVocabulary[IV_ServerName], kDefaultServerName, kServerNameBuffer) +
+                     "\\mailslot\\messages").c_str();
+    if (IsTcpIpMode())
+        serverAddress_ =
+            ini::profileString(network, kServerAddressKey, kDefaultServerAddress, kServerAddressBuffer).c_str();
+}
+
+const char *IODispatch::VerbOf(std::uint16_t code) {
+    const std::uint16_t verbCode = code & kCommandVerbMask;
+    for (const auto &[c, verb] : kVerbs)
+        if (c == verbCode)
+            return verb;
+    return nullptr;
+}
+
+std::optional<std::string> IODispatch::CommandText(std::uint16_t code, const char *target, std::int32_t number,
+                                                   const char *text, const char *extra, std::int32_t time,
+                                                   std::int32_t priority, std::int32_t latency) {
+    const char *verb = VerbOf(code);
+    if (!verb)
+        return std::nullopt;
+    const bool group = (code & kCommandFlagMask) == kGroupCommandFlag;
+    std::string out = "[";
+    if (group)
+        out += "group(";
+    out += verb;
+    out += "(";
+    out += target ? target : "";
+    for (const std::int32_t field : {priority, time, latency, number})
+        out += "`" + std::to_string(field);
+    out += "`";
+    out += text ? std::string(text) + "`" : std::string("'");
+    out += extra ? extra : "";
+    if (group)
+        out += ")";
+    out += ")]";
+    return out;
+}
+
+const char *IODispatch::ForgingField(const char *target, const char *text, const char *extra) {
+    for (const char *field : {target, text, extra})
+        if (breaksCommand(field))
+            return field;
+    return nullptr;
+}
+
+bool IODispatch::Send(std::uint16_t code, const char *target, std::int32_t number, const char *text, const char *extra,
+                      std::int32_t time, std::int32_t priority, std::int32_t latency) {
+    const auto command = CommandText(code, target, number, text, extra, time, priority, latency);
+    if (!command)
+        return false; // a code without a verb sends nothing, by design
+    if (const char *field = ForgingField(target, text, extra)) {
+        report("Mail Slot Error", std::string("Command not sent: \"") + field +
+                                      "\" holds a back-quote, \")\" or \"]\", which would break the command.");
+        return false;
+    }
+    return Deliver(*command);
+}
+
+bool IODispatch::Deliver(const std::string &command) {
+    if (IsTcpIpMode())
+        return SendToIOServer(command.c_str(), serverAddress_.Text());
+    return WriteMailslot(command);
+}
+
+bool IODispatch::WriteMailslot(const std::string &command) {
+    orvessa::ipc::MailslotWriter slot;
+    bool opened = false;
+    for (int attempt = 0; attempt < kMailslotOpenAttempts && !opened; ++attempt) {
+        opened = slot.open(mailslotPath_.Text());
+        if (!opened && !worthRetrying(slot.lastError().code))
+            break;
+    }
+    if (!opened) {
+        report("Creating MailBox Error", errorText(slot.lastError()));
+        return false;
+    }
+    // The reader takes the text with its zero byte, as one message.
+    if (!slot.write(QByteArray(command.c_str(), static_cast<qsizetype>(command.size() + 1)))) {
+        report("Writing MailBox Error", errorText(slot.lastError()));
+        return false;
+    }
+    if (IsMailSlotOutputOpen()) {
+        AppendMailSlotOutput(command.c_str());
+        AppendMailSlotOutput("\r");
+    }
+    return true;
+}
+
+bool IODispatch::SendCommand(std::uint16_t code, const char *target, std::int32_t priority, std::int32_t time,
+                             std::int32_t latency) {
+    return Send(code, target, 0, nullptr, nullptr, nowOr(time), priority, latency);
+}
+
+bool IODispatch::SendCommandNumber(std::uint16_t code, const char *target, std::int32_t number, std::int32_t priority,
+                                   std::int32_t time, std::int32_t latency) {
+    return Send(code, target, number, nullptr, nullptr, nowOr(time), priority, latency);
+}
+
+bool IODispatch::SendCommandText(std::uint16_t code, const char *target, const char *text, std::int32_t priority,
+                                 std::int32_t time, std::int32_t latency) {
+    return Send(code, target, 0, text, nullptr, nowOr(time), priority, latency);
+}
+
+bool IODispatch::SendGroupCommand(std::uint16_t code, const char *target, std::int32_t priority, std::int32_t time,
+                                  std::int32_t latency) {
+    return SendCommand(code | kGroupCommandFlag, target, priority, time, latency);
+}
+
+bool IODispatch::SendGroupCommandNumber(std::uint16_t code, const char *target, std::int32_t number,
+                                        std::int32_t priority, std::int32_t time, std::int32_t latency) {
+    return SendCommandNumber(code | kGroupCommandFlag, target, number, priority, time, latency);
+}
+
+bool IODispatch::SendGroupCommandText(std::uint16_t code, const char *target, const char *text, std::int32_t priority,
+                                      std::int32_t time, std::int32_t latency) {
+    return SendCommandText(code | kGroupCommandFlag, target, text, priority, time, latency);
+}

@@ -1,0 +1,72 @@
+#include "ioserver/io_services.h"
+
+#include "platform/ini/ini.h"
+#include "platform/msgbox/msgbox.h"
+
+namespace orvessa {
+
+namespace {
+
+IOPublisher *installedPublisher = nullptr;
+
+} // namespace
+
+void SetIOPublisher(IOPublisher *publisher) { installedPublisher = publisher; }
+
+void PostException(const std::string &response, const IOEventMessage &message, const std::string &network,
+                   const std::string &apm, const std::string &point) {
+    if (installedPublisher)
+        installedPublisher->publishException(response.empty() ? "<Default>" : response, message, network, apm, point);
+}
+
+void PostStateChange(const std::string &network, const std::string &apm, const std::string &point) {
+    if (installedPublisher)
+        installedPublisher->publishStateChange(network, apm, point);
+}
+
+std::string IOErrorText(int code, const std::string &detail) {
+    const char *text = nullptr;
+    switch (code) {
+    case IO_BADMESSAGE: text = "Bad Message"; break;
+    case IO_TIMEOUT: text = "Timeout"; break;
+    case IO_GENERALERROR: text = "General Error"; break;
+    case IO_COMDCBFAIL: text = "COM DCB Failure"; break;
+    case IO_COMGENERALFAIL: text = "General COM Failure"; break;
+    case IO_COMWRITEFAIL: text = "COM Write Failure"; break;
+    case IO_COMREADFAIL: return "Error: COM Read Failure : " + detail;
+    case IO_COMSTATEFAIL: text = "COM State Failure"; break;
+    case IO_NOTEXPECTED: text = "Message Not Expected"; break;
+    case IO_OVERFLOW: text = "Transport Overflow"; break;
+    default: return "Error: Unknown Error #" + std::to_string(code);
+    }
+    return std::string("Error: ") + text;
+}
+
+void ReportIOError(int code, const std::string &network, const std::string &apm, const std::string &point) {
+    const bool detailInApm = code == IO_COMREADFAIL;
+    const std::string where = detailInApm ? std::string() : apm;
+    ShowIOMessage(IOErrorText(code, detailInApm ? apm : std::string()), ObjectPath(network, where, point));
+    IOEventMessage message;
+    message.code = code;
+    PostException("<System>", message, network, where, point);
+}
+
+void ShowIOMessage(const std::string &text, const std::string &caption) {
+    msgbox::showMessage(text, caption, {msgbox::Buttons::ok, msgbox::Icon::warning});
+}
+
+bool IODebugMode() { return ini::profileFlag("IOServer", "Debug"); }
+
+std::string ObjectPath(const std::string &network, const std::string &apm, const std::string &point) {
+    std::string path;
+    for (const std::string *part : {&network, &apm, &point}) {
+        if (part->empty())
+            continue;
+        if (!path.empty())
+            path += '@';
+        path += *part;
+    }
+    return path;
+}
+
+} // namespace orvessa
