@@ -139,6 +139,19 @@ TEST_F(IODispatchTest, ShortFormsSendNowForTimeZero) {
                           }));
 }
 
+// Times are the suite's 64-bit seconds: "now" after January 2038 is sent as it is, not wrapped.
+TEST_F(IODispatchTest, TimesAfter2038AreSentWhole) {
+    const auto previous = timedate::SetClock([] { return std::time_t{2200000000}; }); // October 2039
+    const std::string now = std::to_string(timedate().GetSeconds());
+    ASSERT_GT(timedate().GetSeconds(), 2147483647);
+    IODispatch dispatch;
+    EXPECT_TRUE(dispatch.SendCommandText(17, "N@A@D", "OP1", 1, 0, 0));
+    EXPECT_TRUE(dispatch.Send(2, "N@A@D", 0, nullptr, nullptr, 3000000000LL, 1, 0));
+    timedate::SetClock(previous);
+    EXPECT_EQ(received(), (std::vector<std::string>{"[unlock(N@A@D`1`" + now + "`0`0`OP1`)]",
+                                                     "[open(N@A@D`1`3000000000`0`0`')]"}));
+}
+
 TEST_F(IODispatchTest, CodesWithoutVerbSendNothingAndSayNothing) {
     int verbs = 0;
     for (unsigned code = 0; code <= 0xFFF; ++code)
