@@ -18,6 +18,7 @@ namespace {
 // Buffer sizes of the INI reads: the texts are cut where the original buffers ended.
 constexpr std::size_t kServerNameBuffer = 80;
 constexpr std::size_t kServerAddressBuffer = 80;
+constexpr std::size_t kDebugBuffer = 31;
 constexpr const char *kDefaultServerName = "Server";
 constexpr const char *kDefaultServerAddress = "127.0.0.1";
 constexpr const char *kServerAddressKey = "ServerAddress";
@@ -44,8 +45,13 @@ void report(const std::string &caption, const std::string &text) {
     orvessa::msgbox::showMessage(text, caption);
 }
 
-std::string errorText(const orvessa::ipc::IpcError &error) {
-    return std::to_string(error.code) + " (" + error.text + ")";
+// A command that did not leave is always logged; the operator sees it, as the error number,
+// only while [Network] "Debug" is on.
+void reportDeliveryFailure(const std::string &caption, const orvessa::ipc::IpcError &error) {
+    std::fprintf(stderr, "orvessa: %s: %d (%s)\n", caption.c_str(), error.code, error.text.c_str());
+    using namespace orvessa;
+    if (ini::isFlagOn(ini::profileString(IniVocabulary[IV_Network], "Debug", "", kDebugBuffer)))
+        msgbox::showMessage(std::to_string(error.code), caption);
 }
 
 } // namespace
@@ -127,12 +133,12 @@ bool IODispatch::WriteMailslot(const std::string &command) {
             break;
     }
     if (!opened) {
-        report("Creating MailBox Error", errorText(slot.lastError()));
+        reportDeliveryFailure("Creating MailBox Error", slot.lastError());
         return false;
     }
     // The reader takes the text with its zero byte, as one message.
     if (!slot.write(QByteArray(command.c_str(), static_cast<qsizetype>(command.size() + 1)))) {
-        report("Writing MailBox Error", errorText(slot.lastError()));
+        reportDeliveryFailure("Writing MailBox Error", slot.lastError());
         return false;
     }
     if (IsMailSlotOutputOpen()) {

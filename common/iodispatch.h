@@ -32,7 +32,8 @@ public:
 
     // Builds and delivers one command. text and extra may be null (absent); the time is sent
     // as given. False when nothing left: a code without a verb (silently), a field that would
-    // break the command, or a delivery that failed (each reported once).
+    // break the command (shown), or a delivery that failed (logged; shown once, as the error
+    // number, while [Network] "Debug" is on).
     virtual bool Send(std::uint16_t code, const char *target, std::int32_t number, const char *text, const char *extra,
                       CommandTime time, std::int32_t priority, std::int32_t latency);
     // The short forms: a time of 0 means now.
