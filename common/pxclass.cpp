@@ -34,11 +34,6 @@ Result OpenWithRetries(const std::function<Result()> &open, const std::string &p
 
 std::string Cut(const std::string &text, std::size_t max) { return text.size() <= max ? text : text.substr(0, max); }
 
-bool SqlNotBuilt(const char *operation, const std::string &table) {
-    std::fprintf(stderr, "pxclass: SQL-server mode is not built yet: %s on %s\n", operation, table.c_str());
-    return false;
-}
-
 } // namespace pxdetail
 
 using namespace pxdetail;
@@ -65,6 +60,8 @@ _pxClass::_pxClass(int stringId, int fieldCount, int keyCount, const char *folde
 }
 
 _pxClass::~_pxClass() {
+    if (sqlFlag_)
+        SqlSelectEnd(); // an iteration left running gives its query slot back
     cursor_.reset();
     savedCursor_.reset();
     statement_.reset();
@@ -133,7 +130,10 @@ bool _pxClass::CloseEngine(bool keepDatabase) {
     return true;
 }
 
+// A table on the SQL server has no file to open: it is as open as the server connection.
 bool _pxClass::Open(int mode) {
+    if (sqlFlag_)
+        return MainConnection("Open") != nullptr;
     if (keepOpen_) {
         if (++openCounter_ == kReopenEvery) {
             // A table kept open for long is closed and opened afresh now and then. Its
@@ -154,6 +154,8 @@ bool _pxClass::Open(int mode) {
 }
 
 bool _pxClass::Close() {
+    if (sqlFlag_)
+        return true;
     if (keepOpen_) {
         if (!cursor_) {
             if (!database_)
@@ -167,6 +169,10 @@ bool _pxClass::Close() {
 }
 
 bool _pxClass::OpenAndLock() {
+    if (sqlFlag_) {
+        keepOpen_ = true;
+        return MainConnection("OpenAndLock") != nullptr;
+    }
     if (cursor_) {
         keepOpen_ = true;
         return true;
@@ -184,6 +190,10 @@ bool _pxClass::OpenAndLock() {
 }
 
 bool _pxClass::UnlockAndClose() {
+    if (sqlFlag_) {
+        keepOpen_ = false;
+        return true;
+    }
     if (database_)
         lastResult_ = database_->releasePersistentLock(fullPath_);
     keepOpen_ = false;
@@ -195,7 +205,7 @@ bool _pxClass::UnlockAndClose() {
 
 bool _pxClass::Create() {
     if (sqlFlag_)
-        return SqlNotBuilt("Create", tableName_);
+        return SqlCreate();
     const bool ownDatabase = !database_;
     if (ownDatabase && !Check(dbengine::Database::open(OpenMode::readWrite, database_), __LINE__))
         return false;

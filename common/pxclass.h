@@ -26,6 +26,9 @@
 
 class pxRecord;
 class StringList;
+namespace orvessa::sql {
+class Connection;
+}
 
 // One condition of a condition list: field index (0-based) and the text its value must equal.
 struct pxCondition {
@@ -132,6 +135,24 @@ private:
     bool TableHasRows();
     bool ReadBlockRow(pxRecord &record);
     bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord);
+
+    // The SQL paths (the SQL flag set): statements on the manager's main connection, and
+    // iterations on a query connection.
+    orvessa::sql::Connection *MainConnection(const char *operation) const;
+    bool SqlCreate();
+    bool SqlSeek(pxRecord &record, int n);
+    bool SqlInsert(pxRecord &record);
+    bool SqlDelete(pxRecord &record);
+    bool SqlReplace(pxRecord &oldRecord, pxRecord &newRecord);
+    bool SqlUpdate(pxRecord &record);
+    bool SqlChangeFieldValue(int i, const char *oldText, const char *newText);
+    long SqlRecordCount();
+    bool SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions);
+    bool SqlFindWhere(pxRecord &record, const pxConditions &conditions);
+    bool SqlSelectWhere(pxRecord &record, const pxConditions &conditions);
+    bool SqlSelectNext(pxRecord &record);
+    void SqlSelectEnd();
+    bool SqlFindFirstFlagged(pxRecord &record);
 
     bool sqlFlag_ = false;
     int querySlot_ = -1;

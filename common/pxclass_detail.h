@@ -19,7 +19,4 @@ orvessa::dbengine::Result OpenWithRetries(const std::function<orvessa::dbengine:
 // The first max bytes of a text, as a fixed buffer of max + 1 bytes would hold it.
 std::string Cut(const std::string &text, std::size_t max);
 
-// SQL mode of the row operations comes with its own work; until then an SQL call fails loudly.
-bool SqlNotBuilt(const char *operation, const std::string &table);
-
 } // namespace pxdetail

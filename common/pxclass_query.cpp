@@ -84,7 +84,7 @@ void _pxClass::EndQuery() {
 
 bool _pxClass::GetFieldValues(StringList &list, int field) {
     if (sqlFlag_)
-        return SqlNotBuilt("GetFieldValues", tableName_);
+        return SqlGetFieldValues(list, field, nullptr);
     if (!Open(0))
         return false;
     if (TableHasRows() && MoveFirst()) {
@@ -103,7 +103,7 @@ bool _pxClass::GetFieldValues(StringList &list, int field) {
 
 bool _pxClass::GetFieldValuesWhere(StringList &list, int field, const pxConditions &conditions) {
     if (sqlFlag_)
-        return SqlNotBuilt("GetFieldValuesWhere", tableName_);
+        return SqlGetFieldValues(list, field, &conditions);
     if (conditions.empty() || !Open(0))
         return false;
     if (TableHasRows() && RunQuery(conditions) && MoveFirst()) {
@@ -129,7 +129,7 @@ bool _pxClass::FindWhere(pxRecord &record, const pxConditions &conditions) {
     if (conditions.empty())
         return false;
     if (sqlFlag_)
-        return SqlNotBuilt("FindWhere", tableName_);
+        return SqlFindWhere(record, conditions);
     if (!Open(1))
         return false;
     bool found = false;
@@ -146,7 +146,7 @@ bool _pxClass::FindWhere(pxRecord &record, const pxConditions &conditions) {
 
 bool _pxClass::SelectWhere(pxRecord &record, const pxConditions &conditions) {
     if (sqlFlag_)
-        return SqlNotBuilt("SelectWhere", tableName_);
+        return SqlSelectWhere(record, conditions);
     if (!Open(1))
         return false;
     bool found = false;
@@ -192,7 +192,7 @@ bool _pxClass::ReadBlockRow(pxRecord &record) {
 
 bool _pxClass::SelectNext(pxRecord &record, const pxConditions &conditions) {
     if (sqlFlag_)
-        return SqlNotBuilt("SelectNext", tableName_);
+        return SqlSelectNext(record);
     if (!cursor_ || !record_)
         return false;
     const bool found = conditions.empty() ? MoveNext() && GetRecordFields(record) : ReadBlockRow(record);
@@ -206,10 +206,8 @@ bool _pxClass::SelectNext(pxRecord &record, const pxConditions &conditions) {
 }
 
 bool _pxClass::SelectEnd() {
-    if (UsingSql && querySlot_ >= 0) {
-        pxSqlConnections().busy[querySlot_] = false;
-        querySlot_ = -1;
-    }
+    if (UsingSql)
+        SqlSelectEnd();
     block_.clear();
     blockNext_ = blockRows_ = blockRowSize_ = 0;
     if (keepOpen_ || cursor_) {
@@ -222,7 +220,7 @@ bool _pxClass::SelectEnd() {
 // The first row in key order whose "Flags" is "A" or "D" (rows to add or to remove).
 bool _pxClass::FindFirstFlagged(pxRecord &record) {
     if (sqlFlag_)
-        return SqlNotBuilt("FindFirstFlagged", tableName_);
+        return SqlFindFirstFlagged(record);
     int flags = 0;
     while (flags < FieldCount && strcasecmp(FieldNames[flags].c_str(), "Flags") != 0)
         ++flags;

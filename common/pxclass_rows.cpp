@@ -142,7 +142,7 @@ bool _pxClass::PutKeyFields(pxRecord &record) { return PutFieldsOf(record, KeyIn
 
 bool _pxClass::Seek(pxRecord &record, int n) {
     if (sqlFlag_)
-        return SqlNotBuilt("Seek", tableName_);
+        return SqlSeek(record, n);
     if (!cursor_ || !record_)
         return false;
     return PutKeyFields(record) && GetRecordForKey(n == -1 ? KeyIndexes : n);
@@ -150,7 +150,7 @@ bool _pxClass::Seek(pxRecord &record, int n) {
 
 bool _pxClass::Find(pxRecord &record) {
     if (sqlFlag_)
-        return SqlNotBuilt("Find", tableName_);
+        return SqlSeek(record, -1);
     if (!Open(1))
         return false;
     const bool found = Seek(record, -1) && GetRecordFields(record);
@@ -161,14 +161,14 @@ bool _pxClass::Find(pxRecord &record) {
 bool _pxClass::FindByKeys(pxRecord &record, int n) {
     if (!Open(1))
         return false;
-    const bool found = sqlFlag_ ? SqlNotBuilt("FindByKeys", tableName_) : Seek(record, n) && GetRecordFields(record);
+    const bool found = sqlFlag_ ? SqlSeek(record, n) : Seek(record, n) && GetRecordFields(record);
     Close();
     return found;
 }
 
 bool _pxClass::Insert(pxRecord &record) {
     if (sqlFlag_)
-        return SqlNotBuilt("Insert", tableName_);
+        return SqlInsert(record);
     if (!Open(0))
         return false;
     const bool inserted = PutRecordFields(record) && InsertCurrentRecord();
@@ -178,7 +178,7 @@ bool _pxClass::Insert(pxRecord &record) {
 
 bool _pxClass::Delete(pxRecord &record) {
     if (sqlFlag_)
-        return SqlNotBuilt("Delete", tableName_);
+        return SqlDelete(record);
     if (!Open(0))
         return false;
     const bool deleted = Seek(record, -1) && DeleteCurrentRecord();
@@ -190,7 +190,7 @@ bool _pxClass::Replace(pxRecord &oldRecord, pxRecord &newRecord) {
     if (&oldRecord == &newRecord)
         return Insert(newRecord);
     if (sqlFlag_)
-        return SqlNotBuilt("Replace", tableName_);
+        return SqlReplace(oldRecord, newRecord);
     if (!ConfirmNotBlank(newRecord) || !Open(0))
         return false;
     const bool replaced = ReplaceOnEngine(oldRecord, newRecord);
@@ -217,7 +217,7 @@ bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord) {
 
 bool _pxClass::Update(pxRecord &record) {
     if (sqlFlag_)
-        return SqlNotBuilt("Update", tableName_);
+        return SqlUpdate(record);
     if (!Open(0))
         return false;
     // Only a row that is there is written: a key that matches nothing is a failed update.
@@ -228,7 +228,7 @@ bool _pxClass::Update(pxRecord &record) {
 
 bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText) {
     if (sqlFlag_)
-        return SqlNotBuilt("ChangeFieldValue", tableName_);
+        return SqlChangeFieldValue(i, oldText, newText);
     if (!Open(0))
         return false;
     bool ran = true;
@@ -254,7 +254,7 @@ bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText)
 
 long _pxClass::RecordCount() {
     if (sqlFlag_)
-        return SqlNotBuilt("RecordCount", tableName_);
+        return SqlRecordCount();
     long count = 0;
     if (cursor_)
         return Check(cursor_->recordCount(count), __LINE__) ? count : 0;

@@ -17,15 +17,48 @@ namespace {
 pxProcessSettings processSettings;
 bool clientBuild = false;
 
-// The SQL-server side of the manager comes with SQL mode; until then an SQL open fails loudly.
-std::unique_ptr<sql::Connection> OpenSqlConnection(const char *applicationName) {
-    std::fprintf(stderr, "pxManager: SQL-server mode is not built yet (connection \"%s\" not opened)\n",
-                 applicationName);
-    return nullptr;
+// Every SQL setting is read fresh and cut to 59 characters.
+std::string SqlSetting(const char *key, const char *def) { return ini::profileString("SQL", key, def, 60); }
+
+// The login of [SQL]: "Server" is the server's host name or address, or the folder of its
+// Unix socket. There is no built-in password: an empty "AdminPassword" leaves the password to
+// libpq's own password file.
+sql::Login SqlLogin(const char *applicationName) {
+    sql::Login login;
+    login.user = SqlSetting("AdminName", "sa");
+    const std::string password = SqlSetting("AdminPassword", "");
+    if (!password.empty())
+        login.password = password;
+    login.server = SqlSetting("Server", "Server");
+    login.database = SqlSetting("Database", "Access");
+    login.applicationName = applicationName;
+    return login;
 }
 
-// Every SQL setting is read fresh and cut to the original's 59 characters.
-std::string SqlSetting(const char *key, const char *def) { return ini::profileString("SQL", key, def, 60); }
+std::unique_ptr<sql::Connection> OpenSqlConnection(const char *applicationName) {
+    return sql::Connection::open(SqlLogin(applicationName));
+}
+
+void InstallSqlHandlers() {
+    sql::setErrorHandler([](const sql::ClientError &e) {
+        DbLibErrorHandler(e.connection, static_cast<int>(e.severity), static_cast<int>(e.failure),
+                          e.systemText ? 0 : -1, e.text.c_str(), e.systemText ? e.systemText->c_str() : "");
+    });
+    sql::setMessageHandler([](const sql::ServerMessage &m) {
+        DbLibMessageHandler(m.connection, m.number, m.state, m.severity, m.text.c_str());
+    });
+}
+
+// Opens the main connection and query slot 0; false when either cannot be opened.
+bool OpenSqlConnections() {
+    auto &connections = pxSqlConnections();
+    connections = pxConnections{};
+    connections.main = OpenSqlConnection(DbLibApplicationName());
+    if (!connections.main)
+        return false;
+    connections.query[0] = OpenSqlConnection(DbLibApplicationName());
+    return connections.query[0] != nullptr;
+}
 
 } // namespace
 
@@ -48,20 +81,10 @@ pxManager::pxManager(const char *section) {
         processSettings.traceFile = ini::profileString(program, "TraceFile", "C:\\PXTRACE.LOG", 128);
 
     if (UsingSql) {
-        auto &connections = pxSqlConnections();
-        connections.main.reset();
-        for (auto &slot : connections.query)
-            slot.reset();
-        connections.busy.fill(false);
-        (void)SqlSetting("AdminName", "sa");
-        (void)SqlSetting("Server", "Server");
-        (void)SqlSetting("Database", "Access");
-        connections.main = OpenSqlConnection(DbLibApplicationName());
-        if (connections.main)
-            connections.query[0] = OpenSqlConnection(DbLibApplicationName());
-        if (!connections.main || !connections.query[0]) {
+        InstallSqlHandlers();
+        if (!OpenSqlConnections()) {
             msgbox::showMessage("dbopen failed\n", "Init Error");
-            return; // the engine is then not started, as with a failed server open
+            return; // the engine is then not started
         }
     }
     orvessa::dbengine::setPrivateFolder(paths::joinPath(processSettings.dataFolder, "priv"));
@@ -71,18 +94,34 @@ pxManager::~pxManager() { orvessa::dbengine::shutdown(); }
 
 int AcquireQueryConnection() {
     auto &connections = pxSqlConnections();
-    for (int slot = 0; slot < kQueryConnectionSlots; ++slot) {
-        if (connections.busy[slot])
-            continue;
-        if (!connections.query[slot]) {
-            (void)SqlSetting("AdminName", "sa");
-            (void)SqlSetting("Server", "Server");
-            (void)SqlSetting("Database", "Access");
-            connections.query[slot] = OpenSqlConnection("FindFirst");
-        }
-        return slot;
+    int slot = 0;
+    while (slot < static_cast<int>(connections.query.size()) && connections.busy[slot])
+        ++slot;
+    // Every slot in use: a further one, never a busy one shared.
+    if (slot == static_cast<int>(connections.query.size())) {
+        connections.query.emplace_back();
+        connections.busy.push_back(false);
     }
-    return 0; // all ten in use: the caller shares slot 0, as the original did
+    // A slot that could not be opened stays empty; the iteration on it then fails.
+    if (!connections.query[slot])
+        connections.query[slot] = OpenSqlConnection("FindFirst");
+    return slot;
+}
+
+int DbLibErrorHandler(const sql::Connection *connection, int, int, int osErrorNumber, const char *text,
+                      const char *osText) {
+    std::printf("DB-LIBRARY error:\n\t%s\n", text ? text : "");
+    if (osErrorNumber != -1)
+        std::printf("Operating-system error:\n\t%s\n", osText ? osText : "");
+    std::fflush(stdout);
+    return connection == nullptr || !connection->alive() ? 0 : 2;
+}
+
+int DbLibMessageHandler(const sql::Connection *, long messageNumber, int state, int severity, const char *text) {
+    std::printf("SQL Server message %ld, state %d, severity %d:\n\t%s\n", messageNumber, state, severity,
+                text ? text : "");
+    std::fflush(stdout);
+    return 0;
 }
 
 namespace {

@@ -5,14 +5,12 @@
 // "badge" always stays a table file). CheckEngineResult is the one place where every engine
 // result of the table layer is judged and, with [Commander] "Debug" on, shown.
 #include "platform/dbengine/dbengine.h"
+#include "platform/sqlclient/sqlclient.h"
 
-#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
-namespace orvessa::sql {
-class Connection;
-}
 class _pxClass;
 
 // SQL-server mode for the whole process; set by the program's start-up before the manager is
@@ -28,12 +26,15 @@ struct pxProcessSettings {
 };
 const pxProcessSettings &pxSettings();
 
-// The query connections that SQL row iterations hold, and whether each is in use.
+// The SQL connections: the main one for operations by key, and the query connections that
+// row iterations hold, with whether each is in use. There are ten query slots; when all ten
+// are in use a further one is opened rather than sharing one that is busy.
 inline constexpr int kQueryConnectionSlots = 10;
 struct pxConnections {
-    std::unique_ptr<orvessa::sql::Connection> main;
-    std::array<std::unique_ptr<orvessa::sql::Connection>, kQueryConnectionSlots> query;
-    std::array<bool, kQueryConnectionSlots> busy{};
+    using Slot = std::unique_ptr<orvessa::sql::Connection>;
+    Slot main;
+    std::vector<Slot> query = std::vector<Slot>(kQueryConnectionSlots);
+    std::vector<bool> busy = std::vector<bool>(kQueryConnectionSlots, false);
 };
 pxConnections &pxSqlConnections();
 
@@ -56,5 +57,14 @@ public:
 // calling place in the message.
 int CheckEngineResult(const _pxClass &table, orvessa::dbengine::Result result, int callSite);
 
-// The slot (0-9) a new SQL row iteration should use; the caller marks it busy.
+// The slot a new SQL row iteration should use: the first free one (0-9), or a further one when
+// all are busy. The caller marks it busy and frees it when the iteration ends.
 int AcquireQueryConnection();
+
+// The SQL client's reports, in the texts of the table layer's original client library, on
+// standard output. The answers (0: the connection is gone, 2: cancel the call) are kept for
+// their callers; the client never ends the program on them.
+int DbLibErrorHandler(const orvessa::sql::Connection *connection, int severity, int errorNumber, int osErrorNumber,
+                      const char *text, const char *osText);
+int DbLibMessageHandler(const orvessa::sql::Connection *connection, long messageNumber, int state, int severity,
+                        const char *text);

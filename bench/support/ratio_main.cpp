@@ -29,22 +29,28 @@ public:
                 continue;
             std::string key, side;
             if (splitName(run.benchmark_name(), key, side))
-                times_[key][side] = run.GetAdjustedCPUTime();
+                times_[key][side] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-50s %12s\n", "ratio (ours / baseline, cpu time)", "");
+        // Client-server cases spend most of their time waiting for the server: the real-time
+        // figure is the one to read there.
+        std::printf("\n%-50s %12s %12s\n", "ratio (ours / baseline)", "cpu time", "real time");
         for (const auto &[key, sides] : times_) {
             auto ours = sides.find("ours"), base = sides.find("baseline");
-            if (ours == sides.end() || base == sides.end() || base->second <= 0)
+            if (ours == sides.end() || base == sides.end() || base->second.cpu <= 0 || base->second.real <= 0)
                 continue;
-            std::printf("%-50s %11.2fx\n", key.c_str(), ours->second / base->second);
+            std::printf("%-50s %11.2fx %11.2fx\n", key.c_str(), ours->second.cpu / base->second.cpu,
+                        ours->second.real / base->second.real);
         }
     }
 
 private:
-    std::map<std::string, std::map<std::string, double>> times_;
+    struct Times {
+        double cpu = 0, real = 0;
+    };
+    std::map<std::string, std::map<std::string, Times>> times_;
 };
 
 } // namespace

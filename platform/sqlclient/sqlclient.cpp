@@ -1,8 +1,10 @@
 #include "platform/sqlclient/sqlclient.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <mutex>
+#include <poll.h>
 
 namespace orvessa::sql {
 
@@ -12,27 +14,83 @@ std::mutex handlerLock;
 ErrorHandler errorHandler;
 MessageHandler messageHandler;
 
-void reportError(const std::string &text) {
+// An iteration's rows come in batches that grow from a few rows (most iterations stop early)
+// to this many.
+constexpr int kFirstBatch = 8;
+constexpr int kLargestBatch = 2048;
+const char *const kCursorName = "orvessa_rows";
+
+void reportError(const ClientError &error) {
     ErrorHandler h;
     {
         std::lock_guard lock(handlerLock);
         h = errorHandler;
     }
     if (h)
-        h(text);
+        h(error);
     else
-        std::fprintf(stderr, "orvessa: SQL error: %s\n", text.c_str());
+        std::fprintf(stderr, "orvessa: SQL error: %s%s%s\n", error.text.c_str(), error.systemText ? ": " : "",
+                     error.systemText ? error.systemText->c_str() : "");
 }
 
-void noticeReceiver(void *, const PGresult *result) {
+void reportMessage(const ServerMessage &message) {
     MessageHandler h;
     {
         std::lock_guard lock(handlerLock);
         h = messageHandler;
     }
-    const char *text = PQresultErrorMessage(result);
     if (h)
-        h(text ? text : "");
+        h(message);
+    else
+        std::fprintf(stderr, "orvessa: SQL server %s: %s\n", message.sqlState.c_str(), message.text.c_str());
+}
+
+// PostgreSQL's severity words on the 0-25 scale the table layer's messages use.
+int severityOf(const char *word) {
+    const std::string w = word ? word : "";
+    if (w == "PANIC")
+        return 21;
+    if (w == "FATAL")
+        return 20;
+    if (w == "ERROR")
+        return 16;
+    if (w == "WARNING")
+        return 10;
+    return 0;
+}
+
+long sqlStateNumber(const std::string &state) {
+    long number = 0;
+    for (std::size_t i = 0; i < state.size() && i < 5; ++i)
+        number += static_cast<long>((state[i] - '0') & 0x3F) << (6 * i);
+    return number;
+}
+
+std::string trimmed(const char *message) {
+    std::string s = message ? message : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// A result that carries the server's own error or notice fields (libpq's own failures carry
+// no SQLSTATE).
+bool fromServer(const PGresult *result) { return result && PQresultErrorField(result, PG_DIAG_SQLSTATE); }
+
+void reportServerFields(const Connection *connection, const PGresult *result) {
+    ServerMessage message;
+    message.connection = connection;
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    message.sqlState = state ? state : "00000";
+    message.number = sqlStateNumber(message.sqlState);
+    message.severity = severityOf(PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED));
+    const char *primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    message.text = primary ? primary : trimmed(PQresultErrorMessage(result));
+    reportMessage(message);
+}
+
+void noticeReceiver(void *connection, const PGresult *result) {
+    reportServerFields(static_cast<const Connection *>(connection), result);
 }
 
 // Parameters as libpq wants them: pointers to NUL-terminated texts, null for SQL NULL.
@@ -55,13 +113,6 @@ Row rowOf(const PGresult *r, int i) {
     return row;
 }
 
-std::string trimmed(const char *message) {
-    std::string s = message ? message : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
 } // namespace
 
 void setErrorHandler(ErrorHandler handler) {
@@ -82,17 +133,25 @@ std::unique_ptr<Connection> Connection::open(const Login &login) {
 }
 
 Connection::~Connection() {
+    if (batch_)
+        PQclear(batch_);
     if (conn_)
         PQfinish(conn_);
 }
 
 bool Connection::connect() {
+    if (batch_)
+        PQclear(batch_);
+    batch_ = nullptr;
+    streaming_ = false;
     if (conn_)
         PQfinish(conn_);
     const std::string port = login_.port > 0 ? std::to_string(login_.port) : std::string();
-    std::vector<const char *> keys = {"host", "dbname", "user", "application_name", "connect_timeout"};
+    // Iterations mostly read to the end: their cursors are planned for all rows, not the first.
+    std::vector<const char *> keys = {"host", "dbname", "user", "application_name", "connect_timeout",
+                                      "client_encoding", "options"};
     std::vector<const char *> values = {login_.server.c_str(), login_.database.c_str(), login_.user.c_str(),
-                                        login_.applicationName.c_str(), "10"};
+                                        login_.applicationName.c_str(), "10", "UTF8", "-c cursor_tuple_fraction=1"};
     if (!port.empty()) {
         keys.push_back("port");
         values.push_back(port.c_str());
@@ -105,13 +164,13 @@ bool Connection::connect() {
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        fail("cannot connect to " + login_.server + " database " + login_.database);
+        fail(ClientFailure::cannotConnect,
+             "Unable to connect: server \"" + login_.server + "\" database \"" + login_.database + "\" is unavailable");
         PQfinish(conn_);
         conn_ = nullptr;
         return false;
     }
-    PQsetNoticeReceiver(conn_, noticeReceiver, nullptr);
-    streaming_ = false;
+    PQsetNoticeReceiver(conn_, noticeReceiver, this);
     return true;
 }
 
@@ -119,28 +178,87 @@ bool Connection::reconnect() { return connect(); }
 
 bool Connection::alive() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
-void Connection::fail(const std::string &what) {
-    lastError_ = what;
-    if (conn_) {
-        const std::string detail = trimmed(PQerrorMessage(conn_));
-        if (!detail.empty())
-            lastError_ += ": " + detail;
+// A link the server closed while it sat idle (a restart, an administrator's shutdown) shows as
+// pending input or end of file on its socket; reading it tells libpq the link is gone, and the
+// link is opened again. Not in the middle of a transaction: its first statements are gone
+// with the link, and the rest must not run without them.
+bool Connection::ready() {
+    const bool inTransaction = alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    for (int reads = 0; alive() && reads < 4; ++reads) {
+        pollfd socket{PQsocket(conn_), POLLIN, 0};
+        if (poll(&socket, 1, 0) <= 0)
+            return true;
+        if (!PQconsumeInput(conn_))
+            break;
+        PQisBusy(conn_); // lets libpq read what came: a notice, or the server's farewell
     }
-    reportError(lastError_);
+    if (alive())
+        return true;
+    if (inTransaction) {
+        fail(ClientFailure::connectionLost, "the link to the server broke in the middle of a transaction");
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    }
+    return connect();
+}
+
+bool Connection::usable(const char *what) {
+    if (streaming_) {
+        fail(ClientFailure::connectionBusy, std::string(what) + ": the connection is busy with an unfinished iteration");
+        return false;
+    }
+    return ready();
+}
+
+PGresult *Connection::run(const std::string &sql, const std::vector<Value> &params) {
+    Params p(params);
+    return PQexecParams(conn_, sql.c_str(), p.count(), nullptr, p.data(), nullptr, nullptr, 0);
+}
+
+bool Connection::succeeded(PGresult *result, const char *what) {
+    const auto status = PQresultStatus(result);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        lastSqlState_.clear();
+        return true;
+    }
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    lastSqlState_ = state ? state : "";
+    if (fromServer(result))
+        reportServerFields(this, result);
+    if (!alive())
+        fail(ClientFailure::connectionLost, std::string(what) + ": the link to the server broke");
+    else
+        fail(ClientFailure::serverError, "General SQL server error: Check messages from the SQL server");
+    return false;
+}
+
+void Connection::fail(ClientFailure failure, const std::string &what) {
+    ClientError error;
+    error.connection = this;
+    error.failure = failure;
+    error.severity = failure == ClientFailure::cannotConnect || failure == ClientFailure::connectionLost
+                         ? FailureSeverity::link
+                     : failure == ClientFailure::serverError ? FailureSeverity::server
+                                                             : FailureSeverity::program;
+    error.text = what;
+    lastError_ = what;
+    const std::string detail = conn_ && failure != ClientFailure::connectionBusy ? trimmed(PQerrorMessage(conn_)) : "";
+    if (!detail.empty())
+        lastError_ += ": " + detail;
+    // libpq's account of a broken link stands where the system's would; the server's own
+    // account of a refused statement went to the message handler already.
+    if (!detail.empty() && error.severity == FailureSeverity::link)
+        error.systemText = detail;
+    reportError(error);
 }
 
 std::optional<std::vector<Row>> Connection::query(const std::string &sql, const std::vector<Value> &params) {
-    if (!conn_ || streaming_) {
-        lastError_ = conn_ ? "connection busy with an unfinished iteration" : "no connection";
-        reportError(lastError_);
+    if (!usable("query"))
         return std::nullopt;
-    }
-    Params p(params);
-    PGresult *r = PQexecParams(conn_, sql.c_str(), p.count(), nullptr, p.data(), nullptr, nullptr, 0);
-    const auto status = PQresultStatus(r);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    PGresult *r = run(sql, params);
+    if (!succeeded(r, "query")) {
         PQclear(r);
-        fail("statement failed");
         return std::nullopt;
     }
     std::vector<Row> rows;
@@ -153,17 +271,11 @@ std::optional<std::vector<Row>> Connection::query(const std::string &sql, const 
 }
 
 long long Connection::execute(const std::string &sql, const std::vector<Value> &params) {
-    if (!conn_ || streaming_) {
-        lastError_ = conn_ ? "connection busy with an unfinished iteration" : "no connection";
-        reportError(lastError_);
+    if (!usable("statement"))
         return -1;
-    }
-    Params p(params);
-    PGresult *r = PQexecParams(conn_, sql.c_str(), p.count(), nullptr, p.data(), nullptr, nullptr, 0);
-    const auto status = PQresultStatus(r);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    PGresult *r = run(sql, params);
+    if (!succeeded(r, "statement")) {
         PQclear(r);
-        fail("statement failed");
         return -1;
     }
     const char *touched = PQcmdTuples(r);
@@ -173,51 +285,74 @@ long long Connection::execute(const std::string &sql, const std::vector<Value> &
 }
 
 bool Connection::start(const std::string &sql, const std::vector<Value> &params) {
-    if (!conn_ || streaming_) {
-        lastError_ = conn_ ? "connection busy with an unfinished iteration" : "no connection";
-        reportError(lastError_);
+    if (!usable("iteration"))
+        return false;
+    // The cursor needs a transaction; one the caller has open already serves.
+    ownTransaction_ = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    if (ownTransaction_) {
+        PGresult *begin = PQexec(conn_, "BEGIN");
+        const bool begun = succeeded(begin, "iteration");
+        PQclear(begin);
+        if (!begun)
+            return false;
+    }
+    PGresult *declared = run(std::string("DECLARE ") + kCursorName + " NO SCROLL CURSOR FOR " + sql, params);
+    const bool ok = succeeded(declared, "iteration");
+    PQclear(declared);
+    if (!ok) {
+        if (ownTransaction_ && alive())
+            PQclear(PQexec(conn_, "ROLLBACK"));
         return false;
     }
-    Params p(params);
-    if (!PQsendQueryParams(conn_, sql.c_str(), p.count(), nullptr, p.data(), nullptr, nullptr, 0)) {
-        fail("statement failed");
-        return false;
-    }
-    PQsetSingleRowMode(conn_);
     streaming_ = true;
+    cursorDone_ = false;
+    batchSize_ = kFirstBatch;
+    batchRow_ = 0;
     return true;
+}
+
+bool Connection::fetchBatch() {
+    if (batch_)
+        PQclear(batch_);
+    batch_ = PQexec(conn_, ("FETCH FORWARD " + std::to_string(batchSize_) + " FROM " + kCursorName).c_str());
+    batchRow_ = 0;
+    if (!succeeded(batch_, "iteration"))
+        return false;
+    cursorDone_ = PQntuples(batch_) < batchSize_;
+    batchSize_ = std::min(batchSize_ * 4, kLargestBatch);
+    return PQntuples(batch_) > 0;
 }
 
 bool Connection::next(Row &row) {
     if (!streaming_)
         return false;
-    PGresult *r = PQgetResult(conn_);
-    if (!r) {
-        streaming_ = false;
-        return false;
+    if (!batch_ || batchRow_ >= PQntuples(batch_)) {
+        if (cursorDone_ || !fetchBatch()) {
+            finish();
+            return false;
+        }
     }
-    const auto status = PQresultStatus(r);
-    if (status == PGRES_SINGLE_TUPLE) {
-        row = rowOf(r, 0);
-        PQclear(r);
-        return true;
-    }
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        fail("iteration failed");
-    PQclear(r);
-    finish();
-    return false;
+    row = rowOf(batch_, batchRow_++);
+    return true;
 }
 
 void Connection::finish() {
-    if (!streaming_ || !conn_) {
-        streaming_ = false;
+    if (!streaming_)
         return;
-    }
-    // Drain rather than cancel: a cancel that arrives late would stop the next statement.
-    while (PGresult *r = PQgetResult(conn_))
-        PQclear(r);
+    endCursor();
+}
+
+// Closing the cursor (with its transaction) drops the rows not yet read on the server.
+void Connection::endCursor() {
+    if (batch_)
+        PQclear(batch_);
+    batch_ = nullptr;
     streaming_ = false;
+    if (!alive())
+        return;
+    PGresult *r = PQexec(conn_, ownTransaction_ ? "COMMIT" : (std::string("CLOSE ") + kCursorName).c_str());
+    succeeded(r, "end of iteration");
+    PQclear(r);
 }
 
 std::string quoteIdentifier(const std::string &name) {

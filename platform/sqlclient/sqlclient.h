@@ -1,7 +1,13 @@
 #pragma once
 // SQL-server client over libpq: connections made from a login, statements whose values always
-// travel as bound parameters, rows fetched whole or one at a time, and the error and message
-// handlers the table layer installs. Nothing here logs a password.
+// travel as bound parameters, rows fetched whole or a batch at a time, and the error and
+// message handlers the table layer installs. Nothing here logs a password.
+//
+// Like the client library the table layer was written against, the client reports in two
+// channels: the message handler hears what the server says (errors, warnings, notices), the
+// error handler hears what went wrong on the client's side (no link to the server, a lost
+// link, a refused call, and a statement the server turned down). The client never ends the
+// program on a report; the call that failed answers failure.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +15,7 @@
 #include <vector>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace orvessa::sql {
 
@@ -25,10 +32,40 @@ struct Login {
 using Value = std::optional<std::string>;
 using Row = std::vector<Value>;
 
-// The error handler hears every failure with its text; the message handler every notice the
-// server sends. Without handlers, failures go to stderr.
-using ErrorHandler = std::function<void(const std::string &text)>;
-using MessageHandler = std::function<void(const std::string &text)>;
+class Connection;
+
+// Client-side failures, numbered for the error handler.
+enum class ClientFailure {
+    cannotConnect = 1, // the server could not be reached or refused the login
+    connectionLost,    // the link broke during a call
+    serverError,       // the server refused a statement; its message went to the message handler
+    connectionBusy,    // a statement while an iteration holds the connection
+    notConnected,      // a call on a connection that is closed
+};
+
+// Severity classes of client failures, in rising order.
+enum class FailureSeverity { program = 7, server = 8, link = 9 };
+
+struct ClientError {
+    const Connection *connection = nullptr; // none when no connection came about
+    ClientFailure failure = ClientFailure::serverError;
+    FailureSeverity severity = FailureSeverity::program;
+    std::string text;                      // the client's own account
+    std::optional<std::string> systemText; // libpq's or the system's account, when there is one
+};
+
+struct ServerMessage {
+    const Connection *connection = nullptr;
+    std::string sqlState; // five characters, "00000" when the server gave none
+    long number = 0;      // the SQLSTATE as one number (six bits per character, as PostgreSQL packs it)
+    int state = 0;
+    int severity = 0;     // 0 information, 10 warning, 16 error, 20 fatal, 21 panic
+    std::string text;
+};
+
+// Without handlers, both channels go to stderr.
+using ErrorHandler = std::function<void(const ClientError &error)>;
+using MessageHandler = std::function<void(const ServerMessage &message)>;
 void setErrorHandler(ErrorHandler handler);
 void setMessageHandler(MessageHandler handler);
 
@@ -45,29 +82,48 @@ public:
     // Closes and opens again with the same login (after the server came back).
     bool reconnect();
 
+    // Every statement first checks the link: one that the server closed meanwhile (a restart)
+    // is opened again before the statement goes out, so a statement never runs on a dead link.
+
     // Runs a statement with $1..$n parameters. Rows are returned for queries; nullopt on failure.
     std::optional<std::vector<Row>> query(const std::string &sql, const std::vector<Value> &params = {});
     // Runs a statement; the number of rows it touched, or -1 on failure.
     long long execute(const std::string &sql, const std::vector<Value> &params = {});
 
     // Row-at-a-time reading for long iterations: start, then next() until it gives false,
-    // then finish() (which drops any rows not yet read, so the connection is free again).
+    // then finish(). Rows come from a server-side cursor a batch at a time, so an iteration
+    // ended early by finish() leaves no unread rows behind and costs no more than the rows read.
     bool start(const std::string &sql, const std::vector<Value> &params = {});
     bool next(Row &row);
     void finish();
     bool busy() const { return streaming_; }
 
     const std::string &lastError() const { return lastError_; }
+    // The SQLSTATE of the last statement the server refused ("" when the last failure was not
+    // the server's, or nothing failed).
+    const std::string &lastSqlState() const { return lastSqlState_; }
 
 private:
     explicit Connection(Login login) : login_(std::move(login)) {}
     bool connect();
-    void fail(const std::string &what);
+    bool ready();
+    bool usable(const char *what);
+    PGresult *run(const std::string &sql, const std::vector<Value> &params);
+    bool succeeded(PGresult *result, const char *what);
+    bool fetchBatch();
+    void endCursor();
+    void fail(ClientFailure failure, const std::string &what);
 
     Login login_;
     PGconn *conn_ = nullptr;
     bool streaming_ = false;
+    bool ownTransaction_ = false; // the iteration's cursor lives in a transaction of its own
+    int batchSize_ = 0;
+    PGresult *batch_ = nullptr;
+    int batchRow_ = 0;
+    bool cursorDone_ = false;
     std::string lastError_;
+    std::string lastSqlState_;
 };
 
 // Quotes a table or column name as an identifier ("name", with inner quotes doubled).

@@ -7,6 +7,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/paths/paths.h"
 #include "platform/resources/resources.h"
+#include "tests/support/pg_shared.h"
 #include "tests/support/temp_site.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace pxtest {
@@ -29,6 +31,11 @@ inline const orvessa::res::StringEntry kStrings[] = {
     {62000, "door"}, {62001, "Name"}, {62002, "Zone"}, {62003, "Count"}, {62004, "Level"}, {62005, "Flags"},
     {60100, "badges"}, {60101, "Name"}, {62100, "badge"}, {62101, "Name"},
     {60200, "averyveryverylongtablename"}, {60201, "A display name of thirty characters"},
+    {62200, "averyveryverylongtablename"}, {62201, "A display name of thirty characters"},
+    {60300, "card"}, {60301, "Number"}, {60302, "Holder"}, {60303, "Mask"},
+    {62300, "card"}, {62301, "Number"}, {62302, "Holder"}, {62303, "Mask"},
+    {60400, "reading"}, {60401, "Value"}, {60402, "Note"},
+    {62400, "reading"}, {62401, "Value"}, {62402, "Note"},
 };
 
 class pxDoor : public pxClass {
@@ -78,6 +85,48 @@ public:
     std::string Key() const { return std::string(Name) + "/" + Zone; }
 };
 
+// "card": Number A30 (the key), Holder A40, Mask N: wide texts and large numbers.
+inline constexpr int kCardId = 60300;
+class pxTestCard : public pxClass {
+public:
+    pxTestCard() : pxClass(kCardId, 3, 1) {
+        SetField(0, kCardId + 1, 'A', 30);
+        SetField(1, kCardId + 2, 'A', 40);
+        SetField(2, kCardId + 3, 'N', 8);
+    }
+};
+
+class pxTestCardRecord : public pxRecord {
+public:
+    char Number[31] = {};
+    char Holder[41] = {};
+    double Mask = 0;
+    pxTestCardRecord(const std::string &number = "", const std::string &holder = "", double mask = 0) : pxRecord(3) {
+        SetField(0, Number, sizeof Number, 'A');
+        SetField(1, Holder, sizeof Holder, 'A');
+        SetField(2, &Mask, sizeof Mask, 'N');
+        std::snprintf(Number, sizeof Number, "%s", number.c_str());
+        std::snprintf(Holder, sizeof Holder, "%s", holder.c_str());
+        Mask = mask;
+    }
+    pxTestCardRecord(const pxTestCardRecord &) = delete;
+};
+
+// "reading": Value N (the key), Note A10.
+inline constexpr int kReadingId = 60400;
+class pxReadingRecord : public pxRecord {
+public:
+    double Value = 0;
+    char Note[11] = {};
+    pxReadingRecord(double value, const char *note) : pxRecord(2) {
+        SetField(0, &Value, sizeof Value, 'N');
+        SetField(1, Note, sizeof Note, 'A');
+        Value = value;
+        std::snprintf(Note, sizeof Note, "%s", note);
+    }
+    pxReadingRecord(const pxReadingRecord &) = delete;
+};
+
 // Records every box; answers from the list, then with the box's default.
 class BoxRecorder {
 public:
@@ -104,19 +153,46 @@ private:
     orvessa::msgbox::Handler previous_;
 };
 
+enum class Engine { paradox, sql };
+
 // The site and the manager are made in the constructor, so a derived fixture's table members
-// already see the strings and the data folder.
-class TableLayerTest : public ::testing::Test {
+// already see the strings and the data folder. TestBase decides the engine: a fixture over
+// ::testing::TestWithParam<Engine> runs its cases on both, other fixtures on FixedEngine.
+template <class TestBase, Engine FixedEngine = Engine::paradox>
+class TableLayerBase : public TestBase {
 protected:
-    explicit TableLayerTest(const std::string &extraIni = "") {
+    explicit TableLayerBase(const std::string &extraIni = "") {
+        if constexpr (std::is_base_of_v<::testing::WithParamInterface<Engine>, TestBase>)
+            engine = this->GetParam();
+        else
+            engine = FixedEngine;
         orvessa::res::registerStrings(kStrings);
-        UsingSql = false;
+        UsingSql = engine == Engine::sql;
         SetClientBuild(false);
-        site.writeIni("[Commander]\nDataBaseDir=C:\\Data\n" + extraIni);
+        std::string ini = "[Commander]\nDataBaseDir=C:\\Data\n" + extraIni;
+        if (UsingSql) {
+            if (!orvessa::test::sharedCluster().running()) {
+                skipReason = "no PostgreSQL server here: " + orvessa::test::sharedCluster().failure();
+                return;
+            }
+            orvessa::test::emptySqlDatabase();
+            ini += "\n" + orvessa::test::sqlIniSection();
+        }
+        site.writeIni(ini);
         std::filesystem::create_directories(dataDir());
         manager = std::make_unique<pxManager>("Client");
     }
+    ~TableLayerBase() override {
+        manager.reset();
+        pxSqlConnections() = pxConnections{}; // no connection outlives its case
+        UsingSql = false;
+    }
+    void SetUp() override {
+        if (!skipReason.empty())
+            GTEST_SKIP() << skipReason;
+    }
 
+    bool sql() const { return engine == Engine::sql; }
     std::filesystem::path dataDir() const { return site.root() / "c" / "Data"; }
     std::string doorFile() const { return (dataDir() / "door.db").string(); }
     // Every row's key in table order.
@@ -133,9 +209,36 @@ protected:
             ASSERT_TRUE(table.Insert(row)) << row.Key();
     }
 
+    Engine engine = Engine::paradox;
+    std::string skipReason;
     orvessa::test::TempSite site;
     BoxRecorder boxes;
     std::unique_ptr<pxManager> manager;
 };
 
+// One set of table-layer cases, run on the table engine and on the SQL server.
+class TableLayerTest : public TableLayerBase<::testing::TestWithParam<Engine>> {
+protected:
+    explicit TableLayerTest(const std::string &extraIni = "") : TableLayerBase(extraIni) {}
+};
+// Cases of table files and engine results.
+class EngineTableTest : public TableLayerBase<::testing::Test> {
+protected:
+    explicit EngineTableTest(const std::string &extraIni = "") : TableLayerBase(extraIni) {}
+};
+// Cases of the SQL server alone.
+class SqlTableTest : public TableLayerBase<::testing::Test, Engine::sql> {
+protected:
+    explicit SqlTableTest(const std::string &extraIni = "") : TableLayerBase(extraIni) {}
+};
+
+inline std::string engineName(const ::testing::TestParamInfo<Engine> &info) {
+    return info.param == Engine::sql ? "Sql" : "Paradox";
+}
+
 } // namespace pxtest
+
+// Runs the cases of a TableLayerTest fixture on both engines.
+#define PX_ON_BOTH_ENGINES(Fixture)                                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::Values(pxtest::Engine::paradox, pxtest::Engine::sql),       \
+                             pxtest::engineName)

@@ -1,10 +1,13 @@
+#include "common/strlist.h"
 #include "common/pxclass_detail.h"
 #include "px_fixture.h"
 
 using namespace pxtest;
 using orvessa::msgbox::Answer;
 
-TEST_F(TableLayerTest, OneFullPathWhateverTheFolderEndsWith) {
+PX_ON_BOTH_ENGINES(TableLayerTest);
+
+TEST_P(TableLayerTest, OneFullPathWhateverTheFolderEndsWith) {
     const std::string root = site.root().string();
     struct Case {
         const char *folder;
@@ -33,7 +36,7 @@ TEST_F(TableLayerTest, OneFullPathWhateverTheFolderEndsWith) {
     EXPECT_STREQ(longNames.GetFieldName(0, name), "A display name of thirty");
 }
 
-TEST_F(TableLayerTest, CreateMakesTheFileOnceAndWarnsOfAnOlderLayout) {
+TEST_F(EngineTableTest, CreateMakesTheFileOnceAndWarnsOfAnOlderLayout) {
     pxDoor door;
     ASSERT_TRUE(door.Create());
     EXPECT_TRUE(std::filesystem::exists(doorFile()));
@@ -48,7 +51,7 @@ TEST_F(TableLayerTest, CreateMakesTheFileOnceAndWarnsOfAnOlderLayout) {
     EXPECT_EQ(boxes.boxes[0].caption, "Warning");
 }
 
-TEST_F(TableLayerTest, CreateOnADamagedFileAsksForTheRepairTool) {
+TEST_F(EngineTableTest, CreateOnADamagedFileAsksForTheRepairTool) {
     orvessa::test::writeFile(doorFile(), std::string(5000, 'x'));
     pxDoor door;
     EXPECT_FALSE(door.Create());
@@ -70,7 +73,7 @@ TEST_F(TableLayerTest, CreateOnADamagedFileAsksForTheRepairTool) {
     EXPECT_EQ(orvessa::test::readFile(doorFile()), bytes.substr(0, bytes.size() / 2));
 }
 
-TEST_F(TableLayerTest, RowsByKey) {
+TEST_P(TableLayerTest, RowsByKey) {
     pxDoor door;
     ASSERT_TRUE(door.Create());
     fill(door, {{"Dock", "B", 2, 7, "I"}, {"Dock", "A", 1.5, -3}, {"Gate", "A"}});
@@ -97,20 +100,31 @@ TEST_F(TableLayerTest, RowsByKey) {
     EXPECT_EQ(door.RecordCount(), 2);
     pxDoorRecord dup("Gate", "A");
     EXPECT_FALSE(door.Insert(dup));
-    EXPECT_EQ(door.LastResult(), 0x2601);
+    if (!sql()) {
+        EXPECT_EQ(door.LastResult(), 0x2601);
+    }
     // A key text that fills its whole buffer, terminator included, is longer than its field.
     pxDoorRecord overlong("Gate", "A");
     std::memset(overlong.Name, 'N', sizeof overlong.Name);
     EXPECT_FALSE(door.Insert(overlong));
-    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kFailure);
-    EXPECT_NE(orvessa::dbengine::lastError().message.find("longer than key field \"Name\""), std::string::npos);
+    if (!sql()) {
+        EXPECT_EQ(door.LastResult(), orvessa::dbengine::kFailure);
+        EXPECT_NE(orvessa::dbengine::lastError().message.find("longer than key field \"Name\""), std::string::npos);
+    }
     EXPECT_EQ(door.RecordCount(), 2);
 }
 
-TEST_F(TableLayerTest, ABlankRowIsWrittenOnlyWhenTheOperatorSaysYes) {
+// On the table engine only; a blank row goes to the SQL server without a question.
+TEST_P(TableLayerTest, ABlankRowIsWrittenOnlyWhenTheOperatorSaysYes) {
     pxDoor door;
     ASSERT_TRUE(door.Create());
     pxDoorRecord blank;
+    if (sql()) {
+        EXPECT_TRUE(door.Insert(blank));
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(door.RecordCount(), 1);
+        return;
+    }
     boxes.answers = {Answer::no};
     EXPECT_FALSE(door.Insert(blank));
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -124,7 +138,7 @@ TEST_F(TableLayerTest, ABlankRowIsWrittenOnlyWhenTheOperatorSaysYes) {
 }
 
 // Mended: an update or delete that matches no row reports false and writes nothing.
-TEST_F(TableLayerTest, UpdateAndDeleteOfAMissingRowFail) {
+TEST_P(TableLayerTest, UpdateAndDeleteOfAMissingRowFail) {
     pxDoor door;
     ASSERT_TRUE(door.Create());
     fill(door, {{"Dock", "A", 1}});
@@ -138,7 +152,7 @@ TEST_F(TableLayerTest, UpdateAndDeleteOfAMissingRowFail) {
 }
 
 // Mended: Replace deletes and inserts in one transaction, so a failed insert keeps the old row.
-TEST_F(TableLayerTest, ReplaceKeepsTheOldRowWhenTheNewOneCannotGoIn) {
+TEST_P(TableLayerTest, ReplaceKeepsTheOldRowWhenTheNewOneCannotGoIn) {
     pxDoor door;
     ASSERT_TRUE(door.Create());
     fill(door, {{"Dock", "A", 1}, {"Gate", "A", 2}});
@@ -152,14 +166,14 @@ TEST_F(TableLayerTest, ReplaceKeepsTheOldRowWhenTheNewOneCannotGoIn) {
     pxDoorRecord extra("Attic", "C");
     EXPECT_TRUE(door.Replace(extra, extra));
     EXPECT_EQ(keys(door), "Attic/C Gate/A Hall/B ");
-    // A new row without any text is asked about before anything changes.
+    // A new row without any text is asked about before anything changes (table engine only).
     pxDoorRecord blank;
     boxes.answers = {Answer::no};
-    EXPECT_FALSE(door.Replace(moved, blank));
-    EXPECT_EQ(keys(door), "Attic/C Gate/A Hall/B ");
+    EXPECT_EQ(door.Replace(moved, blank), sql());
+    EXPECT_EQ(keys(door), sql() ? "/ Attic/C Gate/A " : "Attic/C Gate/A Hall/B ");
 }
 
-TEST_F(TableLayerTest, AKeptOpenTableReopensOnItsFiftiethOpen) {
+TEST_F(EngineTableTest, AKeptOpenTableReopensOnItsFiftiethOpen) {
     pxDoor door;
     ASSERT_TRUE(door.Create());
     fill(door, {{"Old", "A"}});
@@ -190,7 +204,7 @@ TEST_F(TableLayerTest, AKeptOpenTableReopensOnItsFiftiethOpen) {
 
 // Mended: OpenAndLock says when the open failed, and a throwing open is retried a bounded
 // number of times.
-TEST_F(TableLayerTest, FailedOpensAreReportedAndRetriedBoundedly) {
+TEST_F(EngineTableTest, FailedOpensAreReportedAndRetriedBoundedly) {
     pxDoor missing;
     EXPECT_FALSE(missing.OpenAndLock());
     EXPECT_FALSE(missing.IsOpen());
@@ -219,6 +233,85 @@ TEST_F(TableLayerTest, FailedOpensAreReportedAndRetriedBoundedly) {
                   "x"),
               0);
     EXPECT_EQ(attempts, 2);
+}
+
+// Texts that mean something to an SQL server are values like any other: they go in and come
+// back unchanged, by key, by condition and by list, and nothing else happens.
+TEST_P(TableLayerTest, HostileTextsRoundTripUnchanged) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Dock", "A"}});
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    const std::string texts[] = {"O'Brien", "a;b", "'; drop table card; --", "\\'\"; --", "50%_*?"};
+    for (const auto &text : texts) {
+        pxTestCardRecord row(text, text, 1);
+        ASSERT_TRUE(cards.Insert(row)) << text;
+    }
+    for (const auto &text : texts) {
+        pxTestCardRecord byKey(text);
+        ASSERT_TRUE(cards.Find(byKey)) << text;
+        EXPECT_EQ(std::string(byKey.Holder), text);
+        pxTestCardRecord byCondition;
+        ASSERT_TRUE(cards.FindWhere(byCondition, {{1, text}})) << text;
+        EXPECT_EQ(std::string(byCondition.Number), text);
+    }
+    StringList holders;
+    EXPECT_TRUE(cards.FieldListWhere(holders, 1, 0, "'; drop table card; --"));
+    ASSERT_EQ(holders.GetItemsInContainer(), 1u);
+    EXPECT_TRUE(cards.ChangeFieldValue(1, "O'Brien", "O'Brien'; --"));
+    pxTestCardRecord changed("O'Brien");
+    ASSERT_TRUE(cards.Find(changed));
+    EXPECT_STREQ(changed.Holder, "O'Brien'; --");
+    pxTestCardRecord gone("'; drop table card; --");
+    EXPECT_TRUE(cards.Delete(gone));
+    EXPECT_EQ(cards.RecordCount(), 4);
+    EXPECT_EQ(keys(door), "Dock/A ");
+}
+
+// Card numbers and privilege masks are stored whole; a fraction stays a fraction, in a key
+// too; a text longer than its field is cut to the field.
+TEST_P(TableLayerTest, NumbersAndTextsKeepTheirValues) {
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    const double values[] = {9999999999.0, 4294967295.0, 9007199254740991.0, -12.75, 0.1};
+    for (double value : values) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        pxTestCardRecord row(text, "", value);
+        ASSERT_TRUE(cards.Insert(row)) << text;
+        pxTestCardRecord back(text), byValue;
+        ASSERT_TRUE(cards.Find(back)) << text;
+        EXPECT_EQ(back.Mask, value);
+        ASSERT_TRUE(cards.FindWhere(byValue, {{2, text}})) << text;
+        EXPECT_STREQ(byValue.Number, text);
+    }
+    pxTestCardRecord update("0.10000000000000001", "", 1.5), updated("0.10000000000000001");
+    ASSERT_TRUE(cards.Update(update));
+    ASSERT_TRUE(cards.Find(updated));
+    EXPECT_EQ(updated.Mask, 1.5);
+    pxTestCardRecord wide("W"), cut("W");
+    std::memset(wide.Holder, 'h', sizeof wide.Holder); // no terminator: one character too many
+    ASSERT_TRUE(cards.Insert(wide));
+    ASSERT_TRUE(cards.Find(cut));
+    EXPECT_EQ(std::string(cut.Holder), std::string(40, 'h'));
+
+    pxClass readings(kReadingId, 2, 1);
+    readings.SetField(0, kReadingId + 1, 'N', 8);
+    readings.SetField(1, kReadingId + 2, 'A', 10);
+    ASSERT_TRUE(readings.Create());
+    for (double value : {12.0, 12.75}) {
+        pxReadingRecord row(value, value == 12 ? "twelve" : "fraction");
+        ASSERT_TRUE(readings.Insert(row));
+    }
+    pxReadingRecord key(12.75, "");
+    ASSERT_TRUE(readings.Find(key));
+    EXPECT_STREQ(key.Note, "fraction");
+    pxReadingRecord changed(12.75, "changed");
+    ASSERT_TRUE(readings.Update(changed));
+    pxReadingRecord whole(12, "");
+    ASSERT_TRUE(readings.Find(whole));
+    EXPECT_STREQ(whole.Note, "twelve");
 }
 
 TEST(pxRecordTest, AssignCopiesAndIsEqualComparesWholeBuffers) {

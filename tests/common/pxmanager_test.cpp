@@ -2,12 +2,15 @@
 
 using namespace pxtest;
 
-class DebugTest : public TableLayerTest {
+class DebugTest : public EngineTableTest {
 protected:
     explicit DebugTest(const std::string &ini = "Debug=1\nReopened=1\n[Client]\nDebug=1\nTrace=1\n")
-        : TableLayerTest(ini) {}
+        : EngineTableTest(ini) {}
     // A table file that is not a database: opening it fails with the engine's general code.
-    void SetUp() override { orvessa::test::writeFile(doorFile(), std::string(3000, 'x')); }
+    void SetUp() override {
+        EngineTableTest::SetUp();
+        orvessa::test::writeFile(doorFile(), std::string(3000, 'x'));
+    }
 };
 
 class QuietTest : public DebugTest {
@@ -68,44 +71,4 @@ TEST_F(DebugTest, EverydayResultsStaySilentEvenInDebug) {
     EXPECT_EQ(boxes.boxes[0].text, "ReOpened");
     EXPECT_EQ(boxes.boxes[0].caption, "C:\\Data\\door.db");
     door.Close();
-}
-
-class SqlModeTest : public TableLayerTest {
-protected:
-    void TearDown() override {
-        UsingSql = false;
-        pxSqlConnections().busy.fill(false);
-    }
-};
-
-// The SQL-server side is not built yet: it fails loudly, and "badge" stays a table file.
-TEST_F(SqlModeTest, SeamsOfSqlMode) {
-    UsingSql = true;
-    pxManager sqlManager("Client");
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "dbopen failed\n");
-    EXPECT_EQ(boxes.boxes[0].caption, "Init Error");
-
-    pxDoor door;
-    EXPECT_TRUE(door.UsesSql());
-    EXPECT_EQ(door.TableName(), "door");
-    pxDoorRecord row("Dock", "A");
-    EXPECT_FALSE(door.Insert(row));
-    EXPECT_FALSE(door.Create());
-
-    pxClass badge(kBadgeId, 1, 1);
-    badge.SetField(0, kBadgeId + 1, 'A', 10);
-    EXPECT_FALSE(badge.UsesSql());
-    EXPECT_EQ(badge.FullPath(), "C:\\Data\\badge.db");
-    EXPECT_TRUE(badge.Create());
-    EXPECT_TRUE(std::filesystem::exists(dataDir() / "badge.db"));
-}
-
-TEST_F(SqlModeTest, QueryConnectionSlotsGoToTheFirstFreeOne) {
-    auto &slots = pxSqlConnections();
-    EXPECT_EQ(AcquireQueryConnection(), 0);
-    slots.busy[0] = slots.busy[1] = true;
-    EXPECT_EQ(AcquireQueryConnection(), 2);
-    slots.busy.fill(true);
-    EXPECT_EQ(AcquireQueryConnection(), 0); // all busy: slot 0 is shared
 }

@@ -17,16 +17,23 @@ std::string texts(StringList &list) {
 
 } // namespace
 
-class QueryLayerTest : public TableLayerTest {
+// A fixture with the table "door" made.
+template <class Base>
+class WithDoorTable : public Base {
 protected:
     void SetUp() override {
-        TableLayerTest::SetUp();
-        ASSERT_TRUE(door.Create());
+        Base::SetUp();
+        if (!this->IsSkipped()) {
+            ASSERT_TRUE(door.Create());
+        }
     }
     pxDoor door; // made after the base has registered the strings and made the manager
 };
+using QueryLayerTest = WithDoorTable<TableLayerTest>;
+using EngineQueryTest = WithDoorTable<EngineTableTest>;
+PX_ON_BOTH_ENGINES(QueryLayerTest);
 
-TEST_F(QueryLayerTest, FindWhereAndSelectWithoutConditions) {
+TEST_P(QueryLayerTest, FindWhereAndSelectWithoutConditions) {
     fill(door, {{"Gate", "B", 1, 0, "I"}, {"Dock", "A", 2, 0, "A"}, {"Hall", "A", 2, 0, ""}});
     pxDoorRecord row;
     EXPECT_FALSE(door.FindWhere(row, {})); // no conditions: no row, table untouched
@@ -43,7 +50,7 @@ TEST_F(QueryLayerTest, FindWhereAndSelectWithoutConditions) {
 // Twelve matching rows: the first from SelectWhere, then blocks of 5, 5 and 1 read ahead.
 // A row deleted after its block was read still comes from the block; a row deleted before
 // its block is read does not.
-TEST_F(QueryLayerTest, TwelveMatchingRowsComeFromBlocksOfFive) {
+TEST_F(EngineQueryTest, TwelveMatchingRowsComeFromBlocksOfFive) {
     for (int i = 1; i <= 14; ++i) {
         pxDoorRecord row(("Row" + std::to_string(100 + i)).c_str(), i % 7 == 0 ? "X" : "A");
         ASSERT_TRUE(door.Insert(row));
@@ -79,7 +86,7 @@ TEST_F(QueryLayerTest, TwelveMatchingRowsComeFromBlocksOfFive) {
     EXPECT_FALSE(door.IsOpen());
 }
 
-TEST_F(QueryLayerTest, SelectEndStopsAnIterationEarly) {
+TEST_P(QueryLayerTest, SelectEndStopsAnIterationEarly) {
     fill(door, {{"A1", "A"}, {"A2", "A"}, {"A3", "A"}});
     pxDoorRecord row;
     ASSERT_TRUE(door.SelectWhere(row, {{1, "A"}}));
@@ -90,19 +97,20 @@ TEST_F(QueryLayerTest, SelectEndStopsAnIterationEarly) {
     // An iteration that finds nothing leaves the table closed.
     EXPECT_FALSE(door.SelectWhere(row, {{1, "Z"}}));
     EXPECT_FALSE(door.IsOpen());
-    // A kept-open table stays open through an iteration and its end.
+    // A kept-open table stays open through an iteration and its end (a table on the SQL
+    // server has no file to hold open).
     ASSERT_TRUE(door.OpenAndLock());
     ASSERT_TRUE(door.SelectWhere(row, {{1, "A"}}));
     ASSERT_TRUE(door.SelectNext(row, {{1, "A"}}));
     door.SelectEnd();
-    EXPECT_TRUE(door.IsOpen());
+    EXPECT_EQ(door.IsOpen(), !sql());
     pxDoorRecord extra("A4", "A");
     EXPECT_TRUE(door.Insert(extra)); // its own cursor is back and writable
     door.UnlockAndClose();
     EXPECT_EQ(keys(door), "A1/A A2/A A3/A A4/A ");
 }
 
-TEST_F(QueryLayerTest, FieldValueLists) {
+TEST_P(QueryLayerTest, FieldValueLists) {
     fill(door, {{"Gate", "B", 12.75}, {"Dock", "A", 3}, {"Hall", ""}, {"Attic", "", 1}});
     StringList names;
     EXPECT_TRUE(door.GetFieldValues(names, 0));
@@ -120,12 +128,15 @@ TEST_F(QueryLayerTest, FieldValueLists) {
     EXPECT_EQ(texts(blankZone), "Attic Hall ");
     StringList none;
     EXPECT_FALSE(door.GetFieldValuesWhere(none, 0, {{1, "Q"}}));
-    EXPECT_FALSE(door.GetFieldValuesWhere(none, 0, {}));
-    // A list that held entries answers true on the engine path.
-    EXPECT_TRUE(door.GetFieldValuesWhere(zoneA, 0, {{1, "Q"}}));
+    EXPECT_FALSE(door.GetFieldValuesWhere(none, 0, {{2, "three"}})); // no number: no row
+    // Without conditions: nothing on the table engine, every row on the SQL server.
+    EXPECT_EQ(door.GetFieldValuesWhere(none, 0, {}), sql());
+    EXPECT_EQ(texts(none), sql() ? "Attic Dock Gate Hall " : "");
+    // A list that held entries answers true on the table engine; the SQL server answers
+    // whether a value was added.
+    EXPECT_EQ(door.GetFieldValuesWhere(zoneA, 0, {{1, "Q"}}), !sql());
 
-    pxDoor empty((dataDir() / "empty").string().c_str());
-    std::filesystem::create_directories(dataDir() / "empty");
+    pxTestCard empty;
     ASSERT_TRUE(empty.Create());
     StringList nothing;
     EXPECT_FALSE(empty.GetFieldValues(nothing, 0));
@@ -133,7 +144,7 @@ TEST_F(QueryLayerTest, FieldValueLists) {
 }
 
 // Mended: the first row flagged "A" or "D", as the SQL path answers, not simply the first row.
-TEST_F(QueryLayerTest, FindFirstFlaggedSkipsRowsThatAreDone) {
+TEST_P(QueryLayerTest, FindFirstFlaggedSkipsRowsThatAreDone) {
     fill(door, {{"C1", "A", 0, 0, "I"}, {"C2", "A", 0, 0, "I"}, {"C3", "A", 0, 0, "D"}, {"C4", "A", 0, 0, "A"}});
     pxDoorRecord row;
     ASSERT_TRUE(door.FindFirstFlagged(row));
@@ -147,7 +158,7 @@ TEST_F(QueryLayerTest, FindFirstFlaggedSkipsRowsThatAreDone) {
     EXPECT_FALSE(door.FindFirstFlagged(row));
 }
 
-TEST_F(QueryLayerTest, ChangeFieldValueRewritesOneFieldEverywhere) {
+TEST_P(QueryLayerTest, ChangeFieldValueRewritesOneFieldEverywhere) {
     fill(door, {{"Dock", "A"}, {"Gate", "A"}, {"Hall", "B"}, {"Q\"x'", "A"}});
     EXPECT_TRUE(door.ChangeFieldValue(1, "A", "C\"'"));
     EXPECT_EQ(keys(door), "Dock/C\"' Gate/C\"' Hall/B Q\"x'/C\"' ");
@@ -160,12 +171,20 @@ TEST_F(QueryLayerTest, ChangeFieldValueRewritesOneFieldEverywhere) {
 
 // One process inserts 1,000 rows through the table layer (open and close per row) while this
 // one iterates with a condition: no error, rows whole and in order, none lost.
-TEST_F(QueryLayerTest, InsertsFromAnotherProcessWhileIterating) {
+TEST_P(QueryLayerTest, InsertsFromAnotherProcessWhileIterating) {
     constexpr int kRows = 1000;
     orvessa::dbengine::shutdown();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        if (sql()) {
+            // The parent's links to the server stay the parent's: this process opens its own.
+            auto &links = pxSqlConnections();
+            (void)links.main.release();
+            for (auto &slot : links.query)
+                (void)slot.release();
+            manager = std::make_unique<pxManager>("Client");
+        }
         int failures = 0;
         pxDoor writer;
         for (int i = 0; i < kRows; ++i) {
@@ -193,6 +212,9 @@ TEST_F(QueryLayerTest, InsertsFromAnotherProcessWhileIterating) {
         door.SelectEnd();
         const auto last = door.LastResult(); // the end of the rows, or an empty table
         EXPECT_TRUE(last == 0x2202 || last == 0) << "walk " << walks << " ended on " << last;
+        if (sql()) {
+            ASSERT_FALSE(pxSqlConnections().busy[0]) << "walk " << walks;
+        }
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

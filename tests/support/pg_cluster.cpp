@@ -90,10 +90,13 @@ std::string PgCluster::bin(const std::string &tool) const { return (binDir_ / to
 bool PgCluster::start() {
     const std::string opts = "-k " + socketDir() + " -p " + std::to_string(port()) +
                              " -c listen_addresses='' -c fsync=off -c max_connections=60";
-    started_ = run({bin("pg_ctl"), "-D", (dir_ / "data").string(), "-o", opts, "-l", (dir_ / "log").string(), "-w",
-                    "start"},
-                   true);
-    return started_;
+    // A failed start (for one, of a server already running) must not forget a running server.
+    const bool ok = run({bin("pg_ctl"), "-D", (dir_ / "data").string(), "-o", opts, "-l", (dir_ / "log").string(),
+                         "-w", "start"},
+                        true);
+    if (ok)
+        started_ = true;
+    return ok;
 }
 
 bool PgCluster::stop() {

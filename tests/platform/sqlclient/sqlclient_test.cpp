@@ -1,6 +1,8 @@
 #include "platform/sqlclient/sqlclient.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/temp_site.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace orvessa;
@@ -21,20 +23,35 @@ protected:
     void SetUp() override {
         if (!pg->running())
             GTEST_SKIP() << pg->failure();
-        sql::setErrorHandler([this](const std::string &text) { errors.push_back(text); });
+        sql::setErrorHandler([this](const sql::ClientError &e) { errors.push_back(e); });
+        sql::setMessageHandler([this](const sql::ServerMessage &m) { messages.push_back(m); });
         conn = sql::Connection::open(login());
         ASSERT_TRUE(conn);
         conn->execute("drop table if exists card");
         ASSERT_EQ(conn->execute("create table card (\"Card Number\" varchar(40) not null, \"Flags\" numeric)"), 0);
+        errors.clear();
+        messages.clear();
     }
-    void TearDown() override { sql::setErrorHandler(nullptr); }
+    void TearDown() override {
+        sql::setErrorHandler(nullptr);
+        sql::setMessageHandler(nullptr);
+    }
     sql::Login login() const {
         return sql::Login{pg->socketDir(), pg->port(), "Access", pg->user(), std::nullopt, "Client"};
+    }
+    void insertNumbered(int rows) {
+        for (int i = 0; i < rows; ++i)
+            ASSERT_EQ(conn->execute("insert into card values ($1, $2)", {std::to_string(100000 + i), std::nullopt}), 1);
+    }
+    long long openCursors() {
+        auto rows = conn->query("select count(*) from pg_cursors where name <> ''");
+        return rows ? std::stoll(*(*rows)[0][0]) : -1;
     }
 
     static test::PgCluster *pg;
     std::unique_ptr<sql::Connection> conn;
-    std::vector<std::string> errors;
+    std::vector<sql::ClientError> errors;
+    std::vector<sql::ServerMessage> messages;
 };
 
 test::PgCluster *SqlClientTest::pg = nullptr;
@@ -51,38 +68,81 @@ TEST_F(SqlClientTest, HostileTextsRoundTripAsParameters) {
     EXPECT_EQ((*count)[0][0], "1");
 }
 
-TEST_F(SqlClientTest, IterationStopsEarlyAndLeavesConnectionFree) {
-    for (int i = 0; i < 50; ++i)
-        conn->execute("insert into card values ($1, $2)", {std::to_string(i), std::nullopt});
+TEST_F(SqlClientTest, IterationComesInOrderAcrossBatches) {
+    insertNumbered(300);
+    ASSERT_TRUE(conn->start("select * from card where \"Card Number\" >= $1 order by 1", {std::string("100050")}));
+    sql::Row row;
+    int seen = 0;
+    while (conn->next(row)) {
+        ASSERT_EQ(row[0], std::to_string(100050 + seen));
+        ++seen;
+    }
+    EXPECT_EQ(seen, 250);
+    EXPECT_FALSE(conn->busy());
+    EXPECT_EQ(openCursors(), 0);
+}
+
+TEST_F(SqlClientTest, IterationStopsEarlyAndLeavesNoUnreadRows) {
+    insertNumbered(50);
     ASSERT_TRUE(conn->start("select * from card order by 1"));
     sql::Row row;
     ASSERT_TRUE(conn->next(row));
     EXPECT_FALSE(row[1].has_value()) << "NULL stays NULL";
     EXPECT_TRUE(conn->busy());
     EXPECT_FALSE(conn->query("select 1")) << "a busy connection is refused, not shared";
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().failure, sql::ClientFailure::connectionBusy);
     conn->finish();
     EXPECT_FALSE(conn->busy());
+    EXPECT_EQ(openCursors(), 0);
     auto rows = conn->query("select count(*) from card");
     ASSERT_TRUE(rows);
     EXPECT_EQ((*rows)[0][0], "50");
+    // A new iteration on the same connection starts from its own first row.
+    ASSERT_TRUE(conn->start("select * from card order by 1 desc"));
+    ASSERT_TRUE(conn->next(row));
+    EXPECT_EQ(row[0], "100049");
+    conn->finish();
 }
 
-TEST_F(SqlClientTest, FailuresReachTheHandler) {
+TEST_F(SqlClientTest, ServerErrorsAndNoticesReachTheirHandlers) {
     EXPECT_FALSE(conn->query("select * from no_such_table"));
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.back().find("no_such_table"), std::string::npos);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].sqlState, "42P01");
+    EXPECT_EQ(messages[0].severity, 16);
+    EXPECT_EQ(messages[0].number, 4 + (2 << 6) + (('P' - '0') << 12) + (0 << 18) + (1L << 24));
+    EXPECT_NE(messages[0].text.find("no_such_table"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].connection, conn.get());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].failure, sql::ClientFailure::serverError);
+    EXPECT_EQ(conn->lastSqlState(), "42P01");
+
+    ASSERT_GE(conn->execute("do $$ begin raise notice 'all is well'; end $$"), 0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "all is well");
+    EXPECT_EQ(messages[1].severity, 0);
+    EXPECT_EQ(messages[1].sqlState, "00000");
+    EXPECT_EQ(errors.size(), 1u);
+
     auto unreachable = login();
     unreachable.server = "/nonexistent-socket-folder";
     EXPECT_FALSE(sql::Connection::open(unreachable));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].failure, sql::ClientFailure::cannotConnect);
+    EXPECT_EQ(errors[1].severity, sql::FailureSeverity::link);
+    ASSERT_TRUE(errors[1].systemText);
+    EXPECT_NE(errors[1].systemText->find("/nonexistent-socket-folder"), std::string::npos);
 }
 
 TEST_F(SqlClientTest, ServerOutageAndReturn) {
-    conn->execute("insert into card values ('1', 1)");
+    insertNumbered(100);
     ASSERT_TRUE(conn->start("select * from card"));
-    ASSERT_TRUE(pg->stop());
     sql::Row row;
+    ASSERT_TRUE(conn->next(row));
+    ASSERT_TRUE(pg->stop());
     while (conn->next(row)) {
     }
+    EXPECT_FALSE(conn->busy());
     EXPECT_FALSE(conn->query("select 1"));
     EXPECT_FALSE(conn->alive());
     ASSERT_TRUE(pg->start());
@@ -90,9 +150,67 @@ TEST_F(SqlClientTest, ServerOutageAndReturn) {
     EXPECT_TRUE(conn->query("select 1"));
 }
 
+// A server restarted between two statements: the next statement goes out on a new link.
+TEST_F(SqlClientTest, ALinkTheServerClosedIsOpenedAgainBeforeTheNextStatement) {
+    ASSERT_TRUE(conn->query("select 1"));
+    ASSERT_TRUE(pg->stop());
+    ASSERT_TRUE(pg->start());
+    errors.clear();
+    auto rows = conn->query("select count(*) from card");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ((*rows)[0][0], "0");
+    EXPECT_TRUE(errors.empty());
+}
+
+// Restarted in the middle of a transaction: the statements after the break fail rather than
+// run on a new link without the ones before it; the link comes back for the next caller.
+TEST_F(SqlClientTest, ALinkLostInATransactionIsNotQuietlyReplaced) {
+    ASSERT_GE(conn->execute("begin"), 0);
+    ASSERT_EQ(conn->execute("insert into card values ('first', 1)"), 1);
+    ASSERT_TRUE(pg->stop());
+    ASSERT_TRUE(pg->start());
+    EXPECT_EQ(conn->execute("insert into card values ('second', 2)"), -1);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().failure, sql::ClientFailure::connectionLost);
+    auto rows = conn->query("select count(*) from card");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ((*rows)[0][0], "0");
+}
+
 TEST(SqlIdentifiers, QuotedWithInnerQuotesDoubled) {
     EXPECT_EQ(sql::quoteIdentifier("Card Number"), "\"Card Number\"");
     EXPECT_EQ(sql::quoteIdentifier("a\"b"), "\"a\"\"b\"");
+}
+
+// A password from the login, or from libpq's password file; never in any report.
+TEST(SqlLogin, PasswordFromTheLoginOrThePasswordFileAndNeverReported) {
+    const std::string secret = "s3cret-Pa55";
+    test::PgCluster pg(test::PgCluster::Options{"orvessa", secret});
+    if (!pg.running())
+        GTEST_SKIP() << pg.failure();
+    std::vector<std::string> reports;
+    sql::setErrorHandler([&](const sql::ClientError &e) { reports.push_back(e.text + e.systemText.value_or("")); });
+    sql::Login login{pg.socketDir(), pg.port(), "postgres", "orvessa", std::nullopt, "Client"};
+    test::TempDir dir;
+    const auto passFile = dir.path() / "pgpass";
+    setenv("PGPASSFILE", passFile.c_str(), 1);
+
+    EXPECT_FALSE(sql::Connection::open(login)) << "no password anywhere";
+    login.password = "wrong-" + secret;
+    EXPECT_FALSE(sql::Connection::open(login));
+    login.password = secret;
+    EXPECT_TRUE(sql::Connection::open(login));
+
+    test::writeFile(passFile, "*:*:*:orvessa:" + secret + "\n");
+    std::filesystem::permissions(passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    login.password.reset();
+    EXPECT_TRUE(sql::Connection::open(login)) << "password from the password file";
+    unsetenv("PGPASSFILE");
+    sql::setErrorHandler(nullptr);
+
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto &r : reports)
+        EXPECT_EQ(r.find(secret), std::string::npos) << r;
 }
 
 } // namespace

@@ -1,0 +1,471 @@
+// The SQL paths of the table operations: every table but "badge" in SQL-server mode.
+//
+// Values always travel as bound parameters; table and column names come from the compiled
+// name strings and are quoted as identifiers. Rows come back in key order, as the table
+// engine gives them, so both modes answer alike. Texts are stored without trailing blanks
+// and compared without them, as the SQL server of the original mode did.
+#include "common/pxclass.h"
+#include "common/pxclass_detail.h"
+#include "common/pxmanager.h"
+#include "common/pxrecord.h"
+#include "common/strlist.h"
+#include "platform/sqlclient/sqlclient.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+using namespace orvessa;
+using sql::quoteIdentifier;
+using sql::Value;
+
+namespace {
+
+// Field values are read as texts of at most 128 characters.
+constexpr std::size_t kValueMax = 128;
+
+std::size_t Utf8CutPoint(const std::string &text, std::size_t max) {
+    if (text.size() <= max)
+        return text.size();
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+std::string NumberText(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// A plain decimal number: optional sign, digits, optional fraction; integers only when asked.
+bool IsDecimal(const std::string &text, bool integer) {
+    std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else if (text[i] == '.' && !point && !integer)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+// ---- statement texts and values ----
+
+// Builds one statement: its text and its parameters.
+class pxSqlStatement {
+public:
+    explicit pxSqlStatement(const _pxClass &table) : table_(table) {}
+
+    pxSqlStatement &operator<<(const std::string &text) {
+        text_ += text;
+        return *this;
+    }
+    std::string Param(Value value) {
+        params_.push_back(std::move(value));
+        return "$" + std::to_string(params_.size());
+    }
+    std::string Column(int i) const { return quoteIdentifier(table_.FieldNames[i]); }
+    std::string Table() const { return quoteIdentifier(table_.TableName()); }
+    std::string Columns() const {
+        std::string list;
+        for (int i = 0; i < table_.FieldCount; ++i)
+            list += (i ? ", " : "") + Column(i);
+        return list;
+    }
+    std::string KeyOrder() const {
+        std::string order = " ORDER BY ";
+        for (int i = 0; i < table_.KeyIndexes; ++i)
+            order += (i ? ", " : "") + Column(i);
+        return order;
+    }
+
+    // Field i of a row as a value to write or to compare: texts without trailing blanks and
+    // cut to the field's width, numbers exactly. A key text longer than its field cannot be
+    // stored and matches no row: none.
+    std::optional<std::string> FieldValue(const pxRecord &record, int i) const {
+        const void *buffer = record.Field(i);
+        switch (record.TypeOf(i)) {
+        case 'A': {
+            const auto *chars = static_cast<const char *>(buffer);
+            std::string text = WithoutTrailingBlanks(std::string(chars, strnlen(chars, record.SizeOf(i))));
+            const auto width = static_cast<std::size_t>(table_.FieldSizes[i]);
+            if (text.size() > width) {
+                if (i < table_.KeyIndexes)
+                    return std::nullopt;
+                text.resize(Utf8CutPoint(text, width));
+            }
+            return text;
+        }
+        case 'N': return NumberText(*static_cast<const double *>(buffer));
+        default: return std::to_string(*static_cast<const std::int32_t *>(buffer));
+        }
+    }
+
+    // "column = value" for the first n fields of the row, joined by " AND ".
+    bool AppendKeyCondition(const pxRecord &record, int n) {
+        for (int i = 0; i < n; ++i) {
+            auto value = FieldValue(record, i);
+            if (!value)
+                return false;
+            text_ += (i ? " AND " : "") + Column(i) + " = " + Param(std::move(value));
+        }
+        return true;
+    }
+
+    // A condition list; false when it can match no row (a field outside the table, a number
+    // field compared with a text that is no number).
+    bool AppendConditions(const pxConditions &conditions) {
+        bool first = true;
+        for (const auto &c : conditions) {
+            if (c.field < 0 || c.field >= table_.FieldCount)
+                return false;
+            const char type = table_.FieldTypes[c.field];
+            if (type != 'A' && !IsDecimal(c.text, type == 'S'))
+                return false;
+            const std::string value = type == 'A' ? WithoutTrailingBlanks(c.text) : c.text;
+            text_ += (first ? "" : " AND ") + Column(c.field) + " = " + Param(value);
+            first = false;
+        }
+        return true;
+    }
+
+    const std::string &Text() const { return text_; }
+    const std::vector<Value> &Params() const { return params_; }
+
+private:
+    const _pxClass &table_;
+    std::string text_;
+    std::vector<Value> params_;
+};
+
+// A row as it came from the server into the row's buffers ("A" without trailing blanks,
+// the rest of the buffer cleared).
+void FillRecord(pxRecord &record, const sql::Row &row) {
+    for (int i = 0; i < record.numrecs && i < static_cast<int>(row.size()); ++i) {
+        const std::string text = row[i].value_or("");
+        void *buffer = record.Field(i);
+        switch (record.TypeOf(i)) {
+        case 'A': {
+            const auto size = static_cast<std::size_t>(record.SizeOf(i));
+            if (size == 0)
+                break;
+            const std::string value = WithoutTrailingBlanks(text);
+            std::memset(buffer, 0, size);
+            std::memcpy(buffer, value.data(), std::min(value.size(), size - 1));
+            break;
+        }
+        case 'N': {
+            double value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            std::memcpy(buffer, &value, sizeof value);
+            break;
+        }
+        default: {
+            std::int32_t value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            std::memcpy(buffer, &value, sizeof value);
+        }
+        }
+    }
+}
+
+// A field's value as text, as the table engine gives it: numbers without a fraction when
+// they have none.
+std::string DisplayText(const std::string &value, char type) {
+    if (type == 'N') {
+        double number = 0;
+        std::from_chars(value.data(), value.data() + value.size(), number);
+        char text[40];
+        const bool whole = std::fabs(number) < 1e15 && number == std::trunc(number);
+        std::snprintf(text, sizeof text, whole ? "%.0f" : "%.15g", number);
+        return text;
+    }
+    const std::string text = WithoutTrailingBlanks(value);
+    return text.substr(0, Utf8CutPoint(text, kValueMax));
+}
+
+} // namespace
+
+// ---- connections ----
+
+sql::Connection *_pxClass::MainConnection(const char *operation) const {
+    sql::Connection *main = pxSqlConnections().main.get();
+    if (!main)
+        std::fprintf(stderr, "pxclass: %s on %s: no connection to the SQL server\n", operation, tableName_.c_str());
+    return main;
+}
+
+// ---- creation ----
+
+bool _pxClass::SqlCreate() {
+    sql::Connection *main = MainConnection("Create");
+    if (!main || FieldCount <= 0)
+        return false;
+    for (char type : FieldTypes)
+        if (!type)
+            return false;
+    auto exists = [&] {
+        auto rows = main->query("SELECT to_regclass($1) IS NOT NULL", {quoteIdentifier(tableName_)});
+        return rows && !rows->empty() && (*rows)[0][0] == "t";
+    };
+    if (exists())
+        return true;
+    pxSqlStatement create(*this);
+    create << "CREATE TABLE " << create.Table() << " (";
+    for (int i = 0; i < FieldCount; ++i) {
+        // Texts compare byte by byte, and numbers are 8-byte floats, as in the table engine:
+        // a card number or a privilege mask fits whole.
+        const std::string type = FieldTypes[i] == 'A' ? "varchar(" + std::to_string(FieldSizes[i]) + ") COLLATE \"C\""
+                                 : FieldTypes[i] == 'N' ? "double precision"
+                                                        : "integer";
+        create << (i ? ", " : "") << create.Column(i) << " " << type << " NOT NULL";
+    }
+    create << ")";
+    // One unique key per table; index names are the schema's, so each table names its own.
+    pxSqlStatement index(*this);
+    index << "CREATE UNIQUE INDEX " << quoteIdentifier(tableName_ + "_main") << " ON " << index.Table() << " (";
+    for (int i = 0; i < KeyIndexes; ++i)
+        index << (i ? ", " : "") << index.Column(i);
+    index << ")";
+    const bool made = main->execute("BEGIN") >= 0 && main->execute(create.Text()) >= 0 &&
+                      (KeyIndexes <= 0 || main->execute(index.Text()) >= 0) && main->execute("COMMIT") >= 0;
+    if (!made && main->alive())
+        main->execute("ROLLBACK");
+    return made || exists(); // another program may have made it meanwhile
+}
+
+// ---- rows by key ----
+
+bool _pxClass::SqlSeek(pxRecord &record, int n) {
+    sql::Connection *main = MainConnection("Seek");
+    if (!main)
+        return false;
+    const int keys = n <= 0 || n >= KeyIndexes ? KeyIndexes : n;
+    pxSqlStatement select(*this);
+    select << "SELECT " << select.Columns() << " FROM " << select.Table() << " WHERE ";
+    if (!select.AppendKeyCondition(record, keys))
+        return false;
+    select << select.KeyOrder() << " LIMIT 1";
+    auto rows = main->query(select.Text(), select.Params());
+    if (!rows || rows->empty())
+        return false;
+    FillRecord(record, rows->front());
+    return true;
+}
+
+bool _pxClass::SqlInsert(pxRecord &record) {
+    sql::Connection *main = MainConnection("Insert");
+    if (!main)
+        return false;
+    pxSqlStatement insert(*this);
+    insert << "INSERT INTO " << insert.Table() << " (" << insert.Columns() << ") VALUES (";
+    for (int i = 0; i < FieldCount; ++i) {
+        auto value = insert.FieldValue(record, i);
+        if (!value) {
+            std::fprintf(stderr, "pxclass: Insert on %s: key field %d is longer than its field\n", tableName_.c_str(),
+                         i + 1);
+            return false;
+        }
+        insert << (i ? ", " : "") << insert.Param(std::move(value));
+    }
+    insert << ")";
+    return main->execute(insert.Text(), insert.Params()) == 1;
+}
+
+bool _pxClass::SqlDelete(pxRecord &record) {
+    sql::Connection *main = MainConnection("Delete");
+    if (!main)
+        return false;
+    pxSqlStatement remove(*this);
+    remove << "DELETE FROM " << remove.Table() << " WHERE ";
+    // Only a row that was there and is gone now is a delete.
+    return remove.AppendKeyCondition(record, KeyIndexes) && main->execute(remove.Text(), remove.Params()) > 0;
+}
+
+// The old row goes and the new one comes in one transaction, so a failed insert leaves the
+// old row in place.
+bool _pxClass::SqlReplace(pxRecord &oldRecord, pxRecord &newRecord) {
+    sql::Connection *main = MainConnection("Replace");
+    if (!main || main->execute("BEGIN") < 0)
+        return false;
+    pxSqlStatement remove(*this);
+    remove << "DELETE FROM " << remove.Table() << " WHERE ";
+    if (remove.AppendKeyCondition(oldRecord, KeyIndexes) && main->execute(remove.Text(), remove.Params()) < 0) {
+        if (main->alive())
+            main->execute("ROLLBACK");
+        return false;
+    }
+    if (SqlInsert(newRecord))
+        return main->execute("COMMIT") >= 0;
+    if (main->alive())
+        main->execute("ROLLBACK");
+    return false;
+}
+
+bool _pxClass::SqlUpdate(pxRecord &record) {
+    sql::Connection *main = MainConnection("Update");
+    if (!main)
+        return false;
+    pxSqlStatement update(*this);
+    update << "UPDATE " << update.Table() << " SET ";
+    for (int i = 0; i < FieldCount; ++i) {
+        auto value = update.FieldValue(record, i);
+        if (!value)
+            return false;
+        update << (i ? ", " : "") << update.Column(i) << " = " << update.Param(std::move(value));
+    }
+    update << " WHERE ";
+    // Only a row that is there is written: a key that matches nothing is a failed update.
+    return update.AppendKeyCondition(record, KeyIndexes) && main->execute(update.Text(), update.Params()) > 0;
+}
+
+bool _pxClass::SqlChangeFieldValue(int i, const char *oldText, const char *newText) {
+    sql::Connection *main = MainConnection("ChangeFieldValue");
+    if (!main || i < 0 || i >= FieldCount || FieldTypes[i] != 'A')
+        return false;
+    std::string newValue = WithoutTrailingBlanks(newText ? newText : "");
+    const auto width = static_cast<std::size_t>(FieldSizes[i]);
+    if (newValue.size() > width) {
+        if (i < KeyIndexes)
+            return false;
+        newValue.resize(Utf8CutPoint(newValue, width));
+    }
+    pxSqlStatement change(*this);
+    change << "UPDATE " << change.Table() << " SET " << change.Column(i) << " = " << change.Param(newValue)
+           << " WHERE " << change.Column(i) << " = " << change.Param(WithoutTrailingBlanks(oldText ? oldText : ""));
+    return main->execute(change.Text(), change.Params()) >= 0;
+}
+
+long _pxClass::SqlRecordCount() {
+    sql::Connection *main = MainConnection("RecordCount");
+    if (!main)
+        return 0;
+    auto rows = main->query("SELECT count(*) FROM " + quoteIdentifier(tableName_));
+    if (!rows || rows->empty() || !(*rows)[0][0])
+        return 0;
+    return std::stol(*(*rows)[0][0]);
+}
+
+// ---- field-value lists ----
+
+bool _pxClass::SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions) {
+    sql::Connection *main = MainConnection("GetFieldValues");
+    if (!main || field < 0 || field >= FieldCount)
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT " << select.Column(field) << " FROM " << select.Table();
+    if (conditions && !conditions->empty()) {
+        select << " WHERE ";
+        if (!select.AppendConditions(*conditions))
+            return false;
+    }
+    select << select.KeyOrder();
+    auto rows = main->query(select.Text(), select.Params());
+    if (!rows)
+        return false;
+    for (const auto &row : *rows)
+        list.Add(nstring(DisplayText(row[0].value_or(""), FieldTypes[field]).c_str()));
+    return !rows->empty();
+}
+
+// ---- condition queries and iteration ----
+
+bool _pxClass::SqlFindWhere(pxRecord &record, const pxConditions &conditions) {
+    sql::Connection *main = MainConnection("FindWhere");
+    if (!main)
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT " << select.Columns() << " FROM " << select.Table() << " WHERE ";
+    if (!select.AppendConditions(conditions))
+        return false;
+    select << select.KeyOrder() << " LIMIT 1";
+    auto rows = main->query(select.Text(), select.Params());
+    if (!rows || rows->empty())
+        return false;
+    FillRecord(record, rows->front());
+    return true;
+}
+
+bool _pxClass::SqlSelectWhere(pxRecord &record, const pxConditions &conditions) {
+    SqlSelectEnd(); // one iteration per table object: an earlier one gives up its slot
+    if (!MainConnection("SelectWhere"))
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT " << select.Columns() << " FROM " << select.Table();
+    if (!conditions.empty()) {
+        select << " WHERE ";
+        if (!select.AppendConditions(conditions))
+            return false;
+    }
+    select << select.KeyOrder();
+    auto &connections = pxSqlConnections();
+    querySlot_ = AcquireQueryConnection();
+    connections.busy[querySlot_] = true;
+    sql::Connection *slot = connections.query[querySlot_].get();
+    if (!slot || !slot->start(select.Text(), select.Params())) {
+        SqlSelectEnd();
+        return false;
+    }
+    return SqlSelectNext(record);
+}
+
+bool _pxClass::SqlSelectNext(pxRecord &record) {
+    if (querySlot_ < 0)
+        return false;
+    sql::Connection *slot = pxSqlConnections().query[querySlot_].get();
+    sql::Row row;
+    if (!slot || !slot->next(row)) {
+        SqlSelectEnd();
+        return false;
+    }
+    FillRecord(record, row);
+    return true;
+}
+
+// Frees the iteration's query slot; the rows not read are dropped on the server, so the next
+// iteration on the slot starts clean.
+void _pxClass::SqlSelectEnd() {
+    if (querySlot_ < 0)
+        return;
+    auto &connections = pxSqlConnections();
+    if (querySlot_ < static_cast<int>(connections.query.size())) {
+        if (connections.query[querySlot_])
+            connections.query[querySlot_]->finish();
+        connections.busy[querySlot_] = false;
+    }
+    querySlot_ = -1;
+}
+
+bool _pxClass::SqlFindFirstFlagged(pxRecord &record) {
+    sql::Connection *main = MainConnection("FindFirstFlagged");
+    if (!main)
+        return false;
+    int flags = 0;
+    while (flags < FieldCount && strcasecmp(FieldNames[flags].c_str(), "Flags") != 0)
+        ++flags;
+    if (flags == FieldCount)
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT " << select.Columns() << " FROM " << select.Table() << " WHERE " << select.Column(flags)
+           << " = " << select.Param("A") << " OR " << select.Column(flags) << " = " << select.Param("D")
+           << select.KeyOrder() << " LIMIT 1";
+    auto rows = main->query(select.Text(), select.Params());
+    if (!rows || rows->empty())
+        return false;
+    FillRecord(record, rows->front());
+    return true;
+}
