@@ -18,6 +18,7 @@ namespace {
 // Buffer sizes of the INI reads: the texts are cut where the original buffers ended.
 constexpr std::size_t kServerNameBuffer = 80;
 constexpr std::size_t kServerAddressBuffer = 80;
+constexpr std::size_t kDebugBuffer = 31;
 constexpr const char *kDefaultServerName = "Server";
 constexpr const char *kDefaultServerAddress = "127.0.0.1";
 constexpr const char *kServerAddressKey = "ServerAddress";
@@ -34,7 +35,7 @@ constexpr std::array<std::pair<std::uint16_t, const char *>, 34> kVerbs{{
 
 bool breaksCommand(const char *field) { return field && std::strpbrk(field, "`)]") != nullptr; }
 
-std::int32_t nowOr(std::int32_t time) { return time != 0 ? time : static_cast<std::int32_t>(timedate().GetSeconds()); }
+IODispatch::CommandTime nowOr(IODispatch::CommandTime time) { return time != 0 ? time : timedate().GetSeconds(); }
 
 // An open that may succeed if tried again (the reader is starting, or busy).
 bool worthRetrying(int code) { return code == ENOENT || code == EAGAIN; }
@@ -44,8 +45,13 @@ void report(const std::string &caption, const std::string &text) {
     orvessa::msgbox::showMessage(text, caption);
 }
 
-std::string errorText(const orvessa::ipc::IpcError &error) {
-    return std::to_string(error.code) + " (" + error.text + ")";
+// A command that did not leave is always logged; the operator sees it, as the error number,
+// only while [Network] "Debug" is on.
+void reportDeliveryFailure(const std::string &caption, const orvessa::ipc::IpcError &error) {
+    std::fprintf(stderr, "orvessa: %s: %d (%s)\n", caption.c_str(), error.code, error.text.c_str());
+    using namespace orvessa;
+    if (ini::isFlagOn(ini::profileString(IniVocabulary[IV_Network], "Debug", "", kDebugBuffer)))
+        msgbox::showMessage(std::to_string(error.code), caption);
 }
 
 } // namespace
@@ -69,7 +75,7 @@ const char *IODispatch::VerbOf(std::uint16_t code) {
 }
 
 std::optional<std::string> IODispatch::CommandText(std::uint16_t code, const char *target, std::int32_t number,
-                                                   const char *text, const char *extra, std::int32_t time,
+                                                   const char *text, const char *extra, CommandTime time,
                                                    std::int32_t priority, std::int32_t latency) {
     const char *verb = VerbOf(code);
     if (!verb)
@@ -81,7 +87,7 @@ std::optional<std::string> IODispatch::CommandText(std::uint16_t code, const cha
     out += verb;
     out += "(";
     out += target ? target : "";
-    for (const std::int32_t field : {priority, time, latency, number})
+    for (const std::int64_t field : {std::int64_t{priority}, time, std::int64_t{latency}, std::int64_t{number}})
         out += "`" + std::to_string(field);
     out += "`";
     out += text ? std::string(text) + "`" : std::string("'");
@@ -100,7 +106,7 @@ const char *IODispatch::ForgingField(const char *target, const char *text, const
 }
 
 bool IODispatch::Send(std::uint16_t code, const char *target, std::int32_t number, const char *text, const char *extra,
-                      std::int32_t time, std::int32_t priority, std::int32_t latency) {
+                      CommandTime time, std::int32_t priority, std::int32_t latency) {
     const auto command = CommandText(code, target, number, text, extra, time, priority, latency);
     if (!command)
         return false; // a code without a verb sends nothing, by design
@@ -127,12 +133,12 @@ bool IODispatch::WriteMailslot(const std::string &command) {
             break;
     }
     if (!opened) {
-        report("Creating MailBox Error", errorText(slot.lastError()));
+        reportDeliveryFailure("Creating MailBox Error", slot.lastError());
         return false;
     }
     // The reader takes the text with its zero byte, as one message.
     if (!slot.write(QByteArray(command.c_str(), static_cast<qsizetype>(command.size() + 1)))) {
-        report("Writing MailBox Error", errorText(slot.lastError()));
+        reportDeliveryFailure("Writing MailBox Error", slot.lastError());
         return false;
     }
     if (IsMailSlotOutputOpen()) {
@@ -142,32 +148,32 @@ bool IODispatch::WriteMailslot(const std::string &command) {
     return true;
 }
 
-bool IODispatch::SendCommand(std::uint16_t code, const char *target, std::int32_t priority, std::int32_t time,
+bool IODispatch::SendCommand(std::uint16_t code, const char *target, std::int32_t priority, CommandTime time,
                              std::int32_t latency) {
     return Send(code, target, 0, nullptr, nullptr, nowOr(time), priority, latency);
 }
 
 bool IODispatch::SendCommandNumber(std::uint16_t code, const char *target, std::int32_t number, std::int32_t priority,
-                                   std::int32_t time, std::int32_t latency) {
+                                   CommandTime time, std::int32_t latency) {
     return Send(code, target, number, nullptr, nullptr, nowOr(time), priority, latency);
 }
 
 bool IODispatch::SendCommandText(std::uint16_t code, const char *target, const char *text, std::int32_t priority,
-                                 std::int32_t time, std::int32_t latency) {
+                                 CommandTime time, std::int32_t latency) {
     return Send(code, target, 0, text, nullptr, nowOr(time), priority, latency);
 }
 
-bool IODispatch::SendGroupCommand(std::uint16_t code, const char *target, std::int32_t priority, std::int32_t time,
+bool IODispatch::SendGroupCommand(std::uint16_t code, const char *target, std::int32_t priority, CommandTime time,
                                   std::int32_t latency) {
     return SendCommand(code | kGroupCommandFlag, target, priority, time, latency);
 }
 
 bool IODispatch::SendGroupCommandNumber(std::uint16_t code, const char *target, std::int32_t number,
-                                        std::int32_t priority, std::int32_t time, std::int32_t latency) {
+                                        std::int32_t priority, CommandTime time, std::int32_t latency) {
     return SendCommandNumber(code | kGroupCommandFlag, target, number, priority, time, latency);
 }
 
 bool IODispatch::SendGroupCommandText(std::uint16_t code, const char *target, const char *text, std::int32_t priority,
-                                      std::int32_t time, std::int32_t latency) {
+                                      CommandTime time, std::int32_t latency) {
     return SendCommandText(code | kGroupCommandFlag, target, text, priority, time, latency);
 }

@@ -22,28 +22,33 @@ inline constexpr int kMailslotOpenAttempts = 100;
 
 class IODispatch {
 public:
+    // The moment a command is due, in the suite's seconds (64-bit, so times after January 2038
+    // are sent whole).
+    using CommandTime = std::int64_t;
+
     // Reads the server's name (and in TCP/IP mode its address) from the INI file, once.
     IODispatch();
     virtual ~IODispatch() = default;
 
     // Builds and delivers one command. text and extra may be null (absent); the time is sent
     // as given. False when nothing left: a code without a verb (silently), a field that would
-    // break the command, or a delivery that failed (each reported once).
+    // break the command (shown), or a delivery that failed (logged; shown once, as the error
+    // number, while [Network] "Debug" is on).
     virtual bool Send(std::uint16_t code, const char *target, std::int32_t number, const char *text, const char *extra,
-                      std::int32_t time, std::int32_t priority, std::int32_t latency);
+                      CommandTime time, std::int32_t priority, std::int32_t latency);
     // The short forms: a time of 0 means now.
-    virtual bool SendCommand(std::uint16_t code, const char *target, std::int32_t priority, std::int32_t time,
+    virtual bool SendCommand(std::uint16_t code, const char *target, std::int32_t priority, CommandTime time,
                              std::int32_t latency);
     virtual bool SendCommandNumber(std::uint16_t code, const char *target, std::int32_t number, std::int32_t priority,
-                                   std::int32_t time, std::int32_t latency);
+                                   CommandTime time, std::int32_t latency);
     virtual bool SendCommandText(std::uint16_t code, const char *target, const char *text, std::int32_t priority,
-                                 std::int32_t time, std::int32_t latency);
-    virtual bool SendGroupCommand(std::uint16_t code, const char *target, std::int32_t priority, std::int32_t time,
+                                 CommandTime time, std::int32_t latency);
+    virtual bool SendGroupCommand(std::uint16_t code, const char *target, std::int32_t priority, CommandTime time,
                                   std::int32_t latency);
     virtual bool SendGroupCommandNumber(std::uint16_t code, const char *target, std::int32_t number,
-                                        std::int32_t priority, std::int32_t time, std::int32_t latency);
+                                        std::int32_t priority, CommandTime time, std::int32_t latency);
     virtual bool SendGroupCommandText(std::uint16_t code, const char *target, const char *text, std::int32_t priority,
-                                      std::int32_t time, std::int32_t latency);
+                                      CommandTime time, std::int32_t latency);
 
     // "\\" + server name + "\mailslot\messages".
     const nstring &MailslotPath() const { return mailslotPath_; }
@@ -54,7 +59,7 @@ public:
     static const char *VerbOf(std::uint16_t code);
     // The command text, or nullopt when the code has no verb. Fields are written as given.
     static std::optional<std::string> CommandText(std::uint16_t code, const char *target, std::int32_t number,
-                                                  const char *text, const char *extra, std::int32_t time,
+                                                  const char *text, const char *extra, CommandTime time,
                                                   std::int32_t priority, std::int32_t latency);
     // The first of target, text and extra that holds a back-quote, ")" or "]" and so would
     // end a field or the command early (fields are C texts, so a zero byte already ends one);

@@ -17,7 +17,8 @@
 #include <string>
 #include <string_view>
 
-// Copies text into an "A" field's buffer, cut to the buffer, and clears the rest of it.
+// Copies text into an "A" field's buffer, cut to the buffer (never inside a UTF-8 character),
+// and clears the rest of it.
 void pxSetText(pxRecord &row, int i, std::string_view text);
 // The text of an "A" field.
 inline const char *pxText(const pxRecord &row, int i) { return static_cast<const char *>(row.Field(i)); }

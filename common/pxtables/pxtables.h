@@ -178,6 +178,9 @@ public:
     using pxTableOf::pxTableOf;
 };
 class pxFloorScheduleRecord : public pxRecordOf<orvessa::schema::flrschedTable> {};
+// No table password is registered with the engine: our table files are not encrypted, and a
+// password built into the program would be a secret anyone can read. The rows hold only
+// password hashes.
 class pxOperator : public pxTableOf<orvessa::schema::operatorTable> {
 public:
     using pxTableOf::pxTableOf;

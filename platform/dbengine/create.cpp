@@ -29,7 +29,7 @@ Result checkDescription(const TableDesc &desc, const std::string &path) {
         if (field.name.empty() || !names.insert(folded).second)
             return fail(kFailure, "Field names must be present and distinct: \"" + field.name + "\".", context);
         const bool typeOk =
-            field.type == 'N' || field.type == 'S' || (field.type == 'A' && field.width >= 1 && field.width <= 255);
+            field.type == 'N' || field.type == 'S' || (field.type == 'A' && field.width >= 1 && field.width <= kMaxTextWidth);
         if (!typeOk)
             return fail(kFailure, "Field \"" + field.name + "\" has an unknown type or width.", context);
     }

@@ -17,6 +17,8 @@ namespace orvessa::dbengine::detail {
 // Marks a table file as ours (stored in the SQLite header), and the layout version.
 inline constexpr int kApplicationId = 0x4F525654; // "ORVT"
 inline constexpr int kFormatVersion = 1;
+// The widest text field a table may have.
+inline constexpr int kMaxTextWidth = 255;
 
 // Sets lastError() and returns code.
 Result fail(Result code, std::string message, std::vector<std::string> context = {});

@@ -102,13 +102,17 @@ Result TableFile::readDescription() {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         FieldDesc field;
         const int number = sqlite3_column_int(stmt, 0);
-        field.name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        field.name = name ? name : "";
         const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
         field.type = type && type[0] && !type[1] ? type[0] : '?';
         field.width = sqlite3_column_int(stmt, 3);
         const bool key = sqlite3_column_int(stmt, 4) != 0;
-        valid = valid && number == static_cast<int>(desc_.fields.size()) + 1 &&
-                (field.type == 'N' || field.type == 'S' || (field.type == 'A' && field.width > 0)) && !(key && keysDone);
+        // The same limits as createTable: a damaged description must not size record buffers.
+        valid = valid && name && number == static_cast<int>(desc_.fields.size()) + 1 &&
+                (field.type == 'N' || field.type == 'S' ||
+                 (field.type == 'A' && field.width >= 1 && field.width <= kMaxTextWidth)) &&
+                !(key && keysDone);
         keysDone = keysDone || !key;
         desc_.keyCount += key ? 1 : 0;
         desc_.fields.push_back(field);
@@ -120,7 +124,7 @@ Result TableFile::readDescription() {
         return fail(kIndexOutOfDate, "The table description in the file is damaged.", {"Table: " + tablePath_});
     sqlite3_stmt *info = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT value FROM info WHERE name = 'index'", -1, &info, nullptr) == SQLITE_OK &&
-        sqlite3_step(info) == SQLITE_ROW)
+        sqlite3_step(info) == SQLITE_ROW && sqlite3_column_text(info, 0))
         desc_.indexName = reinterpret_cast<const char *>(sqlite3_column_text(info, 0));
     sqlite3_finalize(info);
     layout_ = Layout(desc_);

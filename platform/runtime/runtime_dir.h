@@ -15,7 +15,7 @@ std::optional<std::filesystem::path> runtimeDir();
 
 // A file name for an endpoint of the given kind and name ("mailslot", "messages"): the name
 // is case-folded (Windows names compare without regard to case) and every character that is
-// not [a-z0-9._-] is escaped, so no name can leave the runtime folder.
+// not [a-z0-9_-] is escaped, so no name can leave the runtime folder.
 std::string endpointFileName(const std::string &kind, const std::string &name);
 
 // runtimeDir() / endpointFileName(kind, name); nullopt when there is no runtime folder.

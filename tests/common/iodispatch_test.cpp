@@ -139,6 +139,19 @@ TEST_F(IODispatchTest, ShortFormsSendNowForTimeZero) {
                           }));
 }
 
+// Times are the suite's 64-bit seconds: "now" after January 2038 is sent as it is, not wrapped.
+TEST_F(IODispatchTest, TimesAfter2038AreSentWhole) {
+    const auto previous = timedate::SetClock([] { return std::time_t{2200000000}; }); // October 2039
+    const std::string now = std::to_string(timedate().GetSeconds());
+    ASSERT_GT(timedate().GetSeconds(), 2147483647);
+    IODispatch dispatch;
+    EXPECT_TRUE(dispatch.SendCommandText(17, "N@A@D", "OP1", 1, 0, 0));
+    EXPECT_TRUE(dispatch.Send(2, "N@A@D", 0, nullptr, nullptr, 3000000000LL, 1, 0));
+    timedate::SetClock(previous);
+    EXPECT_EQ(received(), (std::vector<std::string>{"[unlock(N@A@D`1`" + now + "`0`0`OP1`)]",
+                                                     "[open(N@A@D`1`3000000000`0`0`')]"}));
+}
+
 TEST_F(IODispatchTest, CodesWithoutVerbSendNothingAndSayNothing) {
     int verbs = 0;
     for (unsigned code = 0; code <= 0xFFF; ++code)
@@ -172,15 +185,26 @@ TEST_F(IODispatchTest, FieldsThatWouldForgeTheCommandAreRefused) {
     EXPECT_EQ(received(), std::vector<std::string>{"[open(N@A@D [east(`1`5`0`0`O'Brien [x(`a(b)]"});
 }
 
+// A command that cannot leave fails; the operator sees a box (once, with the error number)
+// only while [Network] "Debug" is on.
 TEST_F(IODispatchTest, NoReaderIsReportedOnceAndSendFails) {
     listener.close();
     IODispatch dispatch;
     EXPECT_FALSE(dispatch.SendCommandText(17, "N@A@D", "OP1", 1, 0, 0));
+    EXPECT_TRUE(boxes.boxes.empty()) << "no box without the debug switch";
+
+    for (const char *debug : {"N", "no", ""}) {
+        site.writeIni("[Network]\nServerName=.\nDebug=" + std::string(debug) + "\n");
+        EXPECT_FALSE(dispatch.SendCommandText(17, "N@A@D", "OP1", 1, 0, 0)) << debug;
+        EXPECT_TRUE(boxes.boxes.empty()) << debug;
+    }
+    site.writeIni("[Network]\nServerName=.\nDebug=yes\n");
+    EXPECT_FALSE(dispatch.SendCommandText(17, "N@A@D", "OP1", 1, 0, 0));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "Creating MailBox Error");
-    EXPECT_TRUE(boxes.boxes[0].text.starts_with(std::to_string(ENOENT) + " ")) << boxes.boxes[0].text;
+    EXPECT_EQ(boxes.boxes[0].text, std::to_string(ENOENT));
 
-    site.writeIni("[Network]\nServerName=Server\n");
+    site.writeIni("[Network]\nServerName=Server\nDebug=1\n");
     IODispatch remote;
     EXPECT_EQ(std::string(remote.MailslotPath().Text()), R"(\\Server\mailslot\messages)");
     EXPECT_FALSE(remote.SendCommand(2, "N@A@D", 1, 0, 0)) << "another computer's slot needs its port setting";
@@ -192,8 +216,12 @@ TEST_F(IODispatchTest, OversizeCommandIsRefusedByTheSlot) {
     ASSERT_TRUE(listener.open("messages", 32));
     IODispatch dispatch;
     EXPECT_FALSE(dispatch.SendCommandText(17, "North@Lobby@Front Door", "ADMIN", 1, 5, 0));
+    EXPECT_TRUE(boxes.boxes.empty()) << "no box without the debug switch";
+    site.writeIni("[Network]\nServerName=.\nDebug=Y\n");
+    EXPECT_FALSE(dispatch.SendCommandText(17, "North@Lobby@Front Door", "ADMIN", 1, 5, 0));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "Writing MailBox Error");
+    EXPECT_EQ(boxes.boxes[0].text, std::to_string(EMSGSIZE));
     EXPECT_TRUE(received().empty()) << "never cut";
 }
 

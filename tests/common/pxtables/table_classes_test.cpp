@@ -64,6 +64,13 @@ TEST(RowClasses, EmptyRowsCopiesAndFields) {
     pxAPMRecord apm;
     apm.SetText("Address", "12345");
     EXPECT_STREQ(apm.Text("Address"), "123");
+    // ... never inside a character: a cut that would split one leaves the whole character out.
+    apm.SetText("Address", "1\xc3\xa9\xc3\xa9");   // 1éé
+    EXPECT_STREQ(apm.Text("Address"), "1\xc3\xa9"); // 1é
+    apm.SetText("Address", "12\xc3\xa9");            // 12é
+    EXPECT_STREQ(apm.Text("Address"), "12");
+    apm.SetText("Address", "\xe2\x82\xac\xe2\x82\xac"); // €€
+    EXPECT_STREQ(apm.Text("Address"), "\xe2\x82\xac");
     // The response's "CCTV" buffer holds two characters.
     pxExceptionRecord response;
     response.SetText("CCTV", "YY");

@@ -122,6 +122,45 @@ TEST(BadTableFiles, ADatabaseThatIsNoTableAndAMissingFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "none.db"));
 }
 
+// A table file whose own description was damaged (by hand or by a bad copy): a missing
+// field name, an impossible width, a missing index name. Each is refused at open, never a crash.
+TEST(BadTableFiles, ADamagedDescriptionIsRefused) {
+    TempDir dir;
+    const std::string header = "PRAGMA application_id = " + std::to_string(0x4F525654) +
+                               "; CREATE TABLE fields (number INTEGER PRIMARY KEY, name TEXT, type TEXT, "
+                               "width INTEGER, key INTEGER); CREATE TABLE info (name TEXT, value TEXT); ";
+    struct Case {
+        const char *name;
+        std::string sql;
+    };
+    const Case cases[] = {
+        {"no field name", "INSERT INTO fields VALUES (1, NULL, 'A', 5, 1); CREATE TABLE rows (c1);"},
+        {"no type", "INSERT INTO fields VALUES (1, 'x', NULL, 5, 1); CREATE TABLE rows (c1);"},
+        {"huge width", "INSERT INTO fields VALUES (1, 'x', 'A', 2000000000, 1); "
+                       "INSERT INTO fields VALUES (2, 'y', 'A', 2000000000, 0); CREATE TABLE rows (c1, c2);"},
+        {"negative width", "INSERT INTO fields VALUES (1, 'x', 'A', -3, 1); CREATE TABLE rows (c1);"},
+        {"no index name", "INSERT INTO fields VALUES (1, 'x', 'A', 5, 1); INSERT INTO info VALUES ('index', NULL); "
+                          "CREATE TABLE rows (c1);"},
+    };
+    for (const auto &c : cases) {
+        const std::string path = (dir / (std::string(c.name) + ".db")).string();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, (header + c.sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << c.name;
+        sqlite3_close(db);
+        const std::string before = readFile(path);
+        const auto results = tryEverything(path);
+        if (std::string(c.name) == "no index name") {
+            EXPECT_EQ(results[0], dbengine::kAtEnd) << c.name << ": the index name is only a name";
+        } else {
+            EXPECT_EQ(results[0], dbengine::kIndexOutOfDate) << c.name;
+            EXPECT_NE(dbengine::lastError().message.find("damaged"), std::string::npos)
+                << c.name << ": " << dbengine::lastError().message;
+        }
+        EXPECT_EQ(readFile(path), before) << c.name << " was changed";
+    }
+}
+
 // One process inserts 1,000 rows while this one walks the table again and again: every walk
 // sees whole rows in key order without an error, and in the end every row is there.
 TEST_F(EngineTest, OneProcessInsertsWhileAnotherIterates) {
