@@ -29,10 +29,23 @@ Channel::~Channel() {
 }
 
 bool Channel::send(const wire::Frame &frame) {
-    if (!open_)
+    if (!open_ || stalled_)
         return false;
     const std::string bytes = wire::encode(frame);
+    if (static_cast<std::size_t>(socket_->bytesToWrite()) + bytes.size() > kMaxUnsentBytes) {
+        // A partner that takes nothing (hung, stopped) would have everything held for it.
+        stalled_ = true;
+        std::fprintf(stderr, "orvessa dde: dropping a connection whose partner takes nothing (%lld bytes waiting)\n",
+                     static_cast<long long>(socket_->bytesToWrite()));
+        QMetaObject::invokeMethod(this, [this] { dropStalledPartner(); }, Qt::QueuedConnection);
+        return false;
+    }
     return socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+void Channel::dropStalledPartner() {
+    closedByPeer(nullptr);
+    socket_->abort();
 }
 
 void Channel::flush() {

@@ -12,6 +12,10 @@ namespace orvessa::dde {
 class Channel : public QObject {
     Q_OBJECT
 public:
+    // Bytes written and not yet taken by the partner beyond which it counts as reading
+    // nothing: room for two frames of the largest size.
+    static constexpr std::size_t kMaxUnsentBytes = 2 * (wire::kMaxFrameBody + 4);
+
     // Takes the socket over. Frames are handed to onFrame as they complete; onClosed runs
     // once, when the peer goes, the stream breaks or close() is called.
     explicit Channel(QLocalSocket *socket, QObject *parent = nullptr);
@@ -21,6 +25,9 @@ public:
     std::function<void()> onClosed;
 
     bool isOpen() const { return open_; }
+    // Queues the frame; false when the channel is closed, or when the partner has left more
+    // than kMaxUnsentBytes untaken, which ends the connection (onClosed follows from the
+    // event loop).
     bool send(const wire::Frame &frame);
     // Pushes out what is buffered, as far as the socket takes it without waiting.
     void flush();
@@ -32,10 +39,12 @@ public:
 private:
     void readFrames();
     void closedByPeer(const char *why);
+    void dropStalledPartner();
 
     QLocalSocket *socket_;
     wire::FrameReader reader_;
     bool open_ = true;
+    bool stalled_ = false;
 };
 
 } // namespace orvessa::dde

@@ -32,6 +32,9 @@ public:
 
     // How long a connect waits for a server's answer.
     static constexpr int kConnectTimeoutMs = 5000;
+    // Updates held for the acknowledged links of one conversation beyond which its client
+    // counts as never acknowledging.
+    static constexpr std::size_t kMaxAdviseBacklogBytes = 32u << 20;
 
     // A new instance; nullptr and the error code when it cannot be made. Only the standard
     // behaviour (flags 0: every transaction reaches the callback) is offered.

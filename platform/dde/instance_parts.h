@@ -19,6 +19,7 @@ struct Instance::AdviseLink {
     bool awaitingAck = false;
     std::uint32_t sequence = 0;
     std::deque<wire::Frame> backlog; // updates held back until the client acknowledges
+    std::size_t backlogBytes = 0;
 };
 
 // A client transaction (or connect) waiting for its answer.

@@ -236,6 +236,7 @@ void Instance::adviseAcknowledged(Conversation &c, const wire::Frame &frame) {
         it->awaitingAck = false;
         return;
     }
+    it->backlogBytes -= (it->backlog.front().data ? it->backlog.front().data->size() : 0);
     c.channel->send(it->backlog.front());
     it->backlog.pop_front();
 }
@@ -294,7 +295,17 @@ void Instance::sendAdvise(Conversation &c, AdviseLink &link, std::optional<Data>
         frame.data = std::move(data->bytes);
     frame.word = link.ackRequired ? 1 : 0;
     if (link.ackRequired && link.awaitingAck) {
+        link.backlogBytes += frame.data ? frame.data->size() : 0;
         link.backlog.push_back(std::move(frame));
+        std::size_t held = 0;
+        for (const AdviseLink &each : c.links)
+            held += each.backlogBytes;
+        if (held > kMaxAdviseBacklogBytes) {
+            // A client that never acknowledges would have every later update held for it.
+            std::fprintf(stderr, "orvessa dde: dropping a client that acknowledges no advise data\n");
+            endConversation(c);
+            enqueue(c.handle, InboxEvent{InboxEvent::Kind::Closed, {}, nullptr});
+        }
         return;
     }
     link.awaitingAck = link.ackRequired;

@@ -81,6 +81,24 @@ TEST(ReportLines, ChecksumBellsLineEndAndReaderAddress) {
     }
 }
 
+// Sums worked out by hand from the line layout, so a checksum rule shared by the code and the
+// helper above cannot hide a fault: "RDR 05 X<SEQ01>" adds up to 937; "A", E9h (-23 as a signed
+// byte), "<" and six "0" add up to 390 (646 were E9h taken unsigned).
+TEST(ReportLines, HandWorkedChecksums) {
+    TempSite site;
+    ManualTicks ticks;
+    Network net;
+    net.stack->ProcessReportLine("RDR 05 X<SEQ01>937");
+    net.stack->ProcessReportLine("RDR 05 X<SEQ01>936");
+    net.stack->ProcessReportLine("A\xE9<000000390");
+    net.stack->ProcessReportLine("A\xE9<000000646");
+    ASSERT_EQ(net.stack->lines.size(), 2u);
+    EXPECT_EQ(net.stack->lines[0].address, 5);
+    EXPECT_EQ(net.stack->lines[0].text, "X<SEQ01>937");
+    EXPECT_EQ(net.stack->lines[1].address, 0);
+    EXPECT_EQ(net.stack->lines[1].text, "A\xE9<000000390");
+}
+
 struct StampCase {
     const char *name;
     std::string line;

@@ -1,6 +1,8 @@
 // Two instances in one process talking over real sockets in a private runtime folder.
 #include "platform/dde/endpoint.h"
+#include "platform/dde/channel.h"
 #include "platform/dde/instance.h"
+#include "platform/dde/wire.h"
 #include "tests/support/temp_site.h"
 
 #include <QLocalServer>
@@ -340,4 +342,117 @@ TEST_F(DdeInstance, TransactionsArrivingWhileAnAdviseRequestWaitsAreServedAfterI
     server.instance->postAdvise(Name("Data"), Name("Hot"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(xtyp::kTransactionComplete) == 1; }, 2000));
     EXPECT_EQ(client.seen.back().data->bytes, "Later=v");
+}
+
+namespace {
+
+// A client that speaks the wire format itself, so a test can make it stop reading or never
+// acknowledge, as a hung or hostile program would.
+class RawClient {
+public:
+    // Connects to the service's endpoint and opens topic "Data".
+    explicit RawClient(const Name &service) {
+        const auto servers = endpoint::listServers(service);
+        if (servers.empty())
+            return;
+        socket_.connectToServer(QString::fromStdString(servers.front().path.string()));
+        wire::Frame connect;
+        connect.kind = wire::Kind::Connect;
+        connect.sequence = 1;
+        connect.name1 = Name("Data");
+        connect.name2 = service;
+        connect.data = std::string("raw-client");
+        connected_ = send(connect) && answered(1);
+    }
+    // Starts an advise link of that type on the item.
+    bool advise(const char *item, unsigned type) {
+        wire::Frame start;
+        start.kind = wire::Kind::Transaction;
+        start.sequence = 2;
+        start.type = type;
+        start.format = kFormatText;
+        start.name1 = Name("Data");
+        start.name2 = Name(item);
+        return connected_ && send(start) && answered(2);
+    }
+    // From now on takes nothing more from the socket: the server's data piles up.
+    void stopReading() { socket_.setReadBufferSize(1); }
+    // Reads and forgets what has come; returns the advise frames among it.
+    int drain() {
+        const QByteArray bytes = socket_.readAll();
+        reader_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        int advises = 0;
+        while (auto frame = reader_.next())
+            advises += frame->kind == wire::Kind::AdviseData;
+        return advises;
+    }
+    bool connected() const { return connected_; }
+
+private:
+    bool send(const wire::Frame &frame) {
+        const std::string bytes = wire::encode(frame);
+        return socket_.waitForConnected(2000) &&
+               socket_.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    }
+    // Waits (the event loop running, so the server in this process answers) for the reply with
+    // that sequence; true when it accepted.
+    bool answered(std::uint32_t sequence) {
+        std::optional<wire::Frame> reply;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QByteArray bytes = socket_.readAll();
+                reader_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                while (auto frame = reader_.next())
+                    if (frame->sequence == sequence)
+                        reply = frame;
+                return reply.has_value();
+            },
+            2000);
+        return reply && reply->word != 0;
+    }
+
+    QLocalSocket socket_;
+    wire::FrameReader reader_;
+    bool connected_ = false;
+};
+
+} // namespace
+
+// Updates for a partner that takes none of them would otherwise be held without limit.
+TEST_F(DdeInstance, AClientThatReadsNothingIsDroppedOnceItsUnsentDataPassesTheBound) {
+    const ConversationHandle healthy = connectData();
+    ASSERT_NE(healthy, 0u);
+    ASSERT_TRUE(sync(healthy, xtyp::kAdviseStart, "Hot").ok);
+    RawClient stalled(Name("Station"));
+    ASSERT_TRUE(stalled.advise("Hot", xtyp::kAdviseStart));
+    stalled.stopReading();
+
+    server.value = std::string(1 << 20, 'x');
+    constexpr std::size_t kUpdates = Channel::kMaxUnsentBytes / (1 << 20) + 8;
+    for (std::size_t i = 0; i < kUpdates; ++i) {
+        server.instance->postAdvise(Name("Data"), Name("Hot"));
+        QTest::qWait(1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.count(xtyp::kDisconnect) == 1; }, 2000))
+        << "the server lets go of the partner that reads nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.received.size() == kUpdates; }, 5000))
+        << "a partner that reads keeps its link and gets every update";
+    EXPECT_TRUE(client.instance->isConnected(healthy));
+    EXPECT_EQ(client.count(xtyp::kDisconnect), 0u);
+}
+
+TEST_F(DdeInstance, AClientThatNeverAcknowledgesIsDroppedOnceItsBacklogPassesTheBound) {
+    RawClient silent(Name("Station"));
+    ASSERT_TRUE(silent.advise("Acked", xtyp::kAdviseStart | xtyp::kAckRequiredFlag));
+
+    server.value = std::string(1 << 20, 'x');
+    int delivered = 0;
+    for (std::size_t i = 0; i < Instance::kMaxAdviseBacklogBytes / (1 << 20) + 8; ++i) {
+        server.instance->postAdvise(Name("Data"), Name("Acked"));
+        QTest::qWait(1);
+        delivered += silent.drain();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.count(xtyp::kDisconnect) == 1; }, 2000))
+        << "the backlog of a link nobody acknowledges is bounded";
+    EXPECT_EQ(delivered, 1) << "only the first update went out before an acknowledgement";
 }
