@@ -1,5 +1,9 @@
 #include "ioserver/tcp_line.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QHostAddress>
 #include <QMetaObject>
 
@@ -74,6 +78,15 @@ void TcpLine::onConnected() {
     wasConnected_ = true;
     // Keep-alive probes find a link whose far end vanished without closing it.
     socket_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int fd = static_cast<int>(socket_.socketDescriptor());
+    if (fd >= 0) {
+        const int idle = kKeepAliveIdleSeconds, interval = kKeepAliveIntervalSeconds, probes = kKeepAliveProbes;
+        const unsigned unacknowledged = kUnacknowledgedLimitMs;
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+        setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
+    }
     notifyOpened();
 }
 

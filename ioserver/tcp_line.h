@@ -8,6 +8,14 @@ namespace orvessa {
 
 class TcpLine : public PortLine {
 public:
+    // A far end that vanishes without closing (power cut, cable pulled) is found within about a
+    // minute: keep-alive probes start after this much silence, this far apart, this many times;
+    // and output the far end never acknowledges fails the link after kUnacknowledgedLimitMs.
+    static constexpr int kKeepAliveIdleSeconds = 30;
+    static constexpr int kKeepAliveIntervalSeconds = 10;
+    static constexpr int kKeepAliveProbes = 3;
+    static constexpr unsigned kUnacknowledgedLimitMs = 60000;
+
     // host: a dotted address or a host name; readBufferSize bounds what is held between reads.
     TcpLine(std::string host, quint16 port, std::size_t readBufferSize);
     ~TcpLine() override;
