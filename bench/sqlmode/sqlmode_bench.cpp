@@ -4,6 +4,7 @@
 #include "common/pxclass.h"
 #include "common/pxmanager.h"
 #include "common/pxrecord.h"
+#include "bench/support/bench_card.h"
 #include "platform/resources/resources.h"
 #include "tests/support/pg_cluster.h"
 
@@ -27,38 +28,7 @@ const orvessa::res::StringEntry kStrings[] = {
     {66130, "plainnew"}, {66131, "Number"}, {66132, "Site"}, {66133, "Holder"}, {66134, "Level"}, {66135, "Zone"},
 };
 
-// Number A10 + Site A4 (key), Holder A30, Level N, Zone A2.
-class pxBenchCard : public pxClass {
-public:
-    explicit pxBenchCard(int id) : pxClass(id, 5, 2) {
-        const char types[] = {'A', 'A', 'A', 'N', 'A'};
-        const int sizes[] = {10, 4, 30, 8, 2};
-        for (int i = 0; i < 5; ++i)
-            SetField(i, id + 1 + i, types[i], sizes[i]);
-    }
-};
 
-class pxBenchCardRecord : public pxRecord {
-public:
-    char Number[11] = {}, Site[5] = {}, Holder[31] = {};
-    double Level = 0;
-    char Zone[3] = {};
-    pxBenchCardRecord() : pxRecord(5) {
-        SetField(0, Number, sizeof Number, 'A');
-        SetField(1, Site, sizeof Site, 'A');
-        SetField(2, Holder, sizeof Holder, 'A');
-        SetField(3, &Level, sizeof Level, 'N');
-        SetField(4, Zone, sizeof Zone, 'A');
-    }
-};
-
-void fillRow(int n, pxBenchCardRecord &row) {
-    std::snprintf(row.Number, sizeof row.Number, "%08d", n);
-    std::snprintf(row.Site, sizeof row.Site, "S%c", static_cast<char>('0' + n % 3));
-    std::snprintf(row.Holder, sizeof row.Holder, "Holder number %d", n);
-    row.Level = n % 10;
-    std::snprintf(row.Zone, sizeof row.Zone, "Z%c", static_cast<char>('0' + n % 8));
-}
 
 const char *kColumns = "\"Number\", \"Site\", \"Holder\", \"Level\", \"Zone\"";
 

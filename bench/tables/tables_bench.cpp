@@ -4,6 +4,7 @@
 #include "common/pxclass.h"
 #include "common/pxmanager.h"
 #include "common/pxrecord.h"
+#include "bench/support/bench_card.h"
 #include "platform/dbengine/dbengine.h"
 #include "platform/resources/resources.h"
 
@@ -26,38 +27,7 @@ const orvessa::res::StringEntry kStrings[] = {
     {64010, "newcard"}, {64011, "Number"}, {64012, "Site"}, {64013, "Holder"}, {64014, "Level"}, {64015, "Zone"},
 };
 
-// Number A10 + Site A4 (key), Holder A30, Level N, Zone A2.
-class pxBenchCard : public pxClass {
-public:
-    explicit pxBenchCard(int id = kTableId) : pxClass(id, 5, 2) {
-        const char types[] = {'A', 'A', 'A', 'N', 'A'};
-        const int sizes[] = {10, 4, 30, 8, 2};
-        for (int i = 0; i < 5; ++i)
-            SetField(i, id + 1 + i, types[i], sizes[i]);
-    }
-};
 
-class pxBenchCardRecord : public pxRecord {
-public:
-    char Number[11] = {}, Site[5] = {}, Holder[31] = {};
-    double Level = 0;
-    char Zone[3] = {};
-    pxBenchCardRecord() : pxRecord(5) {
-        SetField(0, Number, sizeof Number, 'A');
-        SetField(1, Site, sizeof Site, 'A');
-        SetField(2, Holder, sizeof Holder, 'A');
-        SetField(3, &Level, sizeof Level, 'N');
-        SetField(4, Zone, sizeof Zone, 'A');
-    }
-};
-
-void fillRow(int n, char *number, char *site, char *holder, double &level, char *zone) {
-    std::snprintf(number, 11, "%08d", n);
-    std::snprintf(site, 5, "S%c", static_cast<char>('0' + n % 3));
-    std::snprintf(holder, 31, "Holder number %d", n);
-    level = n % 10;
-    std::snprintf(zone, 3, "Z%c", static_cast<char>('0' + n % 8));
-}
 
 const char *kPlainSchema = "CREATE TABLE rows (c1 TEXT NOT NULL, c2 TEXT NOT NULL, c3 TEXT NOT NULL, c4 REAL NOT NULL, "
                            "c5 TEXT NOT NULL, PRIMARY KEY (c1, c2)) WITHOUT ROWID";
@@ -80,7 +50,7 @@ struct Site {
         setenv("ORVESSA_SITE_ROOT", dir.c_str(), 1);
         orvessa::res::registerStrings(kStrings);
         manager = std::make_unique<pxManager>("Bench");
-        cards = std::make_unique<pxBenchCard>();
+        cards = std::make_unique<pxBenchCard>(kTableId);
         newCards = std::make_unique<pxBenchCard>(kTableId + 10);
         cards->Create();
         newCards->Create();
