@@ -114,6 +114,8 @@ private:
     Channel *openChannel(const std::filesystem::path &path);
     ConversationHandle connectTo(const Endpoint &endpoint, const Name &service, const Name &topic);
     std::vector<ServiceTopic> wildQuery(const Endpoint &endpoint, const Name &service, const Name &topic);
+    std::shared_ptr<Pending> handshake(Conversation &c, Channel *channel, wire::Kind kind, const Name &service,
+                                       const Name &topic);
     std::vector<std::pair<Endpoint, ServiceTopic>> candidates(const Name &service, const Name &topic);
     void receiveAdvise(ConversationHandle handle, const wire::Frame &frame);
     void replyArrived(Conversation &conversation, const wire::Frame &frame);

@@ -58,6 +58,26 @@ Channel *Instance::openChannel(const std::filesystem::path &path) {
     return channel;
 }
 
+// Puts a new client conversation on its channel, sends the opening frame (with our token) and
+// waits for the answer or the connect time-out. The conversation may be gone afterwards: the
+// caller looks it up again by its handle.
+std::shared_ptr<Instance::Pending> Instance::handshake(Conversation &c, Channel *channel, wire::Kind kind,
+                                                       const Name &service, const Name &topic) {
+    attach(c, channel);
+    auto pending = std::make_shared<Pending>();
+    pending->sequence = ++c.nextSequence;
+    c.pending[pending->sequence] = pending;
+    wire::Frame frame;
+    frame.kind = kind;
+    frame.sequence = pending->sequence;
+    frame.name1 = topic;
+    frame.name2 = service;
+    frame.data = token_;
+    channel->send(frame);
+    spinUntil([&] { return pending->done; }, kConnectTimeoutMs);
+    return pending;
+}
+
 std::vector<ServiceTopic> Instance::wildQuery(const Endpoint &endpoint, const Name &service, const Name &topic) {
     Channel *channel = openChannel(endpoint.path);
     if (!channel)
@@ -66,18 +86,7 @@ std::vector<ServiceTopic> Instance::wildQuery(const Endpoint &endpoint, const Na
     query->client = true;
     Conversation &c = adopt(std::move(query));
     const ConversationHandle handle = c.handle;
-    attach(c, channel);
-    auto pending = std::make_shared<Pending>();
-    pending->sequence = ++c.nextSequence;
-    c.pending[pending->sequence] = pending;
-    wire::Frame frame;
-    frame.kind = wire::Kind::WildQuery;
-    frame.sequence = pending->sequence;
-    frame.name1 = topic;
-    frame.name2 = service;
-    frame.data = token_;
-    channel->send(frame);
-    spinUntil([&] { return pending->done; }, kConnectTimeoutMs);
+    auto pending = handshake(c, channel, wire::Kind::WildQuery, service, topic);
     if (Conversation *left = find(handle)) {
         endConversation(*left);
         retire(handle);
@@ -112,18 +121,7 @@ ConversationHandle Instance::connectTo(const Endpoint &endpoint, const Name &ser
     fresh->endpoint = endpoint.path;
     Conversation &c = adopt(std::move(fresh));
     const ConversationHandle handle = c.handle;
-    attach(c, channel);
-    auto pending = std::make_shared<Pending>();
-    pending->sequence = ++c.nextSequence;
-    c.pending[pending->sequence] = pending;
-    wire::Frame frame;
-    frame.kind = wire::Kind::Connect;
-    frame.sequence = pending->sequence;
-    frame.name1 = topic;
-    frame.name2 = service;
-    frame.data = token_;
-    channel->send(frame);
-    spinUntil([&] { return pending->done; }, kConnectTimeoutMs);
+    auto pending = handshake(c, channel, wire::Kind::Connect, service, topic);
     Conversation *made = find(handle);
     if (!made || made->ended || !pending->reply || pending->reply->word == 0) {
         if (made) {
