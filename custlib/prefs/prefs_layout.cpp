@@ -25,10 +25,10 @@ class PageBuilder {
 public:
     PageBuilder(ui::Dialog &dialog, std::vector<int> &ids) : dialog_(dialog), ids_(ids) {}
 
-    QWidget *make(const ControlSpec &spec) {
-        QWidget *w = dialog_.addControl(spec);
-        if (spec.id >= 0)
-            ids_.push_back(spec.id);
+    QWidget *make(const ControlSpec &desc) {
+        QWidget *w = dialog_.addControl(desc);
+        if (desc.id >= 0)
+            ids_.push_back(desc.id);
         return w;
     }
     QWidget *edit(int id, int limit, int width = 0) { return make({id, ControlKind::Edit, "", ui::StyleNone, limit, width}); }

@@ -62,28 +62,28 @@ std::optional<std::string> fromQt(const QString &s) {
     return s.toStdString();
 }
 
-QString startPath(const FileDialogSpec &spec) {
-    if (spec.fileName.empty())
-        return QString::fromStdString(spec.folder);
-    if (spec.folder.empty())
-        return QString::fromStdString(spec.fileName);
-    return QString::fromStdString(spec.folder + "/" + spec.fileName);
+QString startPath(const FileDialogSpec &request) {
+    if (request.fileName.empty())
+        return QString::fromStdString(request.folder);
+    if (request.folder.empty())
+        return QString::fromStdString(request.fileName);
+    return QString::fromStdString(request.folder + "/" + request.fileName);
 }
 
 } // namespace
 
-std::optional<std::string> openFileName(QWidget *parent, const FileDialogSpec &spec) {
-    if (auto a = scriptedAnswer(CommonDialog::OpenFile, spec.title))
+std::optional<std::string> openFileName(QWidget *parent, const FileDialogSpec &request) {
+    if (auto a = scriptedAnswer(CommonDialog::OpenFile, request.title))
         return pathAnswer(*a);
-    return fromQt(QFileDialog::getOpenFileName(parent, QString::fromStdString(spec.title), startPath(spec),
-                                               QString::fromStdString(spec.filter)));
+    return fromQt(QFileDialog::getOpenFileName(parent, QString::fromStdString(request.title), startPath(request),
+                                               QString::fromStdString(request.filter)));
 }
 
-std::optional<std::string> saveFileName(QWidget *parent, const FileDialogSpec &spec) {
-    if (auto a = scriptedAnswer(CommonDialog::SaveFile, spec.title))
+std::optional<std::string> saveFileName(QWidget *parent, const FileDialogSpec &request) {
+    if (auto a = scriptedAnswer(CommonDialog::SaveFile, request.title))
         return pathAnswer(*a);
-    return fromQt(QFileDialog::getSaveFileName(parent, QString::fromStdString(spec.title), startPath(spec),
-                                               QString::fromStdString(spec.filter)));
+    return fromQt(QFileDialog::getSaveFileName(parent, QString::fromStdString(request.title), startPath(request),
+                                               QString::fromStdString(request.filter)));
 }
 
 std::optional<std::string> chooseFolder(QWidget *parent, const std::string &title, const std::string &start) {

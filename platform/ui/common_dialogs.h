@@ -21,8 +21,8 @@ struct FileDialogSpec {
 };
 
 // The chosen path, or nullopt when cancelled.
-std::optional<std::string> openFileName(QWidget *parent, const FileDialogSpec &spec);
-std::optional<std::string> saveFileName(QWidget *parent, const FileDialogSpec &spec);
+std::optional<std::string> openFileName(QWidget *parent, const FileDialogSpec &request);
+std::optional<std::string> saveFileName(QWidget *parent, const FileDialogSpec &request);
 std::optional<std::string> chooseFolder(QWidget *parent, const std::string &title, const std::string &start);
 std::optional<QColor> chooseColor(QWidget *parent, const std::string &title, QColor initial);
 // Lets the operator pick and set up the printer; false when cancelled.

@@ -175,16 +175,16 @@ void Dialog::adoptControl(int id, QWidget *replacement) {
     old->deleteLater();
 }
 
-QWidget *Dialog::addControl(const ControlSpec &spec) {
-    QWidget *w = makeControl(spec);
+QWidget *Dialog::addControl(const ControlSpec &desc) {
+    QWidget *w = makeControl(desc);
     if (!w)
         return nullptr;
     w->setParent(this);
-    if (spec.id >= 0) {
-        w->setObjectName(QStringLiteral("control%1").arg(spec.id));
-        w->setProperty(ControlIdProperty, spec.id);
-        controls_[spec.id] = w;
-        wire(spec.id, w);
+    if (desc.id >= 0) {
+        w->setObjectName(QStringLiteral("control%1").arg(desc.id));
+        w->setProperty(ControlIdProperty, desc.id);
+        controls_[desc.id] = w;
+        wire(desc.id, w);
     }
     return w;
 }

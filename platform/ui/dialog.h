@@ -36,7 +36,7 @@ public:
     void adoptControl(int id, QWidget *replacement);
     // A control of a table that the dialog's own code places (pages laid out by hand): made,
     // named and wired like the laid-out ones, a child of the dialog until placed.
-    QWidget *addControl(const ControlSpec &spec);
+    QWidget *addControl(const ControlSpec &desc);
 
     // Response table entries.
     void respond(int id, Notify notification, std::function<void()> handler);

@@ -34,65 +34,65 @@ bool isField(ControlKind k) {
 bool isButton(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::DefaultButton; }
 
 // Fields wide enough for their text limit, within sensible bounds.
-int fieldWidth(const QWidget *w, const ControlSpec &spec) {
-    if (spec.width > 0)
-        return spec.width;
+int fieldWidth(const QWidget *w, const ControlSpec &desc) {
+    if (desc.width > 0)
+        return desc.width;
     const int perChar = w->fontMetrics().averageCharWidth();
-    const int chars = spec.textLimit > 0 ? std::min(spec.textLimit, 32) : 24;
+    const int chars = desc.textLimit > 0 ? std::min(desc.textLimit, 32) : 24;
     return std::clamp(perChar * chars + 16, 120, 360);
 }
 
-QLineEdit *makeEdit(const ControlSpec &spec, bool password) {
-    auto *e = new QLineEdit(QString::fromStdString(spec.text));
-    if (spec.textLimit > 0)
-        e->setMaxLength(spec.textLimit);
-    e->setReadOnly(spec.style & StyleReadOnly);
+QLineEdit *makeEdit(const ControlSpec &desc, bool password) {
+    auto *e = new QLineEdit(QString::fromStdString(desc.text));
+    if (desc.textLimit > 0)
+        e->setMaxLength(desc.textLimit);
+    e->setReadOnly(desc.style & StyleReadOnly);
     if (password)
         e->setEchoMode(QLineEdit::Password);
-    if (spec.style & StyleUpperCase)
+    if (desc.style & StyleUpperCase)
         QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
             const int pos = e->cursorPosition();
             e->setText(t.toUpper());
             e->setCursorPosition(pos);
         });
-    e->setMinimumWidth(fieldWidth(e, spec));
+    e->setMinimumWidth(fieldWidth(e, desc));
     return e;
 }
 
-QWidget *makePlaceholder(const ControlSpec &spec) {
+QWidget *makePlaceholder(const ControlSpec &desc) {
     auto *f = new QFrame;
-    if (spec.style & StyleFramed)
+    if (desc.style & StyleFramed)
         f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    f->setFixedSize(std::max(spec.width, 1), std::max(spec.height, 1));
+    f->setFixedSize(std::max(desc.width, 1), std::max(desc.height, 1));
     return f;
 }
 
 } // namespace
 
-QWidget *makeControl(const ControlSpec &spec) {
-    const QString text = QString::fromStdString(spec.text);
-    switch (spec.kind) {
+QWidget *makeControl(const ControlSpec &desc) {
+    const QString text = QString::fromStdString(desc.text);
+    switch (desc.kind) {
     case ControlKind::Label:
     case ControlKind::Text: {
         auto *l = new QLabel(text);
-        if (spec.style & StyleCentred)
+        if (desc.style & StyleCentred)
             l->setAlignment(Qt::AlignCenter);
-        if (spec.style & StyleFramed)
+        if (desc.style & StyleFramed)
             l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         return l;
     }
-    case ControlKind::Edit: return makeEdit(spec, false);
-    case ControlKind::PasswordEdit: return makeEdit(spec, true);
+    case ControlKind::Edit: return makeEdit(desc, false);
+    case ControlKind::PasswordEdit: return makeEdit(desc, true);
     case ControlKind::MultiLineEdit: {
         auto *p = new QPlainTextEdit(text);
-        p->setReadOnly(spec.style & StyleReadOnly);
-        p->setMinimumSize(fieldWidth(p, spec), std::max(spec.height, 60));
+        p->setReadOnly(desc.style & StyleReadOnly);
+        p->setMinimumSize(fieldWidth(p, desc), std::max(desc.height, 60));
         return p;
     }
     case ControlKind::PushButton:
     case ControlKind::DefaultButton: {
         auto *b = new QPushButton(text);
-        b->setDefault(spec.kind == ControlKind::DefaultButton);
+        b->setDefault(desc.kind == ControlKind::DefaultButton);
         b->setMinimumWidth(std::max(b->sizeHint().width(), 80));
         return b;
     }
@@ -100,21 +100,21 @@ QWidget *makeControl(const ControlSpec &spec) {
     case ControlKind::RadioButton: return new QRadioButton(text);
     case ControlKind::ListBox: {
         auto *l = new ListBox;
-        l->SetSorted(spec.style & StyleSorted);
-        if (spec.style & StyleMultiSelect)
+        l->SetSorted(desc.style & StyleSorted);
+        if (desc.style & StyleMultiSelect)
             l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // As tall as the resource says: a list box does not grow with its lines.
-        l->setMinimumSize(fieldWidth(l, spec), std::max(spec.height, 80));
+        l->setMinimumSize(fieldWidth(l, desc), std::max(desc.height, 80));
         l->setMaximumHeight(l->minimumHeight());
         return l;
     }
     case ControlKind::ComboBox:
     case ControlKind::DropDownList: {
         auto *c = new ComboBox;
-        c->setEditable(spec.kind == ControlKind::ComboBox);
-        c->SetSorted(spec.style & StyleSorted);
-        c->LimitText(spec.textLimit);
-        c->setMinimumWidth(fieldWidth(c, spec));
+        c->setEditable(desc.kind == ControlKind::ComboBox);
+        c->SetSorted(desc.style & StyleSorted);
+        c->LimitText(desc.textLimit);
+        c->setMinimumWidth(fieldWidth(c, desc));
         return c;
     }
     case ControlKind::Separator: {
@@ -122,10 +122,10 @@ QWidget *makeControl(const ControlSpec &spec) {
         f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
         return f;
     }
-    case ControlKind::Placeholder: return makePlaceholder(spec);
+    case ControlKind::Placeholder: return makePlaceholder(desc);
     case ControlKind::Icon: {
         auto *l = new QLabel;
-        l->setPixmap(loadBitmap(spec.text));
+        l->setPixmap(loadBitmap(desc.text));
         return l;
     }
     case ControlKind::GroupBox:
@@ -187,31 +187,31 @@ public:
 
     void run(const std::vector<ControlSpec> &controls) {
         for (std::size_t i = 0; i < controls.size(); ++i) {
-            const ControlSpec &spec = controls[i];
-            if (spec.kind == ControlKind::GroupBox) {
-                auto *box = new QGroupBox(QString::fromStdString(spec.text));
-                name(box, spec.id);
+            const ControlSpec &desc = controls[i];
+            if (desc.kind == ControlKind::GroupBox) {
+                auto *box = new QGroupBox(QString::fromStdString(desc.text));
+                name(box, desc.id);
                 form_ = newForm();
                 box->setLayout(form_);
                 column_->addWidget(box);
-            } else if (spec.kind == ControlKind::EndGroup) {
+            } else if (desc.kind == ControlKind::EndGroup) {
                 form_ = nullptr;
-            } else if (spec.kind == ControlKind::TabControl) {
-                beginTabs(spec);
-            } else if (spec.kind == ControlKind::EndTabs) {
+            } else if (desc.kind == ControlKind::TabControl) {
+                beginTabs(desc);
+            } else if (desc.kind == ControlKind::EndTabs) {
                 endTabs();
-            } else if (isButton(spec.kind)) {
-                buttons_.push_back(name(makeControl(spec), spec.id));
-            } else if (spec.kind == ControlKind::Label && i + 1 < controls.size() && isField(controls[i + 1].kind)) {
-                auto *label = static_cast<QLabel *>(name(makeControl(spec), spec.id));
+            } else if (isButton(desc.kind)) {
+                buttons_.push_back(name(makeControl(desc), desc.id));
+            } else if (desc.kind == ControlKind::Label && i + 1 < controls.size() && isField(controls[i + 1].kind)) {
+                auto *label = static_cast<QLabel *>(name(makeControl(desc), desc.id));
                 QWidget *field = name(makeControl(controls[i + 1]), controls[i + 1].id);
                 label->setBuddy(field);
                 form().addRow(label, field);
                 ++i;
-            } else if (spec.kind == ControlKind::Placeholder || spec.kind == ControlKind::Icon) {
-                addCentred(&form(), name(makeControl(spec), spec.id));
+            } else if (desc.kind == ControlKind::Placeholder || desc.kind == ControlKind::Icon) {
+                addCentred(&form(), name(makeControl(desc), desc.id));
             } else {
-                form().addRow(name(makeControl(spec), spec.id));
+                form().addRow(name(makeControl(desc), desc.id));
             }
         }
         endTabs();
@@ -228,7 +228,7 @@ private:
     }
 
     // The tab row sits on top of its page area; sections go on the area until EndTabs.
-    void beginTabs(const ControlSpec &spec) {
+    void beginTabs(const ControlSpec &desc) {
         endTabs();
         auto *tabs = new QTabBar;
         tabs->setDrawBase(false);
@@ -237,7 +237,7 @@ private:
         tabs->setProperty(PageAreaProperty, QVariant::fromValue<QObject *>(area));
         auto *sheet = new QVBoxLayout;
         sheet->setSpacing(0);
-        sheet->addWidget(name(tabs, spec.id));
+        sheet->addWidget(name(tabs, desc.id));
         sheet->addWidget(area);
         outer_->addLayout(sheet);
         pageColumn_ = new QVBoxLayout(area);

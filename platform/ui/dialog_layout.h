@@ -21,6 +21,6 @@ QWidget *tabPageArea(const QWidget *tabControl);
 void layOutDialog(QWidget *dialog, const DialogResource &resource, std::map<int, QWidget *> &byId);
 
 // The widget for one control of a table, not yet placed or named (nullptr for a group box).
-QWidget *makeControl(const ControlSpec &spec);
+QWidget *makeControl(const ControlSpec &desc);
 
 } // namespace orvessa::ui
