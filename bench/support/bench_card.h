@@ -42,3 +42,15 @@ inline void fillRow(int n, char *number, char *site, char *holder, double &level
 inline void fillRow(int n, pxBenchCardRecord &row) {
     fillRow(n, row.Number, row.Site, row.Holder, row.Level, row.Zone);
 }
+
+// Reads the rows of zone "Z3" (an eighth of the data) through a condition query, in key order,
+// and answers how many came.
+inline int readZoneRows(pxBenchCard &cards) {
+    pxBenchCardRecord row;
+    const pxConditions zone{{4, "Z3"}};
+    int rows = 0;
+    for (bool found = cards.SelectWhere(row, zone); found; found = cards.SelectNext(row, zone))
+        ++rows;
+    cards.SelectEnd();
+    return rows;
+}

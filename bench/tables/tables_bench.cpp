@@ -228,16 +228,9 @@ void Iterate_baseline(benchmark::State &state) {
 // The rows of one zone (an eighth of the table), through a condition query read in blocks.
 void ConditionQuery_ours(benchmark::State &state) {
     auto &s = site();
-    pxBenchCardRecord row;
-    const pxConditions zone{{4, "Z3"}};
-    for (auto _ : state) {
-        int rows = 0;
-        for (bool found = s.cards->SelectWhere(row, zone); found; found = s.cards->SelectNext(row, zone))
-            ++rows;
-        s.cards->SelectEnd();
-        if (rows != kRows / 8)
+    for (auto _ : state)
+        if (readZoneRows(*s.cards) != kRows / 8)
             state.SkipWithError("rows missing");
-    }
 }
 
 void ConditionQuery_baseline(benchmark::State &state) {
