@@ -153,7 +153,8 @@ private:
 };
 
 // A row as it came from the server into the row's buffers ("A" without trailing blanks,
-// the rest of the buffer cleared).
+// the rest of the buffer cleared). A column counts its width in characters, a buffer in
+// bytes: a text that does not fit is cut before a character, never inside one.
 void FillRecord(pxRecord &record, const sql::Row &row) {
     for (int i = 0; i < record.numrecs && i < static_cast<int>(row.size()); ++i) {
         const std::string text = row[i].value_or("");
@@ -165,7 +166,7 @@ void FillRecord(pxRecord &record, const sql::Row &row) {
                 break;
             const std::string value = WithoutTrailingBlanks(text);
             std::memset(buffer, 0, size);
-            std::memcpy(buffer, value.data(), std::min(value.size(), size - 1));
+            std::memcpy(buffer, value.data(), Utf8CutPoint(value, size - 1));
             break;
         }
         case 'N': {

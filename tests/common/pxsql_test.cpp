@@ -225,6 +225,28 @@ TEST_F(SqlTableTest, AServerStoppedMidIterationFailsTheIterationAndIsUsedAgainWh
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// A column holds its width in characters, a row buffer its width in bytes: a text written by
+// another client may not fit. It is cut before a character, never inside one, so the row can
+// be written back.
+TEST_F(SqlTableTest, ATextWiderThanItsBufferIsCutBeforeACharacter) {
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    const std::string e = "\xc3\xa9"; // é
+    std::string holder = "a";
+    for (int i = 0; i < 39; ++i)
+        holder += e;
+    ASSERT_EQ(pxSqlConnections().main->execute("INSERT INTO card VALUES ('M1', $1, 0)", {holder}), 1);
+    pxTestCardRecord row("M1");
+    ASSERT_TRUE(cards.Find(row));
+    EXPECT_EQ(std::string(row.Holder), holder.substr(0, 39));
+    row.Mask = 2;
+    EXPECT_TRUE(cards.Update(row));
+    pxTestCardRecord pointed;
+    ASSERT_TRUE(cards.SelectWhere(pointed, {{2, "2"}}));
+    EXPECT_EQ(std::string(pointed.Holder), holder.substr(0, 39));
+    cards.SelectEnd();
+}
+
 TEST_F(SqlTableTest, HandlersWriteTheTextsOfTheOriginalClientLibrary) {
     CaptureStdout();
     EXPECT_EQ(DbLibErrorHandler(nullptr, 9, 1, -1, "Unable to connect", ""), 0);
