@@ -246,7 +246,9 @@ bool _pxClass::SqlCreate() {
                       (KeyIndexes <= 0 || main->execute(index.Text()) >= 0) && main->execute("COMMIT") >= 0;
     if (!made && main->alive())
         main->execute("ROLLBACK");
-    return made || exists(); // another program may have made it meanwhile
+    // The answer is whether the table is there now (another program may have made it
+    // meanwhile); a refused creation is a failure, not the success the original always gave.
+    return made || exists();
 }
 
 // ---- rows by key ----

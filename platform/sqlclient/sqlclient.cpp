@@ -148,10 +148,15 @@ bool Connection::connect() {
         PQfinish(conn_);
     const std::string port = login_.port > 0 ? std::to_string(login_.port) : std::string();
     // Iterations mostly read to the end: their cursors are planned for all rows, not the first.
+    // On a network link, a server that vanishes without closing (power cut, cable pulled) is
+    // found within about a minute by keep-alive probes and the limit on unacknowledged output,
+    // instead of the system's two hours; a Unix-socket link ignores these.
     std::vector<const char *> keys = {"host", "dbname", "user", "application_name", "connect_timeout",
-                                      "client_encoding", "options"};
+                                      "client_encoding", "options", "keepalives", "keepalives_idle",
+                                      "keepalives_interval", "keepalives_count", "tcp_user_timeout"};
     std::vector<const char *> values = {login_.server.c_str(), login_.database.c_str(), login_.user.c_str(),
-                                        login_.applicationName.c_str(), "10", "UTF8", "-c cursor_tuple_fraction=1"};
+                                        login_.applicationName.c_str(), "10", "UTF8", "-c cursor_tuple_fraction=1",
+                                        "1", "30", "10", "3", "60000"};
     if (!port.empty()) {
         keys.push_back("port");
         values.push_back(port.c_str());
