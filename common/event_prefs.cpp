@@ -3,9 +3,11 @@
 #include "common/names.h"
 #include "platform/ini/ini.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace orvessa {
@@ -13,6 +15,8 @@ namespace orvessa {
 namespace {
 
 const char *section() { return IniVocabulary[IV_CommanderPrefs]; }
+
+constexpr long long MaxAutoAckMinutes = std::numeric_limits<int>::max() / 60;
 
 constexpr const char *ColorKeys[4] = {"EvColor Urgent", "EvColor High", "EvColor Medium", "EvColor Low"};
 
@@ -118,7 +122,9 @@ void LoadEventPrefs(EventPrefs &prefs) {
     prefs.SetDoubleClick(DoubleClickFromName(ini::profileString(section(), "EvDoubleClick", "NoAction").c_str()));
     prefs.SetMinimize(ini::profileFlag(section(), "EvMinimize", "0"));
     prefs.SetAutoCardGraphic(ini::profileFlag(section(), "EvAutoCardGraphic", "0"));
-    prefs.SetAutoAckSeconds(ini::profileInt(section(), "EvAutoAck", 0) * 60);
+    // Minutes beyond what the delay in seconds can hold wait as long as it can.
+    const long long minutes = ini::profileInt(section(), "EvAutoAck", 0);
+    prefs.SetAutoAckSeconds(static_cast<int>(std::clamp(minutes, 0LL, MaxAutoAckMinutes) * 60));
 }
 
 void SaveEventPrefs(const EventPrefs &prefs) {

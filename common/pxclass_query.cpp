@@ -22,6 +22,11 @@ constexpr int kBlockRows = 5;
 // Field values are read as texts of at most 128 characters.
 constexpr std::size_t kValueSize = 129;
 
+// Hands each value read to the end of the list.
+auto appendTo(StringList &list) {
+    return [&list](const char *value) { list.Add(nstring(value)); };
+}
+
 // Two conditions on one field with different texts can match no row.
 bool Contradictory(const pxConditions &conditions) {
     for (std::size_t a = 0; a < conditions.size(); ++a)
@@ -87,15 +92,11 @@ bool _pxClass::GetFieldValues(StringList &list, int field) {
         return SqlGetFieldValues(list, field, nullptr);
     if (!Open(0))
         return false;
-    if (TableHasRows() && MoveFirst()) {
-        char value[kValueSize];
-        do {
-            if (!(field < FieldCount))
-                stopOnAssertion("pxclass", "field<FieldCount");
-            if (!GetTextField(field + 1, value, sizeof value))
-                break;
-            list.Add(nstring(value));
-        } while (MoveNext());
+    if (TableHasRows()) {
+        if (!(field < FieldCount))
+            stopOnAssertion("pxclass", "field<FieldCount");
+        // Only the one field of each row is read.
+        Check(cursor_->readFieldTexts(field + 1, kValueSize, appendTo(list)), __LINE__);
     }
     Close();
     return !list.IsEmpty();
@@ -106,14 +107,8 @@ bool _pxClass::GetFieldValuesWhere(StringList &list, int field, const pxConditio
         return SqlGetFieldValues(list, field, &conditions);
     if (conditions.empty() || !Open(0))
         return false;
-    if (TableHasRows() && RunQuery(conditions) && MoveFirst()) {
-        char value[kValueSize];
-        do {
-            if (!GetTextField(field + 1, value, sizeof value))
-                break;
-            list.Add(nstring(value));
-        } while (MoveNext());
-    }
+    if (TableHasRows() && RunQuery(conditions))
+        Check(cursor_->readFieldTexts(field + 1, kValueSize, appendTo(list)), __LINE__);
     EndQuery();
     Close();
     return !list.IsEmpty();

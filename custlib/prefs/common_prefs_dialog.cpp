@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace orvessa {
 
@@ -40,6 +41,25 @@ const res::StringEntry PrefsStrings[] = {
     {2013, "Failed to load required resources"},
     {2014, "Print Setup error"},
 };
+
+// An edit's limit holds what the user types. A stored value longer than that shows whole, as
+// the platform's edits show text put into them, so that OK writes it back as it was (a host
+// name longer than the 40 typed characters is kept, not cut); once the user's editing brings
+// the text within the limit, the limit holds again.
+constexpr const char *TypingLimitProperty = "orvessaTypingLimit";
+
+void showWhole(QLineEdit *edit, const QString &text) {
+    if (!edit->property(TypingLimitProperty).isValid()) {
+        edit->setProperty(TypingLimitProperty, edit->maxLength());
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
+            const int limit = edit->property(TypingLimitProperty).toInt();
+            if (edit->text().size() <= limit)
+                edit->setMaxLength(limit);
+        });
+    }
+    edit->setMaxLength(std::max(edit->property(TypingLimitProperty).toInt(), static_cast<int>(text.size())));
+    edit->setText(text);
+}
 
 constexpr const char *PageTitles[PageCount] = {"General", "Events", "Badging", "Daylight Savings", "Auto Archiving"};
 constexpr int TabbedPages = 3;
@@ -154,7 +174,7 @@ QString CommonPrefsDialog::Text(int id) const {
 
 void CommonPrefsDialog::SetText(int id, const QString &text) {
     if (auto *e = control<QLineEdit>(id))
-        e->setText(text);
+        showWhole(e, text);
     else if (auto *l = control<QLabel>(id))
         l->setText(text);
 }

@@ -246,6 +246,37 @@ Result Cursor::getText(const std::uint8_t *record, int fieldNo, char *dest, std:
     return kOk;
 }
 
+Result Cursor::readFieldTexts(int fieldNo, std::size_t destSize, const std::function<void(const char *)> &take) {
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(props_.recordSize));
+    if (Result r = checkField(*this, record.data(), fieldNo, 0, "read field"); r != kOk)
+        return r;
+    if (destSize == 0)
+        return fail(kFailure, "No room was given for the field's text.", {"Table: " + path()});
+    auto &impl = *impl_;
+    impl.pos = Impl::Pos::afterLast;
+    impl.dropReadAhead();
+    if (impl.matchesNothing)
+        return kOk;
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement("SELECT c" + std::to_string(fieldNo) + " FROM rows" +
+                                                  impl.whereClause("") + " ORDER BY " + impl.file->keyColumns(),
+                                              r);
+    if (!stmt)
+        return r;
+    impl.bindParams(stmt);
+    // Through a record buffer, so each text is exactly what getText makes of the field.
+    std::vector<char> text(destSize);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        storeColumn(stmt, 0, impl.desc(), impl.layout(), record.data(), fieldNo - 1);
+        getText(record.data(), fieldNo, text.data(), destSize);
+        take(text.data());
+    }
+    r = rc == SQLITE_DONE ? kOk : failSqlite(impl.file->db(), rc, path(), "read field");
+    sqlite3_reset(stmt);
+    return r;
+}
+
 Result Cursor::getNumber(const std::uint8_t *record, int fieldNo, double &value) const {
     if (Result r = checkField(*this, record, fieldNo, 'N', "get field"); r != kOk)
         return r;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,6 +149,10 @@ public:
     Result seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_t *record);
     // Reads up to maxRows rows after the current position into buffer (maxRows * recordSize).
     Result readBlock(int maxRows, std::uint8_t *buffer, int &rowsRead);
+    // The text of one field of every row (of a query answer: every row of the answer), in key
+    // order, as getText gives it (cut to destSize - 1 bytes), handed to take one by one; only
+    // that field is read. take must not use this cursor. The cursor ends after the last row.
+    Result readFieldTexts(int fieldNo, std::size_t destSize, const std::function<void(const char *)> &take);
     Result recordCount(long &count);
     Result hasRows(bool &any);
 

@@ -228,6 +228,7 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent), lines_(new ListModel(th
     // The dialog gives the width; measuring every line of a long list would stall its showing.
     setSizeAdjustPolicy(AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
+    connect(this, &QComboBox::currentIndexChanged, this, &ComboBox::showWholeLine);
 }
 
 ComboBox::ComboBox(Dialog *dialog, int resourceId) : ComboBox(nullptr) {
@@ -243,8 +244,29 @@ ComboBox::ComboBox(Dialog *dialog, int resourceId) : ComboBox(nullptr) {
 
 void ComboBox::LimitText(int characters) {
     limit_ = std::max(characters, 0);
-    if (QLineEdit *edit = lineEdit())
+    if (QLineEdit *edit = lineEdit()) {
         edit->setMaxLength(limit_ > 0 ? limit_ : 32767);
+        connect(edit, &QLineEdit::textEdited, this, &ComboBox::restoreTypingLimit, Qt::UniqueConnection);
+    }
+}
+
+// The line edit cuts whatever it is given to its maximum length, so a line longer than the
+// limit is given room first; otherwise a selected name would read back cut.
+void ComboBox::showWholeLine() {
+    QLineEdit *edit = lineEdit();
+    const int index = currentIndex();
+    if (!edit || limit_ <= 0 || index < 0)
+        return;
+    const QString &line = lines_->text(index);
+    edit->setMaxLength(std::max(limit_, static_cast<int>(line.size())));
+    if (edit->text() != line)
+        edit->setText(line);
+}
+
+void ComboBox::restoreTypingLimit() {
+    QLineEdit *edit = lineEdit();
+    if (edit && limit_ > 0 && edit->text().size() <= limit_)
+        edit->setMaxLength(limit_);
 }
 
 int ComboBox::TextLimit() const { return limit_; }
@@ -320,6 +342,7 @@ int ComboBox::SetSelIndex(int index) {
         return ListError;
     }
     setCurrentIndex(index);
+    showWholeLine();
     return index;
 }
 

@@ -97,7 +97,8 @@ public:
     ListModel &Lines() const { return *lines_; }
     void SetSorted(bool sorted) { sorted_ = sorted; }
     bool IsSorted() const { return sorted_; }
-    // Characters the edit field takes (0: no limit).
+    // Characters the user may type into the edit field (0: no limit). A longer line chosen
+    // from the list still shows whole, as the platform's boxes show it.
     void LimitText(int characters);
     int TextLimit() const;
 
@@ -126,6 +127,10 @@ public:
 
 private:
     int sortedPosition(const QString &text) const;
+    // The edit shows the selected line whole, past the typing limit if need be.
+    void showWholeLine();
+    // Once the user's editing brings the text within the limit, the limit holds again.
+    void restoreTypingLimit();
     // Inserts without selecting: a box whose list was empty selects nothing and keeps its text.
     void insertQuietly(int index, const QStringList &texts);
     ListModel *lines_;

@@ -63,6 +63,22 @@ TEST(EventPrefs, PriorityListsReadEveryNumberInRange) {
     }
 }
 
+// Minutes are read as an integer; a delay too long for the seconds it is kept in waits as
+// long as it can, and a negative one means never.
+TEST(EventPrefs, AutoAcknowledgeMinutesOfAnySize) {
+    const std::pair<const char *, int> cases[] = {
+        {"15", 900},          {"-3", 0},          {"x", 0},
+        {"35791394", 2147483640}, {"99999999", 2147483640}, {"-99999999", 0},
+    };
+    test::TempSite site;
+    for (const auto &[text, seconds] : cases) {
+        site.writeIni(std::string("[Commander Prefs]\nEvAutoAck=") + text + "\n");
+        EventPrefs prefs;
+        LoadEventPrefs(prefs);
+        EXPECT_EQ(prefs.GetAutoAckSeconds(), seconds) << text;
+    }
+}
+
 TEST(EventPrefs, DoubleClickNamesAndCodes) {
     const std::pair<const char *, int> names[] = {{"NoAction", DcNoAction},       {"AckClear", DcAckClear},
                                                   {"Comment", DcComment},         {"Instructions", DcInstructions},

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTabBar>
+#include <QTest>
 
 using namespace orvessa;
 using namespace orvessa::prefs_ids;
@@ -111,10 +112,31 @@ TEST_F(PrefsDialog, CancelWritesNothing) {
 
 TEST_F(PrefsDialog, AClearedAutoLogoffRemovesItsKey) {
     open("[Commander Prefs]\nLogoffTimeout=123456789012\n");
-    EXPECT_EQ(text(LogoffEdit), "12345") << "the edit takes five characters";
+    EXPECT_EQ(text(LogoffEdit), "123456789") << "nine characters are read";
     type(LogoffEdit, "");
     pressOk();
     EXPECT_EQ(key("Commander Prefs", "LogoffTimeout"), "<missing>");
+}
+
+// The edits limit what is typed, not what was stored: OK keeps a longer stored value.
+TEST_F(PrefsDialog, StoredValuesLongerThanTheirEditsAreKept) {
+    const std::string host(45, 'h'), client(60, 'c');
+    open("[Network]\nNetworked=1\nServerName=" + host + "\nClientName=" + client +
+         "\n[Commander Prefs]\nLogoffTimeout=123456789012\n");
+    EXPECT_EQ(text(HostNameEdit).toStdString(), host);
+    EXPECT_EQ(text(ClientNameEdit).toStdString(), client);
+    pressOk();
+    EXPECT_EQ(key("Network", "ServerName"), host);
+    EXPECT_EQ(key("Network", "ClientName"), client);
+    EXPECT_EQ(key("Commander Prefs", "LogoffTimeout"), "123456789");
+
+    open("[Network]\nNetworked=1\nServerName=" + host + "\n");
+    auto *edit = c<QLineEdit>(HostNameEdit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString(50, 'n'));
+    EXPECT_EQ(edit->text(), QString(40, 'n')) << "typing still stops at 40";
 }
 
 TEST_F(PrefsDialog, HostAndClientNamesOnlyForANetworkedStation) {

@@ -188,6 +188,7 @@ TEST_F(PxBoxTest, ComboEditTakesAtMost29Characters) {
     names.Add(std::string(40, 'n').c_str());
     combo->Fill(names);
     EXPECT_EQ(combo->GetString(0).size(), 40);
+    EXPECT_EQ(combo->GetText().size(), 40) << "the selected line reads back whole in the edit";
     char buffer[32];
     EXPECT_EQ(combo->GetSelString(buffer, sizeof buffer), 31);
 }

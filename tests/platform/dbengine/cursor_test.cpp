@@ -212,6 +212,44 @@ TEST_F(EngineTest, BlocksReadOnFromTheCurrentRow) {
     EXPECT_EQ(text(*c, block.data() + c->properties().recordSize, 1), "Row21");
 }
 
+// One field of every row in key order, each text as getText gives it: numbers as decimal
+// text, texts cut to the room given and never inside a UTF-8 character.
+TEST_F(EngineTest, FieldTextsOfEveryRowInKeyOrder) {
+    auto c = open();
+    insert(*c, "Gate", "B", 12.75, -3);
+    insert(*c, "Dock", "A", 3, 7);
+    insert(*c, "Caf\xC3\xA9", "", 0, 0);
+    auto texts = [&](int field, std::size_t size) {
+        std::string all;
+        EXPECT_EQ(c->readFieldTexts(field, size, [&](const char *t) { all += std::string(t) + " "; }), kOk) << field;
+        return all;
+    };
+    EXPECT_EQ(texts(1, 64), "Caf\xC3\xA9 Dock Gate ");
+    EXPECT_EQ(texts(2, 64), " A B ");
+    EXPECT_EQ(texts(3, 64), "0 3 12.75 ");
+    EXPECT_EQ(texts(4, 64), "0 7 -3 ");
+    EXPECT_EQ(texts(1, 5), "Caf Dock Gate ");
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    EXPECT_EQ(c->next(rec.data()), dbengine::kAtEnd) << "the cursor ends after the last row";
+
+    int calls = 0;
+    const auto count = [&](const char *) { ++calls; };
+    EXPECT_EQ(c->readFieldTexts(0, 64, count), dbengine::kFailure);
+    EXPECT_EQ(c->readFieldTexts(5, 64, count), dbengine::kFailure);
+    EXPECT_NE(dbengine::lastError().message.find("out of range 1..4"), std::string::npos);
+    EXPECT_EQ(c->readFieldTexts(1, 0, count), dbengine::kFailure);
+    EXPECT_EQ(calls, 0);
+
+    auto empty = open();
+    ASSERT_EQ(empty->seekKey(0, row(*empty, "Dock", "A").data(), rec.data()), kOk);
+    ASSERT_EQ(empty->deleteCurrent(), kOk);
+    for (const char *name : {"Caf\xC3\xA9", "Gate"}) {
+        ASSERT_EQ(empty->seekKey(1, row(*empty, name, "").data(), rec.data()), kOk) << name;
+        ASSERT_EQ(empty->deleteCurrent(), kOk) << name;
+    }
+    EXPECT_EQ(texts(1, 64), "") << "an empty table gives nothing";
+}
+
 TEST_F(EngineTest, ReadOnlyOpensRefuseWrites) {
     auto ro = open(dbengine::OpenMode::readOnly);
     auto rec = row(*ro, "X", "A");

@@ -117,6 +117,24 @@ TEST_F(QueryTest, AnswersCountBlockAndRefuseChanges) {
     EXPECT_NE(dbengine::lastError().message.find("answer cannot be changed"), std::string::npos);
 }
 
+TEST_F(QueryTest, FieldTextsOfAnAnswerAreItsRowsOnly) {
+    auto namesOf = [&](const std::string &text) {
+        std::unique_ptr<dbengine::Statement> st;
+        db->allocateStatement(st);
+        EXPECT_EQ(st->prepare(text), kOk) << dbengine::lastError().message;
+        std::unique_ptr<dbengine::Cursor> answer;
+        EXPECT_EQ(st->execute(answer), kOk);
+        std::string names;
+        if (!answer)
+            return std::string("<no answer>");
+        EXPECT_EQ(answer->readFieldTexts(1, 64, [&](const char *t) { names += std::string(t) + " "; }), kOk);
+        return names;
+    };
+    EXPECT_EQ(namesOf(query("Check", "Check", "Check = \"2\"", "Check")), "Dock Gate ");
+    EXPECT_EQ(namesOf(query("Check", "Check blank", "Check", "Check")), "O'Hare ");
+    EXPECT_EQ(namesOf(query("Check", "Check", "Check = \"two\"", "Check")), "") << "matches nothing";
+}
+
 TEST_F(QueryTest, QueriesThatDoNotFitAreRefused) {
     EXPECT_EQ(select(path + " | Name | Zone | \r\n | Check | Check | \r\n", dbengine::kFailure), "<refused>");
     EXPECT_EQ(select(query("Check", "", "Check", "Check"), dbengine::kFailure), "<refused>"); // a field left out

@@ -144,6 +144,35 @@ TEST(ListControls, ComboKeepsItsEditTextAndLimit) {
     EXPECT_EQ(c.GetText(), "");
 }
 
+// The limit holds what the user types; a longer line chosen from the list reads back whole,
+// not cut to the limit.
+TEST(ListControls, ComboShowsAChosenLineLongerThanItsLimitWhole) {
+    ComboBox c;
+    c.setEditable(true);
+    c.LimitText(29);
+    const QString longName(30, 'n');
+    c.AddStrings({longName, "Short"});
+    EXPECT_EQ(c.SetSelIndex(0), 0);
+    EXPECT_EQ(c.GetText(), longName) << "selected by the program";
+    c.setCurrentIndex(1);
+    c.setCurrentIndex(0);
+    EXPECT_EQ(c.GetText(), longName) << "picked by the user";
+
+    QTest::keyClick(c.lineEdit(), Qt::Key_End);
+    QTest::keyClicks(c.lineEdit(), "x");
+    EXPECT_EQ(c.GetText(), longName) << "typing past the limit is still refused";
+    QTest::keyClick(c.lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(c.lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(c.lineEdit(), "abc");
+    EXPECT_EQ(c.GetText(), QString(28, 'n') + "a") << "once within the limit, the limit holds again";
+
+    c.SetSelIndex(0);
+    c.SetSelIndex(1);
+    c.lineEdit()->selectAll();
+    QTest::keyClicks(c.lineEdit(), QString(40, 'y'));
+    EXPECT_EQ(c.GetText(), QString(29, 'y')) << "a short line chosen brings the limit back";
+}
+
 TEST(ListControls, DialogBoxesAreListControlsAndTheirOperationsNotifyNobody) {
     const DialogResource resource{7101, "Lists", {{901, ControlKind::ListBox, "", StyleSorted},
                                                   {902, ControlKind::ComboBox, "", StyleSorted, 12},
