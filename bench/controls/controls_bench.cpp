@@ -1,6 +1,7 @@
 // A table-bound combo box and list box filled from a table of 50,000 rows (read through the
 // table layer, then shown), against filling a plain Qt combo box and list widget with the same
 // strings already in memory.
+#include "bench/support/engine_load.h"
 #include "common/pxclass.h"
 #include "common/pxmanager.h"
 #include "custlib/pxbox.h"
@@ -71,25 +72,14 @@ struct Site {
         std::filesystem::remove_all(dir);
     }
 
-    // Loading is not measured; it goes through the engine in one transaction.
     void load() {
-        using namespace orvessa::dbengine;
-        std::unique_ptr<Database> db;
-        Database::open(OpenMode::readWrite, db);
-        std::unique_ptr<Cursor> c;
-        db->openTable(points->FullPath(), OpenMode::readWrite, c);
-        std::vector<std::uint8_t> rec(c->properties().recordSize);
         char text[31];
-        c->beginTransaction();
-        for (int n = 0; n < kRows; ++n) {
-            c->initRecord(rec.data());
+        loadThroughEngine(points->FullPath(), kRows, [&](orvessa::dbengine::Cursor &c, std::uint8_t *rec, int n) {
             std::snprintf(text, sizeof text, "Point %06d", n);
-            c->putText(rec.data(), 1, text);
+            c.putText(rec, 1, text);
             std::snprintf(text, sizeof text, "Network %d", n % 16);
-            c->putText(rec.data(), 2, text);
-            c->insert(rec.data());
-        }
-        c->commit();
+            c.putText(rec, 2, text);
+        });
     }
 };
 

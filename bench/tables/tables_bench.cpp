@@ -5,6 +5,7 @@
 #include "common/pxmanager.h"
 #include "common/pxrecord.h"
 #include "bench/support/bench_card.h"
+#include "bench/support/engine_load.h"
 #include "platform/dbengine/dbengine.h"
 #include "platform/resources/resources.h"
 
@@ -70,27 +71,16 @@ struct Site {
         std::filesystem::remove_all(dir);
     }
 
-    // Loading is not measured; it goes through the engine in one transaction.
     void fillLayerTable() {
-        using namespace orvessa::dbengine;
-        std::unique_ptr<Database> db;
-        Database::open(OpenMode::readWrite, db);
-        std::unique_ptr<Cursor> c;
-        db->openTable(cards->FullPath(), OpenMode::readWrite, c);
-        std::vector<std::uint8_t> rec(c->properties().recordSize);
         pxBenchCardRecord row;
-        c->beginTransaction();
-        for (int n = 0; n < kRows; ++n) {
-            fillRow(n, row.Number, row.Site, row.Holder, row.Level, row.Zone);
-            c->initRecord(rec.data());
-            c->putText(rec.data(), 1, row.Number);
-            c->putText(rec.data(), 2, row.Site);
-            c->putText(rec.data(), 3, row.Holder);
-            c->putNumber(rec.data(), 4, row.Level);
-            c->putText(rec.data(), 5, row.Zone);
-            c->insert(rec.data());
-        }
-        c->commit();
+        loadThroughEngine(cards->FullPath(), kRows, [&](orvessa::dbengine::Cursor &c, std::uint8_t *rec, int n) {
+            fillRow(n, row);
+            c.putText(rec, 1, row.Number);
+            c.putText(rec, 2, row.Site);
+            c.putText(rec, 3, row.Holder);
+            c.putNumber(rec, 4, row.Level);
+            c.putText(rec, 5, row.Zone);
+        });
     }
 
     void fillPlainTable() {
