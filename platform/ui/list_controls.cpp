@@ -9,49 +9,6 @@
 
 namespace orvessa::ui {
 
-namespace {
-
-bool lessIgnoringCase(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }
-
-// The first index after start (wrapping round) whose text passes the test; a start outside
-// the list searches from the top.
-template <typename TextAt, typename Test>
-int searchFrom(int count, int start, TextAt textAt, Test test) {
-    if (count <= 0)
-        return ListError;
-    const int first = (start < 0 || start >= count) ? 0 : start + 1;
-    for (int step = 0; step < count; ++step) {
-        const int i = (first + step) % count;
-        if (test(textAt(i)))
-            return i;
-    }
-    return ListError;
-}
-
-auto beginsWith(const QString &prefix) {
-    return [&prefix](const QString &t) { return t.startsWith(prefix, Qt::CaseInsensitive); };
-}
-
-auto equalsIgnoringCase(const QString &text) {
-    return [&text](const QString &t) { return QString::compare(t, text, Qt::CaseInsensitive) == 0; };
-}
-
-// Where AddString puts a text in a sorted box: after every text that is not greater.
-template <typename TextAt>
-int upperBound(int count, const QString &text, TextAt textAt) {
-    int low = 0, high = count;
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (lessIgnoringCase(text, textAt(mid)))
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return low;
-}
-
-} // namespace
-
 int copyToBuffer(const QString &text, char *buffer, int size) {
     if (!buffer || size <= 0)
         return ListError;
@@ -93,9 +50,7 @@ bool ListBox::IsMultipleSelection() const {
     return selectionMode() == MultiSelection || selectionMode() == ExtendedSelection;
 }
 
-int ListBox::sortedPosition(const QString &text) const {
-    return upperBound(GetCount(), text, [this](int i) { return lines_->text(i); });
-}
+int ListBox::sortedPosition(const QString &text) const { return lines_->sortedPosition(text); }
 
 int ListBox::AddString(const QString &text) {
     const int index = sorted_ ? sortedPosition(text) : GetCount();
@@ -110,7 +65,7 @@ int ListBox::AddStrings(const QStringList &texts) {
         lines_->insertTexts(GetCount(), texts);
     } else if (GetCount() == 0) {
         QStringList ordered = texts;
-        std::stable_sort(ordered.begin(), ordered.end(), lessIgnoringCase);
+        std::stable_sort(ordered.begin(), ordered.end(), ListModel::lessIgnoringCase);
         lines_->insertTexts(0, ordered);
     } else {
         for (const QString &t : texts)
@@ -185,13 +140,9 @@ int ListBox::SetSelString(const QString &prefix, int start) {
     return index < 0 ? ListError : SetSelIndex(index);
 }
 
-int ListBox::FindString(const QString &prefix, int start) const {
-    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, beginsWith(prefix));
-}
+int ListBox::FindString(const QString &prefix, int start) const { return lines_->findPrefix(prefix, start); }
 
-int ListBox::FindExactString(const QString &text, int start) const {
-    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, equalsIgnoringCase(text));
-}
+int ListBox::FindExactString(const QString &text, int start) const { return lines_->findExact(text, start); }
 
 int ListBox::GetSelCount() const {
     if (!IsMultipleSelection())
@@ -271,9 +222,7 @@ void ComboBox::restoreTypingLimit() {
 
 int ComboBox::TextLimit() const { return limit_; }
 
-int ComboBox::sortedPosition(const QString &text) const {
-    return upperBound(GetCount(), text, [this](int i) { return lines_->text(i); });
-}
+int ComboBox::sortedPosition(const QString &text) const { return lines_->sortedPosition(text); }
 
 void ComboBox::insertQuietly(int index, const QStringList &texts) {
     const QSignalBlocker quiet(this);
@@ -295,7 +244,7 @@ int ComboBox::AddStrings(const QStringList &texts) {
             AddString(t);
     } else if (sorted_) {
         QStringList ordered = texts;
-        std::stable_sort(ordered.begin(), ordered.end(), lessIgnoringCase);
+        std::stable_sort(ordered.begin(), ordered.end(), ListModel::lessIgnoringCase);
         insertQuietly(0, ordered);
     } else {
         insertQuietly(GetCount(), texts);
@@ -359,13 +308,9 @@ int ComboBox::SetSelString(const QString &prefix, int start) {
     return index < 0 ? ListError : SetSelIndex(index);
 }
 
-int ComboBox::FindString(const QString &prefix, int start) const {
-    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, beginsWith(prefix));
-}
+int ComboBox::FindString(const QString &prefix, int start) const { return lines_->findPrefix(prefix, start); }
 
-int ComboBox::FindExactString(const QString &text, int start) const {
-    return searchFrom(GetCount(), start, [this](int i) { return lines_->text(i); }, equalsIgnoringCase(text));
-}
+int ComboBox::FindExactString(const QString &text, int start) const { return lines_->findExact(text, start); }
 
 void ComboBox::SetText(const QString &text) {
     if (isEditable())

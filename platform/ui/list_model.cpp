@@ -1,5 +1,7 @@
 #include "platform/ui/list_model.h"
 
+#include <algorithm>
+
 namespace orvessa::ui {
 
 bool ListModel::valid(const QModelIndex &index) const {
@@ -90,6 +92,35 @@ void ListModel::clear() {
     texts_.clear();
     values_.clear();
     endResetModel();
+}
+
+bool ListModel::lessIgnoringCase(const QString &a, const QString &b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+template <typename Test> int ListModel::searchFrom(int start, Test test) const {
+    const int count = size();
+    if (count <= 0)
+        return -1;
+    const int first = (start < 0 || start >= count) ? 0 : start + 1;
+    for (int step = 0; step < count; ++step) {
+        const int i = (first + step) % count;
+        if (test(texts_[i]))
+            return i;
+    }
+    return -1;
+}
+
+int ListModel::findPrefix(const QString &prefix, int start) const {
+    return searchFrom(start, [&](const QString &t) { return t.startsWith(prefix, Qt::CaseInsensitive); });
+}
+
+int ListModel::findExact(const QString &text, int start) const {
+    return searchFrom(start, [&](const QString &t) { return QString::compare(t, text, Qt::CaseInsensitive) == 0; });
+}
+
+int ListModel::sortedPosition(const QString &text) const {
+    return static_cast<int>(std::upper_bound(texts_.begin(), texts_.end(), text, lessIgnoringCase) - texts_.begin());
 }
 
 } // namespace orvessa::ui

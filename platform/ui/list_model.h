@@ -29,8 +29,19 @@ public:
     void setText(int row, const QString &text);
     void clear();
 
+    // The searches and order of the boxes, all without regard to case. A search starts after
+    // `start` and wraps round (a start outside the list searches from the top); it answers the
+    // line, or -1 when none passes.
+    int findPrefix(const QString &prefix, int start) const;
+    int findExact(const QString &text, int start) const;
+    // Where a sorted box puts a text: after every line that is not greater.
+    int sortedPosition(const QString &text) const;
+    // The order of a sorted box.
+    static bool lessIgnoringCase(const QString &a, const QString &b);
+
 private:
     bool valid(const QModelIndex &index) const;
+    template <typename Test> int searchFrom(int start, Test test) const;
     QStringList texts_;
     QList<QVariant> values_; // empty until a line is given a value, then one per line
 };
