@@ -1,6 +1,7 @@
 // A table-bound combo box and list box filled from a table of 50,000 rows (read through the
 // table layer, then shown), against filling a plain Qt combo box and list widget with the same
 // strings already in memory.
+#include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
 #include "common/pxclass.h"
 #include "common/pxmanager.h"
@@ -48,14 +49,7 @@ struct Site {
         static char name[] = "bench_controls";
         static char *argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
-        char pattern[] = "/tmp/orvessa-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        const auto ini = dir / "PRAXON32.INI";
-        std::FILE *f = std::fopen(ini.c_str(), "w");
-        std::fprintf(f, "[Commander]\nDataBaseDir=%s\n", dir.c_str());
-        std::fclose(f);
-        setenv("ORVESSA_INI", ini.c_str(), 1);
-        setenv("ORVESSA_SITE_ROOT", dir.c_str(), 1);
+        dir = makeBenchSite();
         orvessa::res::registerStrings(kStrings);
         manager = std::make_unique<pxManager>("Bench");
         points = std::make_unique<pxBenchPoint>();

@@ -1,6 +1,7 @@
 // The table layer in SQL-server mode against the same statements issued with plain libpq, on
 // a private PostgreSQL server and a table of 200,000 rows: insert one row, find a row by key,
 // and read every row that matches a condition on a field outside the key.
+#include "bench/support/bench_site.h"
 #include "common/pxclass.h"
 #include "common/pxmanager.h"
 #include "common/pxrecord.h"
@@ -42,21 +43,13 @@ struct Site {
     PGconn *plain = nullptr;
 
     Site() {
-        char pattern[] = "/tmp/orvessa-bench-XXXXXX";
-        dir = mkdtemp(pattern);
         pg = std::make_unique<orvessa::test::PgCluster>();
         if (!pg->running()) {
             std::fprintf(stderr, "bench_sqlmode: %s\n", pg->failure().c_str());
             std::exit(1);
         }
         pg->createDatabase("Access");
-        const auto ini = dir / "PRAXON32.INI";
-        std::FILE *f = std::fopen(ini.c_str(), "w");
-        std::fprintf(f, "[Commander]\nDataBaseDir=%s\n[SQL]\nServer=%s\nDatabase=Access\nAdminName=%s\n", dir.c_str(),
-                     pg->socketDir().c_str(), pg->user().c_str());
-        std::fclose(f);
-        setenv("ORVESSA_INI", ini.c_str(), 1);
-        setenv("ORVESSA_SITE_ROOT", dir.c_str(), 1);
+        dir = makeBenchSite("[SQL]\nServer=" + pg->socketDir() + "\nDatabase=Access\nAdminName=" + pg->user() + "\n");
         orvessa::res::registerStrings(kStrings);
         UsingSql = true;
         manager = std::make_unique<pxManager>("Bench");

@@ -1,6 +1,7 @@
 // The table layer against the same work done with plain SQLite statements, on a table of
 // 200,000 rows: insert one row, find a row by key, iterate every row, and iterate the rows
 // that match a condition on a field outside the key.
+#include "bench/support/bench_site.h"
 #include "common/pxclass.h"
 #include "common/pxmanager.h"
 #include "common/pxrecord.h"
@@ -41,14 +42,7 @@ struct Site {
     sqlite3 *plain = nullptr, *plainNew = nullptr;
 
     Site() {
-        char pattern[] = "/tmp/orvessa-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        const auto ini = dir / "PRAXON32.INI";
-        std::FILE *f = std::fopen(ini.c_str(), "w");
-        std::fprintf(f, "[Commander]\nDataBaseDir=%s\n", dir.c_str());
-        std::fclose(f);
-        setenv("ORVESSA_INI", ini.c_str(), 1);
-        setenv("ORVESSA_SITE_ROOT", dir.c_str(), 1);
+        dir = makeBenchSite();
         orvessa::res::registerStrings(kStrings);
         manager = std::make_unique<pxManager>("Bench");
         cards = std::make_unique<pxBenchCard>(kTableId);
@@ -89,7 +83,7 @@ struct Site {
         sqlite3_prepare_v2(plain, "INSERT INTO rows VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
         pxBenchCardRecord row;
         for (int n = 0; n < kRows; ++n) {
-            fillRow(n, row.Number, row.Site, row.Holder, row.Level, row.Zone);
+            fillRow(n, row);
             bindRow(insert, row);
             sqlite3_step(insert);
             sqlite3_reset(insert);
@@ -125,7 +119,7 @@ void Insert_ours(benchmark::State &state) {
     pxBenchCardRecord row;
     static int next = 0;
     for (auto _ : state) {
-        fillRow(next++, row.Number, row.Site, row.Holder, row.Level, row.Zone);
+        fillRow(next++, row);
         if (!s.newCards->Insert(row))
             state.SkipWithError("insert failed");
     }
@@ -138,7 +132,7 @@ void Insert_baseline(benchmark::State &state) {
     pxBenchCardRecord row;
     static int next = 0;
     for (auto _ : state) {
-        fillRow(next++, row.Number, row.Site, row.Holder, row.Level, row.Zone);
+        fillRow(next++, row);
         Site::bindRow(insert, row);
         if (sqlite3_step(insert) != SQLITE_DONE)
             state.SkipWithError("insert failed");
