@@ -35,17 +35,24 @@ void CheckNewPassword(const std::string &password) {
 
 SiteOperators::SiteOperators(bool sqlMode) : sqlMode_(sqlMode) {
     UsingSql = sqlMode;
-    manager_ = std::make_unique<pxManager>("Commander");
-    if (sqlMode && !pxSqlConnections().main)
-        throw std::runtime_error("the SQL server of [SQL] does not answer, so its operators cannot be looked at");
-    table_ = std::make_unique<pxOperator>();
-    // The table files are all made with the site; on the SQL server the operator table is made
-    // here when it is missing.
-    if (sqlMode && !table_->Create())
-        throw std::runtime_error("cannot make table \"operator\" on the SQL server");
+    try {
+        manager_ = std::make_unique<pxManager>("Commander");
+        if (sqlMode && !pxSqlConnections().main)
+            throw std::runtime_error("the SQL server of [SQL] does not answer, so its operators cannot be looked at");
+        table_ = std::make_unique<pxOperator>();
+        // The table files are all made with the site; on the SQL server the operator table is
+        // made here when it is missing.
+        if (sqlMode && !table_->Create())
+            throw std::runtime_error("cannot make table \"operator\" on the SQL server");
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
-SiteOperators::~SiteOperators() {
+SiteOperators::~SiteOperators() { Close(); }
+
+void SiteOperators::Close() {
     table_.reset();
     manager_.reset();
     pxSqlConnections() = pxConnections{};

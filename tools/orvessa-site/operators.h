@@ -31,6 +31,9 @@ public:
     std::string Where() const;
 
 private:
+    // Back to no database and engine mode.
+    void Close();
+
     bool sqlMode_;
     std::unique_ptr<pxManager> manager_;
     std::unique_ptr<pxOperator> table_;

@@ -38,10 +38,10 @@ std::string ReadLine(int fd, const std::string &source) {
 termios savedTerminal;
 constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void RestoreTerminalAndDie(int signal) {
+void RestoreTerminalAndDie(int number) {
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    std::signal(signal, SIG_DFL);
-    raise(signal);
+    std::signal(number, SIG_DFL);
+    raise(number);
 }
 
 // Echo off on standard input for the object's life; typed line ends still show.
