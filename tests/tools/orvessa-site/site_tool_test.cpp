@@ -1,33 +1,18 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "tests/support/temp_site.h"
+#include "tests/tools/orvessa-site/site_tool_run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 using namespace orvessa;
+using test::RunSiteTool;
+using test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-ToolRun RunSiteTool(const std::string &arguments = "") {
-    ToolRun run{-1, {}};
-    FILE *pipe = popen((std::string(SITE_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    run.status = pclose(pipe);
-    return run;
-}
 
 long Rows(pxClass &&table) { return table.RecordCount(); }
 
@@ -60,10 +45,10 @@ TEST(SiteTool, MakesASiteWithSettingsAndAnInitialisedDatabase) {
 TEST(SiteTool, TakesTheSiteFolderAsItsArgument) {
     test::TempSite site;
     const auto folder = site.root() / "elsewhere";
-    const ToolRun run = RunSiteTool(folder.string());
+    const ToolRun run = RunSiteTool({folder.string()});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(folder / "PRAXON32.INI"));
     EXPECT_TRUE(std::filesystem::exists(folder / "c" / "Orvessa" / "Data" / "except.db"));
     EXPECT_FALSE(std::filesystem::exists(site.ini()));
-    EXPECT_NE(RunSiteTool("-h").status, 0);
+    EXPECT_NE(RunSiteTool({"-h"}).status, 0);
 }
