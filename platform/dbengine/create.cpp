@@ -1,9 +1,12 @@
 // Making and checking table files.
 #include "platform/dbengine/internal.h"
+#include "platform/filemodes/filemodes.h"
+#include "platform/ini/ini.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -48,11 +51,22 @@ std::string rowsTableSql(const TableDesc &desc) {
     return sql + ")) WITHOUT ROWID";
 }
 
+// Makes the empty file with the site's mode and group before SQLite opens it: SQLite would make
+// it by the umask, and its journals take the mode of the table file.
+Result makeEmptyFile(const std::string &hostPath, const std::string &path) {
+    const int fd = filemodes::createNew(hostPath, O_RDWR, ini::siteAccess());
+    if (fd < 0)
+        return fail(kFailure, std::strerror(errno), {"Table: " + path, "Operation: create"});
+    ::close(fd);
+    return kOk;
+}
+
 // Writes the empty table into a new file at hostPath.
 Result writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc) {
+    if (Result r = makeEmptyFile(hostPath, path); r != kOk)
+        return r;
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                             nullptr);
+    int rc = sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto failed = [&](int code) {
         Result r = failSqlite(db, code, path, "create");
         sqlite3_close_v2(db);
