@@ -145,9 +145,10 @@ private:
     bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord);
 
     // What an update compares: the rows as read, in one canonical form for both engines.
-    std::string ReadOrigin() const;
-    std::string RowImage(const pxRecord &record, int fields) const;
+    const std::string &ReadOrigin() const;
+    void RowImage(const pxRecord &record, int fields, std::string &image) const;
     void NoteRead(pxRecord &record) const;
+    std::string ImageAsRead(const pxRecord &record) const;
     bool ReadImageApplies(const pxRecord &record) const;
     bool SameAsRead(const pxRecord &current, const pxRecord &record);
     // The current row under the cursor's write lock.
@@ -190,6 +191,8 @@ private:
     std::string fullPath_;
     std::string tableName_;
     orvessa::dbengine::Result lastResult_ = 0;
+    bool damageReported_ = false;
+    mutable std::string readOrigin_, readOriginPath_;
 };
 
 class pxClass : public _pxClass {

@@ -23,12 +23,18 @@ std::size_t Utf8Cut(const char *text, std::size_t length, std::size_t max) {
 
 } // namespace
 
-std::string _pxClass::ReadOrigin() const { return (sqlFlag_ ? "sql:" : "file:") + fullPath_ + "|" + tableName_; }
+const std::string &_pxClass::ReadOrigin() const {
+    if (readOrigin_.empty() || readOriginPath_ != fullPath_) {
+        readOriginPath_ = fullPath_;
+        readOrigin_ = (sqlFlag_ ? "sql:" : "file:") + fullPath_ + "|" + tableName_;
+    }
+    return readOrigin_;
+}
 
 // Texts as either engine gives them back (cut to the field, no trailing blanks), numbers by
 // their bytes; each field ends where the next begins, so the key's image starts the row's.
-std::string _pxClass::RowImage(const pxRecord &record, int fields) const {
-    std::string image;
+void _pxClass::RowImage(const pxRecord &record, int fields, std::string &image) const {
+    image.clear();
     for (int i = 0; i < fields && i < record.numrecs; ++i) {
         const void *buffer = record.Field(i);
         if (!buffer)
@@ -49,24 +55,52 @@ std::string _pxClass::RowImage(const pxRecord &record, int fields) const {
         default: image.append(static_cast<const char *>(buffer), sizeof(std::int32_t));
         }
     }
-    return image;
 }
 
+// Every row read notes its buffers as they are, the cheapest copy there is (a walk reads
+// many rows and updates few); the row's own strings keep their room from read to read.
 void _pxClass::NoteRead(pxRecord &record) const {
     record.readFrom_ = ReadOrigin();
-    record.readImage_ = RowImage(record, FieldCount);
+    std::size_t total = 0;
+    for (int i = 0; i < record.numrecs; ++i)
+        total += static_cast<std::size_t>(record.SizeOf(i));
+    record.readImage_.resize(total);
+    std::size_t at = 0;
+    for (int i = 0; i < record.numrecs; ++i) {
+        const auto size = static_cast<std::size_t>(record.SizeOf(i));
+        if (record.Field(i))
+            std::memcpy(record.readImage_.data() + at, record.Field(i), size);
+        at += size;
+    }
+}
+
+// The row as it was read, in the form RowImage gives.
+std::string _pxClass::ImageAsRead(const pxRecord &record) const {
+    pxScratchRecord asRead(record);
+    std::size_t at = 0;
+    for (int i = 0; i < record.numrecs; ++i) {
+        const auto size = static_cast<std::size_t>(record.SizeOf(i));
+        std::memcpy(asRead.Field(i), record.readImage_.data() + at, size);
+        at += size;
+    }
+    std::string image;
+    RowImage(asRead, FieldCount, image);
+    return image;
 }
 
 // Only a row read from this table, and still naming the same key, is held to what was read.
 bool _pxClass::ReadImageApplies(const pxRecord &record) const {
     if (record.readImage_.empty() || record.readFrom_ != ReadOrigin())
         return false;
-    const std::string key = RowImage(record, KeyIndexes);
-    return record.readImage_.compare(0, key.size(), key) == 0;
+    std::string key;
+    RowImage(record, KeyIndexes, key);
+    return ImageAsRead(record).compare(0, key.size(), key) == 0;
 }
 
 bool _pxClass::SameAsRead(const pxRecord &current, const pxRecord &record) {
-    if (RowImage(current, FieldCount) == record.readImage_)
+    std::string now;
+    RowImage(current, FieldCount, now);
+    if (now == ImageAsRead(record))
         return true;
     lastResult_ = dbengine::kRecordChanged;
     std::fprintf(stderr, "pxclass: Update on %s: the row was changed by another user since it was read\n",

@@ -98,6 +98,21 @@ Result writeNewFile(const std::string &hostPath, const std::string &path, const 
     return rc == SQLITE_OK ? kOk : fail(kFailure, sqlite3_errstr(rc), {"Table: " + path, "Operation: create"});
 }
 
+// A walk through every row with the checks every cursor makes: a cell of the wrong kind is
+// no fault of the file's pages, so the integrity check passes it.
+Result walkWholeTable(const std::string &path) {
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Cursor> cursor;
+    if (Result r = Database::open(OpenMode::readOnly, db); r != kOk)
+        return r;
+    if (Result r = db->openTable(path, OpenMode::readOnly, cursor); r != kOk)
+        return r;
+    Result r;
+    while ((r = cursor->next(nullptr)) == kOk) {
+    }
+    return r == kAtEnd ? kOk : r;
+}
+
 } // namespace
 
 Result createTable(const std::string &path, const TableDesc &desc) {
@@ -110,6 +125,7 @@ Result createTable(const std::string &path, const TableDesc &desc) {
     const auto folder = std::filesystem::path(hostPath).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         return fail(kFailure, "The table's folder does not exist.", {"Table: " + path, "Folder: " + folder.string()});
+    removeAbandonedCreations(folder.string());
 
     // Built under a private name and linked into place, so no program ever opens a half-made
     // table and two programs creating the same table at once make exactly one.
@@ -140,9 +156,12 @@ Result verifyTable(const std::string &path) {
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         return failSqlite(file->db(), rc, path, "verify");
-    if (findings.size() == 2 && findings[1] == "ok")
-        return kOk;
-    return fail(kIndexOutOfDate, "The table failed its integrity check.", findings);
+    if (findings.size() != 2 || findings[1] != "ok")
+        return fail(kIndexOutOfDate, "The table failed its integrity check.", findings);
+    file.reset();
+    return walkWholeTable(path);
 }
+
+
 
 } // namespace orvessa::dbengine

@@ -1,6 +1,8 @@
 #include "engine_fixture.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,4 +221,64 @@ TEST_F(EngineTest, OneProcessInsertsWhileAnotherIterates) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the inserting process saw failures";
     EXPECT_EQ(seen, kRows);
     EXPECT_GT(walks, 2);
+}
+
+// A program killed while it creates tables leaves its private half-made files; the next
+// creation, or the first open in that folder by another program, removes those of programs
+// that no longer run, and nothing else.
+TEST(AbandonedCreations, AreRemovedOnceTheirProgramIsGone) {
+    TempDir dir;
+    const auto folder = dir.path();
+    dbengine::shutdown();
+    const pid_t creator = fork();
+    ASSERT_GE(creator, 0);
+    if (creator == 0) {
+        for (int i = 0;; ++i)
+            dbengine::createTable((folder / ("t" + std::to_string(i) + ".db")).string(), doorTable());
+    }
+    usleep(200 * 1000);
+    kill(creator, SIGKILL);
+    waitpid(creator, nullptr, 0);
+
+    const pid_t gone = fork(); // a process number that no longer runs
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+    const std::vector<std::string> removed{"door.db.new-" + dead + "-0", "door.db.new-" + dead + "-0-journal"};
+    const std::vector<std::string> kept{"door.db.new-" + alive + "-3", "door.db.new-x-1", "notes.new-" + dead, "plain.txt"};
+    auto make = [&](const std::vector<std::string> &names) {
+        for (const auto &name : names)
+            std::ofstream(folder / name) << "x";
+    };
+    auto leftovers = [&] {
+        std::string seen;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".new-") != std::string::npos && name.find(alive) == std::string::npos &&
+                name != "door.db.new-x-1" && name != "notes.new-" + dead)
+                seen += name + " ";
+        }
+        return seen;
+    };
+
+    make(removed);
+    make(kept);
+    ASSERT_EQ(dbengine::createTable((folder / "door.db").string(), doorTable()), kOk);
+    EXPECT_EQ(leftovers(), "") << "after a creation";
+    for (const auto &name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+
+    // A folder this program has not opened a table in yet: the first open sweeps it.
+    TempDir other;
+    const auto otherFolder = other.path();
+    std::filesystem::copy_file(folder / "door.db", otherFolder / "door.db");
+    for (const auto &name : removed)
+        std::ofstream(otherFolder / name) << "x";
+    std::unique_ptr<dbengine::Database> db;
+    std::unique_ptr<dbengine::Cursor> cursor;
+    ASSERT_EQ(dbengine::Database::open(dbengine::OpenMode::readOnly, db), kOk);
+    ASSERT_EQ(db->openTable((otherFolder / "door.db").string(), dbengine::OpenMode::readOnly, cursor), kOk);
+    for (const auto &name : removed)
+        EXPECT_FALSE(std::filesystem::exists(otherFolder / name)) << name;
 }
