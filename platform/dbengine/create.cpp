@@ -50,6 +50,7 @@ std::string rowsTableSql(const TableDesc &desc) {
 
 // Writes the empty table into a new file at hostPath.
 Result writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc) {
+    const std::string view = tableViewSql(std::filesystem::path(hostPathOf(path)).stem().string(), desc);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
                              nullptr);
@@ -66,7 +67,7 @@ Result writeNewFile(const std::string &hostPath, const std::string &path, const 
                               "; BEGIN; CREATE TABLE fields (number INTEGER PRIMARY KEY, name TEXT NOT NULL, "
                               "type TEXT NOT NULL, width INTEGER NOT NULL, key INTEGER NOT NULL); "
                               "CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT NOT NULL); " +
-                              rowsTableSql(desc) + ";";
+                              rowsTableSql(desc) + ";" + (view.empty() ? "" : " " + view + ";");
     if ((rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failed(rc);
     sqlite3_stmt *stmt = nullptr;

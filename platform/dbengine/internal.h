@@ -92,6 +92,11 @@ void returnTableFile(std::unique_ptr<TableFile> file);
 void closeIdleTableFiles();
 std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath);
 
+// "CREATE VIEW <name> AS SELECT c1 AS <field 1>, ... FROM rows": the rows by the table's
+// name and field names, for people reading the file with the sqlite3 tool; empty for a
+// name the file itself uses (rows, fields, info).
+std::string tableViewSql(const std::string &tableName, const TableDesc &desc);
+
 // Removes what creations of tables in folder left when their program was killed: always
 // (before a creation), or once per folder and program (on opening a table there).
 void removeAbandonedCreations(const std::string &folder);

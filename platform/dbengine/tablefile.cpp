@@ -1,5 +1,6 @@
 #include "platform/dbengine/internal.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -78,7 +79,29 @@ std::string joinColumns(int count) {
     return text;
 }
 
+std::string quotedName(const std::string &name) {
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 } // namespace
+
+// The rows under the table's own name and field names, for a person with the sqlite3 tool:
+// sqlite3 card.db 'select * from "card"'. Empty for a name the file itself uses.
+std::string tableViewSql(const std::string &tableName, const TableDesc &desc) {
+    std::string lower;
+    for (char c : tableName)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.empty() || lower == "rows" || lower == "fields" || lower == "info" || lower.starts_with("sqlite_"))
+        return "";
+    std::string sql = "CREATE VIEW " + quotedName(tableName) + " AS SELECT ";
+    for (std::size_t i = 0; i < desc.fields.size(); ++i)
+        sql += (i ? ", c" : "c") + std::to_string(i + 1) + " AS " + quotedName(desc.fields[i].name);
+    return sql + " FROM rows";
+}
+
 
 Result TableFile::readDescription() {
     int rc = SQLITE_OK;

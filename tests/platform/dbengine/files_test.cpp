@@ -282,3 +282,39 @@ TEST(AbandonedCreations, AreRemovedOnceTheirProgramIsGone) {
     for (const auto &name : removed)
         EXPECT_FALSE(std::filesystem::exists(otherFolder / name)) << name;
 }
+
+// A person with the sqlite3 tool reads a table by its own name and field names.
+TEST(TableFileView, ShowsRowsByTableAndFieldNames) {
+    TempDir dir;
+    const dbengine::TableDesc desc{{{"Card Number", 'A', 10}, {"Say \"hi\"", 'A', 4}, {"Count", 'N', 0}}, 1, "Full"};
+    for (const char *name : {"card", "rows"}) {
+        const std::string path = (dir.path() / (std::string(name) + ".db")).string();
+        ASSERT_EQ(dbengine::createTable(path, desc), kOk) << name;
+        std::unique_ptr<dbengine::Database> db;
+        std::unique_ptr<dbengine::Cursor> c;
+        ASSERT_EQ(dbengine::Database::open(dbengine::OpenMode::readWrite, db), kOk);
+        ASSERT_EQ(db->openTable(path, dbengine::OpenMode::readWrite, c), kOk);
+        std::vector<std::uint8_t> rec(c->properties().recordSize);
+        c->initRecord(rec.data());
+        c->putText(rec.data(), 1, "0042");
+        c->putText(rec.data(), 2, "ab");
+        c->putNumber(rec.data(), 3, 7);
+        ASSERT_EQ(c->insert(rec.data()), kOk);
+    }
+    dbengine::shutdown();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir.path() / "card.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT * FROM \"card\"", -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    ASSERT_EQ(sqlite3_column_count(stmt), 3);
+    EXPECT_STREQ(sqlite3_column_name(stmt, 0), "Card Number");
+    EXPECT_STREQ(sqlite3_column_name(stmt, 1), "Say \"hi\"");
+    EXPECT_STREQ(sqlite3_column_name(stmt, 2), "Count");
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "0042");
+    EXPECT_EQ(sqlite3_column_double(stmt, 2), 7);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    // A table named like the file's own parts has no view, and works as any other.
+    EXPECT_EQ(dbengine::verifyTable((dir.path() / "rows.db").string()), kOk);
+}
