@@ -92,7 +92,7 @@ TEST(SiteTool, MakesEveryFolderAndFilePrivateOrSharedWithTheGroupWhateverTheUmas
                 test::ScopedUmask umask(mask);
                 if (shared)
                     NameShareGroup(folder, group.name);
-                run = RunSiteTool(folder.string());
+                run = RunSiteTool({folder.string()});
             }
             char row[64];
             std::snprintf(row, sizeof row, "umask %03o, %s", static_cast<unsigned>(mask),
@@ -126,7 +126,7 @@ TEST(SiteTool, AnotherAccountReadsTheSettingsAndOperatorsOnlyThroughTheShareGrou
         const auto folder = site.root() / "site";
         if (shared)
             NameShareGroup(folder, group.name);
-        const ToolRun run = RunSiteTool(folder.string());
+        const ToolRun run = RunSiteTool({folder.string()});
         ASSERT_EQ(run.status, 0) << run.output;
         // The folders made or kept by the tool passed to everyone, so only the files' own modes count.
         chmod(site.root().c_str(), 0711);
