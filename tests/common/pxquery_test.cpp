@@ -177,14 +177,7 @@ TEST_P(QueryLayerTest, InsertsFromAnotherProcessWhileIterating) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (sql()) {
-            // The parent's links to the server stay the parent's: this process opens its own.
-            auto &links = pxSqlConnections();
-            (void)links.main.release();
-            for (auto &slot : links.query)
-                (void)slot.release();
-            manager = std::make_unique<pxManager>("Client");
-        }
+        ownSqlLinksInChild();
         int failures = 0;
         pxDoor writer;
         for (int i = 0; i < kRows; ++i) {

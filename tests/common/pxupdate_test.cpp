@@ -38,13 +38,7 @@ protected:
             if (child < 0)
                 return false;
             if (child == 0) {
-                if (sql()) {
-                    auto &links = pxSqlConnections();
-                    (void)links.main.release();
-                    for (auto &slot : links.query)
-                        (void)slot.release();
-                    manager = std::make_unique<pxManager>("Client");
-                }
+                ownSqlLinksInChild();
                 _exit(body());
             }
             children.push_back(child);

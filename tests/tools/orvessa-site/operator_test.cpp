@@ -128,12 +128,7 @@ TerminalRun TypeAtTerminal(const std::vector<std::string> &arguments, std::vecto
         ADD_FAILURE() << "no pseudo-terminal";
         return result;
     }
-    std::vector<std::string> words{SITE_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (auto &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    test::ToolCommand command(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd : {0, 1, 2})
@@ -141,7 +136,7 @@ TerminalRun TypeAtTerminal(const std::vector<std::string> &arguments, std::vecto
     posix_spawn_file_actions_addclose(&actions, master);
     posix_spawn_file_actions_addclose(&actions, slave);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, SITE_TOOL, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, SITE_TOOL, &actions, nullptr, command.argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << SITE_TOOL;

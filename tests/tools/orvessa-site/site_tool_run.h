@@ -30,6 +30,18 @@ inline int WaitForTool(pid_t pid) {
     return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
 }
 
+// The tool's command line; the words live as long as the holder.
+struct ToolCommand {
+    explicit ToolCommand(const std::vector<std::string> &arguments) : words{SITE_TOOL} {
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        for (auto &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+    }
+    std::vector<std::string> words;
+    std::vector<char *> argv;
+};
+
 inline ToolRun RunSiteTool(const std::vector<std::string> &arguments = {},
                            const std::optional<std::string> &descriptor3 = std::nullopt) {
     ToolRun run;
@@ -43,13 +55,7 @@ inline ToolRun RunSiteTool(const std::vector<std::string> &arguments = {},
         EXPECT_EQ(write(input[1], descriptor3->data(), descriptor3->size()), ssize_t(descriptor3->size()));
         close(input[1]);
     }
-    std::vector<std::string> words{SITE_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (auto &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
+    ToolCommand command(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -58,7 +64,7 @@ inline ToolRun RunSiteTool(const std::vector<std::string> &arguments = {},
     if (descriptor3)
         posix_spawn_file_actions_adddup2(&actions, input[0], 3);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, SITE_TOOL, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, SITE_TOOL, &actions, nullptr, command.argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (descriptor3)
