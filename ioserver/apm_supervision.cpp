@@ -74,8 +74,19 @@ void IOApm::pollDoor(int door, void (IOApm::*reply)(int)) {
 }
 
 void IOApm::Poll() {
-    if (network_->commandPending())
+    if (network_->commandPending()) {
+        // Nothing else would ever start the check timer of an APM not yet polled: the poll is
+        // asked again on a later round that finds the network free.
+        if (!checkTimer_.running()) {
+            checkTimer_.Start(kDeferredPoll);
+            pollDeferred_ = true;
+        }
         return;
+    }
+    if (pollDeferred_) {
+        pollDeferred_ = false;
+        checkTimer_.Start(0); // the answer sets the next poll
+    }
     if (doors_ == 1) {
         pollDoor(0, &IOApm::PollReply);
     } else {

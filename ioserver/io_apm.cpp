@@ -130,16 +130,17 @@ void IOApm::Enable() {
         Disable();
         return;
     }
-    SetStatus(name_, "ONLINE");
+    // The flag first, so the list's "Enabled" column shows it.
     enabled_ = true;
+    SetStatus(name_, "ONLINE");
     settled_ = false;
     CreatePoints(true);
     Poll();
 }
 
 void IOApm::Disable() {
-    SetStatus(name_, "OFFLINE");
     enabled_ = false;
+    SetStatus(name_, "OFFLINE");
     settled_ = true;
     commState_ = COMM_UNKNOWN;
     setIcon(iconBase_ + "D");

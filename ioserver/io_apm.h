@@ -53,6 +53,8 @@ public:
     // do not all poll in the same round.
     static constexpr std::uint32_t kCheckJitter = 5000;
     static constexpr std::uint32_t kRecheckJitter = 4000;
+    // A poll put off while the network waits for a command's answer is tried again this soon.
+    static constexpr std::uint32_t kDeferredPoll = 1000;
 
     // Exceptions of an APM.
     static constexpr int kApmFailed = 258;
@@ -246,6 +248,7 @@ private:
     bool door2Answered_ = true;
     bool disconnecting_ = false;
     bool creatingPoints_ = false;
+    bool pollDeferred_ = false;
     int commState_ = COMM_UNKNOWN;
     IOTimer checkTimer_;
     std::uint32_t checkInterval_ = kDefaultCheckSeconds * 1000;
