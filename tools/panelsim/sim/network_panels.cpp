@@ -121,7 +121,7 @@ std::string NetworkPanels::markerFor(const Command &command) {
         return pollMarker(*panel);
     }
     if (text.starts_with("G ") && text.compare(4, 3, "-L:") == 0) {
-        if (text.substr(7) != panel->password)
+        if (!panel->password.empty() && text.substr(7) != panel->password)
             return " ?";
         panel->loggedIn = true;
     }
