@@ -158,8 +158,17 @@ void IONetwork::ResetTimers() {
 
 void IONetwork::SetStatus(const std::string &name, const std::string &text) {
     caption_ = text.empty() ? name : name + " - " + text;
-    if (captionListener_)
-        captionListener_(caption_);
+    for (const auto &listener : std::vector(captionListeners_))
+        listener.second(caption_);
+}
+
+int IONetwork::AddCaptionListener(std::function<void(const std::string &)> listener) {
+    captionListeners_.emplace_back(nextListenerId_, std::move(listener));
+    return nextListenerId_++;
+}
+
+void IONetwork::RemoveCaptionListener(int id) {
+    std::erase_if(captionListeners_, [id](const auto &listener) { return listener.first == id; });
 }
 
 void IONetwork::Open() {

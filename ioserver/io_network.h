@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvessa {
 
@@ -184,8 +186,9 @@ public:
     int downloadsRunning() const { return downloadsRunning_; }
 
     const std::string &caption() const { return caption_; }
-    // Told every new caption.
-    void setCaptionListener(std::function<void(const std::string &)> listener) { captionListener_ = std::move(listener); }
+    // Whoever shows the caption is told every new one; the number removes the listener again.
+    int AddCaptionListener(std::function<void(const std::string &)> listener);
+    void RemoveCaptionListener(int id);
 
     const std::string &networkName() const { return row_.name; }
     const NetworkRow &networkRow() const { return row_; }
@@ -256,7 +259,8 @@ private:
     std::string startText_;
     std::string modemAnswer_;
     std::string caption_;
-    std::function<void(const std::string &)> captionListener_;
+    std::vector<std::pair<int, std::function<void(const std::string &)>>> captionListeners_;
+    int nextListenerId_ = 1;
     int connectPriority_ = 0;
     int dialAttemptsLeft_ = 0;
     int checkFailures_ = 0;

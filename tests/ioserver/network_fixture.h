@@ -211,7 +211,7 @@ public:
         addComPortOnce();
         net = std::make_unique<IONetwork>(kPort, ReadComPortRow(kPort));
         net->setTrace([this](const std::string &line) { trace += line + "\n"; });
-        net->setCaptionListener([this](const std::string &caption) { captions.push_back(caption); });
+        net->AddCaptionListener([this](const std::string &caption) { captions.push_back(caption); });
         ASSERT_TRUE(panelsim::PumpUntil([&] { return net->lineUp(); }, kWaitMs)) << "the line came up";
     }
     void addComPortOnce() {
