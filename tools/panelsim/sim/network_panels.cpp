@@ -147,11 +147,11 @@ std::string NetworkPanels::broadcastMarker(const std::string &text) {
 
 void NetworkPanels::checkWeekday(const std::string &yearCommand) {
     // "D 00-mm/dd;w" with Monday 1 ... Sunday 7, then "Y 00-yy,D".
-    if (dateCommand_.size() < 13)
+    if (dateCommand_.size() < 12)
         return;
     const int month = std::atoi(dateCommand_.c_str() + 5);
     const int day = std::atoi(dateCommand_.c_str() + 8);
-    const int weekday = std::atoi(dateCommand_.c_str() + 12);
+    const int weekday = std::atoi(dateCommand_.c_str() + 11);
     const QDate date(2000 + std::atoi(yearCommand.c_str() + 5), month, day);
     if (!date.isValid() || date.dayOfWeek() != weekday)
         ++weekdayMismatches_;
