@@ -135,6 +135,8 @@ TEST(ApmPoll, ADualDoorApmPollsBothDoorsTakesTheLinesOfBothAndLogsInWhenThePanel
     EXPECT_EQ(rig.indexOf("Y 06"), first + 1);
     EXPECT_EQ(rig.countCommand("G 05-L:pass"), 1) << "the login the panel asked for";
     EXPECT_TRUE(rig.panels->loggedIn(5));
+    EXPECT_EQ(rig.trace.find("L:pass"), std::string::npos) << "the trace keeps the password out";
+    EXPECT_NE(rig.trace.find("G 05-L:****"), std::string::npos);
     EXPECT_TRUE(apm->door1Answered());
     EXPECT_TRUE(apm->door2Answered());
     EXPECT_EQ(apm->status(), "Running");
