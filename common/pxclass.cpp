@@ -90,12 +90,19 @@ char *_pxClass::GetFieldName(int i, char *buffer) {
 
 bool _pxClass::Check(Result result, int callSite) {
     lastResult_ = result;
+    // A damaged table is reported once while it is open, not again for every row tried.
+    if (result == dbengine::kIndexOutOfDate) {
+        if (damageReported_)
+            return false;
+        damageReported_ = true;
+    }
     return CheckEngineResult(*this, result, callSite) == 0;
 }
 
 // ---- opening and closing ----
 
 bool _pxClass::OpenTableCursor(OpenMode mode) {
+    damageReported_ = false;
     const Result r = OpenWithRetries([&] { return database_->openTable(fullPath_, mode, cursor_); }, fullPath_);
     return Check(r, __LINE__);
 }

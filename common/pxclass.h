@@ -19,6 +19,7 @@
 #include "platform/dbengine/dbengine.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,7 +63,15 @@ public:
     bool Insert(pxRecord &record);
     bool Delete(pxRecord &record);
     bool Replace(pxRecord &oldRecord, pxRecord &newRecord);
+    // Writes the row its key names. A row that record was read from (Find, a query, an
+    // earlier write of this table) is written only while the table still holds it as it
+    // was read: otherwise nothing changes and LastResult() says kRecordChanged, or
+    // kRowNotFound when the row is gone. Read it again and retry.
     bool Update(pxRecord &record);
+    // Reads the row record's key names, lets change edit it and writes it back, with the
+    // table locked against other writers throughout (a counter's increment, say); change
+    // answering false writes nothing. False when the row is missing.
+    bool Modify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
     long RecordCount();
 
@@ -124,7 +133,6 @@ protected:
     bool InsertCurrentRecord();
     bool DeleteCurrentRecord();
     bool GetRecordForKey(int n);
-    bool ModifyCurrentRecord();
 
 private:
     bool OpenTableCursor(orvessa::dbengine::OpenMode mode);
@@ -136,6 +144,18 @@ private:
     bool ReadBlockRow(pxRecord &record);
     bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord);
 
+    // What an update compares: the rows as read, in one canonical form for both engines.
+    const std::string &ReadOrigin() const;
+    void RowImage(const pxRecord &record, int fields, std::string &image) const;
+    void NoteRead(pxRecord &record) const;
+    std::string ImageAsRead(const pxRecord &record) const;
+    bool ReadImageApplies(const pxRecord &record) const;
+    bool SameAsRead(const pxRecord &current, const pxRecord &record);
+    // The current row under the cursor's write lock.
+    bool LockCurrentRecord();
+    bool WriteLockedRecord();
+    void ReleaseRecordLock();
+
     // The SQL paths (the SQL flag set): statements on the manager's main connection, and
     // iterations on a query connection.
     orvessa::sql::Connection *MainConnection(const char *operation) const;
@@ -145,6 +165,9 @@ private:
     bool SqlDelete(pxRecord &record);
     bool SqlReplace(pxRecord &oldRecord, pxRecord &newRecord);
     bool SqlUpdate(pxRecord &record);
+    bool SqlModify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
+    bool SqlWriteRow(orvessa::sql::Connection &main, pxRecord &record);
+    bool SqlEndWrite(orvessa::sql::Connection &main, bool written);
     bool SqlChangeFieldValue(int i, const char *oldText, const char *newText);
     long SqlRecordCount();
     bool SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions);
@@ -168,6 +191,8 @@ private:
     std::string fullPath_;
     std::string tableName_;
     orvessa::dbengine::Result lastResult_ = 0;
+    bool damageReported_ = false;
+    mutable std::string readOrigin_, readOriginPath_;
 };
 
 class pxClass : public _pxClass {

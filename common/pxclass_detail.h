@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the table layer's source files.
+#include "common/pxrecord.h"
 #include "platform/dbengine/dbengine.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pxdetail {
 
@@ -18,5 +21,23 @@ orvessa::dbengine::Result OpenWithRetries(const std::function<orvessa::dbengine:
 
 // The first max bytes of a text, as a fixed buffer of max + 1 bytes would hold it.
 std::string Cut(const std::string &text, std::size_t max);
+
+// Asks before a row without any text is written; false when the operator says No.
+bool ConfirmNotBlank(const pxRecord &record);
+
+// A row with buffers of its own, shaped like another row: somewhere to read a row to
+// compare it with the caller's.
+class pxScratchRecord : public pxRecord {
+public:
+    explicit pxScratchRecord(const pxRecord &shape) : pxRecord(shape), storage_(std::max(numrecs, 0)) {
+        for (int i = 0; i < numrecs; ++i) {
+            storage_[i].assign((shape.SizeOf(i) + sizeof(double) - 1) / sizeof(double) + 1, 0.0);
+            SetField(i, storage_[i].data(), shape.SizeOf(i), shape.TypeOf(i));
+        }
+    }
+
+private:
+    std::vector<std::vector<double>> storage_; // doubles: every field type is aligned
+};
 
 } // namespace pxdetail

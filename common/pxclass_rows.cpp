@@ -41,17 +41,6 @@ bool _pxClass::GetRecordForKey(int n) {
     return Check(cursor_->seekKey(n < KeyIndexes ? n : 0, record_, record_), __LINE__);
 }
 
-bool _pxClass::ModifyCurrentRecord() {
-    if (!Check(cursor_->current(nullptr, true), __LINE__))
-        return false;
-    const bool written = Check(cursor_->modifyCurrent(record_, true), __LINE__);
-    bool locked = false;
-    cursor_->recordLocked(locked);
-    if (locked)
-        Check(cursor_->releaseRecordLock(), __LINE__);
-    return written;
-}
-
 bool _pxClass::TableHasRows() {
     bool any = false;
     return Check(cursor_->hasRows(any), __LINE__) && any;
@@ -91,6 +80,7 @@ bool _pxClass::GetRecordFields(pxRecord &record) {
         if (!ok)
             return false;
     }
+    NoteRead(record);
     return true;
 }
 
@@ -103,15 +93,15 @@ bool AllTextFieldsEmpty(const pxRecord &record) {
     return true;
 }
 
+} // namespace
+
 // Asks before a row without any text is written; false when the operator says No.
-bool ConfirmNotBlank(const pxRecord &record) {
+bool pxdetail::ConfirmNotBlank(const pxRecord &record) {
     if (!AllTextFieldsEmpty(record))
         return true;
     return msgbox::showMessage("The program has tried to insert a blank record. Insert?", "Blank Record",
                                {msgbox::Buttons::yesNo, msgbox::Icon::none}) == msgbox::Answer::yes;
 }
-
-} // namespace
 
 bool _pxClass::PutFieldsOf(pxRecord &record, int count) {
     if (!Check(cursor_->initRecord(record_), __LINE__))
@@ -172,6 +162,8 @@ bool _pxClass::Insert(pxRecord &record) {
     if (!Open(0))
         return false;
     const bool inserted = PutRecordFields(record) && InsertCurrentRecord();
+    if (inserted)
+        NoteRead(record);
     Close();
     return inserted;
 }
@@ -213,17 +205,6 @@ bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord) {
     cursor_->rollback();
     lastResult_ = failure;
     return false;
-}
-
-bool _pxClass::Update(pxRecord &record) {
-    if (sqlFlag_)
-        return SqlUpdate(record);
-    if (!Open(0))
-        return false;
-    // Only a row that is there is written: a key that matches nothing is a failed update.
-    const bool updated = Seek(record, -1) && PutRecordFields(record) && ModifyCurrentRecord();
-    Close();
-    return updated;
 }
 
 bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText) {

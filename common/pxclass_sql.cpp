@@ -20,6 +20,8 @@
 using namespace orvessa;
 using sql::quoteIdentifier;
 using sql::Value;
+using pxdetail::ConfirmNotBlank;
+using pxdetail::pxScratchRecord;
 
 namespace {
 
@@ -267,6 +269,7 @@ bool _pxClass::SqlSeek(pxRecord &record, int n) {
     if (!rows || rows->empty())
         return false;
     FillRecord(record, rows->front());
+    NoteRead(record);
     return true;
 }
 
@@ -286,7 +289,10 @@ bool _pxClass::SqlInsert(pxRecord &record) {
         insert << (i ? ", " : "") << insert.Param(std::move(value));
     }
     insert << ")";
-    return main->execute(insert.Text(), insert.Params()) == 1;
+    if (main->execute(insert.Text(), insert.Params()) != 1)
+        return false;
+    NoteRead(record);
+    return true;
 }
 
 bool _pxClass::SqlDelete(pxRecord &record) {
@@ -319,10 +325,7 @@ bool _pxClass::SqlReplace(pxRecord &oldRecord, pxRecord &newRecord) {
     return false;
 }
 
-bool _pxClass::SqlUpdate(pxRecord &record) {
-    sql::Connection *main = MainConnection("Update");
-    if (!main)
-        return false;
+bool _pxClass::SqlWriteRow(sql::Connection &main, pxRecord &record) {
     pxSqlStatement update(*this);
     update << "UPDATE " << update.Table() << " SET ";
     for (int i = 0; i < FieldCount; ++i) {
@@ -333,7 +336,82 @@ bool _pxClass::SqlUpdate(pxRecord &record) {
     }
     update << " WHERE ";
     // Only a row that is there is written: a key that matches nothing is a failed update.
-    return update.AppendKeyCondition(record, KeyIndexes) && main->execute(update.Text(), update.Params()) > 0;
+    const bool written = update.AppendKeyCondition(record, KeyIndexes) && main.execute(update.Text(), update.Params()) > 0;
+    if (!written && lastResult_ == 0)
+        lastResult_ = dbengine::kRowNotFound;
+    return written;
+}
+
+namespace {
+
+// Reads the row keyRecord's key names into into, locking it until the transaction ends:
+// 1 read, 0 no such row, -1 failed.
+int LockRow(sql::Connection &main, const _pxClass &table, pxSqlStatement &select, const pxRecord &keyRecord,
+            pxRecord &into) {
+    select << "SELECT " << select.Columns() << " FROM " << select.Table() << " WHERE ";
+    if (!select.AppendKeyCondition(keyRecord, table.KeyIndexes))
+        return 0;
+    select << " FOR UPDATE";
+    auto rows = main.query(select.Text(), select.Params());
+    if (!rows)
+        return -1;
+    if (rows->empty())
+        return 0;
+    FillRecord(into, rows->front());
+    return 1;
+}
+
+} // namespace
+
+bool _pxClass::SqlEndWrite(sql::Connection &main, bool written) {
+    if (written && main.execute("COMMIT") >= 0)
+        return true;
+    if (main.alive())
+        main.execute("ROLLBACK");
+    return false;
+}
+
+bool _pxClass::SqlUpdate(pxRecord &record) {
+    lastResult_ = 0;
+    sql::Connection *main = MainConnection("Update");
+    if (!main)
+        return false;
+    if (!ReadImageApplies(record)) {
+        const bool written = SqlWriteRow(*main, record);
+        if (written)
+            NoteRead(record);
+        return written;
+    }
+    // The row as the table holds it now, locked until the write, against the row as read.
+    if (main->execute("BEGIN") < 0)
+        return false;
+    pxScratchRecord current(record);
+    pxSqlStatement select(*this);
+    const int found = LockRow(*main, *this, select, record, current);
+    if (found == 0)
+        lastResult_ = dbengine::kRowNotFound;
+    const bool written = SqlEndWrite(*main, found > 0 && SameAsRead(current, record) && SqlWriteRow(*main, record));
+    if (written)
+        NoteRead(record);
+    return written;
+}
+
+bool _pxClass::SqlModify(pxRecord &record, const std::function<bool(pxRecord &)> &change) {
+    lastResult_ = 0;
+    sql::Connection *main = MainConnection("Modify");
+    if (!main || main->execute("BEGIN") < 0)
+        return false;
+    pxSqlStatement select(*this);
+    const int found = LockRow(*main, *this, select, record, record);
+    if (found == 0)
+        lastResult_ = dbengine::kRowNotFound;
+    if (found > 0)
+        NoteRead(record);
+    const bool written = SqlEndWrite(
+        *main, found > 0 && change(record) && ConfirmNotBlank(record) && SqlWriteRow(*main, record));
+    if (written)
+        NoteRead(record);
+    return written;
 }
 
 bool _pxClass::SqlChangeFieldValue(int i, const char *oldText, const char *newText) {
@@ -400,6 +478,7 @@ bool _pxClass::SqlFindWhere(pxRecord &record, const pxConditions &conditions) {
     if (!rows || rows->empty())
         return false;
     FillRecord(record, rows->front());
+    NoteRead(record);
     return true;
 }
 
@@ -436,6 +515,7 @@ bool _pxClass::SqlSelectNext(pxRecord &record) {
         return false;
     }
     FillRecord(record, row);
+    NoteRead(record);
     return true;
 }
 
@@ -470,5 +550,6 @@ bool _pxClass::SqlFindFirstFlagged(pxRecord &record) {
     if (!rows || rows->empty())
         return false;
     FillRecord(record, rows->front());
+    NoteRead(record);
     return true;
 }

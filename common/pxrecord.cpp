@@ -10,7 +10,7 @@ pxRecord::pxRecord(int n)
       typeLetters_(std::max(n, 0), 0) {}
 
 pxRecord::pxRecord(const pxRecord &other)
-    : numrecs(other.numrecs), fieldBuffers_(other.fieldBuffers_.size(), nullptr), fieldSizes_(other.fieldSizes_),
+    : numrecs(other.numrecs), readFrom_(other.readFrom_), readImage_(other.readImage_), fieldBuffers_(other.fieldBuffers_.size(), nullptr), fieldSizes_(other.fieldSizes_),
       typeLetters_(other.typeLetters_) {}
 
 pxRecord::~pxRecord() = default;
@@ -18,6 +18,8 @@ pxRecord::~pxRecord() = default;
 void pxRecord::Assign(const pxRecord &other) {
     if (&other == this)
         return;
+    readFrom_ = other.readFrom_;
+    readImage_ = other.readImage_;
     const int n = std::min(numrecs, other.numrecs);
     for (int i = 0; i < n; ++i)
         if (fieldBuffers_[i] && other.fieldBuffers_[i])

@@ -19,7 +19,10 @@
 //
 // Sizes: "A" of width n: n + 1 bytes (text and terminating zero); "N": 8 (double);
 // "S": 4 (std::int32_t). A copy must enter its own buffers: never copy buffer pointers.
+#include <string>
 #include <vector>
+
+class _pxClass;
 
 class pxRecord {
 public:
@@ -44,6 +47,12 @@ public:
     int numrecs; // number of fields
 
 private:
+    friend class _pxClass;
+    // Left by the last read from a table (or write to it): which table, and the row as it was
+    // there, so an update can tell whether the row changed meanwhile. Copies carry it along.
+    std::string readFrom_;
+    std::string readImage_;
+
     std::vector<void *> fieldBuffers_;
     std::vector<int> fieldSizes_;
     std::vector<char> typeLetters_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_layout.h"
+#include "platform/ui/list_controls.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -171,6 +172,11 @@ int TListWindBox::InsertString(const QString &text, int index) {
 }
 
 int TListWindBox::DeleteString(int index) { return model_->removeLine(index) ? GetCount() : -1; }
+
+void TListWindBox::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) {
+    ui::dropCurrentLineIfRemoved(*this, parent, first, last);
+    QTreeView::rowsAboutToBeRemoved(parent, first, last);
+}
 
 int TListWindBox::GetSelIndex() const {
     const QModelIndexList rows = selectionModel()->selectedRows();

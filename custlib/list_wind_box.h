@@ -98,6 +98,8 @@ protected:
     virtual void Init();
     void showEvent(QShowEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Deleting the selected line leaves none selected, as the list view does.
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
 
 private:
     void build();

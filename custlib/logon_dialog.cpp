@@ -11,10 +11,10 @@ namespace orvessa {
 
 namespace {
 
-// The widths of the table's "UserId" field, and of the "Password" field the original kept
-// passwords in: a typed text longer than its field can name no operator.
+// The width of the table's "UserId" field, and the longest password (the width of the field
+// passwords were once kept in): a typed text longer than that can name no operator.
 constexpr std::size_t UserIdWidth = static_cast<std::size_t>(schema::operatorFields[0].width);
-constexpr std::size_t PasswordWidth = 15;
+constexpr std::size_t PasswordWidth = OperatorPasswordMaxLength;
 
 const ui::DialogResource &logonResource() {
     using ui::ControlKind;

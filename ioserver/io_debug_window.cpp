@@ -1,11 +1,12 @@
 #include "ioserver/io_debug_window.h"
 
 #include "ioserver/io_port.h"
+#include "platform/filemodes/filemodes.h"
+#include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/frame.h"
 
 #include <QCloseEvent>
-#include <QSaveFile>
 #include <QTextCursor>
 
 namespace orvessa {
@@ -100,14 +101,9 @@ std::size_t IODebugWindow::heldCharacters() const {
 }
 
 void IODebugWindow::saveText() const {
-    QSaveFile file(QString::fromStdString(savePath().string()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("traffic window: cannot save to %s", qPrintable(file.fileName()));
-        return;
-    }
-    file.write(toPlainText().toLatin1());
-    if (!file.commit())
-        qWarning("traffic window: cannot save to %s", qPrintable(file.fileName()));
+    const QByteArray text = toPlainText().toLatin1();
+    if (!filemodes::replaceFile(savePath(), text.toStdString(), ini::siteAccess()))
+        qWarning("traffic window: cannot save to %s", savePath().c_str());
 }
 
 } // namespace orvessa

@@ -1,6 +1,8 @@
 // The table layer against the same work done with plain SQLite statements, on a table of
 // 200,000 rows: insert one row, find a row by key, iterate every row, and iterate the rows
-// that match a condition on a field outside the key.
+// that match a condition on a field outside the key. And one increment shared by two
+// programs: Find and a checked Update (retried when the other program came first) against
+// the same loop with an unchecked Update, which loses increments.
 #include "bench/support/bench_site.h"
 #include "common/pxclass.h"
 #include "common/pxmanager.h"
@@ -18,7 +20,10 @@
 #include <memory>
 #include <random>
 #include <sqlite3.h>
+#include <csignal>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,8 +241,77 @@ void ConditionQuery_baseline(benchmark::State &state) {
     sqlite3_finalize(query);
 }
 
+// One increment of row 0's Level: the row as read is written only if it is still so.
+bool checkedIncrement(pxBenchCard &cards) {
+    pxBenchCardRecord row;
+    fillRow(0, row);
+    if (!cards.Find(row))
+        return false;
+    row.Level += 1;
+    return cards.Update(row);
+}
+
+// The same without the check: the values go into a row that was never read.
+bool uncheckedIncrement(pxBenchCard &cards) {
+    pxBenchCardRecord row, fresh;
+    fillRow(0, row);
+    fillRow(0, fresh);
+    if (!cards.Find(row))
+        return false;
+    fresh.Level = row.Level + 1;
+    return cards.Update(fresh);
+}
+
+// A second program doing the same increments on the same row for as long as the case runs.
+class Rival {
+public:
+    explicit Rival(bool (*increment)(pxBenchCard &)) {
+        orvessa::dbengine::shutdown(); // no idle handle may cross the fork
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (;;)
+                increment(*site().cards);
+        }
+    }
+    ~Rival() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+void SharedIncrement_ours(benchmark::State &state) {
+    auto &s = site();
+    Rival rival(checkedIncrement);
+    long retries = 0;
+    for (auto _ : state) {
+        while (!checkedIncrement(*s.cards)) {
+            if (s.cards->LastResult() != orvessa::dbengine::kRecordChanged) {
+                state.SkipWithError("update failed");
+                return;
+            }
+            ++retries;
+        }
+    }
+    state.counters["retries"] = static_cast<double>(retries);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void SharedIncrement_baseline(benchmark::State &state) {
+    auto &s = site();
+    Rival rival(uncheckedIncrement);
+    for (auto _ : state)
+        if (!uncheckedIncrement(*s.cards))
+            state.SkipWithError("update failed");
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(SharedIncrement_ours)->Name("SharedIncrement/ours")->UseRealTime();
+BENCHMARK(SharedIncrement_baseline)->Name("SharedIncrement/baseline")->UseRealTime();
 BENCHMARK(Insert_ours)->Name("Insert/ours")->Iterations(300);
 BENCHMARK(Insert_baseline)->Name("Insert/baseline")->Iterations(300);
 BENCHMARK(FindByKey_ours)->Name("FindByKey/ours");

@@ -173,5 +173,8 @@ inline constexpr FieldLayout operatorFields[] = {
 };
 inline constexpr TableLayout operatorTable{
     8704, "operator", operatorFields, 1, Folder::Data, {{{"pxOperator", "pxOperatorRecord"}}}};
+// "Privilege Mask" with every right: the seventeen privilege bits, the last being "Master" (what
+// the operator editor stores when Master is checked).
+inline constexpr unsigned operatorAllPrivileges = 0x1FFFF;
 
 } // namespace orvessa::schema

@@ -1,9 +1,12 @@
 // Making and checking table files.
 #include "platform/dbengine/internal.h"
+#include "platform/filemodes/filemodes.h"
+#include "platform/ini/ini.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -48,11 +51,23 @@ std::string rowsTableSql(const TableDesc &desc) {
     return sql + ")) WITHOUT ROWID";
 }
 
+// Makes the empty file with the site's mode and group before SQLite opens it: SQLite would make
+// it by the umask, and its journals take the mode of the table file.
+Result makeEmptyFile(const std::string &hostPath, const std::string &path) {
+    const int fd = filemodes::createNew(hostPath, O_RDWR, ini::siteAccess());
+    if (fd < 0)
+        return fail(kFailure, std::strerror(errno), {"Table: " + path, "Operation: create"});
+    ::close(fd);
+    return kOk;
+}
+
 // Writes the empty table into a new file at hostPath.
 Result writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc) {
+    if (Result r = makeEmptyFile(hostPath, path); r != kOk)
+        return r;
+    const std::string view = tableViewSql(std::filesystem::path(hostPathOf(path)).stem().string(), desc);
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                             nullptr);
+    int rc = sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto failed = [&](int code) {
         Result r = failSqlite(db, code, path, "create");
         sqlite3_close_v2(db);
@@ -66,7 +81,7 @@ Result writeNewFile(const std::string &hostPath, const std::string &path, const 
                               "; BEGIN; CREATE TABLE fields (number INTEGER PRIMARY KEY, name TEXT NOT NULL, "
                               "type TEXT NOT NULL, width INTEGER NOT NULL, key INTEGER NOT NULL); "
                               "CREATE TABLE info (name TEXT PRIMARY KEY, value TEXT NOT NULL); " +
-                              rowsTableSql(desc) + ";";
+                              rowsTableSql(desc) + ";" + (view.empty() ? "" : " " + view + ";");
     if ((rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failed(rc);
     sqlite3_stmt *stmt = nullptr;
@@ -98,6 +113,21 @@ Result writeNewFile(const std::string &hostPath, const std::string &path, const 
     return rc == SQLITE_OK ? kOk : fail(kFailure, sqlite3_errstr(rc), {"Table: " + path, "Operation: create"});
 }
 
+// A walk through every row with the checks every cursor makes: a cell of the wrong kind is
+// no fault of the file's pages, so the integrity check passes it.
+Result walkWholeTable(const std::string &path) {
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Cursor> cursor;
+    if (Result r = Database::open(OpenMode::readOnly, db); r != kOk)
+        return r;
+    if (Result r = db->openTable(path, OpenMode::readOnly, cursor); r != kOk)
+        return r;
+    Result r;
+    while ((r = cursor->next(nullptr)) == kOk) {
+    }
+    return r == kAtEnd ? kOk : r;
+}
+
 } // namespace
 
 Result createTable(const std::string &path, const TableDesc &desc) {
@@ -110,6 +140,7 @@ Result createTable(const std::string &path, const TableDesc &desc) {
     const auto folder = std::filesystem::path(hostPath).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         return fail(kFailure, "The table's folder does not exist.", {"Table: " + path, "Folder: " + folder.string()});
+    removeAbandonedCreations(folder.string());
 
     // Built under a private name and linked into place, so no program ever opens a half-made
     // table and two programs creating the same table at once make exactly one.
@@ -140,9 +171,12 @@ Result verifyTable(const std::string &path) {
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         return failSqlite(file->db(), rc, path, "verify");
-    if (findings.size() == 2 && findings[1] == "ok")
-        return kOk;
-    return fail(kIndexOutOfDate, "The table failed its integrity check.", findings);
+    if (findings.size() != 2 || findings[1] != "ok")
+        return fail(kIndexOutOfDate, "The table failed its integrity check.", findings);
+    file.reset();
+    return walkWholeTable(path);
 }
+
+
 
 } // namespace orvessa::dbengine

@@ -1,4 +1,5 @@
 #include "platform/dbengine/cursor_impl.h"
+#include "platform/dbengine/row_check.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -19,12 +20,6 @@ std::string columnList(int first, int count, const char *suffix = "") {
     return text;
 }
 
-std::string paramList(int first, int count) {
-    std::string text;
-    for (int i = first; i < first + count; ++i)
-        text += (i > first ? ", ?" : "?") + std::to_string(i);
-    return text;
-}
 
 } // namespace
 
@@ -61,38 +56,168 @@ std::string Cursor::Impl::whereClause(const std::string &more) const {
     return " WHERE (" + condition + ")" + (more.empty() ? "" : " AND " + more);
 }
 
+// Reads up to limit rows beyond the current position into the read-ahead. Rows go through
+// check as they come, so a damaged file fails instead of giving fewer or blank rows; one row
+// more than fits is read and checked too, so a row out of place at the end of a block is
+// seen next to the row after it.
+//
+// From a row, the read continues key field by key field: first the rows that share the whole
+// key but the last field (from the current row itself on, which is skipped), then those that
+// share one field less, and so on. A seek on the whole key (a row-value range) would have
+// SQLite drop every row below the bound, and with it a row whose key was damaged into the
+// wrong place; equal leading fields and one range field are taken as the file orders them.
 Result Cursor::Impl::fetch(bool forward, int limit) {
+    aheadGeneration = file->generation().value;
+    ahead.resize(static_cast<std::size_t>(limit) * recordSize());
+    aheadCount = aheadIndex = 0;
+    // One read transaction for the rows and the checks on them, so another program's write
+    // cannot pass for damage.
+    const bool ownRead = !inTransaction && !rowLocked;
+    if (ownRead)
+        if (Result r = file->exec("BEGIN", "read"); r != kOk)
+            return r;
+    RowCheck check(*file, forward);
+    Result r = kOk;
+    aheadVersion = dataVersion();
+    if (pos == Pos::beforeFirst || pos == Pos::afterLast) {
+        r = readRows(forward, 0, false, limit + 1, check);
+    } else {
+        check.startAt(currentRow.data());
+        for (int field = desc().keyCount; field >= 1 && aheadCount < limit && r == kOk; --field) {
+            const bool fromCurrent = field == desc().keyCount;
+            r = readRows(forward, field, fromCurrent, limit - aheadCount + (fromCurrent ? 2 : 1), check);
+        }
+        if (r == kOk && aheadCount == 0)
+            r = checkNonePassed(forward, nullptr, check.mark(), check); // the end: is it the file's end?
+    }
+    if (ownRead)
+        file->exec("COMMIT", "read");
+    // The rows before a damaged one are given; the next read meets the damaged row again.
+    if (r == kIndexOutOfDate && check.rowDamaged() && aheadCount > 0)
+        r = kOk;
+    if (r != kOk)
+        aheadCount = 0;
+    return r;
+}
+
+// A seek leads through the file's index pages; a damaged one can lead past rows. The row
+// before the first row a seek gave (or, at the end of a walk, the last row of all) must be
+// the one the walk stood on.
+Result Cursor::Impl::checkNonePassed(bool forward, const std::uint8_t *row, const RowCheck::Key &mark,
+                                     RowCheck &check) {
+    const int first = static_cast<int>(params.size()) + 1, keys = desc().keyCount;
+    std::string before;
+    if (row)
+        before = keys == 1 ? "c1" + std::string(forward ? " < " : " > ") + "?" + std::to_string(first)
+                           : "(" + file->keyColumns() + ")" + (forward ? " < " : " > ") + "(" +
+                                 [&] {
+                                     std::string list;
+                                     for (int i = 0; i < keys; ++i)
+                                         list += (i ? ", ?" : "?") + std::to_string(first + i);
+                                     return list;
+                                 }() + ")";
+    Result r;
+    sqlite3_stmt *stmt = file->statement("SELECT " + file->keyColumns() + " FROM rows" + whereClause(before) +
+                                             " ORDER BY " + columnList(1, keys, forward ? " DESC" : "") + " LIMIT 1",
+                                         r);
+    if (!stmt)
+        return r;
+    bindParams(stmt);
+    if (row)
+        bindKey(stmt, first, row, keys);
+    const int rc = sqlite3_step(stmt);
+    int found = 2; // no row there
+    if (rc == SQLITE_ROW && !mark.empty()) {
+        RowValues values;
+        values.read(stmt);
+        found = check.direction(values, 0, mark);
+    }
+    r = rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : failSqlite(file->db(), rc, table(), "read");
+    sqlite3_reset(stmt);
+    if (r != kOk || found == 0 || mark.empty())
+        return r;
+    if (found == 1) {
+        check.noteDamage("Rows the walk passed over are not where the file's index leads.");
+        return check.damage();
+    }
+    // Something other than the row the walk stood on comes before: fine only when that row
+    // is gone (another program deleted it). A lookup can be led astray as the seek was, so
+    // a row read while the file has not changed since counts as there.
+    bool markThere = false;
+    if ((r = keyExists(mark, markThere)) != kOk)
+        return r;
+    const bool unchangedSinceRead =
+        rowVersion >= 0 && rowVersion == aheadVersion && rowGeneration == file->generation().value;
+    if (!markThere && !unchangedSinceRead)
+        return kOk;
+    check.noteDamage("Rows are missing where the file's index leads.");
+    return check.damage();
+}
+
+long long Cursor::Impl::dataVersion() {
+    Result r;
+    sqlite3_stmt *stmt = file->statement("PRAGMA data_version", r);
+    if (!stmt)
+        return -1;
+    const long long version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_reset(stmt);
+    return version;
+}
+
+Result Cursor::Impl::keyExists(const RowCheck::Key &key, bool &exists) {
+    const int first = static_cast<int>(params.size()) + 1;
+    Result r;
+    sqlite3_stmt *stmt = file->statement("SELECT 1 FROM rows" + whereClause(keyEquals(first, desc().keyCount)), r);
+    if (!stmt)
+        return r;
+    bindParams(stmt);
+    RowCheck::bindKey(stmt, first, key);
+    const int rc = sqlite3_step(stmt);
+    exists = rc == SQLITE_ROW;
+    r = rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : failSqlite(file->db(), rc, table(), "read");
+    sqlite3_reset(stmt);
+    return r;
+}
+
+// One step of fetch: rows equal to the current row on the key fields before rangeField and
+// beyond it (or, withCurrent, from it) on that field; rangeField 0 reads from the edge.
+Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, int limit, RowCheck &check) {
     const int first = static_cast<int>(params.size()) + 1, keys = desc().keyCount;
     std::string keyPart;
-    const bool fromEdge = pos == Pos::beforeFirst || pos == Pos::afterLast;
-    if (!fromEdge) {
-        const char *op = forward ? " > " : " < ";
-        keyPart = keys == 1 ? "c1" + std::string(op) + "?" + std::to_string(first)
-                            : "(" + columnList(1, keys) + ")" + op + "(" + paramList(first, keys) + ")";
+    for (int i = 1; i <= rangeField; ++i) {
+        const char *op = i < rangeField ? " = " : forward ? (withCurrent ? " >= " : " > ") : (withCurrent ? " <= " : " < ");
+        keyPart += (i > 1 ? " AND c" : "c") + std::to_string(i) + op + "?" + std::to_string(first + i - 1);
     }
+    const int limitParam = first + rangeField;
     const std::string sql = "SELECT " + file->columns() + " FROM rows" + whereClause(keyPart) + " ORDER BY " +
-                            columnList(1, keys, forward ? "" : " DESC") + " LIMIT " + std::to_string(limit);
+                            columnList(1, keys, forward ? "" : " DESC") + " LIMIT ?" + std::to_string(limitParam);
     Result r;
     sqlite3_stmt *stmt = file->statement(sql, r);
     if (!stmt)
         return r;
     bindParams(stmt);
-    if (!fromEdge)
-        bindKey(stmt, first, currentRow.data(), keys);
-    aheadGeneration = file->generation().value;
-    ahead.resize(static_cast<std::size_t>(limit) * recordSize());
-    aheadCount = aheadIndex = 0;
-    const int fields = static_cast<int>(desc().fields.size());
+    bindKey(stmt, first, currentRow.data(), rangeField);
+    sqlite3_bind_int(stmt, limitParam, limit);
+    const int fields = static_cast<int>(desc().fields.size()), room = static_cast<int>(ahead.size()) / recordSize();
+    const RowCheck::Key before = check.mark();
+    RowValues values;
+    const int firstTaken = aheadCount;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        values.read(stmt);
+        const auto verdict = check.check(values, 0, file->allColumns());
+        if (verdict == RowCheck::Verdict::damaged)
+            break;
+        if (verdict == RowCheck::Verdict::skip || aheadCount == room)
+            continue;
         std::uint8_t *row = ahead.data() + static_cast<std::size_t>(aheadCount++) * recordSize();
         for (int i = 0; i < fields; ++i)
-            storeColumn(stmt, i, desc(), layout(), row, i);
+            storeValue(values[i], desc(), layout(), row, i);
     }
-    r = rc == SQLITE_DONE ? kOk : failSqlite(file->db(), rc, table(), "read");
+    r = rc == SQLITE_DONE ? kOk : rc == SQLITE_ROW ? check.damage() : failSqlite(file->db(), rc, table(), "read");
     sqlite3_reset(stmt);
-    if (r != kOk)
-        aheadCount = 0;
+    if (r == kOk && rangeField > 0 && aheadCount > firstTaken)
+        r = checkNonePassed(forward, ahead.data() + static_cast<std::size_t>(firstTaken) * recordSize(), before, check);
     return r;
 }
 
@@ -119,6 +244,8 @@ Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
     const std::uint8_t *row = ahead.data() + static_cast<std::size_t>(aheadIndex++) * recordSize();
     currentRow.assign(row, row + recordSize());
     pos = Pos::onRow;
+    rowVersion = aheadVersion;
+    rowGeneration = aheadGeneration;
     if (!forward)
         dropReadAhead();
     if (record)
@@ -140,9 +267,15 @@ Result Cursor::Impl::readCurrent(std::uint8_t *record) {
     bindKey(stmt, 1, currentRow.data(), keys);
     std::vector<std::uint8_t> fresh(recordSize());
     int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    RowCheck check(*file, true);
+    RowValues values;
+    if (rc == SQLITE_ROW)
+        values.read(stmt);
+    if (rc == SQLITE_ROW && check.check(values, 0, file->allColumns()) == RowCheck::Verdict::damaged) {
+        r = check.damage();
+    } else if (rc == SQLITE_ROW) {
         for (int i = 0; i < fields; ++i)
-            storeColumn(stmt, i, desc(), layout(), fresh.data(), i);
+            storeValue(values[i], desc(), layout(), fresh.data(), i);
         r = kOk;
     } else if (rc == SQLITE_DONE) {
         r = fail(kRowDeleted, "The current row was deleted by another program.", {"Table: " + table()});
@@ -150,6 +283,7 @@ Result Cursor::Impl::readCurrent(std::uint8_t *record) {
         r = failSqlite(file->db(), rc, table(), "read");
     }
     sqlite3_reset(stmt);
+    rowVersion = -1;
     if (r == kOk) {
         currentRow = fresh;
         if (record)
@@ -258,21 +392,29 @@ Result Cursor::readFieldTexts(int fieldNo, std::size_t destSize, const std::func
     if (impl.matchesNothing)
         return kOk;
     Result r;
-    sqlite3_stmt *stmt = impl.file->statement("SELECT c" + std::to_string(fieldNo) + " FROM rows" +
-                                                  impl.whereClause("") + " ORDER BY " + impl.file->keyColumns(),
+    sqlite3_stmt *stmt = impl.file->statement("SELECT c" + std::to_string(fieldNo) + ", " + impl.file->keyColumns() +
+                                                  " FROM rows" + impl.whereClause("") + " ORDER BY " +
+                                                  impl.file->keyColumns(),
                                               r);
     if (!stmt)
         return r;
     impl.bindParams(stmt);
     // Through a record buffer, so each text is exactly what getText makes of the field.
     std::vector<char> text(destSize);
+    RowCheck check(*impl.file, true);
+    std::vector<int> cells(static_cast<std::size_t>(props_.fieldCount), -1);
+    RowValues values;
+    cells[static_cast<std::size_t>(fieldNo - 1)] = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        storeColumn(stmt, 0, impl.desc(), impl.layout(), record.data(), fieldNo - 1);
+        values.read(stmt);
+        if (check.check(values, 1, cells) == RowCheck::Verdict::damaged)
+            break;
+        storeValue(values[0], impl.desc(), impl.layout(), record.data(), fieldNo - 1);
         getText(record.data(), fieldNo, text.data(), destSize);
         take(text.data());
     }
-    r = rc == SQLITE_DONE ? kOk : failSqlite(impl.file->db(), rc, path(), "read field");
+    r = rc == SQLITE_DONE ? kOk : rc == SQLITE_ROW ? check.damage() : failSqlite(impl.file->db(), rc, path(), "read field");
     sqlite3_reset(stmt);
     return r;
 }

@@ -4,6 +4,7 @@
 // while a cursor is open; rows are read ahead in growing chunks and dropped when this program
 // writes the table through another handle.
 #include "platform/dbengine/internal.h"
+#include "platform/dbengine/row_check.h"
 
 namespace orvessa::dbengine {
 
@@ -38,6 +39,11 @@ struct Cursor::Impl {
     std::vector<std::uint8_t> ahead;
     int aheadCount = 0, aheadIndex = 0;
     std::uint64_t aheadGeneration = 0;
+    // The file's data version (PRAGMA data_version) when the read-ahead was read, and when
+    // the current row was, if it came from a read-ahead (-1 otherwise): a row read while
+    // nothing has changed since is certainly still there.
+    long long aheadVersion = -1, rowVersion = -1;
+    std::uint64_t rowGeneration = 0;
     int chunk = 0;
 
     bool rowLocked = false, inTransaction = false;
@@ -48,12 +54,17 @@ struct Cursor::Impl {
     const std::string &table() const { return file->tablePath(); }
 
     Result fetch(bool forward, int limit);
+    Result readRows(bool forward, int rangeField, bool withCurrent, int limit, detail::RowCheck &check);
+    Result checkNonePassed(bool forward, const std::uint8_t *row, const detail::RowCheck::Key &mark,
+                           detail::RowCheck &check);
+    Result keyExists(const detail::RowCheck::Key &key, bool &exists);
     Result stepTo(bool forward, std::uint8_t *record);
     Result readCurrent(std::uint8_t *record);
     Result checkWritable(const char *operation) const;
     Result beginWrite(const char *operation);
     Result endWrite(Result result, bool keepOpen);
     void dropReadAhead() { aheadCount = aheadIndex = 0; }
+    long long dataVersion();
     void bindParams(sqlite3_stmt *stmt) const;
     void bindKey(sqlite3_stmt *stmt, int firstParam, const std::uint8_t *record, int keyFields) const;
     std::string keyEquals(int firstParam, int keyFields) const;

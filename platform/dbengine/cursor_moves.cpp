@@ -1,5 +1,6 @@
 // Cursor moves, counts and writes.
 #include "platform/dbengine/cursor_impl.h"
+#include "platform/dbengine/row_check.h"
 
 #include <cstring>
 
@@ -104,9 +105,15 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
     impl.bindKey(stmt, first, keyRecord, n);
     std::vector<std::uint8_t> found(impl.recordSize());
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    RowCheck check(*impl.file, true);
+    RowValues values;
+    if (rc == SQLITE_ROW)
+        values.read(stmt);
+    if (rc == SQLITE_ROW && check.check(values, 0, impl.file->allColumns()) == RowCheck::Verdict::damaged) {
+        r = check.damage();
+    } else if (rc == SQLITE_ROW) {
         for (int i = 0; i < props_.fieldCount; ++i)
-            storeColumn(stmt, i, impl.desc(), impl.layout(), found.data(), i);
+            storeValue(values[i], impl.desc(), impl.layout(), found.data(), i);
         r = kOk;
     } else if (rc == SQLITE_DONE) {
         r = fail(kRowNotFound, "No row has that key.", {"Table: " + path()});
@@ -118,6 +125,7 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
         return r;
     impl.currentRow = std::move(found);
     impl.pos = Pos::onRow;
+    impl.rowVersion = -1;
     impl.dropReadAhead();
     if (record)
         std::memcpy(record, impl.currentRow.data(), impl.currentRow.size());
@@ -172,6 +180,7 @@ Result Cursor::insert(const std::uint8_t *record) {
         return r;
     impl.currentRow.assign(record, record + props_.recordSize);
     impl.pos = Pos::onRow;
+    impl.rowVersion = -1;
     impl.dropReadAhead();
     return kOk;
 }
@@ -219,6 +228,7 @@ Result Cursor::modifyCurrent(const std::uint8_t *record, bool releaseLock) {
             }
             if (r == kOk) {
                 impl.currentRow.assign(record, record + props_.recordSize);
+                impl.rowVersion = -1;
                 impl.dropReadAhead();
             }
         }

@@ -25,6 +25,7 @@ inline constexpr Result kAtBeginning = 0x2201;  // moved before the first row
 inline constexpr Result kAtEnd = 0x2202;        // moved past the last row; no more rows
 inline constexpr Result kRowDeleted = 0x2204;   // the current row is gone
 inline constexpr Result kRowNotFound = 0x2206;  // no row with that key
+inline constexpr Result kRecordChanged = 0x2209; // the row changed since it was read; read it again
 inline constexpr Result kDuplicateKey = 0x2601; // a row with that key already exists
 inline constexpr Result kNotLocked = 0x2728;    // a lock was released that was not held
 // Failures.

@@ -20,6 +20,7 @@ std::string resultText(Result code) {
     case kAtEnd: return "At end of table.";
     case kRowDeleted: return "Record or key deleted.";
     case kRowNotFound: return "Record not found.";
+    case kRecordChanged: return "Record changed by another user.";
     case kDuplicateKey: return "Key violation.";
     case kNotLocked: return "Record or table not locked.";
     case kIndexOutOfDate: return "Index is out of date.";

@@ -65,6 +65,8 @@ public:
     // Column list "c1, c2, ..." and key list "c1, ..., ck" of the rows table.
     const std::string &columns() const { return columns_; }
     const std::string &keyColumns() const { return keyColumns_; }
+    // Field i in column i: the cells a walk over the full column list checks.
+    const std::vector<int> &allColumns() const { return allColumns_; }
 
 private:
     TableFile() = default;
@@ -78,6 +80,7 @@ private:
     TableDesc desc_;
     Layout layout_;
     std::string columns_, keyColumns_;
+    std::vector<int> allColumns_;
     std::shared_ptr<FileGeneration> generation_;
     std::unordered_map<std::string, sqlite3_stmt *> statements_;
 };
@@ -89,14 +92,21 @@ void returnTableFile(std::unique_ptr<TableFile> file);
 void closeIdleTableFiles();
 std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath);
 
+// "CREATE VIEW <name> AS SELECT c1 AS <field 1>, ... FROM rows": the rows by the table's
+// name and field names, for people reading the file with the sqlite3 tool; empty for a
+// name the file itself uses (rows, fields, info).
+std::string tableViewSql(const std::string &tableName, const TableDesc &desc);
+
+// Removes what creations of tables in folder left when their program was killed: always
+// (before a creation), or once per folder and program (on opening a table there).
+void removeAbandonedCreations(const std::string &folder);
+void removeAbandonedCreationsOnce(const std::string &folder);
+
 // Where a text longer than max bytes may be cut without splitting a UTF-8 character.
 std::size_t utf8CutPoint(std::string_view text, std::size_t max);
 
 // Binds a field of a record buffer as a statement parameter.
 void bindField(sqlite3_stmt *stmt, int param, const TableDesc &desc, const Layout &layout, const std::uint8_t *record,
                int field);
-// Stores column `column` of the current statement row into field `field` of a record buffer.
-void storeColumn(sqlite3_stmt *stmt, int column, const TableDesc &desc, const Layout &layout, std::uint8_t *record,
-                 int field);
 
 } // namespace orvessa::dbengine::detail

@@ -78,6 +78,30 @@ bool boundValueFor(const FieldDesc &field, const std::string &text, BoundValue &
     return !text.empty() && readShort(text, value.integer);
 }
 
+std::string withoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// "column equals value" for a query; texts compare without trailing blanks, as the SQL
+// server compares them, while the range around the value keeps the key's index in use.
+std::string equalsCondition(const FieldDesc &field, const std::string &column, BoundValue value,
+                            std::vector<BoundValue> &params) {
+    if (field.type != 'A') {
+        params.push_back(std::move(value));
+        return column + " = ?" + std::to_string(params.size());
+    }
+    value.text = withoutTrailingBlanks(value.text);
+    BoundValue upTo = value;
+    upTo.text += std::string(static_cast<std::size_t>(field.width), ' ');
+    params.push_back(value);
+    const std::string bare = "?" + std::to_string(params.size());
+    params.push_back(upTo);
+    return "(" + column + " BETWEEN " + bare + " AND ?" + std::to_string(params.size()) + " AND rtrim(" + column +
+           ", ' ') = " + bare + ")";
+}
+
 } // namespace
 
 Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -148,8 +172,7 @@ Result Statement::prepare(const std::string &text) {
                 impl.matchesNothing = true;
                 continue;
             }
-            impl.params.push_back(bound);
-            impl.condition += (impl.condition.empty() ? "" : " AND ") + column + " = ?" + std::to_string(impl.params.size());
+            impl.condition += (impl.condition.empty() ? "" : " AND ") + equalsCondition(fields[f], column, bound, impl.params);
         }
     } else if (changes == 1 && empty == static_cast<int>(fields.size()) - 1) {
         impl.changes = true;
@@ -183,12 +206,14 @@ Result runChange(Statement::Impl &impl) {
     if (!boundValueFor(field, impl.change.value, oldValue))
         return kOk; // no row can hold that value
     const std::string column = "c" + std::to_string(impl.changeField + 1);
+    std::vector<BoundValue> params{newValue};
+    const std::string where = equalsCondition(field, column, oldValue, params);
     Result r;
-    sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + column + " = ?1 WHERE " + column + " = ?2", r);
+    sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + column + " = ?1 WHERE " + where, r);
     if (!stmt)
         return r;
     int index = 1;
-    for (const BoundValue *v : {&newValue, &oldValue}) {
+    for (const BoundValue *v = params.data(); v != params.data() + params.size(); ++v) {
         if (v->kind == BoundValue::Kind::text)
             sqlite3_bind_text(stmt, index, v->text.data(), static_cast<int>(v->text.size()), SQLITE_TRANSIENT);
         else if (v->kind == BoundValue::Kind::real)

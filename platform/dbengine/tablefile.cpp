@@ -1,6 +1,8 @@
 #include "platform/dbengine/internal.h"
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace orvessa::dbengine::detail {
@@ -21,6 +23,7 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
         return fail(kFailure, "The table does not exist.", {"Table: " + tablePath});
     if (!S_ISREG(st.st_mode))
         return fail(kFailure, "The table path is not a file.", {"Table: " + tablePath});
+    removeAbandonedCreationsOnce(std::filesystem::path(file->hostPath_).parent_path().string());
     file->dev_ = st.st_dev;
     file->ino_ = st.st_ino;
     // Opened read-write whenever the file allows, so a reader can roll back a journal that a
@@ -31,6 +34,8 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
         return failSqlite(file->db_, rc, tablePath, "open");
     sqlite3_extended_result_codes(file->db_, 1);
     sqlite3_busy_timeout(file->db_, static_cast<int>(busyTimeout().count()));
+    // Pages are checked as they are read, so a damaged page fails instead of giving fewer rows.
+    sqlite3_exec(file->db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
     file->writable_ = sqlite3_db_readonly(file->db_, "main") == 0;
     if (Result r = file->readDescription(); r != kOk)
         return r;
@@ -74,7 +79,29 @@ std::string joinColumns(int count) {
     return text;
 }
 
+std::string quotedName(const std::string &name) {
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 } // namespace
+
+// The rows under the table's own name and field names, for a person with the sqlite3 tool:
+// sqlite3 card.db 'select * from "card"'. Empty for a name the file itself uses.
+std::string tableViewSql(const std::string &tableName, const TableDesc &desc) {
+    std::string lower;
+    for (char c : tableName)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.empty() || lower == "rows" || lower == "fields" || lower == "info" || lower.starts_with("sqlite_"))
+        return "";
+    std::string sql = "CREATE VIEW " + quotedName(tableName) + " AS SELECT ";
+    for (std::size_t i = 0; i < desc.fields.size(); ++i)
+        sql += (i ? ", c" : "c") + std::to_string(i + 1) + " AS " + quotedName(desc.fields[i].name);
+    return sql + " FROM rows";
+}
+
 
 Result TableFile::readDescription() {
     int rc = SQLITE_OK;
@@ -130,6 +157,8 @@ Result TableFile::readDescription() {
     layout_ = Layout(desc_);
     columns_ = joinColumns(static_cast<int>(desc_.fields.size()));
     keyColumns_ = joinColumns(desc_.keyCount);
+    for (std::size_t i = 0; i < desc_.fields.size(); ++i)
+        allColumns_.push_back(static_cast<int>(i));
     return kOk;
 }
 
@@ -182,23 +211,5 @@ void bindField(sqlite3_stmt *stmt, int param, const TableDesc &desc, const Layou
     }
 }
 
-void storeColumn(sqlite3_stmt *stmt, int column, const TableDesc &desc, const Layout &layout, std::uint8_t *record,
-                 int field) {
-    std::uint8_t *slot = record + layout.offsets[field];
-    const FieldDesc &f = desc.fields[field];
-    if (f.type == 'A') {
-        const auto *text = sqlite3_column_text(stmt, column);
-        const int bytes = std::min(sqlite3_column_bytes(stmt, column), f.width);
-        std::memset(slot, 0, f.width + 1);
-        if (text)
-            std::memcpy(slot, text, bytes);
-    } else if (f.type == 'N') {
-        const double value = sqlite3_column_double(stmt, column);
-        std::memcpy(slot, &value, sizeof value);
-    } else {
-        const auto value = static_cast<std::int16_t>(sqlite3_column_int(stmt, column));
-        std::memcpy(slot, &value, sizeof value);
-    }
-}
 
 } // namespace orvessa::dbengine::detail

@@ -1,5 +1,6 @@
 #include "platform/ini/ini.h"
 
+#include "platform/filemodes/filemodes.h"
 #include "platform/ini/ini_text.h"
 #include "platform/paths/paths.h"
 
@@ -58,22 +59,6 @@ std::string unquote(const std::string &v) {
     return v;
 }
 
-bool writeAllFd(int fd, const std::string &text) {
-    const char *p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Holds an exclusive lock on the INI file across read-modify-replace, so two programs writing
 // settings at once never lose each other's change. The lock is taken on the file itself; when a
 // concurrent writer replaced it while we waited, the lock is taken again on the new file.
@@ -107,20 +92,16 @@ private:
     int fd_ = -1;
 };
 
-bool replaceFile(const std::filesystem::path &path, const std::string &text, mode_t mode) {
-    std::string tmp = path.string() + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "orvessa: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAllFd(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    std::fprintf(stderr, "orvessa: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    unlink(tmp.c_str());
-    return false;
+std::string shareGroupIn(const IniText &text) {
+    const auto value = text.value(filemodes::kShareGroupSection, filemodes::kShareGroupKey);
+    return value ? unquote(*value) : std::string();
+}
+
+// A new settings file is shared with the group it names itself (the main file names the site's
+// group), else with the site's group.
+filemodes::Access newFileAccess(const IniText &text) {
+    const std::string group = shareGroupIn(text);
+    return group.empty() ? siteAccess() : filemodes::accessForGroup(group);
 }
 
 template <typename Edit> bool modify(const std::filesystem::path &path, Edit edit) {
@@ -130,10 +111,6 @@ template <typename Edit> bool modify(const std::filesystem::path &path, Edit edi
         std::fprintf(stderr, "orvessa: %s is read-only\n", path.c_str());
         return false;
     }
-    if (path.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-    }
     FileLock lock(path);
     IniText text(lock.fd() >= 0 ? readAllFd(lock.fd()) : readAll(path));
     const std::string before = text.text();
@@ -141,7 +118,10 @@ template <typename Edit> bool modify(const std::filesystem::path &path, Edit edi
     const std::string after = text.text();
     if (exists && after == before)
         return true;
-    return replaceFile(path, after, exists ? (st.st_mode & 07777) : 0644);
+    const filemodes::Access access = exists ? filemodes::privateAccess() : newFileAccess(text);
+    if (!exists && path.has_parent_path())
+        filemodes::makeFolders(path.parent_path(), access);
+    return filemodes::replaceFile(path, after, access);
 }
 
 // The leading integer as the original's integer read takes it: blanks, a sign, then decimal
@@ -177,12 +157,33 @@ int leadingInt(const std::string &text) {
     return static_cast<int>(value);
 }
 
+// A line break in a name or value writes a second line that the next read takes apart.
+bool hasLineBreak(const std::string &s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// A key line must read back as that key: not a section header, not a comment, not a key cut
+// short at an "=" of its name, not a blank name.
+bool writableKeyName(const std::string &key) {
+    const std::string seen = detail::trim(key);
+    return !seen.empty() && seen.front() != '[' && seen.front() != ';' && key.find('=') == std::string::npos &&
+           !hasLineBreak(key);
+}
+
+// A header must read back as that section: its name ends at the first "]".
+bool writableSectionName(const std::string &section) {
+    return !detail::trim(section).empty() && section.find(']') == std::string::npos && !hasLineBreak(section);
+}
+
 } // namespace
 
 std::filesystem::path mainIniPath() {
     if (const char *p = std::getenv("ORVESSA_INI"); p && *p)
         return p;
     return paths::siteRoot() / "PRAXON32.INI";
+}
+
+filemodes::Access siteAccess() {
+    return filemodes::accessForGroup(
+        IniFile(mainIniPath()).getString(filemodes::kShareGroupSection, filemodes::kShareGroupKey, ""));
 }
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
@@ -216,11 +217,7 @@ std::vector<std::string> IniFile::keyNames(const std::string &section) const {
 
 bool IniFile::writeString(const std::string &section, const std::string &key,
                           const std::optional<std::string> &value) {
-    if (section.empty() || key.empty())
-        return false;
-    // A line break in a value or name would write a second line the next read takes apart.
-    auto multiLine = [](const std::string &s) { return s.find_first_of("\r\n") != std::string::npos; };
-    if (multiLine(section) || multiLine(key) || (value && multiLine(*value)) || key.find('=') != std::string::npos)
+    if (!writableSectionName(section) || !writableKeyName(key) || (value && hasLineBreak(*value)))
         return false;
     return modify(path_, [&](IniText &text) { text.set(section, key, value); });
 }

@@ -3,6 +3,10 @@
 // compared without regard to case, defaults for missing keys, integer reads that take the
 // leading number, values cut to the caller's buffer size, writes that keep every other line
 // and comment, a key or section deleted by writing no value, and an atomic replace on write.
+// A new settings file is private (or shared with the site's group); a rewritten one keeps its
+// mode and group.
+#include "platform/filemodes/filemodes.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -13,6 +17,10 @@ namespace orvessa::ini {
 
 // $ORVESSA_INI when set, else PRAXON32.INI in the site folder.
 std::filesystem::path mainIniPath();
+
+// The access for what the suite makes in the site: shared with the group that [Site]
+// "Share Group" of the main INI file names, else private.
+filemodes::Access siteAccess();
 
 class IniFile {
 public:
@@ -35,7 +43,9 @@ public:
     std::vector<std::string> keyNames(const std::string &section) const;
 
     // Writes key=value, adding the section or key when missing; nullopt deletes the key.
-    // False (with the file unchanged) when the file cannot be written.
+    // False (with the file unchanged) when the file cannot be written, or when a name or value
+    // would not read back as written: a line break anywhere, a blank name, a key name holding
+    // "=" or starting with "[" or ";", a section name holding "]".
     bool writeString(const std::string &section, const std::string &key, const std::optional<std::string> &value);
     bool deleteKey(const std::string &section, const std::string &key) { return writeString(section, key, std::nullopt); }
     bool deleteSection(const std::string &section);

@@ -1,5 +1,7 @@
 #include "platform/registry/registry.h"
 
+#include "platform/filemodes/filemodes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -125,9 +127,8 @@ std::optional<fs::path> keyFolder(Hive hive, const KeyPath &key) {
 class StoreLock {
 public:
     explicit StoreLock(bool exclusive) {
-        std::error_code ec;
-        fs::create_directories(storeRoot(), ec);
-        fd_ = ::open((storeRoot() / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        filemodes::makeFolders(storeRoot(), filemodes::privateAccess());
+        fd_ = filemodes::openOrCreate(storeRoot() / "lock", O_RDWR, filemodes::privateAccess());
         if (fd_ >= 0)
             while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
             }
@@ -151,22 +152,13 @@ std::vector<Entry> loadEntries(const fs::path &folder) {
     return parseValues(s.str());
 }
 
+// The store is the operator's own: its folders and files are private whatever the umask.
 bool saveEntries(const fs::path &folder, const std::vector<Entry> &entries) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec)
+    if (std::error_code failed = filemodes::makeFolders(folder, filemodes::privateAccess())) {
+        errno = failed.value();
         return false;
-    const fs::path tmp = folder / (std::string(ValuesFile) + ".tmp" + std::to_string(::getpid()));
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << formatValues(entries);
-        if (!out.flush())
-            return false;
     }
-    fs::rename(tmp, folder / ValuesFile, ec);
-    if (ec)
-        fs::remove(tmp, ec);
-    return !ec;
+    return filemodes::replaceFile(folder / ValuesFile, formatValues(entries), filemodes::privateAccess());
 }
 
 std::vector<Entry>::iterator findEntry(std::vector<Entry> &entries, const std::string &name) {

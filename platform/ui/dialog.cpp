@@ -120,8 +120,10 @@ void Dialog::wire(int id, QWidget *w) {
     } else if (auto *t = qobject_cast<QTabBar *>(w)) {
         connect(t, &QTabBar::currentChanged, this, send(Notify::SelectionChanged));
     } else if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->selectionModel()) {
-        // Other views (list views) tell of every change of the current line, as they do.
-        connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, send(Notify::SelectionChanged));
+        // Other views (list views) tell of every change of their selection, as they do. Not of
+        // the current line: a click moves it before it selects, and the dialog would read the
+        // line selected before.
+        connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this, send(Notify::SelectionChanged));
         connect(v, &QAbstractItemView::doubleClicked, this, send(Notify::DoubleClicked));
     }
     w->installEventFilter(this);

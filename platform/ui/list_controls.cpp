@@ -22,6 +22,18 @@ int copyToBuffer(const QString &text, char *buffer, int size) {
     return n;
 }
 
+void dropCurrentLineIfRemoved(QAbstractItemView &view, const QModelIndex &parent, int first, int last) {
+    QItemSelectionModel *selection = view.selectionModel();
+    const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
+    if (!current.isValid() || current.parent() != parent || current.row() < first || current.row() > last)
+        return;
+    // Single selection: cleared before the current line goes, so whoever hears of the change
+    // already reads "none". Several selections: the other lines keep theirs (the ticks of a
+    // check list box); the line's own goes with it.
+    const bool single = view.selectionMode() == QAbstractItemView::SingleSelection;
+    selection->setCurrentIndex(QModelIndex(), single ? QItemSelectionModel::Clear : QItemSelectionModel::NoUpdate);
+}
+
 // ---- ListBox ----
 
 ListBox::ListBox(QWidget *parent) : QListView(parent), lines_(new ListModel(this)) {
@@ -44,6 +56,11 @@ ListBox::ListBox(Dialog *dialog, int resourceId) : ListBox(nullptr) {
 void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
     QListView::selectionChanged(selected, deselected);
     emit selChanged();
+}
+
+void ListBox::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) {
+    dropCurrentLineIfRemoved(*this, parent, first, last);
+    QListView::rowsAboutToBeRemoved(parent, first, last);
 }
 
 bool ListBox::IsMultipleSelection() const {
@@ -173,6 +190,8 @@ int ListBox::SetSel(int index, bool select) {
 // ---- ComboBox ----
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent), lines_(new ListModel(this)) {
+    // Connected before the combo's own handlers, so they find no selected line to move.
+    connect(lines_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ComboBox::dropSelectionIfRemoved);
     setModel(lines_);
     // Typed text is a value, not a new line of the list.
     setInsertPolicy(NoInsert);
@@ -234,6 +253,16 @@ void ComboBox::insertQuietly(int index, const QStringList &texts) {
         if (isEditable())
             setEditText(edit);
     }
+}
+
+void ComboBox::dropSelectionIfRemoved(const QModelIndex &parent, int first, int last) {
+    const int current = currentIndex();
+    if (parent.isValid() || current < first || current > last)
+        return;
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(-1); // also empties the edit field
+    // An open drop-down list would otherwise highlight a neighbour, for Enter to pick.
+    dropCurrentLineIfRemoved(*view(), parent, first, last);
 }
 
 int ComboBox::AddString(const QString &text) { return InsertString(text, sorted_ ? sortedPosition(text) : -1); }

@@ -9,6 +9,9 @@
 //
 // Only what the user does notifies (the selection signals); the operations below notify
 // nobody, as a box's own messages do not.
+//
+// Deleting the selected line leaves no line selected, however the line goes; a line deleted
+// above it moves the selection up with its line.
 #include "platform/ui/list_model.h"
 
 #include <QComboBox>
@@ -26,6 +29,11 @@ inline constexpr int ListError = -1;
 // it never overflows; answers the bytes written (without the terminator), ListError when the
 // buffer has no room at all.
 int copyToBuffer(const QString &text, char *buffer, int size);
+
+// Qt's views hand the current line, and in single selection the selection, to a neighbour when
+// that line is removed; an operator would then act on a line never picked. A view calls this
+// from its rowsAboutToBeRemoved before its base class does, which then finds nothing to move.
+void dropCurrentLineIfRemoved(QAbstractItemView &view, const QModelIndex &parent, int first, int last);
 
 class ListBox : public QListView {
     Q_OBJECT
@@ -79,6 +87,7 @@ signals:
 
 protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
 
 private:
     int sortedPosition(const QString &text) const;
@@ -105,6 +114,7 @@ public:
     int AddString(const QString &text);
     int AddStrings(const QStringList &texts);
     int InsertString(const QString &text, int index);
+    // Deleting the selected line selects none and empties the edit field.
     int DeleteString(int index);
     // Empties the list and the edit field.
     void ClearList();
@@ -133,6 +143,8 @@ private:
     void restoreTypingLimit();
     // Inserts without selecting: a box whose list was empty selects nothing and keeps its text.
     void insertQuietly(int index, const QStringList &texts);
+    // A combo box would select a neighbour of a removed selected line; this one selects none.
+    void dropSelectionIfRemoved(const QModelIndex &parent, int first, int last);
     ListModel *lines_;
     bool sorted_ = false;
     int limit_ = 0;

@@ -193,6 +193,17 @@ protected:
     }
 
     bool sql() const { return engine == Engine::sql; }
+    // In a forked child: the parent's links to the server stay the parent's; this process
+    // opens its own.
+    void ownSqlLinksInChild() {
+        if (!sql())
+            return;
+        auto &links = pxSqlConnections();
+        (void)links.main.release();
+        for (auto &slot : links.query)
+            (void)slot.release();
+        manager = std::make_unique<pxManager>("Client");
+    }
     std::filesystem::path dataDir() const { return site.root() / "c" / "Data"; }
     std::string doorFile() const { return (dataDir() / "door.db").string(); }
     // Every row's key in table order.

@@ -177,14 +177,7 @@ TEST_P(QueryLayerTest, InsertsFromAnotherProcessWhileIterating) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (sql()) {
-            // The parent's links to the server stay the parent's: this process opens its own.
-            auto &links = pxSqlConnections();
-            (void)links.main.release();
-            for (auto &slot : links.query)
-                (void)slot.release();
-            manager = std::make_unique<pxManager>("Client");
-        }
+        ownSqlLinksInChild();
         int failures = 0;
         pxDoor writer;
         for (int i = 0; i < kRows; ++i) {
@@ -220,4 +213,28 @@ TEST_P(QueryLayerTest, InsertsFromAnotherProcessWhileIterating) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(seen, kRows);
     EXPECT_EQ(door.RecordCount(), kRows);
+}
+
+// Texts compare without trailing blanks on both engines: a condition value with blanks
+// after it, a stored value with blanks after it (the table engine keeps them), and a value
+// changed everywhere.
+TEST_P(QueryLayerTest, TrailingBlanksDoNotCountInConditions) {
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    for (auto [number, holder] : {std::pair{"1", "Ann "}, {"2", "Ann"}, {"3", "Anne"}, {"4", "Ann  x"}, {"5", ""}}) {
+        pxTestCardRecord row(number, holder);
+        ASSERT_TRUE(cards.Insert(row));
+    }
+    const struct {
+        const char *value, *numbers;
+    } cases[] = {{"Ann", "1 2 "}, {"Ann ", "1 2 "}, {"Ann   ", "1 2 "}, {"Ann  x", "4 "}, {" ", "5 "}, {"", "5 "}};
+    for (const auto &c : cases) {
+        StringList found;
+        cards.GetFieldValuesWhere(found, 0, {{1, c.value}});
+        EXPECT_EQ(texts(found), c.numbers) << "\"" << c.value << "\"";
+    }
+    EXPECT_TRUE(cards.ChangeFieldValue(1, "Ann  ", "Bo"));
+    StringList bo;
+    cards.GetFieldValuesWhere(bo, 0, {{1, "Bo"}});
+    EXPECT_EQ(texts(bo), "1 2 ");
 }

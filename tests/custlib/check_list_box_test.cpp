@@ -1,5 +1,6 @@
 #include "custlib/check_list_box.h"
 #include "platform/ui/dialog.h"
+#include "tests/platform/ui/selection_on_delete.h"
 
 #include <QApplication>
 #include <QImage>
@@ -167,4 +168,28 @@ TEST(CheckListBox, SingleSelectionBoxDrawsARadioMarkAndFocusStartsAfterTheMark) 
     for (int y = 0; y < 24 && !edge; ++y)
         edge = focus.pixelColor(left, y) != Qt::black;
     EXPECT_TRUE(edge);
+}
+
+TEST(CheckListBox, DeletingTheSelectedLineOfARadioBoxLeavesNoLineSelected) {
+    test::expectDeletesLeaveNoOtherLineSelected(
+        "check list box, single selection", ControlKind::ListBox,
+        [](ui::Dialog &d, int id) { return new TCheckListBox(&d, id); },
+        [](TCheckListBox &b) { return b.GetSelString(); });
+}
+
+// The other ticks stay on their lines and no line gains one; the deleted line was the focused
+// one, so none is.
+TEST(CheckListBox, DeletingATickedLineTicksNoOtherLine) {
+    ui::Dialog dialog(nullptr, kResource);
+    auto *loops = new TCheckListBox(&dialog, Loops);
+    loops->AddStrings({"a", "b", "c", "d"});
+    dialog.create();
+    loops->SetSel(3, true);
+    clickLine(loops, 1);
+    ASSERT_EQ(loops->GetSelIndexes(), std::vector<int>({1, 3}));
+    loops->DeleteString(1);
+    EXPECT_EQ(loops->GetSelIndexes(), std::vector<int>({2}));
+    EXPECT_EQ(loops->GetSelIndex(), ui::ListError);
+    clickLine(loops, 0);
+    EXPECT_EQ(loops->GetSelIndexes(), std::vector<int>({0, 2})) << "a click still ticks";
 }

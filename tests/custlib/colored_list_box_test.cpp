@@ -1,5 +1,6 @@
 #include "custlib/colored_list_box.h"
 #include "platform/ui/dialog.h"
+#include "tests/platform/ui/selection_on_delete.h"
 
 #include <QApplication>
 #include <QImage>
@@ -117,4 +118,10 @@ TEST(SmallStatic, EmptyCaptionStillFillsAndLongCaptionsAreCut) {
     auto *fromDialog = new TSmallStatic(&dialog, 141, 30);
     EXPECT_EQ(fromDialog->text(), "Alarms");
     EXPECT_EQ(dialog.control(141), fromDialog);
+}
+
+TEST(ColoredListBox, DeletingTheSelectedLineLeavesNoLineSelected) {
+    test::expectDeletesLeaveNoOtherLineSelected(
+        "coloured list box", ControlKind::ListBox, [](ui::Dialog &d, int id) { return new TColoredListBox(&d, id); },
+        [](TColoredListBox &b) { return b.GetSelString(); });
 }

@@ -1,5 +1,6 @@
 #include "custlib/edit_list.h"
 #include "platform/ui/dialog.h"
+#include "tests/platform/ui/selection_on_delete.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -166,4 +167,10 @@ TEST_F(EditListTest, EnterKeepsTheEditWhenItClosesTheDialog) {
     ASSERT_EQ(lines.items.size(), 3u);
     EXPECT_EQ(lines.items[1], "Template 01 : loading dock");
     EXPECT_EQ(changes, 1);
+}
+
+TEST(EditList, DeletingTheSelectedLineLeavesNoLineSelected) {
+    test::expectDeletesLeaveNoOtherLineSelected(
+        "edit list", ControlKind::ListBox, [](ui::Dialog &d, int id) { return new TEditList(&d, id); },
+        [](TEditList &b) { return b.GetSelString(); });
 }

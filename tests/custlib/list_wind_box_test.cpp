@@ -1,5 +1,6 @@
 #include "custlib/list_wind_box.h"
 #include "platform/ui/dialog.h"
+#include "tests/platform/ui/selection_on_delete.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -7,8 +8,10 @@
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace orvessa;
+using ui::ControlKind;
 
 namespace {
 
@@ -144,4 +147,37 @@ TEST(ListWindBox, FromADialogItTellsTheDialogOfSelectionChanges) {
     EXPECT_EQ(dialog.control(120), box);
     EXPECT_EQ(changes, 1);
     EXPECT_GE(box->minimumWidth(), 600);
+}
+
+// The list view leaves no line selected when the selected line goes; the dialog may hear that
+// none is, never that a neighbour is.
+TEST(ListWindBox, DeletingTheSelectedLineLeavesNoLineSelected) {
+    test::expectDeletesLeaveNoOtherLineSelected(
+        "list-view box", ControlKind::Placeholder, [](ui::Dialog &d, int id) { return new TListWindBox(&d, id); },
+        [](TListWindBox &b) { return b.GetCellText(b.GetSelIndex(), 0); });
+}
+
+// Each pick by mouse or key is heard once, with the picked line already selected; a deleted
+// selection is heard as none.
+TEST(ListWindBox, MouseAndKeysStillPickLinesAfterTheSelectedLineIsDeleted) {
+    ui::Dialog dialog(nullptr, ui::DialogResource{7401, "Events", {{120, ControlKind::Placeholder, "", 0, 0, 600, 200}}});
+    auto *box = new TListWindBox(&dialog, 120);
+    for (const char *line : {"a\tAPM 1", "b", "c", "d"})
+        box->InsertString(line, box->GetCount());
+    std::vector<int> heard;
+    dialog.respond(120, ui::Notify::SelectionChanged, [&] { heard.push_back(box->GetSelIndex()); });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto click = [&](int row) {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(box->model()->index(row, 1)).center());
+    };
+
+    click(2);
+    box->DeleteString(2);
+    click(0);
+    QTest::keyClick(box, Qt::Key_Down);
+    box->DeleteString(1);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(heard, (std::vector<int>{2, -1, 0, 1, -1, 0})) << "from none, Down takes the first line";
+    EXPECT_EQ(box->GetCellText(box->GetSelIndex(), 1), "APM 1");
 }

@@ -4,6 +4,7 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/dialog.h"
 #include "tests/support/temp_site.h"
+#include "tests/platform/ui/selection_on_delete.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -191,4 +192,15 @@ TEST_F(PxBoxTest, ComboEditTakesAtMost29Characters) {
     EXPECT_EQ(combo->GetText().size(), 40) << "the selected line reads back whole in the edit";
     char buffer[32];
     EXPECT_EQ(combo->GetSelString(buffer, sizeof buffer), 31);
+}
+
+TEST_F(PxBoxTest, DeletingTheSelectedLineLeavesNoLineSelected) {
+    test::expectDeletesLeaveNoOtherLineSelected(
+        "table-bound list box", ControlKind::ListBox,
+        [this](ui::Dialog &d, int id) { return new TpxBox<ui::ListBox, StringList>(&d, id, points); },
+        [](ui::ListBox &b) { return b.GetSelString(); });
+    test::expectDeletesLeaveNoOtherLineSelected(
+        "table-bound combo box", ControlKind::ComboBox,
+        [this](ui::Dialog &d, int id) { return new TpxBox<ui::ComboBox, StringList>(&d, id, points); },
+        [](ui::ComboBox &b) { return b.GetText(); });
 }

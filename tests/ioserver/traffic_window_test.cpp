@@ -4,8 +4,10 @@
 #include "ioserver/memory_line.h"
 #include "platform/ini/ini.h"
 #include "port_fixture.h"
+#include "tests/support/file_access.h"
 
 #include <QPointer>
+#include <sys/stat.h>
 
 namespace orvessa::test {
 namespace {
@@ -89,6 +91,21 @@ TEST_F(TrafficWindowTest, CutsAllItHoldsBeforeAShortTextAndSavesFirst) {
     port->ShowTraffic("abc", 0);
     EXPECT_EQ(window->toPlainText(), "abc");
     EXPECT_EQ(readFile(window->savePath()), "Port Traffic - COM3\n\n" + filler);
+}
+
+TEST_F(TrafficWindowTest, SavedTrafficIsPrivateWhateverTheUmaskAndKeepsItsModeWhenSavedAgain) {
+    IODebugWindow *window = IODebugWindow::Toggle(port.get());
+    ASSERT_NE(window, nullptr);
+    const std::string filler(1500 - window->heldCharacters(), 'F');
+    ScopedUmask umask(0);
+    port->ShowTraffic(filler, 0);
+    port->ShowTraffic("abc", 0);
+    EXPECT_EQ(octal(modeOf(window->savePath())), octal(0600));
+    chmod(window->savePath().c_str(), 0640);
+    port->ShowTraffic(std::string(1500, 'G'), 0);
+    port->ShowTraffic("abc", 0);
+    EXPECT_EQ(readFile(window->savePath()).substr(0, 4), "abcG") << "saved again";
+    EXPECT_EQ(octal(modeOf(window->savePath())), octal(0640));
 }
 
 TEST_F(TrafficWindowTest, ClosesWithItsPort) {

@@ -28,10 +28,9 @@ void WriteDefaultSettings(orvessa::ini::IniFile &settings) {
         throw std::runtime_error("cannot write " + settings.path().string());
 }
 
+// With the site's mode and group: private, or shared with the group the settings name.
 void MakeFolder(const std::filesystem::path &folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
+    if (const std::error_code error = orvessa::filemodes::makeFolders(folder, orvessa::ini::siteAccess()))
         throw std::runtime_error("cannot make " + folder.string() + ": " + error.message());
 }
 

@@ -8,7 +8,7 @@ struct SiteReport {
     std::filesystem::path siteFolder;
     std::filesystem::path settingsFile;
     bool settingsWritten = false;   // false: an existing settings file was kept
-    bool settingsAskSql = false;    // the settings choose SQL-server mode, which this tool does not make
+    bool settingsAskSql = false;    // the settings choose SQL-server mode: only the operators go there
     std::string dataFolderSetting;  // [Commander] "DataBaseDir" as the settings write it
     std::string historyFolderSetting;
     std::filesystem::path dataFolder; // the same on this host

@@ -1,6 +1,7 @@
 #include "common/audit/audit_rules.h"
 #include "common/audit/audit_trail.h"
 #include "common/pxmanager.h"
+#include "tests/support/file_access.h"
 #include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
@@ -135,11 +136,13 @@ TEST_F(AuditTrailTest, RowsNearMidnightLandInTheirOwnDay) {
 }
 
 TEST_F(AuditTrailTest, TheFirstRowAfterMidnightMovesTheTablesOn) {
+    test::ScopedUmask umask(0);
     AuditTrail trail;
     setClock(2024, 3, 6, 0, 0, 5);
     trail.Write(48, "first", "Loop A", nullptr);
     EXPECT_EQ(trail.Day(), Seconds(2024, 3, 6, 0, 0, 0));
-    EXPECT_TRUE(fileExists("au030724")) << "the new tomorrow";
+    ASSERT_TRUE(fileExists("au030724")) << "the new tomorrow";
+    EXPECT_EQ(test::octal(test::modeOf(history / "au030724.db")), "0600") << "private whatever the umask";
     trail.Write(48, "second", "Loop A", nullptr);
     trail.Write(48, "old today", "Loop A", nullptr, Seconds(2024, 3, 5, 23, 0, 0));
     EXPECT_EQ(rowsOf(2024, 3, 6).size(), 2u);

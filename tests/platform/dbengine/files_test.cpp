@@ -1,6 +1,8 @@
 #include "engine_fixture.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,4 +221,100 @@ TEST_F(EngineTest, OneProcessInsertsWhileAnotherIterates) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the inserting process saw failures";
     EXPECT_EQ(seen, kRows);
     EXPECT_GT(walks, 2);
+}
+
+// A program killed while it creates tables leaves its private half-made files; the next
+// creation, or the first open in that folder by another program, removes those of programs
+// that no longer run, and nothing else.
+TEST(AbandonedCreations, AreRemovedOnceTheirProgramIsGone) {
+    TempDir dir;
+    const auto folder = dir.path();
+    dbengine::shutdown();
+    const pid_t creator = fork();
+    ASSERT_GE(creator, 0);
+    if (creator == 0) {
+        for (int i = 0;; ++i)
+            dbengine::createTable((folder / ("t" + std::to_string(i) + ".db")).string(), doorTable());
+    }
+    usleep(200 * 1000);
+    kill(creator, SIGKILL);
+    waitpid(creator, nullptr, 0);
+
+    const pid_t gone = fork(); // a process number that no longer runs
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+    const std::vector<std::string> removed{"door.db.new-" + dead + "-0", "door.db.new-" + dead + "-0-journal"};
+    const std::vector<std::string> kept{"door.db.new-" + alive + "-3", "door.db.new-x-1", "notes.new-" + dead, "plain.txt"};
+    auto make = [&](const std::vector<std::string> &names) {
+        for (const auto &name : names)
+            std::ofstream(folder / name) << "x";
+    };
+    auto leftovers = [&] {
+        std::string seen;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".new-") != std::string::npos && name.find(alive) == std::string::npos &&
+                name != "door.db.new-x-1" && name != "notes.new-" + dead)
+                seen += name + " ";
+        }
+        return seen;
+    };
+
+    make(removed);
+    make(kept);
+    ASSERT_EQ(dbengine::createTable((folder / "door.db").string(), doorTable()), kOk);
+    EXPECT_EQ(leftovers(), "") << "after a creation";
+    for (const auto &name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+
+    // A folder this program has not opened a table in yet: the first open sweeps it.
+    TempDir other;
+    const auto otherFolder = other.path();
+    std::filesystem::copy_file(folder / "door.db", otherFolder / "door.db");
+    for (const auto &name : removed)
+        std::ofstream(otherFolder / name) << "x";
+    std::unique_ptr<dbengine::Database> db;
+    std::unique_ptr<dbengine::Cursor> cursor;
+    ASSERT_EQ(dbengine::Database::open(dbengine::OpenMode::readOnly, db), kOk);
+    ASSERT_EQ(db->openTable((otherFolder / "door.db").string(), dbengine::OpenMode::readOnly, cursor), kOk);
+    for (const auto &name : removed)
+        EXPECT_FALSE(std::filesystem::exists(otherFolder / name)) << name;
+}
+
+// A person with the sqlite3 tool reads a table by its own name and field names.
+TEST(TableFileView, ShowsRowsByTableAndFieldNames) {
+    TempDir dir;
+    const dbengine::TableDesc desc{{{"Card Number", 'A', 10}, {"Say \"hi\"", 'A', 4}, {"Count", 'N', 0}}, 1, "Full"};
+    for (const char *name : {"card", "rows"}) {
+        const std::string path = (dir.path() / (std::string(name) + ".db")).string();
+        ASSERT_EQ(dbengine::createTable(path, desc), kOk) << name;
+        std::unique_ptr<dbengine::Database> db;
+        std::unique_ptr<dbengine::Cursor> c;
+        ASSERT_EQ(dbengine::Database::open(dbengine::OpenMode::readWrite, db), kOk);
+        ASSERT_EQ(db->openTable(path, dbengine::OpenMode::readWrite, c), kOk);
+        std::vector<std::uint8_t> rec(c->properties().recordSize);
+        c->initRecord(rec.data());
+        c->putText(rec.data(), 1, "0042");
+        c->putText(rec.data(), 2, "ab");
+        c->putNumber(rec.data(), 3, 7);
+        ASSERT_EQ(c->insert(rec.data()), kOk);
+    }
+    dbengine::shutdown();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir.path() / "card.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT * FROM \"card\"", -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    ASSERT_EQ(sqlite3_column_count(stmt), 3);
+    EXPECT_STREQ(sqlite3_column_name(stmt, 0), "Card Number");
+    EXPECT_STREQ(sqlite3_column_name(stmt, 1), "Say \"hi\"");
+    EXPECT_STREQ(sqlite3_column_name(stmt, 2), "Count");
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "0042");
+    EXPECT_EQ(sqlite3_column_double(stmt, 2), 7);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    // A table named like the file's own parts has no view, and works as any other.
+    EXPECT_EQ(dbengine::verifyTable((dir.path() / "rows.db").string()), kOk);
 }

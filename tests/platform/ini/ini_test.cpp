@@ -97,6 +97,42 @@ TEST_F(IniTest, LineBreaksInNamesOrValuesAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A name that would be written as a line reading back as a header, a comment or another key is
+// refused, like a line break; names that read back as themselves are written.
+TEST_F(IniTest, NamesThatWouldNotReadBackAreRefused) {
+    writeFile(path, "[A]\nx=1\n");
+    struct Case { const char *why, *section, *key; bool written; };
+    const Case cases[] = {
+        {"key starting with [", "A", "[Evil]", false},
+        {"key starting with [ after blanks", "A", "  [Evil", false},
+        {"key holding =", "A", "a=b", false},
+        {"key ending with =", "A", "a=", false},
+        {"key starting with ;", "A", ";note", false},
+        {"key starting with ; after a tab", "A", "\t;note", false},
+        {"key with a carriage return", "A", "a\rb", false},
+        {"blank key", "A", "  ", false},
+        {"section holding ]", "A]x", "k", false},
+        {"section ending the header early", "B]\n[C", "k", false},
+        {"section with a line break", "B\nk=v", "k", false},
+        {"blank section", " ", "k", false},
+        {"key holding [ later", "A", "a[1]", true},
+        {"key holding ; later", "A", "a;b", true},
+        {"section holding [", "B[1", "k", true},
+        {"section holding ; and =", "B;=", "k", true},
+    };
+    for (const auto &c : cases) {
+        const std::string before = readFile(path);
+        EXPECT_EQ(file.writeString(c.section, c.key, std::string("v")), c.written) << c.why;
+        if (c.written) {
+            EXPECT_EQ(file.getString(c.section, c.key, "missing"), "v") << c.why << ": reads back";
+        } else {
+            EXPECT_EQ(readFile(path), before) << c.why << ": file unchanged";
+        }
+    }
+    EXPECT_EQ(file.getString("A", "x", ""), "1");
+    EXPECT_EQ(file.sectionNames(), (std::vector<std::string>{"A", "B[1", "B;="}));
+}
+
 TEST_F(IniTest, MissingFileReadsDefaultsAndIsCreatedOnWrite) {
     EXPECT_EQ(file.getInt("A", "x", 5), 5);
     ASSERT_TRUE(file.writeString("A", "x", std::string("1")));

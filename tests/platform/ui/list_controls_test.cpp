@@ -1,10 +1,12 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_controls.h"
+#include "tests/platform/ui/selection_on_delete.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace orvessa::ui;
 
@@ -240,4 +242,74 @@ TEST(ListControls, LineModelKeepsTheModelRulesThroughEveryOperation) {
     EXPECT_FALSE(model.removeRows(1, 2));
     EXPECT_TRUE(model.removeRows(0, 2));
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// The selection never moves to a line the operator did not pick. A combo box with no line
+// selected shows an empty edit field (or an empty drop-down).
+TEST(ListControls, DeletingTheSelectedLineLeavesNoLineSelected) {
+    using orvessa::test::expectDeletesLeaveNoOtherLineSelected;
+    expectDeletesLeaveNoOtherLineSelected(
+        "list box", ControlKind::ListBox, [](Dialog &d, int id) { return d.control<ListBox>(id); },
+        [](ListBox &b) { return b.GetSelString(); });
+    for (ControlKind kind : {ControlKind::ComboBox, ControlKind::DropDownList})
+        expectDeletesLeaveNoOtherLineSelected(
+            kind == ControlKind::ComboBox ? "combo box" : "drop-down list", kind,
+            [](Dialog &d, int id) {
+                auto *c = d.control<ComboBox>(id);
+                c->view(); // its drop-down list follows the lines too
+                return c;
+            },
+            [](ComboBox &c) { return c.GetText(); });
+
+    ComboBox combo;
+    combo.AddStrings({"a", "b", "c", "d"});
+    combo.SetSelIndex(1);
+    combo.removeItem(1);
+    EXPECT_EQ(combo.GetSelIndex(), ListError) << "removed through the combo's own API";
+
+    combo.SetSelIndex(1);
+    combo.show();
+    combo.showPopup();
+    combo.DeleteString(1);
+    QTest::keyClick(combo.view(), Qt::Key_Return);
+    EXPECT_EQ(combo.GetSelIndex(), ListError) << "Enter in the open list picks no neighbour";
+}
+
+// Picking lines by mouse and keys works as before once the selected line was deleted, and the
+// dialog hears each pick.
+TEST(ListControls, MouseAndKeysStillPickLinesAfterTheSelectedLineIsDeleted) {
+    const DialogResource resource{7102, "Pick", {{901, ControlKind::ListBox, "", 0, 0, 200, 150},
+                                                 {903, ControlKind::DropDownList}}};
+    Dialog d(nullptr, resource);
+    auto *list = d.control<ListBox>(901);
+    auto *combo = d.control<ComboBox>(903);
+    std::vector<int> listHeard, comboHeard;
+    d.respond(901, Notify::SelectionChanged, [&] { listHeard.push_back(list->GetSelIndex()); });
+    d.respond(903, Notify::SelectionChanged, [&] { comboHeard.push_back(combo->GetSelIndex()); });
+    list->AddStrings({"a", "b", "c", "d"});
+    combo->AddStrings({"a", "b", "c", "d"});
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->Lines().index(row)).center());
+    };
+
+    click(2);
+    list->DeleteString(2);
+    EXPECT_EQ(list->GetSelIndex(), ListError);
+    click(0);
+    QTest::keyClick(list, Qt::Key_Down);
+    list->DeleteString(1);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(listHeard, (std::vector<int>{2, 0, 1, 0})) << "no deletion is heard; from none, Down takes the first line";
+    EXPECT_EQ(list->GetSelString(), "a");
+
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    combo->DeleteString(1);
+    EXPECT_EQ(combo->GetText(), "");
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_End);
+    EXPECT_EQ(comboHeard, (std::vector<int>{0, 1, 0, 2}));
+    EXPECT_EQ(combo->GetText(), "d");
 }

@@ -1,33 +1,21 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
+#include "platform/ini/ini.h"
+#include "tests/support/file_access.h"
 #include "tests/support/temp_site.h"
+#include "tests/tools/orvessa-site/site_tool_run.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 using namespace orvessa;
+using test::RunSiteTool;
+using test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-ToolRun RunSiteTool(const std::string &arguments = "") {
-    ToolRun run{-1, {}};
-    FILE *pipe = popen((std::string(SITE_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    run.status = pclose(pipe);
-    return run;
-}
 
 long Rows(pxClass &&table) { return table.RecordCount(); }
 
@@ -60,10 +48,96 @@ TEST(SiteTool, MakesASiteWithSettingsAndAnInitialisedDatabase) {
 TEST(SiteTool, TakesTheSiteFolderAsItsArgument) {
     test::TempSite site;
     const auto folder = site.root() / "elsewhere";
-    const ToolRun run = RunSiteTool(folder.string());
+    const ToolRun run = RunSiteTool({folder.string()});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(folder / "PRAXON32.INI"));
     EXPECT_TRUE(std::filesystem::exists(folder / "c" / "Orvessa" / "Data" / "except.db"));
     EXPECT_FALSE(std::filesystem::exists(site.ini()));
-    EXPECT_NE(RunSiteTool("-h").status, 0);
+    EXPECT_NE(RunSiteTool({"-h"}).status, 0);
+}
+
+namespace {
+
+// What the tool makes in a site: the site folder itself, the folders on the way to the data and
+// history folders, the settings and the table files.
+std::vector<std::filesystem::path> MadeFolders(const std::filesystem::path &site) {
+    return {site, site / "c", site / "c" / "Orvessa", site / "c" / "Orvessa" / "Data",
+            site / "c" / "Orvessa" / "History"};
+}
+std::vector<std::filesystem::path> MadeFiles(const std::filesystem::path &site) {
+    const auto data = site / "c" / "Orvessa" / "Data";
+    return {site / "PRAXON32.INI", data / "operator.db", data / "card.db", data / "cardname.db"};
+}
+
+// The group is named before the site is made, in the settings file the tool will use (with the
+// folders a new site's settings name); the settings file and its folder are made by the suite's
+// own settings writer.
+void NameShareGroup(const std::filesystem::path &folder, const std::string &group) {
+    ini::IniFile settings(folder / "PRAXON32.INI");
+    ASSERT_TRUE(settings.writeString("Site", "Share Group", group));
+    ASSERT_TRUE(settings.writeString("Commander", "DataBaseDir", "C:\\Orvessa\\Data\\"));
+    ASSERT_TRUE(settings.writeString("Commander", "HistoryDir", "C:\\Orvessa\\History\\"));
+}
+
+} // namespace
+
+TEST(SiteTool, MakesEveryFolderAndFilePrivateOrSharedWithTheGroupWhateverTheUmask) {
+    const test::TestGroup group = test::shareableGroup();
+    for (const mode_t mask : {0, 022, 077}) {
+        for (const bool shared : {false, true}) {
+            test::TempSite site;
+            const auto folder = site.root() / "site";
+            ToolRun run;
+            {
+                test::ScopedUmask umask(mask);
+                if (shared)
+                    NameShareGroup(folder, group.name);
+                run = RunSiteTool({folder.string()});
+            }
+            char row[64];
+            std::snprintf(row, sizeof row, "umask %03o, %s", static_cast<unsigned>(mask),
+                          shared ? "shared" : "private");
+            ASSERT_EQ(run.status, 0) << row << "\n" << run.output;
+            for (const auto &made : MadeFolders(folder)) {
+                EXPECT_EQ(test::octal(test::modeOf(made)), test::octal(shared ? 02770u : 0700u)) << row << ": " << made;
+                if (shared) {
+                    EXPECT_EQ(test::groupOf(made), group.id) << row << ": " << made;
+                }
+            }
+            for (const auto &made : MadeFiles(folder)) {
+                EXPECT_EQ(test::octal(test::modeOf(made)), test::octal(shared ? 0660u : 0600u)) << row << ": " << made;
+                if (shared) {
+                    EXPECT_EQ(test::groupOf(made), group.id) << row << ": " << made;
+                }
+            }
+        }
+    }
+}
+
+// Another account on the computer cannot read the settings (which may hold the SQL password) or
+// the operator table (password hashes), even with every folder on the way opened to it, unless
+// it is in the site's share group.
+TEST(SiteTool, AnotherAccountReadsTheSettingsAndOperatorsOnlyThroughTheShareGroup) {
+    if (!test::anotherAccountCanRead("/"))
+        GTEST_SKIP() << "needs root to act as another account";
+    const test::TestGroup group = test::shareableGroup();
+    for (const bool shared : {false, true}) {
+        test::TempSite site;
+        const auto folder = site.root() / "site";
+        if (shared)
+            NameShareGroup(folder, group.name);
+        const ToolRun run = RunSiteTool({folder.string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        // The folders made or kept by the tool passed to everyone, so only the files' own modes count.
+        chmod(site.root().c_str(), 0711);
+        for (const auto &made : MadeFolders(folder))
+            chmod(made.c_str(), 0711);
+        const auto settings = folder / "PRAXON32.INI";
+        const auto operators = folder / "c" / "Orvessa" / "Data" / "operator.db";
+        const char *mode = shared ? "shared" : "private";
+        for (const auto &file : {settings, operators}) {
+            EXPECT_EQ(test::anotherAccountCanRead(file), false) << mode << ": " << file;
+            EXPECT_EQ(test::anotherAccountCanRead(file, {group.id}), shared) << mode << ", in the group: " << file;
+        }
+    }
 }

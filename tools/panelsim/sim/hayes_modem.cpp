@@ -60,6 +60,12 @@ std::string HayesModem::ResultWords(int code, int rate) {
     }
 }
 
+void HayesModem::setNotice(Notice notice) {
+    if (panels_)
+        panels_->setNotice(notice);
+    PanelModel::setNotice(std::move(notice));
+}
+
 void HayesModem::setDialResult(const std::string &number, int resultCode) { dialResults_[number] = resultCode; }
 
 void HayesModem::resetSettings() {

@@ -26,6 +26,7 @@ public:
 
     void onReceive(std::string_view bytes, const Reply &reply) override;
     void onTick(const Reply &reply) override;
+    void setNotice(Notice notice) override;
 
     // A number whose dial ends in this result (BUSY 7, NO ANSWER 8, NO DIALTONE 6, NO CARRIER 3,
     // or a connect code); numbers not set up connect at the connect rate.

@@ -52,9 +52,11 @@ bool PacketPanel::takeFrame(const Reply &reply) {
     const std::size_t digitsStart = ++at;
     while (at < held_.size() && isHex(held_[at]))
         ++at;
+    if (at - digitsStart > 8) // no packet number is that long, however many digits follow
+        return notAFrame();
     if (at == held_.size())
         return false;
-    if (at == digitsStart || at - digitsStart > 8)
+    if (at == digitsStart)
         return notAFrame();
     const std::size_t headerPart = std::min(kHeaderEnd.size(), held_.size() - at);
     if (held_.compare(at, headerPart, kHeaderEnd, 0, headerPart) != 0)
@@ -97,8 +99,13 @@ void PacketPanel::onTick(const Reply &reply) {
     }
 }
 
-void PacketPanel::queueReport(const std::string &body, bool checksum) {
+bool PacketPanel::queueReport(const std::string &body, bool checksum) {
+    if (reports_.size() >= kMaxReports) {
+        notice("report queue full (" + std::to_string(reports_.size()) + " waiting), dropped: " + body);
+        return false;
+    }
     reports_.push_back(checksum ? WithChecksum(body, ++sequence_, badChecksums_ ? 1 : 0) : body);
+    return true;
 }
 
 std::string PacketPanel::EventBody(const std::string &stamp, int address, const std::string &text) {

@@ -27,6 +27,9 @@ public:
 
     // Bytes held while a frame is incomplete, at most.
     static constexpr std::size_t kMaxHeld = 8192;
+    // Report lines waiting for a tick (behind a modem, for the carrier), at most; a report
+    // beyond them is dropped with a notice.
+    static constexpr std::size_t kMaxReports = 1000;
 
     void onReceive(std::string_view bytes, const Reply &reply) override;
     // Sends the report lines queued since the last tick.
@@ -40,8 +43,8 @@ public:
     void setBadChecksums(bool bad) { badChecksums_ = bad; }
 
     // Queues a report line body (between STX and ETX) for the next tick; the checksum field is
-    // added when checksum is set.
-    void queueReport(const std::string &body, bool checksum = true);
+    // added when checksum is set. False when too many wait already and it was dropped.
+    bool queueReport(const std::string &body, bool checksum = true);
     // "mm/dd DA hh:mm RDR aa " in front of the text: the line of a panel at reader address aa.
     static std::string EventBody(const std::string &stamp, int address, const std::string &text);
     // The body with its checksum field: "<", a five-digit sequence and ">", then the sum of every

@@ -10,6 +10,8 @@
 namespace panelsim {
 
 using Reply = std::function<void(std::string_view bytes)>;
+// A line for the simulator's trace, such as what a model had to drop.
+using Notice = std::function<void(const std::string &text)>;
 
 class PanelModel {
 public:
@@ -17,6 +19,16 @@ public:
     virtual void onReceive(std::string_view bytes, const Reply &reply) = 0;
     // Called on the simulator's clock tick, for models that speak unasked.
     virtual void onTick(const Reply &reply) { (void)reply; }
+    virtual void setNotice(Notice notice) { notice_ = std::move(notice); }
+
+protected:
+    void notice(const std::string &text) const {
+        if (notice_)
+            notice_(text);
+    }
+
+private:
+    Notice notice_;
 };
 
 // Sends back every byte as it came.

@@ -24,6 +24,7 @@ bool PtyFarEnd::open() {
     terminalPath_ = name;
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     readNotifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    readNotifier_->setEnabled(isReading());
     QObject::connect(readNotifier_.get(), &QSocketNotifier::activated, [this] { readAvailable(); });
     writeNotifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Write);
     writeNotifier_->setEnabled(false);
@@ -95,10 +96,12 @@ bool PtyFarEnd::send(std::string_view bytes) {
 }
 
 void PtyFarEnd::writePending() {
+    bool wrote = false;
     while (!outgoing_.empty() && master_ >= 0) {
         const ssize_t written = ::write(master_, outgoing_.data(), outgoing_.size());
         if (written > 0) {
             outgoing_.erase(0, static_cast<std::size_t>(written));
+            wrote = true;
             continue;
         }
         if (written < 0 && errno == EINTR)
@@ -107,11 +110,20 @@ void PtyFarEnd::writePending() {
     }
     if (writeNotifier_)
         writeNotifier_->setEnabled(!outgoing_.empty());
+    if (wrote)
+        drained();
+}
+
+void PtyFarEnd::readingChanged() {
+    // The notifier reports waiting bytes as soon as it is on again.
+    if (readNotifier_)
+        readNotifier_->setEnabled(isReading());
 }
 
 void PtyFarEnd::readAvailable() {
-    char buffer[4096];
-    for (;;) {
+    char buffer[kReadChunk];
+    // The receiver may hold reading or hang the line up between two reads.
+    while (isReading() && master_ >= 0) {
         const ssize_t count = ::read(master_, buffer, sizeof buffer);
         if (count > 0) {
             deliver(std::string_view(buffer, static_cast<std::size_t>(count)));

@@ -36,6 +36,7 @@ public:
     int lineRate() const;
 
 private:
+    void readingChanged() override;
     void readAvailable();
     void writePending();
     void linkToTerminal();

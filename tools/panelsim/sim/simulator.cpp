@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace panelsim {
@@ -30,6 +31,15 @@ const char *byteName(unsigned char byte) {
     }
 }
 
+// Of bytes dropped, the trace shows no more than this many.
+constexpr std::size_t kDroppedShown = 64;
+
+std::string describeStart(std::string_view bytes) {
+    if (bytes.size() <= kDroppedShown)
+        return DescribeBytes(bytes);
+    return DescribeBytes(bytes.substr(0, kDroppedShown)) + "...";
+}
+
 std::uint64_t nowMs() {
     static QElapsedTimer clock = [] {
         QElapsedTimer started;
@@ -44,17 +54,27 @@ std::uint64_t nowMs() {
 PanelSimulator::PanelSimulator(FarEnd &line, std::unique_ptr<PanelModel> model, std::uint32_t seed)
     : line_(line), model_(std::move(model)), random_(seed) {
     line_.setReceiver([this](std::string_view bytes) { onReceive(bytes); });
+    line_.setDrainedHandler([this] { holdBackInput(); });
+    if (model_)
+        model_->setNotice([this](const std::string &text) { note("!! " + DescribeBytes(text)); });
     pieceTimer_.setSingleShot(true);
     QObject::connect(&pieceTimer_, &QTimer::timeout, [this] { sendNextPiece(); });
     QObject::connect(&tickTimer_, &QTimer::timeout, [this] {
         if (model_)
             model_->onTick([this](std::string_view bytes) { reply(bytes); });
+        holdBackInput(); // also after a hang-up emptied the line's queue
+        if (queuedOut() < kMaxOutputQueued)
+            endDropRun();
     });
     tickTimer_.start(kTickMs);
     QObject::connect(&noiseTimer_, &QTimer::timeout, [this] { sendNoiseChunk(); });
 }
 
-PanelSimulator::~PanelSimulator() { line_.setReceiver(nullptr); }
+PanelSimulator::~PanelSimulator() {
+    line_.setReceiver(nullptr);
+    line_.setDrainedHandler(nullptr);
+    line_.setReading(true);
+}
 
 void PanelSimulator::onReceive(std::string_view bytes) {
     receivedCount_ += bytes.size();
@@ -89,17 +109,49 @@ void PanelSimulator::send(std::string_view bytes) { queueOut(bytes); }
 void PanelSimulator::queueOut(std::string_view bytes) {
     if (bytes.empty())
         return;
-    const std::size_t size = faults_.splitSize == 0 ? bytes.size() : faults_.splitSize;
-    for (std::size_t at = 0; at < bytes.size(); at += size)
-        pieces_.emplace_back(bytes.substr(at, size));
+    if (queuedOut() >= kMaxOutputQueued) {
+        dropOut(bytes);
+        return;
+    }
+    endDropRun();
+    waiting_.push_back({std::string(bytes), faults_.splitSize == 0 ? bytes.size() : faults_.splitSize, 0});
+    waitingBytes_ += bytes.size();
     if (!pieceTimer_.isActive())
         sendNextPiece();
+    holdBackInput();
+}
+
+void PanelSimulator::dropOut(std::string_view bytes) {
+    droppedOut_ += bytes.size();
+    // The first drop of a run is shown; the rest are counted, so the trace stays readable.
+    if (dropRun_.sends++ == 0)
+        note("!! output full (" + std::to_string(queuedOut()) + " bytes waiting), dropped " +
+             std::to_string(bytes.size()) + " bytes: " + describeStart(bytes));
+    else
+        dropRun_.bytes += bytes.size();
+}
+
+void PanelSimulator::endDropRun() {
+    if (dropRun_.sends > 1)
+        note("!! and " + std::to_string(dropRun_.sends - 1) + " more dropped while the output was full (" +
+             std::to_string(dropRun_.bytes) + " bytes)");
+    dropRun_ = {};
+}
+
+void PanelSimulator::holdBackInput() {
+    const std::size_t queued = queuedOut();
+    if (line_.isReading() && queued >= kOutputBacklog) {
+        line_.setReading(false);
+        note("!! " + std::to_string(queued) + " bytes wait to go out: input held back");
+    } else if (!line_.isReading() && queued <= kOutputBacklog / 2) {
+        line_.setReading(true);
+        note("!! " + std::to_string(queued) + " bytes wait to go out: input taken again");
+    }
 }
 
 void PanelSimulator::sendNextPiece() {
-    while (!pieces_.empty()) {
-        const std::string piece = std::move(pieces_.front());
-        pieces_.pop_front();
+    while (!waiting_.empty()) {
+        const std::string piece = takePiece();
         if (line_.send(piece)) {
             sent_ += piece;
             keepTail(sent_);
@@ -107,11 +159,22 @@ void PanelSimulator::sendNextPiece() {
         } else {
             note("!! no one connected, not sent: " + DescribeBytes(piece));
         }
-        if (faults_.splitDelayMs > 0 && !pieces_.empty()) {
+        if (faults_.splitDelayMs > 0 && !waiting_.empty()) {
             pieceTimer_.start(faults_.splitDelayMs);
             return;
         }
     }
+}
+
+std::string PanelSimulator::takePiece() {
+    Outgoing &front = waiting_.front();
+    const std::size_t size = std::min(front.pieceSize, front.bytes.size() - front.handedOn);
+    std::string piece = front.bytes.substr(front.handedOn, size);
+    front.handedOn += size;
+    waitingBytes_ -= size;
+    if (front.handedOn == front.bytes.size())
+        waiting_.pop_front();
+    return piece;
 }
 
 void PanelSimulator::startNoise(int durationMs, std::size_t chunkBytes, int intervalMs) {
@@ -130,7 +193,7 @@ void PanelSimulator::sendNoiseChunk() {
         return;
     }
     // A port that reads slower than the noise comes is not buried under a growing backlog.
-    if (line_.pending() > kNoiseBacklog)
+    if (queuedOut() > kNoiseBacklog)
         return;
     if (line_.send(randomBytes(noiseChunk_)))
         noiseSent_ += noiseChunk_;
@@ -146,8 +209,11 @@ std::string PanelSimulator::randomBytes(std::size_t count) {
 
 void PanelSimulator::note(const std::string &line) {
     trace_.push_back(line);
-    if (trace_.size() > kMaxTraceLines)
+    traceBytes_ += line.size();
+    while (trace_.size() > 1 && (trace_.size() > kMaxTraceLines || traceBytes_ > kMaxTraceBytes)) {
+        traceBytes_ -= trace_.front().size();
         trace_.pop_front();
+    }
 }
 
 void PanelSimulator::keepTail(std::string &record) {
@@ -167,6 +233,7 @@ void PanelSimulator::clearRecords() {
     receivedCount_ = 0;
     sent_.clear();
     trace_.clear();
+    traceBytes_ = 0;
 }
 
 std::string DescribeBytes(std::string_view bytes) {

@@ -26,10 +26,20 @@ struct Faults {
 
 class PanelSimulator {
 public:
-    // Kept of the traffic: the last this many bytes each way and this many trace lines.
+    // Kept of the traffic: the last this many bytes each way, and this many trace lines of
+    // at most this many bytes in all.
     static constexpr std::size_t kMaxRecorded = 1 << 20;
     static constexpr std::size_t kMaxTraceLines = 2000;
-    // Output waiting in the line beyond which noise holds back.
+    static constexpr std::size_t kMaxTraceBytes = 1 << 20;
+    // Output waiting (split pieces and the line's queue) beyond which the simulator stops
+    // reading, so a far end that does not read holds back its own sending and an answer never
+    // outruns its reader; reading goes on once the output is down to half of it.
+    static constexpr std::size_t kOutputBacklog = 256 * 1024;
+    // Output waiting beyond which nothing more is queued: what would be sent is dropped, with
+    // a trace line. Reached by output no read asked for (reports, sends) and by answers
+    // larger than their question.
+    static constexpr std::size_t kMaxOutputQueued = 1 << 20;
+    // Output waiting beyond which noise holds back.
     static constexpr std::size_t kNoiseBacklog = 64 * 1024;
     static constexpr int kTickMs = 100;
 
@@ -41,8 +51,13 @@ public:
     Faults &faults() { return faults_; }
     FarEnd &line() { return line_; }
 
-    // Sends bytes unasked (split as the faults say).
+    // Sends bytes unasked (split as the faults say); dropped, with a trace line, while
+    // kMaxOutputQueued bytes wait.
     void send(std::string_view bytes);
+    // Bytes waiting to go out: split pieces not yet handed on and the line's own queue.
+    std::size_t queuedOut() const { return waitingBytes_ + line_.pending(); }
+    // Bytes dropped because too much was waiting.
+    std::size_t droppedOut() const { return droppedOut_; }
     // Random bytes, a chunk every interval, for the given time (counted, not recorded).
     void startNoise(int durationMs, std::size_t chunkBytes, int intervalMs);
     void stopNoise();
@@ -61,6 +76,10 @@ private:
     void reply(std::string_view bytes);
     void queueOut(std::string_view bytes);
     void sendNextPiece();
+    std::string takePiece();
+    void dropOut(std::string_view bytes);
+    void endDropRun();
+    void holdBackInput();
     void sendNoiseChunk();
     std::string randomBytes(std::size_t count);
     void note(const std::string &line);
@@ -74,7 +93,20 @@ private:
     std::size_t receivedCount_ = 0;
     std::string sent_;
     std::deque<std::string> trace_;
-    std::deque<std::string> pieces_;
+    std::size_t traceBytes_ = 0;
+    // Output not yet handed to the line, cut into pieces as it leaves.
+    struct Outgoing {
+        std::string bytes;
+        std::size_t pieceSize = 0;
+        std::size_t handedOn = 0;
+    };
+    std::deque<Outgoing> waiting_;
+    std::size_t waitingBytes_ = 0;
+    std::size_t droppedOut_ = 0;
+    struct DropRun {
+        std::size_t sends = 0;
+        std::size_t bytes = 0; // after the first
+    } dropRun_;
     QTimer pieceTimer_;
     QTimer tickTimer_;
     QTimer noiseTimer_;

@@ -28,16 +28,31 @@ void TcpFarEnd::accept() {
         drop();
         client_ = socket;
         ++connections_;
-        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
-            const QByteArray bytes = socket->readAll();
-            deliver(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        });
+        socket->setReadBufferSize(kReadBuffer);
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { readAvailable(socket); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, [this] { drained(); });
         QObject::connect(socket, &QTcpSocket::disconnected, [this, socket] {
             if (client_ == socket)
                 client_ = nullptr;
             socket->deleteLater();
         });
     }
+}
+
+void TcpFarEnd::readAvailable(QTcpSocket *socket) {
+    // The receiver may hold reading or drop the connection between two pieces.
+    while (isReading() && client_ == socket && socket->bytesAvailable() > 0) {
+        const QByteArray bytes = socket->read(static_cast<qint64>(kReadChunk));
+        deliver(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+}
+
+void TcpFarEnd::readingChanged() {
+    // Bytes already in the socket's buffer announce themselves no more: fetch them, from the
+    // event loop rather than inside whoever took reading up again.
+    if (isReading() && client_)
+        QMetaObject::invokeMethod(
+            client_, [this, socket = client_] { readAvailable(socket); }, Qt::QueuedConnection);
 }
 
 bool TcpFarEnd::send(std::string_view bytes) {

@@ -12,6 +12,10 @@ namespace panelsim {
 
 class TcpFarEnd : public FarEnd {
 public:
+    // Bytes the socket takes in ahead of the simulator; while reading is held, the sender is
+    // held back once they are there.
+    static constexpr qint64 kReadBuffer = 64 * 1024;
+
     // Listens at once on 127.0.0.1; port 0 takes any free port.
     explicit TcpFarEnd(quint16 port = 0);
     ~TcpFarEnd() override;
@@ -31,7 +35,9 @@ public:
     std::string describe() const override { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
+    void readingChanged() override;
     void accept();
+    void readAvailable(QTcpSocket *socket);
 
     QTcpServer server_;
     QTcpSocket *client_ = nullptr; // owned by the server until dropped

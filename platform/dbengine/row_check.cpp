@@ -1,0 +1,159 @@
+#include "platform/dbengine/row_check.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace orvessa::dbengine::detail {
+
+namespace {
+
+int rank(int type) {
+    switch (type) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return 2;
+    default: return 3;
+    }
+}
+
+} // namespace
+
+void RowValues::read(sqlite3_stmt *stmt) {
+    const int count = sqlite3_column_count(stmt);
+    columns_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Column &c = columns_[static_cast<std::size_t>(i)];
+        c.type = sqlite3_column_type(stmt, i);
+        c.bytes = nullptr;
+        c.size = 0;
+        c.number = 0;
+        if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) {
+            c.number = sqlite3_column_double(stmt, i);
+        } else if (c.type != SQLITE_NULL) {
+            c.bytes = c.type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))
+                                            : static_cast<const char *>(sqlite3_column_blob(stmt, i));
+            c.size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+        }
+    }
+}
+
+void storeValue(const Column &value, const TableDesc &desc, const Layout &layout, std::uint8_t *record, int field) {
+    std::uint8_t *slot = record + layout.offsets[static_cast<std::size_t>(field)];
+    const FieldDesc &f = desc.fields[static_cast<std::size_t>(field)];
+    if (f.type == 'A') {
+        std::memset(slot, 0, static_cast<std::size_t>(f.width) + 1);
+        if (value.bytes)
+            std::memcpy(slot, value.bytes, std::min(value.size, static_cast<std::size_t>(f.width)));
+    } else if (f.type == 'N') {
+        std::memcpy(slot, &value.number, sizeof value.number);
+    } else {
+        const auto narrow = static_cast<std::int16_t>(static_cast<long long>(value.number));
+        std::memcpy(slot, &narrow, sizeof narrow);
+    }
+}
+
+// SQLite's own order: nothing, numbers by value, texts byte by byte, then blobs.
+int RowCheck::compare(const Column &value, const Cell &than) {
+    if (rank(value.type) != rank(than.type))
+        return rank(value.type) < rank(than.type) ? -1 : 1;
+    if (rank(value.type) == 0)
+        return 0;
+    if (rank(value.type) == 1)
+        return value.number < than.number ? -1 : value.number > than.number ? 1 : 0;
+    const int order = std::string_view(value.bytes ? value.bytes : "", value.size).compare(than.text);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+void RowCheck::startAt(const std::uint8_t *record) {
+    const auto &desc = file_.desc();
+    previous_.assign(static_cast<std::size_t>(desc.keyCount), Cell{});
+    for (int i = 0; i < desc.keyCount; ++i) {
+        const std::uint8_t *slot = record + file_.layout().offsets[static_cast<std::size_t>(i)];
+        Cell &cell = previous_[static_cast<std::size_t>(i)];
+        const FieldDesc &f = desc.fields[static_cast<std::size_t>(i)];
+        if (f.type == 'A') {
+            cell.type = SQLITE_TEXT;
+            const auto *text = reinterpret_cast<const char *>(slot);
+            cell.text.assign(text, strnlen(text, static_cast<std::size_t>(f.width)));
+        } else if (f.type == 'N') {
+            cell.type = SQLITE_FLOAT;
+            std::memcpy(&cell.number, slot, sizeof cell.number);
+        } else {
+            std::int16_t value;
+            std::memcpy(&value, slot, sizeof value);
+            cell.type = SQLITE_INTEGER;
+            cell.number = value;
+        }
+    }
+    startPending_ = true;
+}
+
+// A text field holds text, a number field a number; nothing else is written by the engine.
+bool RowCheck::cellFits(const Column &value, int field) {
+    const FieldDesc &f = file_.desc().fields[static_cast<std::size_t>(field)];
+    const bool fits = f.type == 'A'   ? value.type == SQLITE_TEXT
+                      : f.type == 'N' ? value.type == SQLITE_FLOAT || value.type == SQLITE_INTEGER
+                                      : value.type == SQLITE_INTEGER;
+    if (!fits)
+        reason_ = value.type == SQLITE_NULL ? "A row has no value in field \"" + f.name + "\"."
+                                            : "A row holds a value of the wrong kind in field \"" + f.name + "\".";
+    return fits;
+}
+
+RowCheck::Verdict RowCheck::check(const RowValues &row, int firstKeyColumn, const std::vector<int> &fieldColumns) {
+    for (std::size_t field = 0; field < fieldColumns.size(); ++field) {
+        if (fieldColumns[field] >= 0 && !cellFits(row[fieldColumns[field]], static_cast<int>(field))) {
+            rowDamaged_ = true;
+            return Verdict::damaged;
+        }
+    }
+    const int order = previous_.empty() ? 1 : direction(row, firstKeyColumn, previous_);
+    const bool atStart = startPending_;
+    startPending_ = false;
+    if (order == 0 && atStart)
+        return Verdict::skip;
+    if (order <= 0) {
+        reason_ = "A row is out of key order.";
+        rowDamaged_ = true;
+        return Verdict::damaged;
+    }
+    previous_.resize(static_cast<std::size_t>(file_.desc().keyCount));
+    for (std::size_t i = 0; i < previous_.size(); ++i) {
+        const Column &value = row[firstKeyColumn + static_cast<int>(i)];
+        Cell &cell = previous_[i];
+        cell.type = value.type;
+        cell.number = value.number;
+        cell.text.assign(value.bytes ? value.bytes : "", value.size);
+    }
+    return Verdict::take;
+}
+
+int RowCheck::direction(const RowValues &row, int firstKeyColumn, const Key &than) const {
+    int order = 0;
+    for (std::size_t i = 0; i < than.size() && order == 0; ++i)
+        order = compare(row[firstKeyColumn + static_cast<int>(i)], than[i]);
+    return forward_ ? order : -order;
+}
+
+void RowCheck::bindKey(sqlite3_stmt *stmt, int firstParam, const Key &key) {
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int param = firstParam + static_cast<int>(i);
+        const Cell &cell = key[i];
+        if (cell.type == SQLITE_TEXT)
+            sqlite3_bind_text(stmt, param, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_STATIC);
+        else if (cell.type == SQLITE_INTEGER)
+            sqlite3_bind_int64(stmt, param, static_cast<sqlite3_int64>(cell.number));
+        else if (cell.type == SQLITE_FLOAT)
+            sqlite3_bind_double(stmt, param, cell.number);
+        else
+            sqlite3_bind_null(stmt, param);
+    }
+}
+
+Result RowCheck::damage() const {
+    return fail(kIndexOutOfDate, "The table is damaged: " + reason_ + " Verify and rebuild it.",
+                {"Table: " + file_.tablePath()});
+}
+
+} // namespace orvessa::dbengine::detail

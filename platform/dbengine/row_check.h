@@ -1,0 +1,75 @@
+#pragma once
+// What a walk through a table checks of the rows it meets, so that a damaged file is said to
+// be damaged instead of giving fewer rows or blank cells: every cell holds a value of its
+// field's kind, and keys rise strictly in the walk's direction (a row whose key was damaged
+// sits out of order, and seeks past it would skip it without a word).
+#include "platform/dbengine/internal.h"
+
+namespace orvessa::dbengine::detail {
+
+// The columns of one statement row, each asked of SQLite once: a walk checks and stores
+// every row it meets.
+struct Column {
+    int type = SQLITE_NULL;
+    double number = 0;
+    const char *bytes = nullptr;
+    std::size_t size = 0;
+};
+
+class RowValues {
+public:
+    void read(sqlite3_stmt *stmt);
+    const Column &operator[](int column) const { return columns_[static_cast<std::size_t>(column)]; }
+
+private:
+    std::vector<Column> columns_;
+};
+
+// Stores a column into field `field` of a record buffer (a text cut to the field's width).
+void storeValue(const Column &value, const TableDesc &desc, const Layout &layout, std::uint8_t *record, int field);
+
+class RowCheck {
+public:
+    enum class Verdict { take, skip, damaged };
+
+    RowCheck(const TableFile &file, bool forward) : file_(file), forward_(forward) {}
+
+    // The walk starts at the row whose key is in record: a first row with that key is the
+    // row the walk stands on (skip); every other row must lie beyond it.
+    void startAt(const std::uint8_t *record);
+    // Columns firstKeyColumn.. of row hold the key, and the columns named in fieldColumns
+    // (field index -> column, -1 when not selected) the cells to check.
+    Verdict check(const RowValues &row, int firstKeyColumn, const std::vector<int> &fieldColumns);
+    // Sets lastError() for a damaged row and gives the engine's damaged-table result.
+    Result damage() const;
+    // True once check() has found a damaged row: the rows before it are sound.
+    bool rowDamaged() const { return rowDamaged_; }
+    // Keeps a reason for damage() without a row to blame.
+    void noteDamage(std::string reason) { reason_ = std::move(reason); }
+
+    // The key the walk last took or stood on, to check later that nothing was passed over.
+    struct Cell {
+        int type = SQLITE_NULL;
+        double number = 0;
+        std::string text;
+    };
+    using Key = std::vector<Cell>;
+    const Key &mark() const { return previous_; }
+    // -1, 0 or 1 as the key in columns firstKeyColumn.. of row lies before, at or beyond
+    // than in the walk's direction.
+    int direction(const RowValues &row, int firstKeyColumn, const Key &than) const;
+    static void bindKey(sqlite3_stmt *stmt, int firstParam, const Key &key);
+
+private:
+    static int compare(const Column &value, const Cell &than);
+    bool cellFits(const Column &value, int field);
+
+    const TableFile &file_;
+    bool forward_;
+    bool startPending_ = false;
+    bool rowDamaged_ = false;
+    Key previous_;
+    std::string reason_;
+};
+
+} // namespace orvessa::dbengine::detail
