@@ -65,7 +65,7 @@ void IONetwork::releaseInUseRows() {
         names.emplace_back(row.Text("Name"));
     table.SelectEnd();
     for (const std::string &name : names)
-        SetNetworkField(name, "In Use", "N");
+        ChangeNetworkField(name, "In Use", "N", "Y");
 }
 
 bool IONetwork::loadRow(const std::string &name) {

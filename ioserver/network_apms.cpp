@@ -17,8 +17,7 @@ void IONetwork::CreateApms() {
         if (FindApm(name))
             continue;
         // A line was sent but its answer never came: the APM counts as set up.
-        if (std::string(row.Text("Initialized")) == "P")
-            SetApmField(name, row_.name, "Initialized", "Y");
+        ChangeApmField(name, row_.name, "Initialized", "Y", "P");
         const int doors = std::string(row.Text("Dual Door")) == "N" ? 1 : 2;
         if (!ApmAddressInRange(FieldNumber(row.Text("Address")), doors)) {
             // Its lines could not be routed, and 00 would address every panel.

@@ -7,10 +7,7 @@
 namespace orvessa {
 
 bool IONetwork::setInUse(const char *from, const char *to) {
-    pxNetworkRecord row;
-    if (!FindNetworkRow(row_.name, row) || std::string(row.Text("In Use")) != from)
-        return false;
-    return SetNetworkField(row_.name, "In Use", to);
+    return ChangeNetworkField(row_.name, "In Use", to, from);
 }
 
 void IONetwork::Enable() {

@@ -32,6 +32,18 @@ template <class Table, class Row> bool pointDetailExists(const std::string &name
     return findRow<Table>(row);
 }
 
+bool changeField(_pxClass &table, pxRecord &row, int field, const std::string &to, const char *from) {
+    bool changed = false;
+    table.Modify(row, [&](pxRecord &current) {
+        const std::string now = pxText(current, field);
+        if (now == to || (from && now != from))
+            return false;
+        pxSetText(current, field, to);
+        return changed = true;
+    });
+    return changed;
+}
+
 } // namespace
 
 long FieldNumber(const char *text) { return text ? std::strtol(text, nullptr, 10) : 0; }
@@ -68,27 +80,21 @@ bool FindApmRow(const std::string &name, const std::string &network, pxAPMRecord
     return findRow<pxAPM>(row);
 }
 
-bool SetNetworkField(const std::string &name, pxNetworkRecord::FieldName field, const std::string &value) {
+bool ChangeNetworkField(const std::string &name, pxNetworkRecord::FieldName field, const std::string &to,
+                        const char *from) {
     pxNetworkRecord row;
-    if (!FindNetworkRow(name, row))
-        return false;
-    if (value == pxText(row, field.index))
-        return true;
-    pxSetText(row, field.index, value);
+    row.SetText("Name", name);
     pxNetwork table;
-    return table.Update(row);
+    return changeField(table, row, field.index, to, from);
 }
 
-bool SetApmField(const std::string &name, const std::string &network, pxAPMRecord::FieldName field,
-                 const std::string &value) {
+bool ChangeApmField(const std::string &name, const std::string &network, pxAPMRecord::FieldName field,
+                    const std::string &to, const char *from) {
     pxAPMRecord row;
-    if (!FindApmRow(name, network, row))
-        return false;
-    if (value == pxText(row, field.index))
-        return true;
-    pxSetText(row, field.index, value);
+    row.SetText("Name", name);
+    row.SetText("Network", network);
     pxAPM table;
-    return table.Update(row);
+    return changeField(table, row, field.index, to, from);
 }
 
 std::string ApmModulesField(int model, const std::string &name, const std::string &network, bool inputs) {

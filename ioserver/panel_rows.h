@@ -18,11 +18,13 @@ std::optional<ComPortRow> ReadComPortRow(const std::string &id);
 bool FindNetworkRow(const std::string &name, pxNetworkRecord &row);
 bool FindApmRow(const std::string &name, const std::string &network, pxAPMRecord &row);
 
-// A field of one row, read afresh and written back when it differs; false when the row is
-// gone or the write failed.
-bool SetNetworkField(const std::string &name, pxNetworkRecord::FieldName field, const std::string &value);
-bool SetApmField(const std::string &name, const std::string &network, pxAPMRecord::FieldName field,
-                 const std::string &value);
+// Changes a field of one row to `to`, read and written under the table's lock so that a
+// change another program makes meanwhile is not written over; with `from`, only a field that
+// holds `from` changes. True when the row was changed.
+bool ChangeNetworkField(const std::string &name, pxNetworkRecord::FieldName field, const std::string &to,
+                        const char *from = nullptr);
+bool ChangeApmField(const std::string &name, const std::string &network, pxAPMRecord::FieldName field,
+                    const std::string &to, const char *from = nullptr);
 
 // "Input Modules" or "Output Modules" of the APM's row in "apm4420p" (model 4) or
 // "apm4420k" (models 5 and 6); empty for other models and when the row is missing.
