@@ -63,7 +63,7 @@ public:
     std::vector<std::string> stateChanges;
 };
 
-struct ApmSpec {
+struct ApmRowValues {
     std::string name;
     int address = 5;
     bool dualDoor = false;
@@ -75,7 +75,7 @@ struct ApmSpec {
     std::string addressText{}; // when set, written as "Address" instead of the number
 };
 
-struct NetworkSpec {
+struct NetworkRowValues {
     std::string name = "North";
     std::string type = "Direct";
     std::string protocol = "4420";
@@ -153,36 +153,36 @@ public:
         pxComport table;
         ASSERT_TRUE(table.Insert(row));
     }
-    void addNetwork(const NetworkSpec &spec) {
+    void addNetwork(const NetworkRowValues &values) {
         pxNetworkRecord row;
-        row.SetText("Name", spec.name);
-        row.SetText("Type", spec.type);
-        row.SetText("Protocol", spec.protocol);
-        row.SetText("Time Area", spec.timeArea);
-        row.SetText("Connect Schedule", spec.schedule);
-        row.SetText("Baud Rate", spec.baud);
+        row.SetText("Name", values.name);
+        row.SetText("Type", values.type);
+        row.SetText("Protocol", values.protocol);
+        row.SetText("Time Area", values.timeArea);
+        row.SetText("Connect Schedule", values.schedule);
+        row.SetText("Baud Rate", values.baud);
         row.SetText("Comm Port", kPort);
-        row.SetText("Phone Number", spec.phone);
-        row.SetText("In Use", spec.inUse);
+        row.SetText("Phone Number", values.phone);
+        row.SetText("In Use", values.inUse);
         row.SetText("Modified", "N");
-        row.SetText("Password", spec.password);
+        row.SetText("Password", values.password);
         pxNetwork table;
-        ASSERT_TRUE(table.Insert(row)) << spec.name;
+        ASSERT_TRUE(table.Insert(row)) << values.name;
     }
-    void addApm(const ApmSpec &spec, const std::string &network = "North") {
+    void addApm(const ApmRowValues &values, const std::string &network = "North") {
         pxAPMRecord row;
-        row.SetText("Name", spec.name);
+        row.SetText("Name", values.name);
         row.SetText("Network", network);
-        row.SetText("Address", spec.addressText.empty() ? std::to_string(spec.address) : spec.addressText);
-        row.SetText("Type", spec.type);
-        row.SetText("Dual Door", spec.dualDoor ? "Y" : "N");
+        row.SetText("Address", values.addressText.empty() ? std::to_string(values.address) : values.addressText);
+        row.SetText("Type", values.type);
+        row.SetText("Dual Door", values.dualDoor ? "Y" : "N");
         row.SetText("Anti Passback", "N");
-        row.SetText("Enabled", spec.enabled);
-        row.SetText("Reserved", spec.reserved);
-        row.SetText("Initialized", spec.initialized);
-        row.SetText("Modified", spec.modified);
+        row.SetText("Enabled", values.enabled);
+        row.SetText("Reserved", values.reserved);
+        row.SetText("Initialized", values.initialized);
+        row.SetText("Modified", values.modified);
         pxAPM table;
-        ASSERT_TRUE(table.Insert(row)) << spec.name;
+        ASSERT_TRUE(table.Insert(row)) << values.name;
     }
     // A point of an APM; with detail, its row in "accesspt", "inputpt" or "outputpt" too.
     void addPoint(const std::string &name, const std::string &apm, const std::string &address,

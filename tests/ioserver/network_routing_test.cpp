@@ -9,8 +9,8 @@ namespace {
 
 // Connected at a priority above 0, a network stays up while its connect schedule is active.
 struct RunningNetwork {
-    explicit RunningNetwork(int priority = 1, NetworkSpec spec = {.schedule = "<Always>"}) {
-        rig.addNetwork(spec);
+    explicit RunningNetwork(int priority = 1, NetworkRowValues values = {.schedule = "<Always>"}) {
+        rig.addNetwork(values);
         rig.addApm({.name = "Lobby", .address = 5});
         rig.addApm({.name = "Dock", .address = 8, .enabled = "N"});
         rig.addPoint("Front Door", "Lobby", "20", "Access");
