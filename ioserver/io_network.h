@@ -238,7 +238,7 @@ private:
     void pollStopping();
     void pollShutdownModem();
     void pollRunning();
-    void settleAfter(int state);
+    void settleAfter();
     void finishUnbuffering();
     void checkConnectSchedule();
     void resendClock();
@@ -247,7 +247,6 @@ private:
     void postNetworkException(int code, const std::string &response, const std::string &text = {}, long number = 0,
                               timedate::Seconds time = 0);
     void addListItem(IOApm &apm);
-    void numberListRows();
     void placeApm(std::unique_ptr<IOApm> apm);
     void destroyApm(int address);
     void runApmCommand(int command, IOApm &apm);

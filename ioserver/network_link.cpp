@@ -60,7 +60,7 @@ void IONetwork::StartBuffering() {
         SetBuffering(true);
 }
 
-void IONetwork::settleAfter(int) {
+void IONetwork::settleAfter() {
     commandSettleTimer_.Start(flags_.eventsHeld ? kSettleWhileHeld : kSettle);
 }
 
@@ -74,7 +74,7 @@ void IONetwork::OnBufferResult(int state) {
         bufferCommandSent_ = false;
         flags_.bufferTimedOut = false;
     }
-    settleAfter(state);
+    settleAfter();
 }
 
 void IONetwork::StartUnbuffering() {
@@ -109,7 +109,7 @@ void IONetwork::finishUnbuffering() {
 
 void IONetwork::OnUnbufferResult(int state) {
     flags_.bufferTimedOut = state == PACKET_TIMED_OUT;
-    settleAfter(state);
+    settleAfter();
 }
 
 void IONetwork::QueryApmBuffers() {
