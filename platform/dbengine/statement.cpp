@@ -84,10 +84,11 @@ std::string withoutTrailingBlanks(std::string text) {
     return text;
 }
 
-// "column equals value" for a query; texts compare without trailing blanks, as the SQL
-// server compares them, while the range around the value keeps the key's index in use.
-std::string equalsCondition(const FieldDesc &field, const std::string &column, BoundValue value,
-                            std::vector<BoundValue> &params) {
+// "column equals value" for a query. Texts compare without trailing blanks, as the SQL
+// server compares them (SQLite's RTRIM collation); on a key field a range around the value
+// keeps the key's index in use.
+std::string equalsCondition(const FieldDesc &field, int fieldIndex, int keyCount, const std::string &column,
+                            BoundValue value, std::vector<BoundValue> &params) {
     if (field.type != 'A') {
         params.push_back(std::move(value));
         return column + " = ?" + std::to_string(params.size());
@@ -97,9 +98,11 @@ std::string equalsCondition(const FieldDesc &field, const std::string &column, B
     upTo.text += std::string(static_cast<std::size_t>(field.width), ' ');
     params.push_back(value);
     const std::string bare = "?" + std::to_string(params.size());
+    const std::string equal = column + " = " + bare + " COLLATE RTRIM";
+    if (fieldIndex >= keyCount)
+        return equal;
     params.push_back(upTo);
-    return "(" + column + " BETWEEN " + bare + " AND ?" + std::to_string(params.size()) + " AND rtrim(" + column +
-           ", ' ') = " + bare + ")";
+    return "(" + column + " BETWEEN " + bare + " AND ?" + std::to_string(params.size()) + " AND " + equal + ")";
 }
 
 } // namespace
@@ -172,7 +175,7 @@ Result Statement::prepare(const std::string &text) {
                 impl.matchesNothing = true;
                 continue;
             }
-            impl.condition += (impl.condition.empty() ? "" : " AND ") + equalsCondition(fields[f], column, bound, impl.params);
+            impl.condition += (impl.condition.empty() ? "" : " AND ") + equalsCondition(fields[f], static_cast<int>(f), impl.file->desc().keyCount, column, bound, impl.params);
         }
     } else if (changes == 1 && empty == static_cast<int>(fields.size()) - 1) {
         impl.changes = true;
@@ -207,7 +210,8 @@ Result runChange(Statement::Impl &impl) {
         return kOk; // no row can hold that value
     const std::string column = "c" + std::to_string(impl.changeField + 1);
     std::vector<BoundValue> params{newValue};
-    const std::string where = equalsCondition(field, column, oldValue, params);
+    const std::string where =
+        equalsCondition(field, impl.changeField, impl.file->desc().keyCount, column, oldValue, params);
     Result r;
     sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + column + " = ?1 WHERE " + where, r);
     if (!stmt)
