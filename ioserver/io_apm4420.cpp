@@ -105,7 +105,9 @@ void IOApm4420::DownloadCard(int doorPoint, const std::string &card, char letter
     if (!FindCardRow(card, row))
         return;
     const bool overrides = doors() == 1 && std::string(row.Text("Override AntiPassback")) == "Y";
-    QueueCommand(PanelLine("U %02d-%s%s;%c", DoorAddress(doorPoint), overrides ? "P" : "", card.c_str(), letter));
+    // Reported when refused, as the 4410's card lines are: a card the panel did not take
+    // would otherwise count as loaded.
+    QueueRejectable(PanelLine("U %02d-%s%s;%c", DoorAddress(doorPoint), overrides ? "P" : "", card.c_str(), letter));
 }
 
 void IOApm4420::SendScheduleZones(int pointAddress, const std::string &schedule, bool skipEmpty) {
