@@ -164,11 +164,11 @@ public:
         }
         return lines;
     }
-    // Runs until the network has handed the panel's event line on.
+    // Runs until the network has handed the panel's event line on (with whatever follows it).
     bool eventTaken(int address, const std::string &line) {
-        char from[16];
+        char from[32];
         std::snprintf(from, sizeof from, "event from %d: \"", address);
-        return runUntil([&] { return trace.find(from + line + "\"") != std::string::npos; }, 100);
+        return runUntil([&] { return trace.find(from + line) != std::string::npos; }, 100);
     }
 
 private:

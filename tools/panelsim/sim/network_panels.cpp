@@ -76,16 +76,17 @@ void NetworkPanels::scriptLoop(int answered, int unanswered) {
 }
 
 void NetworkPanels::queueEvent(int address, const std::string &text, const std::string &stamp) {
-    const std::string body = EventBody(stamp, address, text);
+    const Panel *panel = panelAt(address);
+    const HeldEvent event{EventBody(stamp, address, text), !panel || panel->apm.kind() == PanelKind::Plain};
     if (holding_)
-        held_.push_back(body);
+        held_.push_back(event);
     else
-        queueReport(body);
+        queueReport(event.body, event.checksum);
 }
 
 void NetworkPanels::release(std::size_t count) {
     for (; count > 0 && !held_.empty(); --count) {
-        queueReport(held_.front());
+        queueReport(held_.front().body, held_.front().checksum);
         held_.pop_front();
     }
 }

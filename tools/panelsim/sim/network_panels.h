@@ -38,6 +38,7 @@ public:
     void scriptLoop(int answered, int unanswered);
     void setLoopFailure(bool failing) { loopFailing_ = failing; }
     // An event line of the reader at the address, held while the panels hold their events.
+    // Panels of models 4410 and 4420 number no events: their lines carry no checksum field.
     void queueEvent(int address, const std::string &text, const std::string &stamp = {});
 
     bool holding() const { return holding_; }
@@ -68,7 +69,11 @@ private:
     Panel *panelAt(int address);
 
     std::map<int, Panel> panels_;
-    std::deque<std::string> held_;
+    struct HeldEvent {
+        std::string body;
+        bool checksum = true;
+    };
+    std::deque<HeldEvent> held_;
     bool holding_ = false;
     bool loopFailing_ = false;
     int loopAnswered_ = -1; // checks still answered before the scripted failure; -1 none
