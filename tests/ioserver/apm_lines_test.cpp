@@ -217,6 +217,31 @@ TEST_P(ApmLines, HolidayActiveIsReadAtEachZone) {
     EXPECT_EQ(zone(), std::vector<std::string>{"Z 05-A;08:00-17:00,1,3,7"});
 }
 
+// The server's services, noting every progress text the APM sets.
+struct ProgressLog : DefaultServerServices {
+    ProgressLog() { SetIOServerServices(this); }
+    ~ProgressLog() override { SetIOServerServices(nullptr); }
+    void SetProgressText(const std::string &text) override {
+        texts.push_back(text);
+        DefaultServerServices::SetProgressText(text);
+    }
+    std::vector<std::string> texts;
+};
+
+TEST_P(ApmLines, TheProgressTextShowsWhileTheApmDownloadsAndIsClearedAfter) {
+    ApmRig rig({.link = GetParam()});
+    rig.start();
+    ProgressLog log;
+    rig.apm().SendScheduleZones(20, "Office", false);
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"Loading Time Schedules", ""}));
+    log.texts.clear();
+    rig.apm().SendScheduleZones(101, "Office", false);
+    EXPECT_TRUE(log.texts.empty()) << "a point whose schedule fills no zone";
+    rig.setApmField("Initialized", "N");
+    rig.apm().Initialize();
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"Initializing APM", ""}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, ApmLines, ::testing::Values(Link::Pty, Link::Tcp),
                          [](const auto &info) { return linkName(info.param); });
 
