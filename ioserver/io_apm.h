@@ -2,8 +2,9 @@
 // One door-controller panel (APM) of a panel network: it owns the panel's points, polls the
 // panel on its check timer and keeps track of whether it answers, keeps its row of the
 // network's APM list current, routes commands to itself or to one of its points, and turns
-// panel events into exceptions and state changes. The model classes add their download
-// command sets on top; the download operations here do nothing until they do.
+// panel events into exceptions and state changes. It holds the download lines every model
+// shares and the initialize sequence; the model classes add their options, lines and event
+// grammars on top.
 #include "common/timedate.h"
 #include "ioserver/apm_response.h"
 #include "ioserver/io_packet.h"
