@@ -163,8 +163,10 @@ void Board::grabFrame() {
         const int bpp = bytesPerPixel(display.bitsPerPixel);
         const QRect onScreen = v.toQRect() & screen.rect();
         std::vector<std::uint8_t> stripeLine(static_cast<std::size_t>(onScreen.width() * bpp));
+        // The screen's 32-bit pixels keep their unused byte at 0xFF, as the picture's own do.
+        const std::uint32_t stripeValue = still.stripeValue | (display.bitsPerPixel == 32 ? 0xFF000000u : 0);
         for (int x = 0; x < onScreen.width(); ++x)
-            writePixel(stripeLine.data() + x * bpp, still.stripeValue, display.bitsPerPixel);
+            writePixel(stripeLine.data() + x * bpp, stripeValue, display.bitsPerPixel);
         for (int sy = onScreen.top(); sy <= onScreen.bottom(); ++sy) {
             const int line = sy - v.y;
             const bool inStripe = line >= stripe.top && line < stripe.top + stripe.rows;
@@ -179,12 +181,6 @@ void Board::grabFrame() {
                 if (keyedAt(onScreen.left() + x - v.x, line))
                     std::memcpy(to + x * bpp, from + x * bpp, static_cast<std::size_t>(bpp));
         }
-        if (display.bitsPerPixel == 32)
-            for (int sy = onScreen.top(); sy <= onScreen.bottom(); ++sy) {
-                auto *px = reinterpret_cast<std::uint32_t *>(screen.scanLine(sy)) + onScreen.left();
-                for (int x = 0; x < onScreen.width(); ++x)
-                    px[x] |= 0xFF000000u;
-            }
         frozenIntact = true;
     }
     if (!capture.isNull()) {
