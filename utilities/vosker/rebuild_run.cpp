@@ -39,6 +39,14 @@ RebuildRun::RebuildRun(std::time_t started) {
     name_ = std::string(kRunFolderPrefix) + stamp;
 }
 
+RebuildRun::~RebuildRun() {
+    for (const auto &[folder, run] : made_) {
+        std::error_code ec;
+        if (fs::is_empty(run, ec) && !ec)
+            fs::remove(run, ec);
+    }
+}
+
 std::optional<std::string> RebuildRun::AsideFolderFor(const std::string &table) {
     const std::string folder = fs::path(paths::hostPath(table)).parent_path().string();
     if (auto it = made_.find(folder); it != made_.end())

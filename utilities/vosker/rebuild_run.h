@@ -15,6 +15,10 @@ inline constexpr const char *kRunFolderPrefix = "rebuild-";
 class RebuildRun {
 public:
     explicit RebuildRun(std::time_t started = std::time(nullptr));
+    // Removes the run's folders that were never used (every rebuild refused or failed).
+    ~RebuildRun();
+    RebuildRun(const RebuildRun &) = delete;
+    RebuildRun &operator=(const RebuildRun &) = delete;
 
     // The run's folder beside the table (host path), made the first time it is needed;
     // nullopt (said on stderr) when it cannot be made.

@@ -311,6 +311,7 @@ TEST_F(VoskeryDialogTest, RebuildRefusesWhileAProgramThatWritesTablesRuns) {
     EXPECT_NE(boxes.boxes[0].text.find("in use"), std::string::npos) << boxes.boxes[0].text;
     user.UnlockAndClose();
     EXPECT_EQ(readAll(cards), before);
+    EXPECT_TRUE(runFolders(data).empty()) << "a run that kept nothing leaves no folder";
 }
 
 } // namespace
