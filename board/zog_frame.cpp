@@ -67,7 +67,7 @@ int ZogFrame::MenuHeight(int clientWidth) const {
 
 WindowMetrics ZogFrame::Metrics() const {
     const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const int menu = view_->isVisible() ? height() - view_->height() : MenuHeight(width());
+    const int menu = menuBar()->isVisible() ? menuBar()->height() : MenuHeight(width());
     return {m.left(), m.bottom(), m.top() - m.bottom(), menu};
 }
 

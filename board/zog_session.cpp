@@ -150,6 +150,8 @@ void ZogSession::ShowWindow() {
     windowCreated_ = false;
     frame_->show();
     metrics = frame_->Metrics();
+    if (boardStarted)
+        ComputeMaximum();
     accepted_ = frame_->OuterRect();
     windowCreated_ = true;
 }

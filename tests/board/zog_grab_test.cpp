@@ -64,6 +64,36 @@ TEST_F(ZogTest, GrabFreezesTheFrameUnderTheClientAreaAndGrabAgainGoesLive) {
     EXPECT_EQ(ZOV_GetLiveStatus(), 1);
 }
 
+TEST_F(ZogTest, FrozenBufferHoldsTheDisplaysPixels) {
+    for (int depth : {8, 15, 16, 24}) {
+        ASSERT_TRUE(startZog("", "[Display]\nWidth=1024\nHeight=768\nDepth=" + std::to_string(depth) + "\n"))
+            << depth;
+        command(4010);
+        const int bpp = (depth + 7) / 8;
+        const zog::ZogRect v = session().video;
+        std::vector<std::uint8_t> screen(static_cast<std::size_t>(v.width * v.height * bpp));
+        ZOV_CopyRect(v.x, v.y, v.width, v.height, screen.data(), 0, 1);
+        ASSERT_EQ(session().frozen.size(), static_cast<std::size_t>(760 * 570 * bpp)) << depth;
+        EXPECT_TRUE(std::equal(screen.begin(), screen.end(), session().frozen.begin())) << depth << " bits";
+        program.reset();
+    }
+}
+
+TEST_F(ZogTest, FrozenPictureIsRepaintedWhereTheWindowWentTo) {
+    ASSERT_TRUE(startZog());
+    command(4010);
+    const std::vector<std::uint8_t> picture(session().frozen.begin(), session().frozen.begin() + 320 * 240 * 4);
+    QApplication::setActiveWindow(&frame());
+    frame().move(frame().x() + 200, frame().y() + 100);
+    settle();
+    frame().View()->repaint();
+    const zog::ZogRect v = session().video;
+    std::vector<std::uint8_t> screen(320 * 240 * 4);
+    ZOV_CopyRect(v.x, v.y, 320, 240, screen.data(), 0, 1);
+    EXPECT_EQ(screen, picture) << "the frozen picture at the client area's new place";
+    EXPECT_FALSE(session().live) << "a move leaves the picture frozen";
+}
+
 TEST_F(ZogTest, GrabCallsTheBoardInItsOrder) {
     struct Case {
         const char *name, *ini;
