@@ -1,5 +1,5 @@
 #pragma once
-// The grab application ZOG as one object: its main window and state, started in the Part's order
+// The grab application ZOG as one object: its main window and state, started in its fixed order
 // and ended after the message loop. main() makes one and runs Qt's loop between Start and Exit;
 // tests make one and drive its window.
 #include "board/zog_frame.h"
