@@ -94,6 +94,15 @@ TEST_F(ZogTest, FrozenPictureIsRepaintedWhereTheWindowWentTo) {
     EXPECT_FALSE(session().live) << "a move leaves the picture frozen";
 }
 
+TEST_F(ZogTest, AWindowAskedLargerThanTheLargestPictureIsHeldToIt) {
+    ASSERT_TRUE(startZog("[Window]\nWinX=0\nWinY=0\nWinWidth=1000\nWinHeight=800\n",
+                         "[Display]\nWidth=1280\nHeight=1024\nDepth=32\n"));
+    EXPECT_LE(frame().ClientOnScreen().width, 640);
+    EXPECT_LE(frame().ClientOnScreen().height, 480);
+    command(4010);
+    EXPECT_LE(session().pictureWidth * session().pictureHeight, 760 * 570) << "the grab fits the buffer";
+}
+
 TEST_F(ZogTest, GrabCallsTheBoardInItsOrder) {
     struct Case {
         const char *name, *ini;
