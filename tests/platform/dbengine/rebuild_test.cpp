@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -371,3 +372,37 @@ TEST_F(RebuildTest, NotATableFileIsNeverTouched) {
 }
 
 } // namespace
+
+// Whatever random damage does to a file (bits flipped, a run of garbage), a rebuild never
+// crashes: it gives a sound table holding no row the original did not have, or it fails and
+// leaves the original as it was.
+TEST_F(RebuildTest, RandomDamageGivesASoundTableOrLeavesTheFileAlone) {
+    const std::string healthy = readAll(path);
+    const dbengine::TableDesc declared = doorTable();
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 60; ++round) {
+        std::string damaged = healthy;
+        if (round % 2) {
+            for (int flips = 1 + static_cast<int>(random() % 8); flips > 0; --flips)
+                damaged[100 + random() % (damaged.size() - 100)] ^= static_cast<char>(1 << (random() % 8));
+        } else {
+            const std::size_t at = random() % damaged.size(), length = std::min<std::size_t>(1 + random() % 600, damaged.size() - at);
+            for (std::size_t i = 0; i < length; ++i)
+                damaged[at + i] = static_cast<char>(random());
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        fs::remove_all(aside);
+        fs::create_directory(aside);
+        dbengine::RebuildOutcome outcome;
+        const dbengine::Result r = rebuild(outcome, &declared);
+        const std::string where = "round " + std::to_string(round);
+        if (r != dbengine::kOk) {
+            EXPECT_EQ(readAll(path), damaged) << where << ": a failed rebuild changed the file";
+            continue;
+        }
+        expectSoundTable(path);
+        const Rows rows = readRows(path);
+        EXPECT_EQ(rows.end, dbengine::kAtEnd) << where;
+        EXPECT_LE(static_cast<long>(rows.counts.size()), kRows) << where;
+    }
+}
