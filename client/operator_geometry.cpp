@@ -38,18 +38,18 @@ void WriteFrameGeometry(int x, int y, int w, int h) {
 }
 
 void ZandrelWindow::WriteCurrentGeometry() {
-    const QWidget *frame = window();
-    WriteFrameGeometry(frame->x(), frame->y(), frame->width(), frame->height());
+    if (const ZandrelFrame *frame = Frame()) {
+        const QRect r = frame->OuterRect();
+        WriteFrameGeometry(r.x(), r.y(), r.width(), r.height());
+    }
 }
 
 void ZandrelWindow::RestoreOperatorGeometry() {
     int x = 0, y = 0, h = 0, w = 0;
     ReadFrameGeometry(x, y, h, w);
-    QWidget *frame = window();
-    if (frame == this || QRect(frame->pos(), frame->size()) == QRect(x, y, w, h))
-        return;
-    frame->move(x, y);
-    frame->resize(w, h);
+    ZandrelFrame *frame = Frame();
+    if (frame && frame->OuterRect() != QRect(x, y, w, h))
+        frame->SetOuterRect(QRect(x, y, w, h));
 }
 
 } // namespace orvessa

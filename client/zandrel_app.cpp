@@ -12,7 +12,7 @@
 namespace orvessa {
 
 ZandrelApp::ZandrelApp(int &argc, char **argv)
-    : ui::Application(argc, argv, ProgramTable[PT_TitleClient]), DDEApplication(ProgramTable[PT_TitleClient]) {}
+    : DDEApplication(ProgramTable[PT_TitleClient]), ui::Application(argc, argv, ProgramTable[PT_TitleClient]) {}
 
 void ZandrelApp::InitMainWindow() {
     auto *window = new ZandrelWindow;

@@ -8,7 +8,9 @@ namespace orvessa {
 
 class ZandrelFrame;
 
-class ZandrelApp : public ui::Application, public DDEApplication {
+// The DDE application is the first base, so it goes last: the windows, which hold some of its
+// conversations, are gone by then.
+class ZandrelApp : public DDEApplication, public ui::Application {
 public:
     ZandrelApp(int &argc, char **argv);
 

@@ -51,8 +51,22 @@ void ZandrelFrame::EvGetMinMaxInfo(MinMaxInfo &info) {
 
 // The geometry goes to the INI section and to the operator's options, a height out of range
 // as 326; the base's own save would write it unchecked, so only its hook is removed.
+QRect ZandrelFrame::OuterRect() const {
+    if (!isMinimized() && !isMaximized())
+        return frameGeometry();
+    const QRect border = frameGeometry(), client = geometry();
+    return normalGeometry().adjusted(border.left() - client.left(), border.top() - client.top(),
+                                     border.right() - client.right(), border.bottom() - client.bottom());
+}
+
+void ZandrelFrame::SetOuterRect(const QRect &outer) {
+    const QRect border = frameGeometry(), client = geometry();
+    setGeometry(outer.adjusted(client.left() - border.left(), client.top() - border.top(),
+                               client.right() - border.right(), client.bottom() - border.bottom()));
+}
+
 void ZandrelFrame::cleanupWindow() {
-    const QRect normal = isMinimized() || isMaximized() ? normalGeometry() : QRect(pos(), size());
+    const QRect normal = OuterRect();
     int h = normal.height();
     if (h < LowestStoredHeight || h > HighestStoredHeight)
         h = LowestStoredHeight;

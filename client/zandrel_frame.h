@@ -19,6 +19,11 @@ public:
     explicit ZandrelFrame(ZandrelWindow *client);
 
     ZandrelWindow *Client() const;
+    // The frame's place and size with its border and caption, as X, Y, W and H are kept. Qt
+    // moves a window sometimes by its outer corner and sometimes by its client area; placing
+    // the client area by the present border keeps a stored place from creeping.
+    QRect OuterRect() const;
+    void SetOuterRect(const QRect &outer);
     void EvGetMinMaxInfo(MinMaxInfo &info) override;
     // The frame shows no menu hints.
     void EvMenuSelect(int, bool) override {}
