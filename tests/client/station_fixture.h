@@ -93,6 +93,12 @@ protected:
             items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         return items;
     }
+    std::vector<std::string> menuBarItems() const {
+        std::vector<std::string> items;
+        for (QAction *a : frame()->menuBar()->actions())
+            items.push_back(a->text().toStdString());
+        return items;
+    }
     int firstBitmap(QToolBar *bar) const { return bar->actions().first()->property("orvessaBitmap").toInt(); }
 
     StationSite site;
