@@ -166,6 +166,7 @@ void ZandrelWindow::setupWindow() {
     badgePresent_ = BadgePresent();
     LoadAutoArchivePrefs();
     ConnectSessionEnd();
+    EnableCommands();
     ui::postMessage(this, ui::MsgCommand, CmLogonId);
     SetCaption(std::string(title()) + " - Please Logon...");
 }
