@@ -22,6 +22,7 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 
+#include <QItemSelectionModel>
 #include <QResizeEvent>
 
 namespace orvessa {
@@ -152,6 +153,8 @@ void ZandrelWindow::setupWindow() {
         widths[static_cast<std::size_t>(i)] = ini::profileInt(title(), "EvCol" + std::to_string(i + 1), defaults[i]);
     listBox_->Create();
     listBox_->SetColumnWidths(widths);
+    connect(listBox_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateEventButtons(); });
+    connect(listBox_, &QAbstractItemView::doubleClicked, this, [this] { RunDoubleClickAction(); });
     alertLoadCountdown_ = 0;
     setTimer(TimerId, 1000);
     seconds_ = timedate().Second();

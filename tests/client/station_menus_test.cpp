@@ -90,6 +90,14 @@ TEST_F(StationTest, TheAcknowledgeButtonShowsWhatTheOperatorMayDoToTheSelectedEv
     w.UpdateEventButtons();
     EXPECT_EQ(w.StatusField(1)->text(), "Card Info: 12345 Jane Doe");
 
+    ui::BoxRecorder boxes;
+    list.rows[0].placeholder = true;
+    w.UpdateEventButtons();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Internal error in static control update");
+    EXPECT_EQ(boxes.boxes[0].caption, "Commander");
+    EXPECT_EQ(w.AcknowledgeMode(), ZandrelWindow::AckNone) << "the placeholder offers nothing";
+
     list.selected = -1;
     w.SetOperator(0x1FFFF, nullptr);
     EXPECT_EQ(w.StatusField(0)->text(), "Priority: ");

@@ -1,6 +1,9 @@
 // The station's main window: what it reads and writes at start, the event display's size, the
 // disk warning, and closing.
+#include "custlib/colored_list_box.h"
+#include "custlib/list_wind_box.h"
 #include "platform/ini/ini.h"
+#include "platform/ipc/window_messages.h"
 #include "tests/client/station_fixture.h"
 
 #include <cerrno>
@@ -144,6 +147,38 @@ TEST_F(StationTest, NobodyLoggedOnCannotQuitAndAnOperatorIsAskedFirst) {
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].text, "You must be logged in to quit.");
     EXPECT_EQ(boxes.boxes[1].style, ui::BoxOk | ui::BoxIconExclamation);
+}
+
+TEST_F(StationTest, QuittingClosesTheSiblingProgramsAndTheNamedReportManager) {
+    ini::writeProfileString("Report Manager", "ClassName", "Report Class");
+    ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
+    std::vector<std::string> got;
+    std::vector<std::unique_ptr<ipc::WindowEndpoint>> siblings;
+    for (const char *windowClass : {"Mervane Class", "Hardware Class", "Report Class", "Other Class"}) {
+        auto endpoint = std::make_unique<ipc::WindowEndpoint>();
+        endpoint->setHandler([&got, windowClass](const ipc::WindowMessage &m) {
+            got.push_back(std::string(windowClass) + " " + std::to_string(m.number));
+            return std::int64_t{0};
+        });
+        ASSERT_TRUE(endpoint->registerWindow(windowClass, windowClass));
+        siblings.push_back(std::move(endpoint));
+    }
+    ui::BoxRecorder boxes; // "Are you sure": Yes
+    (void)w;
+    ASSERT_TRUE(frame()->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 3; }, 3000));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"Hardware Class 16", "Mervane Class 16", "Report Class 1131"}));
+    EXPECT_EQ(iniKey("Commander", "EvCol2"), "100") << "the list's column widths are kept";
+}
+
+TEST_F(StationTest, TheListFollowsTheWindowsSize) {
+    ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
+    w.resize(700, 300);
+    EXPECT_EQ(w.EventListBox()->geometry(), QRect(5, 22, 692, 264));
+    EXPECT_EQ(w.StatusField(1)->pos(), QPoint(200, 286));
+    EXPECT_EQ(w.DisplayWidth(), 700);
+    EXPECT_EQ(w.DisplayHeight(), 326) << "the height is kept only while the list holds events";
 }
 
 TEST_F(StationTest, CancellingTheFirstLogonEndsTheStationWithoutAsking) {
