@@ -98,6 +98,8 @@ public:
     // Sends a chunk of traffic to the traffic window when one is attached.
     void ShowTraffic(std::string_view text, int lineFlag);
 
+    // Received bytes pass the character filter (serial lines; not sockets, not answer ports).
+    bool filtersInput() const { return kind_ != PORT_REMOTE && kind_ != PORT_ANSWER; }
     // The line passes bytes now.
     bool lineUp() const { return line_ && line_->isOpen(); }
     PortLine *line() const { return line_.get(); }

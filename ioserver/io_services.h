@@ -3,19 +3,14 @@
 // I/O error reports and message boxes. The I/O server's main window installs its publisher;
 // until it does, events and state changes go nowhere, as before the server's DDE service
 // exists. Boxes go through the suite's message function, which never blocks a server.
+#include "ioserver/nmessage.h"
+
 #include <string>
 
 namespace orvessa {
 
-// The fields of an event message that publishing uses.
-struct IOEventMessage {
-    int code = 0;
-    std::string text;
-    long number = 0;
-    std::string secondText;
-    long time = 0; // 0: now
-    int priority = 0;
-};
+// Events are published from the server's message.
+using IOEventMessage = NMessage;
 
 class IOPublisher {
 public:

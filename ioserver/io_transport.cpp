@@ -287,10 +287,15 @@ std::vector<std::uint32_t> IOTransport::OutstandingNumbers() const {
 }
 
 std::string IOTransport::TraceText(const std::string &text) {
-    // The buffering command of a protected network carries its password.
+    // The buffering command of a protected network carries its password, and so do the
+    // panels' network login ("G nn-L:") and password ("G nn-S:") lines.
     static constexpr std::string_view kPasswordCommand = "B 00-B:";
     if (text.starts_with(kPasswordCommand))
         return std::string(kPasswordCommand) + "****";
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() >= 7 && text.starts_with("G ") && digit(2) && digit(3) &&
+        (text.compare(4, 3, "-L:") == 0 || text.compare(4, 3, "-S:") == 0))
+        return text.substr(0, 7) + "****";
     std::string shown;
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);

@@ -1,5 +1,6 @@
 #include "ioserver/mirp_transport.h"
 
+#include "ioserver/char_filter.h"
 #include "ioserver/io_services.h"
 #include "ioserver/mirp_lines.h"
 #include "platform/ini/ini.h"
@@ -157,11 +158,17 @@ void MIRPTransport::HandleReply(std::string_view message, std::uint32_t number) 
             Trace("reply #" + hexNumber(number) + " \"" + TraceText(std::string(message)) + "\" matches no packet");
         return;
     }
+    // On a serial line the echo has passed the character filter: it is compared with the
+    // command as the filter leaves it, or every command holding a blanked character would
+    // read as rejected.
+    std::string expected = packet->text;
+    if (filtersInput())
+        FilterBytes(expected.data(), expected.size());
     // The markers are looked for after the echo of the command, never inside it.
-    const std::size_t echoEnd = message.starts_with(packet->text) ? packet->text.size() : 0;
+    const std::size_t echoEnd = message.starts_with(expected) ? expected.size() : 0;
     const mirp::ReplyResult result = mirp::CutReplyMarker(message, echoEnd);
     int state = result.code;
-    if (result.text != packet->text && packet->kind != PACKET_TEXT_REPLY)
+    if (result.text != expected && packet->kind != PACKET_TEXT_REPLY)
         state = PACKET_REJECTED;
     if (tracing())
         Trace("reply #" + hexNumber(packet->number) + " \"" + TraceText(std::string(result.text)) + "\" -> " +

@@ -93,7 +93,6 @@ void Modem::beginCommand(bool clearLineState) {
         noResponse_ = false;
         setLinkUp(false);
     }
-    justConnected_ = false;
 }
 
 void Modem::writePiece(std::string_view text) {
@@ -125,6 +124,7 @@ void Modem::sendWithDtrPulse(const std::string &text, int step, std::uint32_t ti
     EscapeFunction(ESCAPE_CLRDTR);
     writePiece(text);
     EscapeFunction(ESCAPE_SETDTR);
+    justConnected_ = false;
     dialing_ = false;
     hangingUp_ = false;
     awaitResult(step, timeout);
@@ -178,6 +178,16 @@ void Modem::RetryStep(const std::string &number) {
     case MODEM_STEP_FIRST_STRING: SendFirstString(); break;
     default: break;
     }
+}
+
+void Modem::ResetLine() {
+    noResponse_ = responded_ = dialing_ = hangingUp_ = online_ = justConnected_ = awaitingResult_ = connectSeen_ = false;
+    networkRequests_ &= FirstStringWanted;
+    retries_ = 0;
+    step_ = MODEM_STEP_NONE;
+    resultCode_ = MODEM_OK;
+    responseTimer_.Start(0);
+    settleTimer_.Start(0);
 }
 
 void Modem::OnResult(int code, int rate) {

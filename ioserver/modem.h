@@ -83,6 +83,9 @@ public:
     void Escape(bool full);
     // Sends the current step's command again and counts a retry.
     void RetryStep(const std::string &number);
+    // Back to the state of a new port: every flag but the network's first-string request
+    // cleared, no retries, no step, no result, both timers stopped.
+    void ResetLine();
     // A numeric result from the modem; rate is the network's configured baud rate.
     void OnResult(int code, int rate);
     const char *ResultText() const { return ModemResultText(resultCode_); }

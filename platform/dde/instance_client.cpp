@@ -161,11 +161,13 @@ ListHandle Instance::connectList(const Name &service, const Name &topic, ListHan
     list->topic = topic;
     std::erase_if(list->members, [this](ConversationHandle h) { return !isConnected(h); });
     const ListHandle handle = list->handle;
-    for (const auto &[endpoint, pair] : candidates(service, topic)) {
+    for (const auto &candidate : candidates(service, topic)) {
+        const auto &[endpoint, pair] = candidate;
         ConversationList &current = *lists_.at(handle);
+        // Through the element, not its bindings: a lambda may not name a binding in every compiler.
         const bool held = std::any_of(current.members.begin(), current.members.end(), [&](ConversationHandle h) {
             const Conversation *c = find(h);
-            return c->endpoint == endpoint.path && c->topic == pair.topic;
+            return c->endpoint == candidate.first.path && c->topic == candidate.second.topic;
         });
         if (held)
             continue;

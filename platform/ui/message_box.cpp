@@ -145,13 +145,35 @@ BoxHook setMessageBoxHook(BoxHook hook) {
     return hook;
 }
 
+namespace {
+
+BoxHook installedHook() {
+    std::lock_guard lock(hookMutex);
+    return currentHook;
+}
+
+} // namespace
+
+void noticeBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style) {
+    const BoxRequest request{text, caption, style & ~BoxButtonsMask};
+    if (BoxHook hook = installedHook()) {
+        hook(request);
+        return;
+    }
+    if (!hasOperator()) {
+        std::fprintf(stderr, "orvessa: [%s] %s (no operator)\n", caption.c_str(), text.c_str());
+        return;
+    }
+    auto *box = new QMessageBox(qtIcon(request.style), QString::fromStdString(caption), QString::fromStdString(text),
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 BoxAnswer messageBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style) {
     const BoxRequest request{text, caption, style};
-    BoxHook hook;
-    {
-        std::lock_guard lock(hookMutex);
-        hook = currentHook;
-    }
+    const BoxHook hook = installedHook();
     if (hook) {
         const BoxAnswer answer = hook(request);
         if (styleOffers(style, answer))

@@ -54,6 +54,11 @@ bool styleOffers(unsigned style, int answer);
 // Shows a box and returns the answer.
 BoxAnswer messageBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style = BoxOk);
 
+// A box that asks nothing and must not stop its caller (a server's timer tick): the hook
+// sees it like any box; without an operator it is logged; with one it is shown modeless, so
+// no nested event loop runs inside the caller.
+void noticeBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style = BoxOk);
+
 // What a hook sees of a box.
 struct BoxRequest {
     std::string text;

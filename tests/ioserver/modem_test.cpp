@@ -73,7 +73,9 @@ TEST(ModemCommands, BytesDtrStepAndTimeOutOfEveryCommand) {
         }
         EXPECT_EQ(m.stack->step(), c.step);
         EXPECT_TRUE(m.stack->awaitingResult());
-        EXPECT_FALSE(m.stack->justConnected()) << "a new command clears just connected";
+        if (!c.escapes.empty()) {
+            EXPECT_FALSE(m.stack->justConnected()) << "dropping DTR ends the call";
+        }
         ticks.advance(c.timeout - 1);
         m.service();
         EXPECT_FALSE(m.stack->noResponse()) << "answered in time";
@@ -195,6 +197,26 @@ TEST(ModemResults, ConnectStartsTheSettleTimeAndOkAnswersTheSetUpUnlessTheFirstS
     m.stack->SendInit();
     m.stack->OnResult(MODEM_OK, 2400);
     EXPECT_TRUE(m.stack->responded());
+}
+
+TEST(ModemResults, JustConnectedLastsThroughTheEscapeUntilTheHangUpsOk) {
+    // The network's shut-down escapes a live call and then hangs up while "just connected"
+    // holds; the OK that ends the hang-up ends it.
+    TempSite site;
+    ManualTicks ticks;
+    MemoryStack<Modem> m("Modem");
+    m.stack->Dial("1");
+    m.stack->OnResult(MODEM_CONNECT_2400, 2400);
+    m.stack->Escape(true);
+    m.stack->OnResult(MODEM_OK, 2400);
+    EXPECT_TRUE(m.stack->justConnected()) << "the escape's OK";
+    m.stack->HangUp();
+    EXPECT_TRUE(m.stack->justConnected());
+    m.stack->OnResult(MODEM_OK, 2400);
+    EXPECT_FALSE(m.stack->justConnected()) << "the hang-up's OK";
+    m.stack->OnResult(MODEM_CONNECT_2400, 2400);
+    m.stack->SendInit();
+    EXPECT_FALSE(m.stack->justConnected()) << "the initialisation drops DTR";
 }
 
 // A modem port whose owner reads the results, as the network does.

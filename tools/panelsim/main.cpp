@@ -3,6 +3,7 @@
 // port connects to it), prints where it can be reached as one line on stdout, and answers
 // by echo, by a script or as panels answer numbered commands (optionally behind a Hayes
 // modem), with the faults asked for.
+#include "tools/panelsim/network_options.h"
 #include "tools/panelsim/sim/hayes_modem.h"
 #include "tools/panelsim/sim/packet_panel.h"
 #include "tools/panelsim/sim/pty_far_end.h"
@@ -46,6 +47,8 @@ std::unique_ptr<panelsim::PacketPanel> makePanels(const QCommandLineParser &args
 }
 
 std::unique_ptr<panelsim::PanelModel> makeModel(const QCommandLineParser &args) {
+    if (args.isSet("network"))
+        return makeNetworkPanels(args);
     if (args.isSet("panel"))
         return makePanels(args);
     if (!args.isSet("script"))
@@ -88,13 +91,14 @@ int main(int argc, char **argv) {
         {"skip-every", "With --panel: leave every n-th command unanswered.", "n"},
         {"no-headers", "With --panel: send replies without the header naming their packet."},
         {"bad-checksum", "With --panel: report lines carry a wrong sum."},
-        {"event-every", "With --panel: send an event line from reader 1 this often.", "ms"},
+        {"event-every", "With --panel or --network: send an event line from reader 1 this often.", "ms"},
         {"modem", "Put a Hayes modem (AT commands, numeric or verbose results) in front."},
         {"connect-rate", "With --modem: the rate a dial connects at.", "baud", "2400"},
         {"dial-result", "With --modem: the result code a number's dial ends in (number=code).", "number=code"},
         {"guard", "With --modem: the escape guard time.", "ms", "1000"},
         {"trace", "Write the traffic to stderr as it passes."},
     });
+    addNetworkOptions(args);
     args.process(app);
     if (args.isSet("pty") == args.isSet("tcp")) {
         std::fprintf(stderr, "panelsim: give one of --pty and --tcp\n");
@@ -151,7 +155,10 @@ int main(int argc, char **argv) {
             const QDateTime now = QDateTime::currentDateTime();
             const QString day = QLocale::c().toString(now, "ddd").left(2).toUpper();
             const QString stamp = now.toString("MM/dd ") + day + now.toString(" HH:mm");
-            panels->queueReport(panelsim::PacketPanel::EventBody(stamp.toStdString(), 1, "TEST EVENT"));
+            if (auto *network = dynamic_cast<panelsim::NetworkPanels *>(panels))
+                network->queueEvent(1, "TEST EVENT", stamp.toStdString());
+            else
+                panels->queueReport(panelsim::PacketPanel::EventBody(stamp.toStdString(), 1, "TEST EVENT"));
         });
         eventTimer.start(args.value("event-every").toInt());
     }

@@ -63,6 +63,19 @@ TEST(MessageBox, WithoutOperatorTheDefaultIsTakenAtOnce) {
     EXPECT_EQ(messageBox(nullptr, "Stop the server?", "IOServer", BoxYesNo | BoxDefaultButton2), AnswerNo);
 }
 
+TEST(MessageBox, NoticesMeetTheHookAsOkBoxesAndPassWithoutAnOperator) {
+    {
+        BoxRecorder boxes;
+        boxes.answers = {AnswerNo};
+        noticeBox(nullptr, "Input Point X @A Not Found. Run Convert.", "APM Initialization Error",
+                  BoxYesNo | BoxIconExclamation);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "APM Initialization Error");
+        EXPECT_EQ(boxes.boxes[0].style, BoxOk | BoxIconExclamation) << "a notice asks nothing";
+    }
+    noticeBox(nullptr, "logged", "c"); // offscreen: logged, and nothing waits
+}
+
 TEST(MessageBox, LowerLayerBoxesMeetTheSameHook) {
     routeLowerLayerBoxes();
     BoxRecorder boxes;

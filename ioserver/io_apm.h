@@ -1,0 +1,269 @@
+#pragma once
+// One door-controller panel (APM) of a panel network: it owns the panel's points, polls the
+// panel on its check timer and keeps track of whether it answers, keeps its row of the
+// network's APM list current, routes commands to itself or to one of its points, and turns
+// panel events into exceptions and state changes. The model classes add their download
+// command sets on top; the download operations here do nothing until they do.
+#include "common/timedate.h"
+#include "ioserver/io_packet.h"
+#include "ioserver/io_point.h"
+#include "ioserver/io_timer.h"
+#include "ioserver/nmessage.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvessa {
+
+class IONetwork;
+
+enum ApmModel {
+    APM_4410 = 1,
+    APM_4420 = 2,
+    APM_4420E = 3,
+    APM_4420P = 4,
+    APM_4420K = 5,
+    APM_ELEVATOR = 6,
+};
+
+enum CommState {
+    COMM_UNKNOWN = 0,
+    COMM_FAILED = 1,
+    COMM_ANSWERING = 2,
+};
+
+// The model text of the list ("4410" ... "4420k", "Elevator").
+const char *ApmModelText(int model);
+// The model of a "Type" text; 0 for a type that is none of the five.
+int ApmModelOfType(const std::string &type);
+
+class IOApm {
+public:
+    // Point addresses are slots 0-399 of the point tables: 9 the tamper input, 20 and 21 the
+    // doors, 101-199 the inputs, 301-399 the outputs.
+    static constexpr int kPointSlots = 400;
+    static constexpr int kFirstDoor = 20;
+    static constexpr int kSecondDoor = 21;
+    static constexpr int kDefaultCheckSeconds = 300;
+    static constexpr int kDefaultRecheckSeconds = 180;
+    // The next poll comes up to this much later than its interval, so the APMs of a network
+    // do not all poll in the same round.
+    static constexpr std::uint32_t kCheckJitter = 5000;
+    static constexpr std::uint32_t kRecheckJitter = 4000;
+    // A poll put off while the network waits for a command's answer is tried again this soon.
+    static constexpr std::uint32_t kDeferredPoll = 1000;
+
+    // Exceptions of an APM.
+    static constexpr int kApmFailed = 258;
+    static constexpr int kApmRestored = 259;
+    static constexpr int kApmGeneralError = 269;
+    static constexpr int kInvalidCommand = 279;
+
+    // Command verb codes the APM acts on.
+    enum Command {
+        CMD_INITIALIZE = 22,
+        CMD_MODIFIED = 23,
+        CMD_UPDATE = 24,
+        CMD_EVERY_POINT = 28,
+        CMD_CREATEPOINT = 69,
+        CMD_DESTROYPOINT = 70,
+        CMD_ENABLE = 71,
+        CMD_DISABLE = 72,
+    };
+
+    // Reads the APM's row of table "apm" (by name and the network's name), registers the APM
+    // in the network's door table and sets its list status "OFFLINE".
+    IOApm(IONetwork &network, const std::string &name, bool flag);
+    virtual ~IOApm();
+    IOApm(const IOApm &) = delete;
+    IOApm &operator=(const IOApm &) = delete;
+
+    virtual void CreatePoints(bool flag);
+    virtual void RefreshPoints(bool reload);
+    virtual IOPoint *FindPoint(const std::string &name) const;
+    virtual void TickPoints();
+    // The network's service round: settles, ticks the points and polls when the check timer is due.
+    virtual void Tick();
+    virtual void Poll();
+    virtual void SetCommResult(int result);
+    virtual void Activate();
+    virtual void Deactivate();
+    virtual void CommRestored();
+    virtual void CommFailed();
+    // Queues a line for the panel; the packet number, or 0 when nothing was queued (no
+    // network, the port refused it, or the line holds a control byte, which is reported).
+    virtual std::uint32_t QueueCommand(const std::string &text, PacketCallback callback = {},
+                                       void *argument = nullptr, int timeout = -1, int kind = PACKET_NORMAL);
+    virtual void RestartCheckTimer();
+    // Rewrites the APM's row of the list; an empty status shows "Running".
+    virtual void SetStatus(const std::string &name, const std::string &status);
+    virtual void OnResponse(int pointAddress, int code, int result);
+
+    virtual void Enable();
+    virtual void Disable();
+    // The panel address of a door point (20, 21); the APM's own address for any other.
+    virtual int DoorAddress(int doorPoint) const;
+    // The door point (20, 21) of a panel address; 20 for an address that is not a door of this APM.
+    virtual int DoorIndex(int panelAddress) const;
+    virtual int OutputNumber(int pointAddress) const { return pointAddress - 300; }
+    virtual int OutputAddress(int outputNumber) const { return outputNumber + 300; }
+    virtual int InputNumber(int pointAddress) const { return pointAddress - 100; }
+    virtual int InputAddress(int inputNumber) const { return inputNumber + 100; }
+    virtual void HandleCommand(const std::string &target, const NMessage &message);
+    virtual void CardReportLine(int panelAddress, const std::string &text, timedate::Seconds time);
+    virtual void ProcessEvent(int panelAddress, const std::string &text, timedate::Seconds time);
+    virtual void EnableIfDisabled();
+    virtual bool IsOnline() const { return enabled_; }
+    virtual void DisableIfEnabled();
+
+    // The download operations shared by every model; the model classes give them their lines.
+    virtual void Initialize() {}
+    virtual void Modified() {}
+    virtual void SendStatusNumber(int number) { (void)number; }
+    virtual void SendTime(timedate::Seconds time) { (void)time; }
+    virtual void SendDate(timedate::Seconds time) { (void)time; }
+    virtual void SendYear(timedate::Seconds time) { (void)time; }
+    virtual void SendZone(int doorPoint, char zone, const std::string &interval, bool skipEmpty) {
+        (void)doorPoint, (void)zone, (void)interval, (void)skipEmpty;
+    }
+    virtual void ClearZone(int doorPoint, char zone) { (void)doorPoint, (void)zone; }
+    virtual void DownloadCard(int doorPoint, const std::string &card, char letter) {
+        (void)doorPoint, (void)card, (void)letter;
+    }
+    virtual void SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) {
+        (void)doorPoint, (void)card, (void)letters;
+    }
+    virtual void RemoveCard(int doorPoint, const std::string &card) { (void)doorPoint, (void)card; }
+    virtual void PulseOutput(int pointAddress, int seconds) { (void)pointAddress, (void)seconds; }
+    virtual void SetOutput(int pointAddress, bool on) { (void)pointAddress, (void)on; }
+    virtual void SetReaderLock(int doorPoint, bool lock) { (void)doorPoint, (void)lock; }
+    virtual void SendOptions() {}
+    virtual void SendRaw(const std::string &text) { (void)text; }
+    virtual void SendScheduleZones(int pointAddress) { (void)pointAddress; }
+    virtual void AppendOptions(std::string &options) { (void)options; }
+    virtual void OpenStateDialog();
+    virtual void ShuntInput(int pointAddress) { (void)pointAddress; }
+    virtual void UnshuntInput(int pointAddress) { (void)pointAddress; }
+    virtual void ReloadTimeSchedules() {}
+    virtual void ReloadHolidays() {}
+    virtual void ReloadCards() {}
+    virtual void Reinitialize() {}
+    virtual void ColdRestart() {}
+    virtual void WarmRestart() {}
+    virtual void QueryDoor(int doorPoint) { (void)doorPoint; }
+    virtual void QueryInput(int pointAddress) { (void)pointAddress; }
+    virtual void QueryOutput(int pointAddress) { (void)pointAddress; }
+    // The event-buffer request of the models that keep one; asked by a network of protocol
+    // generation 3 when it releases the events.
+    virtual void RequestEventBuffer() {}
+    // "G nn-L:<password>" with the network's password; sent when the first door's poll is
+    // answered " L".
+    virtual void NetworkLogin();
+
+    // Command code 69: points for rows that have none yet, without boxes, then a reload.
+    void ReloadPoints(bool flag);
+    // Command code 70: points whose row is gone are deleted.
+    void RemoveStalePoints();
+
+    // The poll's reply callbacks.
+    void PollReply(int result);
+    void PollReplyDoor1(int result);
+    void PollReplyDoor2(int result);
+
+    // The points-by-address table, kept by the points themselves.
+    void EnterPoint(int address, IOPoint *point);
+    void LeavePoint(int address, IOPoint *point);
+    IOPoint *PointAt(int address) const;
+    IOPoint *OwnedPoint(int address) const;
+    std::size_t OwnedPointCount() const { return ownedInOrder_.size(); }
+
+    IONetwork *network() const { return network_; }
+    const std::string &name() const { return name_; }
+    const std::string &statusText() const { return statusText_; }
+    const std::string &status() const { return status_; }
+    // The icon by name: the icon base, + "D" while disabled, + "O" after a failure.
+    const std::string &iconName() const { return iconName_; }
+    const std::string &iconBase() const { return iconBase_; }
+    int address() const { return address_; }
+    int model() const { return model_; }
+    int doors() const { return doors_; }
+    bool antiPassback() const { return antiPassback_; }
+    bool enabled() const { return enabled_; }
+    bool active() const { return active_; }
+    bool settled() const { return settled_; }
+    bool door1Answered() const { return door1Answered_; }
+    bool door2Answered() const { return door2Answered_; }
+    bool disconnecting() const { return disconnecting_; }
+    void setDisconnecting(bool on) { disconnecting_ = on; }
+    int commState() const { return commState_; }
+    const IOTimer &checkTimer() const { return checkTimer_; }
+    std::uint32_t checkInterval() const { return checkInterval_; }
+    std::uint32_t recheckInterval() const { return recheckInterval_; }
+    bool syncCommunications() const { return syncCommunications_; }
+    int listRow() const { return listRow_; }
+    void setListRow(int row) { listRow_ = row; }
+    // The row was found when the APM was made.
+    bool hasRow() const { return hasRow_; }
+
+protected:
+    void setModel(int model) { model_ = model; }
+    void setAntiPassback(bool on) { antiPassback_ = on; }
+    // The network's name ("" when there is no network).
+    std::string networkName() const;
+    void postApmException(int code, const std::string &response, const std::string &text = {}, long number = 0);
+
+private:
+    void readRow();
+    void registerDoors();
+    void unregisterDoors();
+    void readSettings();
+    void setIcon(const std::string &name) { iconName_ = name; }
+    // The points of rows of table "point" for this APM; boxes (or silence) for rows that
+    // make none.
+    void buildPoints(bool flag, bool onlyNew, bool notices);
+    void storeOwned(int address, std::unique_ptr<IOPoint> point);
+    void deleteOwned(int address);
+    void pollDoor(int door, void (IOApm::*reply)(int));
+    void startCheck(std::uint32_t interval, std::uint32_t jitter);
+    std::string modulesField(const char *field) const;
+
+    IONetwork *network_;
+    std::string name_;
+    std::string statusText_;
+    std::string status_;
+    std::string iconName_;
+    std::string iconBase_;
+    int address_ = 0;
+    int model_ = APM_4410;
+    int doors_ = 0;
+    bool hasRow_ = false;
+    bool antiPassback_ = false;
+    bool enabled_ = false;
+    bool active_ = false;
+    bool settled_ = false;
+    bool door1Answered_ = true;
+    bool door2Answered_ = true;
+    bool disconnecting_ = false;
+    bool creatingPoints_ = false;
+    bool pollDeferred_ = false;
+    int commState_ = COMM_UNKNOWN;
+    IOTimer checkTimer_;
+    std::uint32_t checkInterval_ = kDefaultCheckSeconds * 1000;
+    std::uint32_t recheckInterval_ = kDefaultRecheckSeconds * 1000;
+    bool syncCommunications_ = false;
+    int listRow_ = -1;
+    std::array<std::unique_ptr<IOPoint>, kPointSlots> owned_;
+    std::array<IOPoint *, kPointSlots> byAddress_{};
+    // The owned points in address order, for the rounds that visit them all.
+    std::vector<IOPoint *> ownedInOrder_;
+    // Callbacks of lines still queued hold this: they find the APM gone once it is destroyed.
+    std::shared_ptr<IOApm *> self_;
+};
+
+// The poll jitter's random numbers come from one generator; a test seeds it to repeat a run.
+void SeedPollJitter(std::uint32_t seed);
+
+} // namespace orvessa

@@ -1,0 +1,96 @@
+#pragma once
+// A point of an APM (a door, an input, an output, a floor) as the APM sees it: a name, an
+// address that is its slot in the APM's point tables, and whether it has finished starting up.
+// The APM calls the operations below; the point classes of the I/O server give them their
+// meaning. The classes here stand in for them: they take part in the APM's tables and count
+// as started at once, having nothing to download or read yet.
+#include "ioserver/nmessage.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvessa {
+
+class IOApm;
+
+class IOPoint {
+public:
+    // Enters the point in the APM's points-by-address table at its address.
+    IOPoint(IOApm &apm, std::string name, int address);
+    // Clears that entry when it still holds this point.
+    virtual ~IOPoint();
+    IOPoint(const IOPoint &) = delete;
+    IOPoint &operator=(const IOPoint &) = delete;
+
+    const std::string &name() const { return name_; }
+    int address() const { return address_; }
+    bool ready() const { return ready_; }
+    IOApm &apm() const { return apm_; }
+
+    // Re-evaluates the point's time schedule now and then; called on the APM's service round.
+    virtual void PeriodicCheck() {}
+    // Reads the point's rows again and repeats its downloads.
+    virtual void Reload() {}
+    // The second refresh hook: the APM's communication failed.
+    virtual void Refresh() {}
+    virtual void Poll() {}
+    // The state query was answered (true) or not.
+    virtual void QueryResult(bool answered) { (void)answered; }
+    virtual void HandleCommand(const std::string &target, const NMessage &message) {
+        (void)target;
+        (void)message;
+    }
+    // A state report for an address; ignored unless the address is the point's own.
+    virtual void SetState(int address, int state, timedate::Seconds time) {
+        (void)address;
+        (void)state;
+        (void)time;
+    }
+    virtual void CardEvent(int address, int code, const std::string &card, const std::string &text,
+                           timedate::Seconds time) {
+        (void)address;
+        (void)code;
+        (void)card;
+        (void)text;
+        (void)time;
+    }
+    // Posts exception 12 (point failed).
+    virtual void ReportFailure();
+
+protected:
+    void setReady(bool ready) { ready_ = ready; }
+
+private:
+    IOApm &apm_;
+    std::string name_;
+    int address_;
+    bool ready_ = false;
+};
+
+// The point classes the APM makes from the rows of table "point"; the flag is passed through.
+class IOInputPoint : public IOPoint {
+public:
+    IOInputPoint(IOApm &apm, const std::string &name, int address, bool flag);
+};
+
+class IOOutputPoint : public IOPoint {
+public:
+    IOOutputPoint(IOApm &apm, const std::string &name, int address, bool flag);
+};
+
+class IOAccessPoint : public IOPoint {
+public:
+    IOAccessPoint(IOApm &apm, const std::string &name, int address, bool flag);
+};
+
+enum class PointType { Input, Output, Access };
+
+// Makes the point of a row; the built-in maker makes the classes above.
+using IOPointMaker =
+    std::function<std::unique_ptr<IOPoint>(PointType, IOApm &, const std::string &name, int address, bool flag)>;
+// Replaces the maker (an empty function restores the built-in one).
+void SetIOPointMaker(IOPointMaker maker);
+std::unique_ptr<IOPoint> MakeIOPoint(PointType type, IOApm &apm, const std::string &name, int address, bool flag);
+
+} // namespace orvessa

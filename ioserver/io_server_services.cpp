@@ -1,0 +1,50 @@
+#include "ioserver/io_server_services.h"
+
+#include "ioserver/io_services.h"
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace orvessa {
+
+namespace {
+
+IOServerServices *installedServices = nullptr;
+
+} // namespace
+
+bool DefaultServerServices::IsTimeScheduleActive(const std::string &schedule, timedate::Seconds) {
+    if (schedule == "<Always>")
+        return true;
+    if (schedule.empty() || schedule == "<Never>")
+        return false;
+    return activeSchedules.count(schedule) != 0;
+}
+
+void DefaultServerServices::OpenApmStateDialog(IOApm &) { ++stateDialogs; }
+
+void DefaultServerServices::ShowNotice(const std::string &text, const std::string &caption) {
+    ui::noticeBox(nullptr, text, caption, ui::BoxOk | ui::BoxIconExclamation);
+}
+
+void DefaultServerServices::Beep() {
+    ++beeps;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+void DefaultServerServices::DebugOutput(const std::string &text) {
+    if (IODebugMode())
+        std::fputs(text.c_str(), stderr);
+}
+
+void SetIOServerServices(IOServerServices *services) { installedServices = services; }
+
+IOServerServices &ServerServices() {
+    static DefaultServerServices builtIn;
+    return installedServices ? *installedServices : builtIn;
+}
+
+} // namespace orvessa

@@ -1,0 +1,78 @@
+#pragma once
+// What the panel links use of the I/O server beside publishing: the operator's privileges, the
+// closing flag, the progress text (the "download marker" the network waits on), the audit
+// trail, the time-schedule cache, the queue of scheduled commands, the APM state dialogs and
+// the notices a timer tick raises. The server's main window installs its own; until it does,
+// a default holds these values for whoever sets them (tests, tools).
+#include "common/timedate.h"
+
+#include <set>
+#include <string>
+
+class AuditTrail;
+
+namespace orvessa {
+
+class IOApm;
+
+class IOServerServices {
+public:
+    virtual ~IOServerServices() = default;
+
+    // The logged-on operator's privilege mask; bit 3 (8) allows the per-APM commands.
+    virtual unsigned PrivilegeMask() const = 0;
+    // Set while the server closes: no new selection, and a network may stop during downloads.
+    virtual bool Closing() const = 0;
+    // The progress text the window shows; not empty while an APM downloads its set-up.
+    virtual std::string ProgressText() const = 0;
+    virtual void SetProgressText(const std::string &text) = 0;
+    // The server's one audit trail; nullptr when it has none.
+    virtual AuditTrail *Audit() = 0;
+    virtual void LoadTimeSchedules() = 0;
+    virtual bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time) = 0;
+    // Reloads the queue of scheduled commands (table "schduler").
+    virtual void ReloadCommandQueue() = 0;
+    virtual void OpenApmStateDialog(IOApm &apm) = 0;
+    // A box raised inside a timer tick: shown without stopping the tick.
+    virtual void ShowNotice(const std::string &text, const std::string &caption) = 0;
+    virtual void Beep() = 0;
+    // Debug markers ("Create Points Start\r\n") for the debugger output.
+    virtual void DebugOutput(const std::string &text) = 0;
+};
+
+// The services until the server installs its own: plain values a caller may set, counters of
+// what was asked, and notices through the window layer's notice box.
+class DefaultServerServices : public IOServerServices {
+public:
+    unsigned PrivilegeMask() const override { return privilegeMask; }
+    bool Closing() const override { return closing; }
+    std::string ProgressText() const override { return progressText; }
+    void SetProgressText(const std::string &text) override { progressText = text; }
+    AuditTrail *Audit() override { return audit; }
+    void LoadTimeSchedules() override { ++scheduleLoads; }
+    // "<Always>" is active, "<Never>" and the empty name are not; other schedules are active
+    // while they are in activeSchedules.
+    bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time) override;
+    void ReloadCommandQueue() override { ++queueReloads; }
+    void OpenApmStateDialog(IOApm &apm) override;
+    void ShowNotice(const std::string &text, const std::string &caption) override;
+    void Beep() override;
+    void DebugOutput(const std::string &text) override;
+
+    unsigned privilegeMask = 0;
+    bool closing = false;
+    std::string progressText;
+    AuditTrail *audit = nullptr;
+    std::set<std::string> activeSchedules;
+    int scheduleLoads = 0;
+    int queueReloads = 0;
+    int stateDialogs = 0;
+    int beeps = 0;
+};
+
+// Installs the server's services (nullptr: the built-in default). The caller keeps them alive
+// while installed.
+void SetIOServerServices(IOServerServices *services);
+IOServerServices &ServerServices();
+
+} // namespace orvessa

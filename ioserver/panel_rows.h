@@ -1,0 +1,49 @@
+#pragma once
+// The rows of the configuration tables a panel network reads and writes: its own row of table
+// "network", its APMs' rows of "apm" and the model tables, their points' rows, and the port's
+// row of "comport". Rows are read just before they are changed, so a change made meanwhile by
+// another program is not written over.
+#include "common/pxtables/pxtables.h"
+#include "ioserver/io_port.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvessa {
+
+// The row of table "comport" with that "Id"; nullopt when there is none.
+std::optional<ComPortRow> ReadComPortRow(const std::string &id);
+
+bool FindNetworkRow(const std::string &name, pxNetworkRecord &row);
+bool FindApmRow(const std::string &name, const std::string &network, pxAPMRecord &row);
+
+// Changes a field of one row to `to`, read and written under the table's lock so that a
+// change another program makes meanwhile is not written over; with `from`, only a field that
+// holds `from` changes. True when the row was changed.
+bool ChangeNetworkField(const std::string &name, pxNetworkRecord::FieldName field, const std::string &to,
+                        const char *from = nullptr);
+bool ChangeApmField(const std::string &name, const std::string &network, pxAPMRecord::FieldName field,
+                    const std::string &to, const char *from = nullptr);
+
+// "Input Modules" or "Output Modules" of the APM's row in "apm4420p" (model 4) or
+// "apm4420k" (models 5 and 6); empty for other models and when the row is missing.
+std::string ApmModulesField(int model, const std::string &name, const std::string &network, bool inputs);
+// "Floors" of the APM's row in "apm4420k"; empty when the row is missing.
+std::string ApmFloors(const std::string &name, const std::string &network);
+
+// Rows of table "apm" on the network that are not reserved, by name.
+std::vector<pxAPMRecord> ApmRowsOf(const std::string &network);
+// Rows of table "point" of one APM, in the table's order.
+std::vector<pxPointRecord> PointRowsOf(const std::string &apm, const std::string &network);
+bool PointRowExists(const std::string &name, const std::string &apm, const std::string &network);
+// The point's row in its detail table ("inputpt", "outputpt", "accesspt") exists.
+bool InputPointRowExists(const std::string &name, const std::string &apm, const std::string &network);
+bool OutputPointRowExists(const std::string &name, const std::string &apm, const std::string &network);
+bool AccessPointRowExists(const std::string &name, const std::string &apm, const std::string &network);
+
+// The decimal value at the start of a field, as the panels' address fields are read ("05" is
+// 5, "+1" is 1, "x" is 0).
+long FieldNumber(const char *text);
+
+} // namespace orvessa

@@ -1,0 +1,79 @@
+#include "tools/panelsim/network_options.h"
+
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+bool parseAddress(const QString &text, int &address) {
+    bool ok = false;
+    address = text.toInt(&ok);
+    return ok && address >= 1 && address <= 99;
+}
+
+bool fail(const QString &option, const QString &value) {
+    std::fprintf(stderr, "panelsim: --%s %s: not understood\n", qPrintable(option), qPrintable(value));
+    return false;
+}
+
+bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) {
+    for (const QString &value : args.values("apm")) {
+        int address = 0;
+        const bool dual = value.endsWith('d', Qt::CaseInsensitive);
+        if (!parseAddress(dual ? value.chopped(1) : value, address))
+            return fail("apm", value);
+        panels.addPanel(address, dual);
+    }
+    for (const QString &value : args.values("poll-answers")) {
+        int address = 0;
+        if (!parseAddress(value.section('=', 0, 0), address))
+            return fail("poll-answers", value);
+        std::deque<std::string> markers;
+        for (const QString &marker : value.section('=', 1).split(','))
+            markers.push_back(marker == "none" ? std::string() : " " + marker.toStdString());
+        for (std::string &marker : markers)
+            if (marker == " +")
+                marker = "+";
+        panels.setPollAnswers(address, markers);
+    }
+    for (const QString &value : args.values("login")) {
+        int address = 0;
+        if (!parseAddress(value.section('=', 0, 0), address) || value.section('=', 1).isEmpty())
+            return fail("login", value);
+        panels.requireLogin(address, value.section('=', 1).toStdString());
+    }
+    return true;
+}
+
+} // namespace
+
+void addNetworkOptions(QCommandLineParser &args) {
+    args.addOptions({
+        {"network", "Play a network of panels: polls, the network login, held events, the link check."},
+        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors).", "address"},
+        {"poll-answers", "With --network: the markers of the panel's next polls, the last one staying "
+                         "(\"7=D,D,+\"; \"none\" is no answer).", "address=markers"},
+        {"login", "With --network: the panel asks for the network login with this password.", "address=password"},
+        {"loop-fail", "With --network: answer this many checks, then leave this many unanswered.",
+         "answered:unanswered"},
+    });
+}
+
+std::unique_ptr<panelsim::NetworkPanels> makeNetworkPanels(const QCommandLineParser &args) {
+    auto panels = std::make_unique<panelsim::NetworkPanels>();
+    if (!addPanels(args, *panels))
+        return nullptr;
+    if (args.isSet("loop-fail")) {
+        const QString value = args.value("loop-fail");
+        bool answeredOk = false, unansweredOk = false;
+        const int answered = value.section(':', 0, 0).toInt(&answeredOk);
+        const int unanswered = value.section(':', 1).toInt(&unansweredOk);
+        if (!answeredOk || !unansweredOk || answered < 0 || unanswered < 0) {
+            fail("loop-fail", value);
+            return nullptr;
+        }
+        panels->scriptLoop(answered, unanswered);
+    }
+    panels->setBadChecksums(args.isSet("bad-checksum"));
+    return panels;
+}

@@ -1,0 +1,161 @@
+#include "tools/panelsim/sim/network_panels.h"
+
+#include <QDate>
+
+#include <cstdlib>
+
+namespace panelsim {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "Y nn": the poll of the panel at nn.
+bool isPoll(const std::string &text) { return text.size() == 4 && text[0] == 'Y'; }
+
+} // namespace
+
+int CommandAddress(const std::string &text) {
+    if (text.size() < 4 || text[1] != ' ' || !isDigit(text[2]) || !isDigit(text[3]))
+        return -1;
+    return (text[2] - '0') * 10 + (text[3] - '0');
+}
+
+NetworkPanels::NetworkPanels() {
+    setMarkerRule([this](const Command &command) { return markerFor(command); });
+    setSkipRule([this](const Command &command) { return unanswered(command); });
+}
+
+void NetworkPanels::addPanel(int address, bool dualDoor) {
+    panels_[address] = Panel{};
+    if (dualDoor) {
+        Panel second;
+        second.firstDoor = false;
+        panels_[address + 1] = second;
+    }
+}
+
+NetworkPanels::Panel *NetworkPanels::panelAt(int address) {
+    const auto found = panels_.find(address);
+    return found == panels_.end() ? nullptr : &found->second;
+}
+
+void NetworkPanels::setPollAnswers(int address, std::deque<std::string> markers) {
+    if (Panel *panel = panelAt(address); panel && !markers.empty())
+        panel->pollMarkers = std::move(markers);
+}
+
+void NetworkPanels::requireLogin(int address, const std::string &password) {
+    if (Panel *panel = panelAt(address)) {
+        panel->password = password;
+        panel->loggedIn = false;
+    }
+}
+
+bool NetworkPanels::loggedIn(int address) const {
+    const auto found = panels_.find(address);
+    return found != panels_.end() && found->second.loggedIn;
+}
+
+void NetworkPanels::scriptLoop(int answered, int unanswered) {
+    loopAnswered_ = answered;
+    loopUnanswered_ = unanswered;
+}
+
+void NetworkPanels::queueEvent(int address, const std::string &text, const std::string &stamp) {
+    const std::string body = EventBody(stamp, address, text);
+    if (holding_)
+        held_.push_back(body);
+    else
+        queueReport(body);
+}
+
+void NetworkPanels::release(std::size_t count) {
+    for (; count > 0 && !held_.empty(); --count) {
+        queueReport(held_.front());
+        held_.pop_front();
+    }
+}
+
+bool NetworkPanels::unanswered(const Command &command) {
+    if (command.text == "Chk") {
+        ++checksSeen_;
+        if (loopAnswered_ > 0) {
+            --loopAnswered_;
+        } else if (loopAnswered_ == 0 && loopUnanswered_ > 0) {
+            --loopUnanswered_;
+            return true;
+        }
+        return loopFailing_;
+    }
+    const int address = CommandAddress(command.text);
+    if (address <= 0)
+        return false;
+    Panel *panel = panelAt(address);
+    if (!panel)
+        return true; // nobody at that address
+    if (!isPoll(command.text) || (panel->firstDoor && !panel->loggedIn) || !panel->pollMarkers.front().empty())
+        return false;
+    pollMarker(*panel); // this turn's answer is silence
+    return true;
+}
+
+std::string NetworkPanels::pollMarker(Panel &panel) {
+    const std::string marker = panel.pollMarkers.front();
+    if (panel.pollMarkers.size() > 1)
+        panel.pollMarkers.pop_front();
+    return marker;
+}
+
+std::string NetworkPanels::markerFor(const Command &command) {
+    const std::string &text = command.text;
+    const int address = CommandAddress(text);
+    if (address == 0)
+        return broadcastMarker(text);
+    Panel *panel = address > 0 ? panelAt(address) : nullptr;
+    if (!panel)
+        return "+";
+    if (isPoll(text)) {
+        if (panel->firstDoor && !panel->loggedIn)
+            return " L";
+        return pollMarker(*panel);
+    }
+    if (text.starts_with("G ") && text.compare(4, 3, "-L:") == 0) {
+        if (!panel->password.empty() && text.substr(7) != panel->password)
+            return " ?";
+        panel->loggedIn = true;
+    }
+    return "+";
+}
+
+std::string NetworkPanels::broadcastMarker(const std::string &text) {
+    if (text == "B 00-B" || text.starts_with("B 00-B:")) {
+        bufferPassword_ = text.size() > 7 ? text.substr(7) : std::string();
+        holding_ = true;
+    } else if (text == "B 00-F") {
+        release(held_.size());
+        holding_ = false;
+    } else if (text.starts_with("B 00-F")) {
+        release(static_cast<std::size_t>(std::atoi(text.c_str() + 6)));
+    } else if (text.starts_with("D 00-")) {
+        dateCommand_ = text;
+    } else if (text.starts_with("Y 00-")) {
+        checkWeekday(text);
+    }
+    return "+";
+}
+
+void NetworkPanels::checkWeekday(const std::string &yearCommand) {
+    // "D 00-mm/dd;w" with Monday 1 ... Sunday 7, then "Y 00-yy,D".
+    if (dateCommand_.size() < 12)
+        return;
+    const int month = std::atoi(dateCommand_.c_str() + 5);
+    const int day = std::atoi(dateCommand_.c_str() + 8);
+    const int weekday = std::atoi(dateCommand_.c_str() + 11);
+    const QDate date(2000 + std::atoi(yearCommand.c_str() + 5), month, day);
+    if (!date.isValid() || date.dayOfWeek() != weekday)
+        ++weekdayMismatches_;
+    dateCommand_.clear();
+}
+
+} // namespace panelsim

@@ -1,0 +1,73 @@
+#pragma once
+// The panels of a whole network as the I/O server's network sees them: a panel per address
+// that answers its poll ("+", a scripted marker, or nothing), asks for the network login
+// (" L") on its first door until the right "G nn-L:" comes, holds its event lines while the
+// host has asked it to ("B 00-B") and lets them go on "B 00-F" (all) or "B 00-F<k>" (k of
+// them), answers the link check "Chk" unless a loop failure is scripted, and takes the
+// broadcasts of time, date and year, noting a weekday that does not fit the date.
+#include "tools/panelsim/sim/packet_panel.h"
+
+#include <deque>
+#include <map>
+#include <string>
+
+namespace panelsim {
+
+class NetworkPanels : public PacketPanel {
+public:
+    NetworkPanels();
+
+    // A panel at the address; a dual-door panel also answers at the next address.
+    void addPanel(int address, bool dualDoor = false);
+    // The markers the panel's next polls are answered with, in turn; the last one stays ("" is
+    // no answer at all).
+    void setPollAnswers(int address, std::deque<std::string> markers);
+    // Polls of the panel's first door are answered " L" until "G nn-L:<password>" comes.
+    void requireLogin(int address, const std::string &password);
+    // The next `answered` checks are answered, the `unanswered` after them are not, and those
+    // after them are again.
+    void scriptLoop(int answered, int unanswered);
+    void setLoopFailure(bool failing) { loopFailing_ = failing; }
+    // An event line of the reader at the address, held while the panels hold their events.
+    void queueEvent(int address, const std::string &text, const std::string &stamp = {});
+
+    bool holding() const { return holding_; }
+    std::size_t heldEvents() const { return held_.size(); }
+    const std::string &bufferPassword() const { return bufferPassword_; }
+    bool loggedIn(int address) const;
+    // "D 00-" broadcasts whose weekday did not fit the date (checked when the year comes).
+    int weekdayMismatches() const { return weekdayMismatches_; }
+    int checksSeen() const { return checksSeen_; }
+
+private:
+    struct Panel {
+        std::deque<std::string> pollMarkers{"+"};
+        std::string password;
+        bool loggedIn = true;
+        bool firstDoor = true;
+    };
+
+    std::string markerFor(const Command &command);
+    bool unanswered(const Command &command);
+    std::string broadcastMarker(const std::string &text);
+    std::string pollMarker(Panel &panel);
+    void release(std::size_t count);
+    void checkWeekday(const std::string &yearCommand);
+    Panel *panelAt(int address);
+
+    std::map<int, Panel> panels_;
+    std::deque<std::string> held_;
+    bool holding_ = false;
+    bool loopFailing_ = false;
+    int loopAnswered_ = -1; // checks still answered before the scripted failure; -1 none
+    int loopUnanswered_ = 0;
+    std::string bufferPassword_;
+    std::string dateCommand_;
+    int weekdayMismatches_ = 0;
+    int checksSeen_ = 0;
+};
+
+// The two-digit panel address of a command "X nn..." (00 is every panel), or -1.
+int CommandAddress(const std::string &text);
+
+} // namespace panelsim
