@@ -20,7 +20,9 @@ std::vector<MenuItem> StartMenu() { return {{CmLogonId, "&Logon..."}, {CmStation
 
 std::vector<MenuItem> ZandrelMenu() {
     return {
-        {0, "&General", {{CmLogoffId, "&Logoff"}, {CmChangeOperatorId, "Change &Operator..."}, Separator, {CmStationExitId, "E&xit"}}},
+        {0,
+         "&General",
+         {{CmLogoffId, "&Logoff"}, {CmChangeOperatorId, "Change &Operator..."}, Separator, {CmStationExitId, "E&xit"}}},
         {0,
          "&Command",
          {{CmDoorId, "&Door"},

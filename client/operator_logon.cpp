@@ -69,7 +69,7 @@ void ZandrelWindow::CmLogon() {
     RestoreOperatorGeometry();
     if (ZandrelFrame *frame = Frame())
         frame->setMenu(ZandrelMenu());
-    AnnounceOperator(true);
+    TellEventManager("clientlogon");
     ApplyOperatorMenus();
     firstLogon_ = false;
 }
@@ -125,7 +125,7 @@ void ZandrelWindow::SetOperator(std::int32_t mask, const char *userId) {
 }
 
 void ZandrelWindow::CmLogoff() {
-    AnnounceOperator(false);
+    TellEventManager("clientlogoff");
     operator_ = {};
     if (service_)
         service_->Operator()->OperatorChanged();
@@ -169,7 +169,8 @@ void ZandrelWindow::CloseChildDialogs() {
     }
 }
 
-// "clientlogon", "clientlogoff", "clientstart" and "clientstop" go with the event-manager link.
-void ZandrelWindow::AnnounceOperator(bool) {}
+// The client commands to the event manager ("clientstart", "clientstop", "clientlogon" and
+// "clientlogoff", with the client name and the user id) go with the event-manager link.
+void ZandrelWindow::TellEventManager(const char *) {}
 
 } // namespace orvessa

@@ -21,11 +21,11 @@ namespace {
 
 // Every command of the menus and tool bars, for greying.
 constexpr int StationCommands[] = {
-    CmAcknowledgeId, CmFindNewId, CmCommentId, CmInstructionsId, CmEventGraphicId, CmCardGraphicId, CmLogonId,
-    CmLogoffId, CmChangeOperatorId, CmStationExitId, CmStationAboutId, CmDoorId, CmInputPointsId, CmOutputPointsId, CmDoorGroupsId,
-    CmInputGroupsId, CmOutputGroupsId, CmPreviewId, CmEventControlId, CmConnectionsId, 140, 141, 142, 143, 144, 145,
-    146, 147, 148, 149, CmPreferencesId, CmToAccessControlId, CmToHardwareSetupId, CmHelpContentsId, CmHelpSearchId,
-    CmHelpUsingId};
+    CmAcknowledgeId,  CmFindNewId,     CmCommentId,      CmInstructionsId, CmEventGraphicId,    CmCardGraphicId,
+    CmLogonId,        CmLogoffId,      CmChangeOperatorId, CmStationExitId, CmStationAboutId,   CmDoorId,
+    CmInputPointsId,  CmOutputPointsId, CmDoorGroupsId,  CmInputGroupsId,  CmOutputGroupsId,    CmPreviewId,
+    CmEventControlId, CmConnectionsId, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149,
+    CmPreferencesId,  CmToAccessControlId, CmToHardwareSetupId, CmHelpContentsId, CmHelpSearchId, CmHelpUsingId};
 
 // [Commander] "Debug" counts as off when it starts with "N", "n" or "0" (or is missing).
 bool DebugMenus() {
@@ -131,8 +131,10 @@ void ZandrelWindow::ApplyOperatorMenus() {
 
 void ZandrelWindow::CmSwitchProgram(int command) {
     const bool cards = command == CmToAccessControlId;
-    StartProgram(ProgramTable[cards ? PT_ClassCard : PT_ClassHardware], ProgramTable[cards ? PT_ExeCard : PT_ExeHardware],
-                 ProgramTable[cards ? PT_TitleCard : PT_TitleHardware], 0, ShowNormal, false, nullptr);
+    const char *windowClass = ProgramTable[cards ? PT_ClassCard : PT_ClassHardware];
+    const char *executable = ProgramTable[cards ? PT_ExeCard : PT_ExeHardware];
+    const char *programTitle = ProgramTable[cards ? PT_TitleCard : PT_TitleHardware];
+    StartProgram(windowClass, executable, programTitle, 0, ShowNormal, false, nullptr);
 }
 
 // The command dialogs (doors, points, groups, preview, modules, connections), the event

@@ -68,7 +68,7 @@ ZandrelWindow::ZandrelWindow() : TAccessWindow(title()) {
 }
 
 ZandrelWindow::~ZandrelWindow() {
-    AnnounceOperator(false); // "clientstop" goes with the event-manager link
+    TellEventManager("clientstop");
     killTimer(TimerId);
     if (eventConv_ && DDEApplication::Current())
         delete eventConv_;
@@ -164,7 +164,7 @@ void ZandrelWindow::setupWindow() {
     });
     dispatch_ = std::make_unique<IODispatch>();
     eventConv_ = new EvEventConv();
-    AnnounceOperator(true); // "clientstart" goes with the event-manager link
+    TellEventManager("clientstart");
     CheckDiskSpace(0);
     badgePresent_ = BadgePresent();
     LoadAutoArchivePrefs();

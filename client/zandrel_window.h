@@ -148,7 +148,7 @@ private:
     bool RunLogonDialog(OperatorAccount &row);
     void TakeOperator(const OperatorAccount &row);
     void StartAutoLogoff();
-    void AnnounceOperator(bool logon);
+    void TellEventManager(const char *clientCommand);
     void CloseChildDialogs();
     void WriteCurrentGeometry();
     void SetCaption(const std::string &caption);

@@ -77,7 +77,7 @@ TEST_F(StationAlarmTest, ThePreferencesCommandReadsTheSoundsAgainWhateverTheAnsw
     ASSERT_EQ(w.Sounds().File(2), "C:\\sounds\\high.wav");
     ini::writeProfileString("Commander", "AlertStringHigh", "");
     ini::writeProfileString("Commander", "AlertStringLow", "C:\\sounds\\low.wav");
-    ui::queueDialogDriver([](ui::Dialog &d) { QTest::mouseClick(d.control<QPushButton>(ui::IdCancel), Qt::LeftButton); });
+    queueCancel();
     w.command(client::CmPreferencesId);
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the preferences dialog ran";
     EXPECT_EQ(w.Sounds().File(2), "") << "an empty value clears";

@@ -67,6 +67,11 @@ protected:
                 QTest::mouseClick(d.control<QPushButton>(ui::IdCancel), Qt::LeftButton);
         });
     }
+    // Presses Exit in the next logon (or other) box.
+    static void queueCancel() {
+        ui::queueDialogDriver(
+            [](ui::Dialog &d) { QTest::mouseClick(d.control<QPushButton>(ui::IdCancel), Qt::LeftButton); });
+    }
     // Change Operator, typed in.
     void changeOperator(const std::string &user, const std::string &password) {
         queueLogon(user, password);

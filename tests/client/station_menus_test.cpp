@@ -67,7 +67,8 @@ TEST_F(StationTest, TheAcknowledgeButtonShowsWhatTheOperatorMayDoToTheSelectedEv
         const char *name;
     };
     const Case cases[] = {
-        {0x100, ActAcknowledge | ActClear, BmpAckClear, ZandrelWindow::AckAndClear, "0x100 without 0x200, both offered"},
+        {0x100, ActAcknowledge | ActClear, BmpAckClear, ZandrelWindow::AckAndClear,
+         "0x100 without 0x200, both offered"},
         {0x100, ActAcknowledge, BmpAcknowledge, ZandrelWindow::AckOnly, "acknowledge offered"},
         {0x300, ActClear, BmpClear, ZandrelWindow::ClearOnly, "clear offered, may clear"},
         {0x100, ActClear, BmpAckClear, ZandrelWindow::AckNone, "clear offered, may not clear"},

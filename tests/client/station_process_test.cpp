@@ -66,7 +66,8 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 for (const auto &w : ipc::registeredWindows())
-                    if (w.className == ProgramTable[PT_ClassClient] && w.title.find("USER: " + user) != std::string::npos)
+                    if (w.className == ProgramTable[PT_ClassClient] &&
+                        w.title.find("USER: " + user) != std::string::npos)
                         return true;
                 return false;
             },

@@ -183,7 +183,7 @@ TEST_F(StationTest, TheListFollowsTheWindowsSize) {
 
 TEST_F(StationTest, CancellingTheFirstLogonEndsTheStationWithoutAsking) {
     ui::BoxRecorder boxes;
-    ui::queueDialogDriver([](ui::Dialog &d) { QTest::mouseClick(d.control<QPushButton>(ui::IdCancel), Qt::LeftButton); });
+    queueCancel();
     start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !frame()->isVisible(); }, 5000));
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
@@ -192,7 +192,7 @@ TEST_F(StationTest, CancellingTheFirstLogonEndsTheStationWithoutAsking) {
 
 TEST_F(StationTest, ALaterCancelledLogonKeepsTheOperator) {
     ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
-    ui::queueDialogDriver([](ui::Dialog &d) { QTest::mouseClick(d.control<QPushButton>(ui::IdCancel), Qt::LeftButton); });
+    queueCancel();
     w.command(client::CmChangeOperatorId);
     EXPECT_EQ(w.CurrentOperator().userId, "ADMIN");
     QTest::qWait(50);
