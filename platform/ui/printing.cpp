@@ -21,8 +21,7 @@ bool setPage(QPrinter &printer, const PrintJob &job) {
     const QSizeF portrait(std::min(job.pageMm.width(), job.pageMm.height()),
                           std::max(job.pageMm.width(), job.pageMm.height()));
     const QPageSize size(portrait, QPageSize::Millimeter, QString::fromStdString(job.title), QPageSize::ExactMatch);
-    const auto orientation =
-        job.pageMm.width() > job.pageMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const auto orientation = job.pageMm.width() > job.pageMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
     printer.setFullPage(true);
     return printer.setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
@@ -33,8 +32,9 @@ bool choosePrinter(QPrinter &printer, const PrintTarget &target, std::string *er
         printer.setOutputFileName(QString::fromStdString(target.pdfFile));
         return true;
     }
-    const QPrinterInfo info = target.printer.empty() ? QPrinterInfo::defaultPrinter()
-                                                     : QPrinterInfo::printerInfo(QString::fromStdString(target.printer));
+    const QPrinterInfo info = target.printer.empty()
+                                  ? QPrinterInfo::defaultPrinter()
+                                  : QPrinterInfo::printerInfo(QString::fromStdString(target.printer));
     if (info.isNull())
         return fail(error, target.printer.empty() ? "no default printer" : "no printer \"" + target.printer + "\"");
     printer.setPrinterName(info.printerName());

@@ -24,8 +24,8 @@ struct PrintTarget {
 };
 
 struct PrintJob {
-    std::string title;    // the document's name in the printer queue and the PDF
-    QSizeF pageMm;        // width x height of each page in millimetres
+    std::string title; // the document's name in the printer queue and the PDF
+    QSizeF pageMm;     // width x height of each page in millimetres
     int pages = 1;
     // Paints page (0-based) with the painter on the sheet; sheet is the whole page in the
     // painter's coordinates.

@@ -1,5 +1,6 @@
 #include "tests/support/pdf_tools.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -38,6 +39,14 @@ int pdfPages(const std::filesystem::path &pdf) {
     if (!std::regex_search(info, match, std::regex(R"(Pages:\s+(\d+))")))
         return -1;
     return std::stoi(match[1]);
+}
+
+int pdfImages(const std::filesystem::path &pdf) {
+    const std::string list = outputOf("pdfimages -list " + quoted(pdf));
+    if (list.empty())
+        return -1;
+    // Two heading lines, then one line per picture.
+    return static_cast<int>(std::count(list.begin(), list.end(), '\n')) - 2;
 }
 
 PageSizeMm pdfPageSize(const std::filesystem::path &pdf) {

@@ -10,6 +10,8 @@ namespace orvessa::test {
 std::string pdfText(const std::filesystem::path &pdf);
 // The number of pages; -1 when the file cannot be read.
 int pdfPages(const std::filesystem::path &pdf);
+// The number of pictures on all pages (pdfimages); -1 when the file cannot be read.
+int pdfImages(const std::filesystem::path &pdf);
 // The first page's width and height in millimetres; {-1, -1} when the file cannot be read.
 struct PageSizeMm {
     double width = -1, height = -1;
