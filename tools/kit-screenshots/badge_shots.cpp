@@ -29,8 +29,8 @@ std::unique_ptr<pxManager> makeSite(std::filesystem::path &layout) {
     layout = root / "badges" / "velcor.idc";
     QFile ini(QString::fromStdString((root / "PRAXON32.INI").string()));
     ini.open(QIODevice::WriteOnly);
-    ini.write(("[Commander]\nDataBaseDir=" + (root / "data").string() + "\n[Badge]\nExists=Y\nEnabled=Y\nBadgePath=" +
-               layout.string() + "\n")
+    ini.write(("[Commander]\nDataBaseDir=" + (root / "data").string() +
+               "\n[Badge]\nExists=Y\nEnabled=Y\nBadgePath=" + layout.string() + "\n")
                   .c_str());
     ini.close();
     return std::make_unique<pxManager>("Badge Designer");

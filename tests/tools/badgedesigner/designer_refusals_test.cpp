@@ -80,6 +80,7 @@ TEST(BadgeDesignerRefuses, DamagedExecutesAndLayoutsAndKeepsWhatItHad) {
         {"[OPEN " + longPath + "]",
          refusal("\"[OPEN " + std::string(74, 'x') + "...\" (5007 bytes)", "longer than 4096 bytes")},
         {"[OPEN a\tb]", refusal("\"[OPEN a\\x09b]\"", "the layout path holds a control character")},
+        {"[OPEN velcor.idc]", refusal("\"[OPEN velcor.idc]\"", "the layout path is not a full path")},
         {"[OPEN " + zero.string() + "]",
          refusal("\"[OPEN " + zero.string() + "]\"", "line 4: a width or height of 0; the layout open stays")},
         {"[OPEN " + many.string() + "]", refusal("\"[OPEN " + many.string() + "]\"",

@@ -70,7 +70,7 @@ TEST(CapturePictures, SourcesAreReadByTheirContentsAndRefusedWhenNoPicture) {
     file.write(orvessa::image::pcx::encode(landscape()));
     file.close();
     std::string why;
-    const auto read = loadCaptureSource(pcx.string(), &why);
+    const auto read = loadPicture(pcx.string(), &why);
     ASSERT_TRUE(read) << why;
     EXPECT_EQ(read->size(), QSize(640, 480));
 
@@ -83,8 +83,8 @@ TEST(CapturePictures, SourcesAreReadByTheirContentsAndRefusedWhenNoPicture) {
         const auto path = site.root() / c.name;
         if (c.contents)
             orvessa::test::writeFile(path, c.contents);
-        EXPECT_FALSE(loadCaptureSource(path.string(), &why)) << c.name;
-        const std::string want = "the capture source " + path.string() + " " + c.why;
+        EXPECT_FALSE(loadPicture(path.string(), &why)) << c.name;
+        const std::string want = path.string() + " " + c.why;
         EXPECT_EQ(why.substr(0, want.size()), want) << c.name;
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/badgedesigner/designer/command.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace badgedesigner {
 
@@ -16,6 +17,14 @@ std::optional<Command> refuse(std::string *why, const std::string &reason) {
 }
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// "/a/b", "C:\a\b", "C:/a/b" or "\\server\share\b": a layout path means the same file
+// whatever folder the designer was started in.
+bool isFullPath(std::string_view path) {
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                       (path[2] == '\\' || path[2] == '/');
+    return drive || path.starts_with('/') || path.starts_with("\\\\");
+}
 
 // The text between prefix and a closing bracket that ends the text.
 std::optional<std::string_view> argumentOf(std::string_view text, std::string_view prefix) {
@@ -35,6 +44,8 @@ std::optional<Command> openCommand(std::string_view path, std::string *why) {
         return refuse(why, "the layout path holds a bracket");
     if (path.front() == ' ' || path.back() == ' ')
         return refuse(why, "the layout path starts or ends with a blank");
+    if (!isFullPath(path))
+        return refuse(why, "the layout path is not a full path");
     Command command;
     command.kind = Command::Kind::Open;
     command.path = std::string(path);

@@ -25,8 +25,9 @@ struct Command {
 };
 
 // The command the text is; nullopt, and why, when it is none:
-//   "[OPEN " path "]"                   path without brackets, control characters or
-//                                        blanks at either end
+//   "[OPEN " path "]"                   a full path ("/...", "C:\...", "\\server\..."),
+//                                        without brackets, control characters or blanks at
+//                                        either end
 //   "[SELECT WHERE DataKey = " n "]"    n: 1 to 15 decimal digits
 //   "[TWAIN]" "[BITMAP]" "[VIDEO]" "[PRINT]" "[DDEMODE ON]"
 std::optional<Command> parseCommand(std::string_view text, std::string *why);

@@ -158,7 +158,7 @@ BadgeContent Designer::contentOf(const BadgeRow &row, std::string *note) const {
     if (!isBareName(row.photoFile) || folder.empty())
         why = "PhotoFile \"" + row.photoFile + "\" names no file in the picture folder";
     else if (std::optional<QImage> picture =
-                 loadCaptureSource((std::filesystem::path(folder) / row.photoFile).string(), &why))
+                 loadPicture((std::filesystem::path(folder) / row.photoFile).string(), &why))
         content.picture = *picture;
     if (note && content.picture.isNull())
         *note = why;
@@ -190,10 +190,10 @@ void Designer::loadCapturePicture() {
     if (!capture_)
         return;
     std::string why;
-    const std::optional<QImage> source = settings_.captureSource.empty()
-                                             ? testPortrait(capturePhoto_)
-                                             : loadCaptureSource(settings_.captureSource, &why);
+    const std::optional<QImage> source =
+        settings_.captureSource.empty() ? testPortrait(capturePhoto_) : loadPicture(settings_.captureSource, &why);
     if (!source) {
+        why = "the capture source " + why;
         trace_.line("capture " + numberText(captureKey_) + ": failed, " + why);
         capture_->showFailure(QString::fromStdString(why));
         return;

@@ -38,8 +38,7 @@ std::optional<QImage> loadPcx(const std::string &path, std::string *why) {
     if (code == image::kImageOk)
         code = image::loadpcx(path, &picture);
     if (code != image::kImageOk)
-        return refuse<QImage>(why, "the capture source " + path + " is not a picture (PCX code " +
-                                       std::to_string(code) + ")");
+        return refuse<QImage>(why, path + " is not a picture (PCX code " + std::to_string(code) + ")");
     return picture.pixels.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -66,10 +65,10 @@ bool writeAll(int fd, const QByteArray &bytes) {
 
 } // namespace
 
-std::optional<QImage> loadCaptureSource(const std::string &hostPath, std::string *why) {
+std::optional<QImage> loadPicture(const std::string &hostPath, std::string *why) {
     const QString path = QString::fromStdString(hostPath);
     if (!QFileInfo(path).isFile())
-        return refuse<QImage>(why, "the capture source " + hostPath + " is not found");
+        return refuse<QImage>(why, hostPath + " is not found");
     if (path.endsWith(QLatin1String(".pcx"), Qt::CaseInsensitive))
         return loadPcx(hostPath, why);
     QImageReader reader(path);
@@ -77,8 +76,7 @@ std::optional<QImage> loadCaptureSource(const std::string &hostPath, std::string
     reader.setAutoTransform(true);
     QImage picture = reader.read();
     if (picture.isNull())
-        return refuse<QImage>(why, "the capture source " + hostPath + " is not a picture (" +
-                                       reader.errorString().toStdString() + ")");
+        return refuse<QImage>(why, hostPath + " is not a picture (" + reader.errorString().toStdString() + ")");
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 

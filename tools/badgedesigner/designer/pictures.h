@@ -15,9 +15,9 @@ inline constexpr int kLargestSourceMegabytes = 256;
 // A picture file name: 8 characters, ".PCX".
 inline constexpr std::size_t kPictureNameLength = 12;
 
-// The capture source's picture: any format Qt reads, PCX through the image library. nullopt,
-// and why, when the file is missing or not a picture.
-std::optional<QImage> loadCaptureSource(const std::string &hostPath, std::string *why);
+// The picture in a file (a capture source, a stored picture): any format Qt reads, PCX through
+// the image library. nullopt, and why, when the file is missing or not a picture.
+std::optional<QImage> loadPicture(const std::string &hostPath, std::string *why);
 
 // A portrait drawn at that size, for a site without a capture source.
 QImage testPortrait(QSize size);
