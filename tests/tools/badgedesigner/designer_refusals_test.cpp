@@ -120,13 +120,23 @@ TEST(BadgeDesignerRefuses, CommandsOutOfOrderOrWhileBusy) {
     EXPECT_FALSE(designer.execute("[PRINT]"));
     EXPECT_EQ(designer.lastTraceLine(), refusal("\"[PRINT]\"", "no badge row 99"));
 
-    // A picture for a record that has no row is not kept.
-    ASSERT_TRUE(capture(designer));
+    EXPECT_FALSE(designer.execute("[BITMAP]"));
+    EXPECT_EQ(designer.lastTraceLine(), refusal("\"[BITMAP]\"", "no badge row 99"));
+
+    // A row another program deletes while its picture is taken: the picture is not kept.
+    insertBadgeRow(99, "Ninety-nine", "99");
+    ASSERT_TRUE(designer.execute("[BITMAP]"));
+    ASSERT_TRUE(waitForWindow(kBitmapWindow, true));
+    pxBadgeRecord doomed;
+    doomed.SetNumber("Datakey", 99);
+    ASSERT_TRUE(pxBadge().Delete(doomed));
+    ASSERT_TRUE(designer.closeWindow(kBitmapWindow));
+    ASSERT_TRUE(designer.waitUntilIdle());
     EXPECT_TRUE(designer.traced("capture 99: failed, no badge row; the picture is not kept"));
     EXPECT_EQ(filesIn(site.pictures), 0);
 
     // While a capture runs: no second job and no other layout; a selection is taken, and the
-    // capture still goes to the record it was started for.
+    // capture still goes to the record it was started for. So does a print.
     insertBadgeRow(5, "Five", "5");
     ASSERT_TRUE(designer.execute("[SELECT WHERE DataKey = 5]"));
     ASSERT_TRUE(designer.execute("[BITMAP]"));
@@ -141,6 +151,12 @@ TEST(BadgeDesignerRefuses, CommandsOutOfOrderOrWhileBusy) {
     ASSERT_TRUE(designer.waitUntilIdle());
     EXPECT_EQ(photoOf(5).size(), 12u);
     EXPECT_EQ(photoOf(6), "");
+
+    ASSERT_TRUE(designer.execute("[SELECT WHERE DataKey = 5]"));
+    ASSERT_TRUE(designer.execute("[PRINT]"));
+    ASSERT_TRUE(designer.execute("[SELECT WHERE DataKey = 6]"));
+    ASSERT_TRUE(designer.waitUntilIdle());
+    EXPECT_TRUE(designer.traced("print 5: template 0 to PDF file " + site.pdf.string()));
 }
 
 TEST(BadgeDesignerRefuses, ACaptureSourceThatIsNoPictureChangesNothing) {

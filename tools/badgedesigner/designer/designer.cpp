@@ -90,7 +90,9 @@ bool Designer::execute(std::string_view text) {
     case Command::Kind::Print:
         trace_.line(shown + ": ok");
         busy_ = true;
-        QTimer::singleShot(0, this, &Designer::printSelected);
+        printKey_ = *selected_;
+        emit viewChanged();
+        QTimer::singleShot(0, this, &Designer::printRecord);
         return true;
     case Command::Kind::DdeModeOn: {
         const Mode before = mode_;
@@ -118,7 +120,7 @@ std::optional<std::string> Designer::takes(const Command &command) const {
         return "no layout is open";
     if (!selected_)
         return "no record is selected";
-    if (command.kind == Command::Kind::Print && !row_)
+    if (!row_)
         return "no badge row " + keyText();
     return std::nullopt;
 }
@@ -231,10 +233,11 @@ void Designer::finishCapture() {
     endJob();
 }
 
-void Designer::printSelected() {
-    const std::string shown = "print " + keyText();
+void Designer::printRecord() {
+    const std::string key = numberText(printKey_);
+    const std::string shown = "print " + key;
     std::string why;
-    const std::optional<BadgeRow> row = readBadgeRow(*selected_, &why);
+    const std::optional<BadgeRow> row = readBadgeRow(printKey_, &why);
     if (!row) {
         trace_.line(shown + ": failed, " + why);
         endJob();
@@ -244,7 +247,7 @@ void Designer::printSelected() {
     std::string pictureNote;
     const BadgeContent content = contentOf(*row, &pictureNote);
     orvessa::ui::PrintJob job;
-    job.title = "Badge " + keyText();
+    job.title = "Badge " + key;
     job.pageMm = {kCardWidthMm, kCardHeightMm};
     job.paintPage = [&](QPainter &painter, const QRectF &sheet, int) { drawBadge(painter, sheet, badge, content); };
     const orvessa::ui::PrintTarget target = settings_.printTarget();

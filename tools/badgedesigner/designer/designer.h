@@ -66,7 +66,7 @@ private:
     void startCapture(CaptureKind kind);
     void loadCapturePicture();
     void finishCapture();
-    void printSelected();
+    void printRecord();
     void setDdeMode();
     void endJob();
     void rereadRow();
@@ -82,6 +82,8 @@ private:
     std::optional<double> selected_;
     std::optional<BadgeRow> row_;
 
+    // The record a print is for; a selection made meanwhile does not change it.
+    double printKey_ = 0;
     // The running capture: its window, the record and photo it is for, the picture to take.
     QPointer<CaptureWindow> capture_;
     double captureKey_ = 0;
