@@ -63,48 +63,44 @@ bool Designer::execute(std::string_view text) {
     if (const auto reason = takes(*command))
         return refuse(shown, *reason);
     switch (command->kind) {
-    case Command::Kind::Open: {
-        bool created = false;
-        std::optional<BadgeLayout> layout = openLayout(orvessa::paths::hostPath(command->path), &created, &why);
-        if (!layout)
-            return refuse(shown, why + "; the layout open stays");
-        const std::size_t count = layout->templates().size();
-        trace_.line(shown + ": ok (" + std::to_string(count) + (count == 1 ? " template" : " templates") +
-                    (created ? ", a new layout file)" : ")"));
-        layout_ = std::move(layout);
-        layoutPath_ = command->path;
-        if (!createBadgeTable(&why))
-            trace_.line("badge table: " + why);
-        rereadRow();
-        return true;
-    }
-    case Command::Kind::Select:
-        selected_ = command->dataKey;
-        rereadRow();
-        trace_.line(shown + ": ok" + (row_ ? "" : " (no badge row yet)"));
-        return true;
-    case Command::Kind::Capture:
-        trace_.line(shown + ": ok");
-        startCapture(command->capture);
-        return true;
-    case Command::Kind::Print:
-        trace_.line(shown + ": ok");
-        busy_ = true;
-        printKey_ = *selected_;
-        emit viewChanged();
-        QTimer::singleShot(0, this, &Designer::printRecord);
-        return true;
-    case Command::Kind::DdeModeOn: {
-        const Mode before = mode_;
-        setDdeMode();
-        trace_.line(shown + ": ok (" +
-                    (before == mode_ ? std::string("stays in ") + modeName(mode_)
-                                     : std::string(modeName(before)) + " becomes " + modeName(mode_)) +
-                    " Mode)");
-        return true;
-    }
+    case Command::Kind::Open: return openLayoutFile(shown, command->path);
+    case Command::Kind::Select: select(shown, command->dataKey); return true;
+    case Command::Kind::Capture: startCapture(shown, command->capture); return true;
+    case Command::Kind::Print: startPrint(shown); return true;
+    case Command::Kind::DdeModeOn: setDdeMode(shown); return true;
     }
     return refuse(shown, "not a command");
+}
+
+bool Designer::openLayoutFile(const std::string &shown, const std::string &path) {
+    bool created = false;
+    std::string why;
+    std::optional<BadgeLayout> layout = openLayout(orvessa::paths::hostPath(path), &created, &why);
+    if (!layout)
+        return refuse(shown, why + "; the layout open stays");
+    const std::size_t count = layout->templates().size();
+    trace_.line(shown + ": ok (" + std::to_string(count) + (count == 1 ? " template" : " templates") +
+                (created ? ", a new layout file)" : ")"));
+    layout_ = std::move(layout);
+    layoutPath_ = path;
+    if (!createBadgeTable(&why))
+        trace_.line("badge table: " + why);
+    rereadRow();
+    return true;
+}
+
+void Designer::select(const std::string &shown, double dataKey) {
+    selected_ = dataKey;
+    rereadRow();
+    trace_.line(shown + ": ok" + (row_ ? "" : " (no badge row yet)"));
+}
+
+void Designer::startPrint(const std::string &shown) {
+    trace_.line(shown + ": ok");
+    busy_ = true;
+    printKey_ = *selected_;
+    emit viewChanged();
+    QTimer::singleShot(0, this, &Designer::printRecord);
 }
 
 // Why the command cannot be taken now; nullopt when it can.
@@ -137,11 +133,15 @@ std::optional<std::string> Designer::request(std::string_view item) {
     return answer;
 }
 
-void Designer::setDdeMode() {
-    if (mode_ != Mode::Browse)
-        return;
-    mode_ = settings_.afterDdeMode;
-    emit titleChanged(QString::fromStdString(title()));
+void Designer::setDdeMode(const std::string &shown) {
+    const Mode before = mode_;
+    if (mode_ == Mode::Browse) {
+        mode_ = settings_.afterDdeMode;
+        emit titleChanged(QString::fromStdString(title()));
+    }
+    const std::string change = before == mode_ ? std::string("stays in ") + modeName(mode_)
+                                               : std::string(modeName(before)) + " becomes " + modeName(mode_);
+    trace_.line(shown + ": ok (" + change + " Mode)");
 }
 
 void Designer::rereadRow() {
@@ -174,7 +174,8 @@ QImage Designer::preview() const {
     return renderBadge(badge, contentOf(*row_, nullptr));
 }
 
-void Designer::startCapture(CaptureKind kind) {
+void Designer::startCapture(const std::string &shown, CaptureKind kind) {
+    trace_.line(shown + ": ok");
     busy_ = true;
     rereadRow();
     captureKey_ = *selected_;

@@ -60,14 +60,15 @@ signals:
 private:
     bool refuse(const std::string &shown, const std::string &why);
     std::optional<std::string> takes(const Command &command) const;
-    void run(const Command &command);
-    void openLayoutFile(const std::string &path);
-    void select(double dataKey);
-    void startCapture(CaptureKind kind);
+    // Each of these traces the execute it runs (shown) with its outcome.
+    bool openLayoutFile(const std::string &shown, const std::string &path);
+    void select(const std::string &shown, double dataKey);
+    void startCapture(const std::string &shown, CaptureKind kind);
+    void startPrint(const std::string &shown);
+    void setDdeMode(const std::string &shown);
     void loadCapturePicture();
     void finishCapture();
     void printRecord();
-    void setDdeMode();
     void endJob();
     void rereadRow();
     BadgeContent contentOf(const BadgeRow &row, std::string *note) const;
