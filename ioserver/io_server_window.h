@@ -124,6 +124,8 @@ public:
     int ShowStringsHowOften() const { return showStringsHowOften_; }
     int ShowStringsWhat() const { return showStringsWhat_; }
 
+    // Puts a port into the frame as a child window (minimised when asked); the frame owns it.
+    PortWindow *AddPort(std::unique_ptr<IOPort> port, bool minimised);
     std::vector<PortWindow *> PortWindows() const;
     PortWindow *FindPortWindow(const std::string &portName) const;
     // Every port that is a packet transport (the networks).
@@ -152,7 +154,6 @@ private:
     void registerProgramWindow();
     std::int64_t answerProgramMessage(const ipc::WindowMessage &message);
     void dispatchMessage(const ServerMessage &message);
-    PortWindow *addPort(std::unique_ptr<IOPort> port, bool minimised);
     void createNetworkPorts(const std::string &type, bool connectFromSettings);
     void createOutputPorts();
     void skipPortType(const std::string &type);

@@ -50,7 +50,7 @@ void IOServerWindow::createNetworkPorts(const std::string &type, bool connectFro
     for (const std::string &id : portIdsOfType(type)) {
         if (FindPortWindow(id))
             continue;
-        PortWindow *window = addPort(std::make_unique<IONetwork>(id, ReadComPortRow(id)), false);
+        PortWindow *window = AddPort(std::make_unique<IONetwork>(id, ReadComPortRow(id)), false);
         std::fprintf(stderr, "IOServer: port %s (%s) ready\n", id.c_str(), type.c_str());
         if (!connectFromSettings)
             continue;
@@ -71,7 +71,7 @@ void IOServerWindow::createOutputPorts() {
     for (const std::string &id : portIdsOfType("Output")) {
         if (FindPortWindow(id))
             continue;
-        PortWindow *window = addPort(std::make_unique<SerialOutput>(id, ReadComPortRow(id)), true);
+        PortWindow *window = AddPort(std::make_unique<SerialOutput>(id, ReadComPortRow(id)), true);
         window->port().Open();
         std::fprintf(stderr, "IOServer: output port %s ready as number %d\n", id.c_str(), OutputPortNumber(id));
     }
@@ -82,7 +82,7 @@ void IOServerWindow::createOutputPorts() {
             RegisterOutputPort(output);
 }
 
-PortWindow *IOServerWindow::addPort(std::unique_ptr<IOPort> port, bool minimised) {
+PortWindow *IOServerWindow::AddPort(std::unique_ptr<IOPort> port, bool minimised) {
     auto *window = new PortWindow(std::move(port));
     QMdiSubWindow *sub = addChild(window);
     if (QMenu *systemMenu = sub->systemMenu())
