@@ -113,6 +113,7 @@ public:
     bool CloseConfirmed() const { return closeConfirmed_; }
     int TickCounter() const { return tickCounter_; }
     long PrivilegeMask() const { return privilegeMask_; }
+    bool OperatorLinkUp() const;
     const std::string &OperatorName() const { return operatorName_; }
     const std::string &StatusText() const { return statusText_; }
     void SetStatusText(const std::string &text);

@@ -37,6 +37,8 @@ void IOServerWindow::ConnectOperatorLink() {
     finishOperatorLinkCall();
 }
 
+bool IOServerWindow::OperatorLinkUp() const { return operatorLink_ && operatorLink_->IsConnected(); }
+
 void IOServerWindow::finishOperatorLinkCall() {
     operatorLinkBusy_ = false;
     EvInitMenu();
