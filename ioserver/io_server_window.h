@@ -96,7 +96,8 @@ public:
     virtual void ReadCommandMailslot();
     virtual void LoadTimeSchedules();
     virtual bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time);
-    // One step of every Event Control Language module; true when one reached its end.
+    // One step of every Event Control Language module; true when one reached its end (the
+    // module work then takes the ended ones out of its list).
     virtual bool StepModules();
     virtual void OpenDiagnostics();
     virtual void OpenModuleMonitor();
@@ -181,7 +182,6 @@ private:
     int showStringsHowOften_ = 0;
     int showStringsWhat_ = 0;
     int tickCounter_ = 0;
-    bool moduleDestroyed_ = false;
     bool quitFlag_ = false;
     bool closeConfirmed_ = false;
     bool closeRequested_ = false; // a close the server asked for itself, not the window manager's

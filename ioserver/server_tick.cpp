@@ -24,8 +24,7 @@ void IOServerWindow::EvTimer() {
         DebugString(fourth ? "Timer Loop Every Fourth\r\n" : "Timer Loop\r\n");
     for (PortWindow *port : PortWindows())
         QCoreApplication::postEvent(port, new PortTickEvent);
-    moduleDestroyed_ = StepModules();
-    moduleDestroyed_ = false;
+    StepModules();
     if (!fourth) {
         ++tickCounter_;
         return;
