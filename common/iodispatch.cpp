@@ -45,25 +45,20 @@ void report(const std::string &caption, const std::string &text) {
     orvessa::msgbox::showMessage(text, caption);
 }
 
-// A command that did not leave is always logged; the operator sees it, as the error number,
-// only while [Network] "Debug" is on.
-void reportDeliveryFailure(const std::string &caption, const orvessa::ipc::IpcError &error) {
-    std::fprintf(stderr, "orvessa: %s: %d (%s)\n", caption.c_str(), error.code, error.text.c_str());
-    using namespace orvessa;
-    if (ini::isFlagOn(ini::profileString(IniVocabulary[IV_Network], "Debug", "", kDebugBuffer)))
-        msgbox::showMessage(std::to_string(error.code), caption);
-}
-
 } // namespace
 
-IODispatch::IODispatch() {
+IODispatch::IODispatch()
+    : IODispatch(orvessa::ini::profileString(orvessa::IniVocabulary[orvessa::IV_Network],
+                                             orvessa::IniVocabulary[orvessa::IV_ServerName], kDefaultServerName,
+                                             kServerNameBuffer)) {}
+
+IODispatch::IODispatch(const std::string &mailslotServer) {
     using namespace orvessa;
-    const std::string network = IniVocabulary[IV_Network];
-    mailslotPath_ = ("\\\\" + ini::profileString(network, IniVocabulary[IV_ServerName], kDefaultServerName, kServerNameBuffer) +
-                     "\\mailslot\\messages").c_str();
+    mailslotPath_ = ("\\\\" + mailslotServer + "\\mailslot\\messages").c_str();
     if (IsTcpIpMode())
-        serverAddress_ =
-            ini::profileString(network, kServerAddressKey, kDefaultServerAddress, kServerAddressBuffer).c_str();
+        serverAddress_ = ini::profileString(IniVocabulary[IV_Network], kServerAddressKey, kDefaultServerAddress,
+                                            kServerAddressBuffer)
+                             .c_str();
 }
 
 const char *IODispatch::VerbOf(std::uint16_t code) {
@@ -120,8 +115,25 @@ bool IODispatch::Send(std::uint16_t code, const char *target, std::int32_t numbe
 
 bool IODispatch::Deliver(const std::string &command) {
     if (IsTcpIpMode())
-        return SendToIOServer(command.c_str(), serverAddress_.Text());
+        return SendDatagram(command);
     return WriteMailslot(command);
+}
+
+bool IODispatch::SendDatagram(const std::string &command) {
+    return SendToIOServer(command.c_str(), serverAddress_.Text());
+}
+
+void IODispatch::LogDeliveryFailure(const std::string &caption, int code, const std::string &reason) {
+    std::fprintf(stderr, "orvessa: %s: %d (%s)\n", caption.c_str(), code, reason.c_str());
+}
+
+// A command that did not leave is always logged; the operator sees it, as the error number,
+// only while [Network] "Debug" is on.
+void IODispatch::ReportDeliveryFailure(const std::string &caption, int code, const std::string &reason) {
+    LogDeliveryFailure(caption, code, reason);
+    using namespace orvessa;
+    if (ini::isFlagOn(ini::profileString(IniVocabulary[IV_Network], "Debug", "", kDebugBuffer)))
+        msgbox::showMessage(std::to_string(code), caption);
 }
 
 bool IODispatch::WriteMailslot(const std::string &command) {
@@ -133,12 +145,12 @@ bool IODispatch::WriteMailslot(const std::string &command) {
             break;
     }
     if (!opened) {
-        reportDeliveryFailure("Creating MailBox Error", slot.lastError());
+        ReportDeliveryFailure("Creating MailBox Error", slot.lastError().code, slot.lastError().text);
         return false;
     }
     // The reader takes the text with its zero byte, as one message.
     if (!slot.write(QByteArray(command.c_str(), static_cast<qsizetype>(command.size() + 1)))) {
-        reportDeliveryFailure("Writing MailBox Error", slot.lastError());
+        ReportDeliveryFailure("Writing MailBox Error", slot.lastError().code, slot.lastError().text);
         return false;
     }
     if (IsMailSlotOutputOpen()) {

@@ -66,9 +66,21 @@ public:
     // null when all are safe.
     static const char *ForgingField(const char *target, const char *text, const char *extra);
 
+protected:
+    // Another program family's build: mailslotServer is the computer part of the mailslot path
+    // ("." for this computer); the server address is read as for every build.
+    explicit IODispatch(const std::string &mailslotServer);
+    // Hands the command to the I/O server as one datagram (TCP/IP mode): the monitoring
+    // client's sender, unless a build has its own.
+    virtual bool SendDatagram(const std::string &command);
+    // A command that did not leave the mailslot way: the failure's caption ("Creating MailBox
+    // Error", "Writing MailBox Error"), system error number and reason. Logged, every one.
+    virtual void LogDeliveryFailure(const std::string &caption, int code, const std::string &reason);
+
 private:
     bool Deliver(const std::string &command);
     bool WriteMailslot(const std::string &command);
+    void ReportDeliveryFailure(const std::string &caption, int code, const std::string &reason);
 
     nstring mailslotPath_;
     nstring serverAddress_;

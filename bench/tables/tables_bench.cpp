@@ -20,7 +20,6 @@
 #include <memory>
 #include <random>
 #include <sqlite3.h>
-#include <csignal>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -262,56 +261,43 @@ bool uncheckedIncrement(pxBenchCard &cards) {
     return cards.Update(fresh);
 }
 
-// A second program doing the same increments on the same row for as long as the case runs.
-class Rival {
-public:
-    explicit Rival(bool (*increment)(pxBenchCard &)) {
-        orvessa::dbengine::shutdown(); // no idle handle may cross the fork
-        pid_ = fork();
-        if (pid_ == 0) {
-            for (;;)
-                increment(*site().cards);
-        }
-    }
-    ~Rival() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+// Two programs each make kIncrements increments of the same row, starting together; the case
+// is the time until both are done. The checked loop retries when the other came first.
+constexpr int kIncrements = 200;
 
-private:
-    pid_t pid_ = -1;
-};
+bool incrementTimes(bool (*increment)(pxBenchCard &), pxBenchCard &cards, int times) {
+    for (int done = 0; done < times;) {
+        if (increment(cards))
+            ++done;
+        else if (cards.LastResult() != orvessa::dbengine::kRecordChanged)
+            return false;
+    }
+    return true;
+}
 
-void SharedIncrement_ours(benchmark::State &state) {
+void sharedIncrements(benchmark::State &state, bool (*increment)(pxBenchCard &)) {
     auto &s = site();
-    Rival rival(checkedIncrement);
-    long retries = 0;
     for (auto _ : state) {
-        while (!checkedIncrement(*s.cards)) {
-            if (s.cards->LastResult() != orvessa::dbengine::kRecordChanged) {
-                state.SkipWithError("update failed");
-                return;
-            }
-            ++retries;
-        }
+        orvessa::dbengine::shutdown(); // no idle handle may cross the fork
+        const pid_t other = fork();
+        if (other == 0)
+            _exit(incrementTimes(increment, *s.cards, kIncrements) ? 0 : 1);
+        const bool mine = incrementTimes(increment, *s.cards, kIncrements);
+        int status = 0;
+        waitpid(other, &status, 0);
+        if (!mine || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("an increment failed");
     }
-    state.counters["retries"] = static_cast<double>(retries);
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 2 * kIncrements);
 }
 
-void SharedIncrement_baseline(benchmark::State &state) {
-    auto &s = site();
-    Rival rival(uncheckedIncrement);
-    for (auto _ : state)
-        if (!uncheckedIncrement(*s.cards))
-            state.SkipWithError("update failed");
-    state.SetItemsProcessed(state.iterations());
-}
+void SharedIncrement_ours(benchmark::State &state) { sharedIncrements(state, checkedIncrement); }
+void SharedIncrement_baseline(benchmark::State &state) { sharedIncrements(state, uncheckedIncrement); }
 
 } // namespace
 
-BENCHMARK(SharedIncrement_ours)->Name("SharedIncrement/ours")->UseRealTime();
-BENCHMARK(SharedIncrement_baseline)->Name("SharedIncrement/baseline")->UseRealTime();
+BENCHMARK(SharedIncrement_ours)->Name("SharedIncrement/ours")->UseRealTime()->Iterations(5);
+BENCHMARK(SharedIncrement_baseline)->Name("SharedIncrement/baseline")->UseRealTime()->Iterations(5);
 BENCHMARK(Insert_ours)->Name("Insert/ours")->Iterations(300);
 BENCHMARK(Insert_baseline)->Name("Insert/baseline")->Iterations(300);
 BENCHMARK(FindByKey_ours)->Name("FindByKey/ours");

@@ -61,8 +61,9 @@ Result makeEmptyFile(const std::string &hostPath, const std::string &path) {
     return kOk;
 }
 
-// Writes the empty table into a new file at hostPath.
-Result writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc) {
+} // namespace
+
+Result detail::writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc) {
     if (Result r = makeEmptyFile(hostPath, path); r != kOk)
         return r;
     const std::string view = tableViewSql(std::filesystem::path(hostPathOf(path)).stem().string(), desc);
@@ -113,6 +114,13 @@ Result writeNewFile(const std::string &hostPath, const std::string &path, const 
     return rc == SQLITE_OK ? kOk : fail(kFailure, sqlite3_errstr(rc), {"Table: " + path, "Operation: create"});
 }
 
+std::string detail::privateBuildName(const std::string &hostPath) {
+    static std::atomic<unsigned> serial{0};
+    return hostPath + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+}
+
+namespace {
+
 // A walk through every row with the checks every cursor makes: a cell of the wrong kind is
 // no fault of the file's pages, so the integrity check passes it.
 Result walkWholeTable(const std::string &path) {
@@ -144,9 +152,7 @@ Result createTable(const std::string &path, const TableDesc &desc) {
 
     // Built under a private name and linked into place, so no program ever opens a half-made
     // table and two programs creating the same table at once make exactly one.
-    static std::atomic<unsigned> serial{0};
-    const std::string temp =
-        hostPath + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+    const std::string temp = privateBuildName(hostPath);
     Result r = writeNewFile(temp, path, desc);
     if (r == kOk && ::link(temp.c_str(), hostPath.c_str()) != 0) {
         const int err = errno;

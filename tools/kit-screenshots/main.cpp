@@ -1,6 +1,7 @@
 // Shows the kit's windows as a person sees them and saves each as a PNG: the logon box, a
 // main frame with its tool bar and status bar, the About box, the splash picture, a dialog
-// holding one of each list control, and each page of the preferences dialog.
+// holding one of each list control, each page of the preferences dialog, and the table utility's
+// window after a rebuild.
 // Run under a real X server (scripts/screenshot uses xvfb-run): kit-screenshots <folder>
 #include "custlib/about_dialog.h"
 #include "custlib/access_frame.h"
@@ -11,6 +12,7 @@
 #include "controls_dialog.h"
 #include "platform/ui/dialog.h"
 #include "tools/kit-screenshots/prefs_shots.h"
+#include "tools/kit-screenshots/vosker_shot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,5 +113,6 @@ int main(int argc, char **argv) {
     splash.Dismiss();
 
     ok = shots::SavePreferencesPages(dir, save) && ok;
+    ok = shots::SaveTableUtilityAfterRebuild(dir, save) && ok;
     return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 #include <QTest>
+#include <QTcpServer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <vector>
@@ -18,6 +19,13 @@ quint16 freePort() {
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0);
     return probe.localPort();
+}
+
+// A TCP port free a moment ago (a free UDP port says nothing of TCP).
+quint16 freeTcpPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 QByteArray readSome(QIODevice &device, int atLeast) {
@@ -107,10 +115,16 @@ void expectRoundTrip(PipeServer &server, const std::string &path) {
 
 TEST(Pipe, LocalAndTcpStreamsBothWays) {
     test::TempSite site;
-    const quint16 port = freePort();
-    site.writeIni("[IPC]\nPipe readpipe Port=" + std::to_string(port) + "\n");
+    // Another program may take a port between the look and the listen: a few tries.
     PipeServer server;
-    ASSERT_TRUE(server.listen("readpipe")) << server.lastError().text;
+    quint16 port = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = freeTcpPort();
+        site.writeIni("[IPC]\nPipe readpipe Port=" + std::to_string(port) + "\n");
+        if (server.listen("readpipe"))
+            break;
+    }
+    ASSERT_TRUE(server.isListening()) << server.lastError().text;
     EXPECT_EQ(server.tcpPort(), port);
     expectRoundTrip(server, R"(\\.\pipe\readpipe)");
     expectRoundTrip(server, R"(\\127.0.0.1\pipe\ReadPipe)");

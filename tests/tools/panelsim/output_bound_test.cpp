@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 // Feeding stops after this long even when the line never holds the sender back.
-constexpr int kFloodMs = 5000;
+constexpr int kFloodMs = 15000;
 // The line has taken nothing for this long: the sender is held back.
 constexpr int kHeldBackMs = 300;
 
@@ -111,9 +111,12 @@ struct Flood {
     bool heldBack = false;
 };
 
-// Feeds the line from the peer, never reading, until it takes nothing for kHeldBackMs, the
-// flood time is up or watch() answers false; watch runs between rounds.
-Flood floodWithoutReading(Peer &peer, const std::function<bool()> &watch) {
+// Feeds the line from the peer, never reading, until it takes nothing for kHeldBackMs (and,
+// where the test can see it, the simulator says it stopped reading: on a loaded machine a
+// pause alone proves nothing), the flood time is up or watch() answers false; watch runs
+// between rounds.
+Flood floodWithoutReading(Peer &peer, const std::function<bool()> &watch,
+                          const std::function<bool()> &stoppedReading = [] { return true; }) {
     Stream stream;
     Flood flood;
     std::string next = stream.next(64 * 1024);
@@ -126,7 +129,7 @@ Flood floodWithoutReading(Peer &peer, const std::function<bool()> &watch) {
             flood.taken += next.substr(0, count);
             next = next.substr(count) + stream.next(count);
             sinceTaken.restart();
-        } else if (sinceTaken.elapsed() >= kHeldBackMs) {
+        } else if (sinceTaken.elapsed() >= kHeldBackMs && stoppedReading()) {
             flood.heldBack = true;
             break;
         }
@@ -185,10 +188,13 @@ TEST(PanelOutputBound, EchoHoldsBackAPeerThatDoesNotReadAndCatchesUpWhenItDoes) 
         ASSERT_TRUE(peer->isOpen());
 
         std::size_t mostQueued = 0;
-        const Flood flood = floodWithoutReading(*peer, [&] {
-            mostQueued = std::max(mostQueued, sim.queuedOut());
-            return true;
-        });
+        const Flood flood = floodWithoutReading(
+            *peer,
+            [&] {
+                mostQueued = std::max(mostQueued, sim.queuedOut());
+                return true;
+            },
+            [&] { return !far->isReading(); });
         EXPECT_TRUE(flood.heldBack) << "the line took " << flood.taken.size() << " bytes and still reads";
         EXPECT_FALSE(far->isReading());
         // An echo runs ahead of the limit by no more than the answer to one read.
