@@ -1,5 +1,6 @@
 #include "ioserver/io_server_app.h"
 
+#include "common/names.h"
 #include "ioserver/io_server_window.h"
 #include "ioserver/server_messages.h"
 
@@ -49,7 +50,7 @@ IOServerWindow *IOServerApp::CreateServerWindow() {
 IOServerWindow *IOServerApp::ServerWindow() const { return static_cast<IOServerWindow *>(mainWindow()); }
 
 void IOServerApp::OnRegister(DDETransaction &t) {
-    if (t.name1 == orvessa::dde::Name("Commander"))
+    if (t.name1 == orvessa::dde::Name(ProgramTable[PT_DdeCommander]))
         if (IOServerWindow *window = ServerWindow())
             window->PostMessage(WM_OPERATOR_LINK);
 }

@@ -4,6 +4,7 @@
 #include "common/audit/audit_trail.h"
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_conversation.h"
+#include "common/names.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/general_options.h"
@@ -36,6 +37,8 @@ IOServerModes &ServerModes() {
 }
 
 IOServerWindow *IOServerWindow::Current() { return mainWindow; }
+
+const char *IOServerWindow::GetClassName() const { return ProgramTable[PT_ClassIOServer]; }
 
 IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
     // The frame has no close box: the server closes when another program (or a signal) asks.
@@ -83,6 +86,7 @@ void IOServerWindow::readSettings() {
     queueCheckInterval_ = std::strtol(ini::profileString(kTitle, "Check Scheduler", "10000").c_str(), nullptr, 10);
 }
 
+// Menu "IDM_IOCOMMANDS"; command 100 has no item, it comes from the diagnostics' callers.
 void IOServerWindow::buildMenu() {
     setMenu({
         {0, "&Window",

@@ -41,8 +41,7 @@ IOServerModes &ServerModes();
 class IOServerWindow : public ui::MdiFrame {
     Q_OBJECT
 public:
-    static constexpr const char *kTitle = "IOServer";
-    static constexpr const char *kWindowClass = "IOServerWindow";
+    static constexpr const char *kTitle = "IOServer"; // the program table's title of the I/O server
     static constexpr int kTimerId = 1;
     static constexpr int kTickMs = 500;
 
@@ -70,7 +69,8 @@ public:
 
     // --- the server's own operations
     virtual void SetupWindow();
-    virtual const char *GetClassName() const { return kWindowClass; }
+    // The window class of the shared program table, by which other programs find this window.
+    virtual const char *GetClassName() const;
     virtual void CloseServerWindow();
     virtual bool CanClose();
     virtual void EvClose();

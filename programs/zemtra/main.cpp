@@ -9,6 +9,7 @@
 // SIGINT close it as the commander station's close does. Exit code 0 after a close, 1 when
 // it could not start (another I/O server runs for the same runtime folder), 2 for a command
 // line it does not understand.
+#include "common/names.h"
 #include "common/pxmanager.h"
 #include "custlib/general_options.h"
 #include "ioserver/io_server_app.h"
@@ -104,7 +105,7 @@ int main(int argc, char **argv) {
     orvessa::ServerModes().tcpIp = NetworkSettingOn("Networked") && NetworkSettingOn("TCPIP");
 
     orvessa::ipc::InstanceLock instance;
-    if (instance.acquire("iosem") != orvessa::ipc::InstanceLock::Result::Acquired)
+    if (instance.acquire(orvessa::ProgramTable[orvessa::PT_SemIOServer]) != orvessa::ipc::InstanceLock::Result::Acquired)
         return RefuseSecondServer(argc, argv);
 
     std::fprintf(stderr, "IOServer: starting, site %s, pid %d\n", orvessa::paths::siteRoot().c_str(), getpid());
