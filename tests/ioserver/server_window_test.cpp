@@ -1,12 +1,15 @@
 // The I/O server's main window in this process: start-up rows, port windows by type, the
 // clock and its debug strings, the close menu and what is left once the window goes.
+#include "ioserver/io_network.h"
 #include "ioserver/io_table_set.h"
 #include "ioserver/port_window.h"
 #include "ioserver/serial_output.h"
 #include "server_fixture.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 namespace orvessa::test {
 namespace {
@@ -70,6 +73,42 @@ TEST(ServerStart, AComportRowGetsTheWindowOfItsTypeOnceAndOutputPortsTheirNumber
     w.CreatePorts(); // the command "update"
     w.CreatePorts();
     check("after two updates");
+}
+
+TEST(ServerPorts, APortWindowOffersItsTrafficAndListViewsAndShowsItsKindsPicture) {
+    ServerRig rig({}, "[Ports]\nCOM1=/nonexistent/a\nCOM2=/nonexistent/b\n");
+    ServerRig::addComPort("COM1", "Serial");
+    ServerRig::addComPort("COM2", "Output");
+    IOServerWindow &w = rig.start();
+    PortWindow *network = w.FindPortWindow("COM1");
+    PortWindow *output = w.FindPortWindow("COM2");
+    ASSERT_TRUE(network && output);
+    EXPECT_FALSE(network->windowIcon().isNull()) << "a direct line's picture";
+    EXPECT_TRUE(output->windowIcon().isNull()) << "an output port has none";
+
+    auto *sub = qobject_cast<QMdiSubWindow *>(network->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QStringList items;
+    for (QAction *action : sub->systemMenu()->actions())
+        if (!action->isSeparator())
+            items << action->text();
+    for (const char *item : {"&Display Window", "Lar&ge Icons", "S&mall Icons", "&List", "&Detail"})
+        EXPECT_TRUE(items.contains(item)) << item << " in " << items.join(", ").toStdString();
+
+    network->command(PortWindow::kLargeIcons);
+    EXPECT_EQ(network->network()->listType(), 0);
+    network->command(PortWindow::kDetail);
+    EXPECT_EQ(network->network()->listType(), 3);
+
+    // "Display Window" of the frame opens the active port's traffic window, and is grayed while
+    // that window shows.
+    w.mdiArea()->setActiveSubWindow(sub);
+    EXPECT_TRUE(w.CommandEnabled(IOServerWindow::CM_DISPLAY_WINDOW));
+    w.command(IOServerWindow::CM_DISPLAY_WINDOW);
+    EXPECT_NE(network->port().trafficWindow(), nullptr);
+    EXPECT_FALSE(w.CommandEnabled(IOServerWindow::CM_DISPLAY_WINDOW));
+    w.EvInitMenu();
+    EXPECT_FALSE(w.menuAction(IOServerWindow::CM_DISPLAY_WINDOW)->isEnabled());
 }
 
 TEST(ServerClock, DebugModeLogsEveryTickAndMarksEveryFourth) {
