@@ -63,10 +63,12 @@ Result makeEmptyFile(const std::string &hostPath, const std::string &path) {
 
 } // namespace
 
-Result detail::writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc) {
+Result detail::writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc,
+                            const std::string &tableName) {
     if (Result r = makeEmptyFile(hostPath, path); r != kOk)
         return r;
-    const std::string view = tableViewSql(std::filesystem::path(hostPathOf(path)).stem().string(), desc);
+    const std::string view =
+        tableViewSql(tableName.empty() ? std::filesystem::path(hostPathOf(path)).stem().string() : tableName, desc);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto failed = [&](int code) {
@@ -138,7 +140,7 @@ Result walkWholeTable(const std::string &path) {
 
 } // namespace
 
-Result createTable(const std::string &path, const TableDesc &desc) {
+Result createTable(const std::string &path, const TableDesc &desc, const std::string &tableName) {
     if (Result r = checkDescription(desc, path); r != kOk)
         return r;
     const std::string hostPath = hostPathOf(path);
@@ -153,7 +155,7 @@ Result createTable(const std::string &path, const TableDesc &desc) {
     // Built under a private name and linked into place, so no program ever opens a half-made
     // table and two programs creating the same table at once make exactly one.
     const std::string temp = privateBuildName(hostPath);
-    Result r = writeNewFile(temp, path, desc);
+    Result r = writeNewFile(temp, path, desc, tableName);
     if (r == kOk && ::link(temp.c_str(), hostPath.c_str()) != 0) {
         const int err = errno;
         r = err == EEXIST ? fail(kTableExists, "The table already exists.", {"Table: " + path})

@@ -71,7 +71,9 @@ void shutdown();
 // maps into the site folder, POSIX paths are used as given.
 
 // Creates a new, empty table file; never replaces one (kTableExists).
-Result createTable(const std::string &path, const TableDesc &desc);
+// tableName names the view a person reads the rows by with the sqlite3 tool (empty: the
+// file's name without its extension).
+Result createTable(const std::string &path, const TableDesc &desc, const std::string &tableName = {});
 // Full integrity check of a table file; kIndexOutOfDate with the findings as context.
 Result verifyTable(const std::string &path);
 // True while some program holds a persistent lock on the table.

@@ -97,7 +97,8 @@ Result readStoredDescription(sqlite3 *db, const std::string &tablePath, TableDes
 
 // Writes an empty table as createTable makes it into a new file at hostPath (the file must not
 // exist); tablePath names the table (its view) and the site's modes apply.
-Result writeNewFile(const std::string &hostPath, const std::string &tablePath, const TableDesc &desc);
+Result writeNewFile(const std::string &hostPath, const std::string &tablePath, const TableDesc &desc,
+                    const std::string &tableName = {});
 
 // A name beside hostPath under which a file is built before it is linked or renamed into
 // place; what a killed program leaves under such names is removed later (leftovers).

@@ -1,7 +1,7 @@
 // Shows the kit's windows as a person sees them and saves each as a PNG: the logon box, a
 // main frame with its tool bar and status bar, the About box, the splash picture, a dialog
-// holding one of each list control, each page of the preferences dialog, and the table utility's
-// window after a rebuild.
+// holding one of each list control, each page of the preferences dialog, the table utility's
+// window after a rebuild, and the badge designer stand-in's main window and capture window.
 // Run under a real X server (scripts/screenshot uses xvfb-run): kit-screenshots <folder>
 #include "custlib/about_dialog.h"
 #include "custlib/access_frame.h"
@@ -11,6 +11,7 @@
 #include "custlib/splash.h"
 #include "controls_dialog.h"
 #include "platform/ui/dialog.h"
+#include "tools/kit-screenshots/badge_shots.h"
 #include "tools/kit-screenshots/prefs_shots.h"
 #include "tools/kit-screenshots/vosker_shot.h"
 
@@ -114,5 +115,6 @@ int main(int argc, char **argv) {
 
     ok = shots::SavePreferencesPages(dir, save) && ok;
     ok = shots::SaveTableUtilityAfterRebuild(dir, save) && ok;
+    ok = shots::SaveBadgeDesigner(dir, save) && ok;
     return ok ? 0 : 1;
 }
