@@ -60,8 +60,11 @@ IOAccessPoint::IOAccessPoint(IOApm &apm, const std::string &name, int address, b
 
 void IOAccessPoint::CardEvent(int address, int code, const std::string &card, const std::string &text,
                               timedate::Seconds time) {
-    if (address == this->address())
-        cardReads_.push_back({code, card, text, time});
+    if (address != this->address())
+        return;
+    cardReads_.push_back({code, card, text, time});
+    if (cardReads_.size() > kKeptReads)
+        cardReads_.pop_front();
 }
 
 void SetIOPointMaker(IOPointMaker maker) { installedMaker() = std::move(maker); }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+#include <deque>
 
 namespace orvessa {
 
@@ -90,13 +90,14 @@ public:
         std::string text;
         timedate::Seconds time = 0;
     };
-    // Kept until the door's own events are raised from them.
+    // The latest reads are kept until the door's own events are raised from them.
+    static constexpr std::size_t kKeptReads = 64;
     void CardEvent(int address, int code, const std::string &card, const std::string &text,
                    timedate::Seconds time) override;
-    const std::vector<CardRead> &cardReads() const { return cardReads_; }
+    const std::deque<CardRead> &cardReads() const { return cardReads_; }
 
 private:
-    std::vector<CardRead> cardReads_;
+    std::deque<CardRead> cardReads_;
 };
 
 enum class PointType { Input, Output, Access };
