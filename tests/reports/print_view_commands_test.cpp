@@ -137,21 +137,24 @@ TEST(ReportCommands, CriteriaChangeDiscardsTheBuild) {
     EXPECT_EQ(FindText(recorder, 1, "Name: row 2"), nullptr);
 }
 
-// Esc during a long build ends it: the report is thrown away with a message, nothing prints.
+// A long build returns to the window after about a slice, so Esc during it ends it: the report
+// is thrown away with a message and nothing prints.
 TEST(ReportCommands, BuildCancelledWithEscapeIsDiscarded) {
-    ReportSite site("FileSize=50\n");
-    CSampleView view(nullptr, Rows(5000));
-    view.maxRowsPerStep = 100;
+    ReportSite site("Slice=5\n");
+    constexpr std::size_t kRows = 300000;
+    CSampleView view(nullptr, Rows(kRows));
+    std::size_t rowsReadAtEscape = 0;
     ui::queueDialogDriver([&](ui::Dialog &dialog) {
-        for (int i = 0; i < 500 && view.buildSteps < 3; ++i)
+        for (int i = 0; i < 2000 && view.buildSteps < 3; ++i)
             QTest::qWait(2);
         ASSERT_EQ(dialog.resourceId(), CBuildReportDlg::kResourceId);
+        rowsReadAtEscape = view.RowsRead();
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     auto recorder = CellRecorder(100, 29);
     PrintTo(view, recorder);
     EXPECT_GE(view.buildSteps, 3);
-    EXPECT_LT(view.buildSteps, 50) << "stopped before the end";
+    EXPECT_LT(rowsReadAtEscape, kRows) << "each step returned with rows left";
     EXPECT_EQ(recorder.documents(), 0);
     EXPECT_EQ(ui::pendingPrintDialogAnswers(), 1u) << "no print dialog";
     EXPECT_FALSE(view.IsBuilt());

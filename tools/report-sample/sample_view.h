@@ -48,7 +48,7 @@ public:
     const std::string &FaceName() const { return m_szFaceName; }
     int FontSize() const { return m_nFontSize; }
     unsigned FontType() const { return m_nFontType; }
-    void SetRows(std::vector<SampleRow> rows) { m_rows = std::move(rows); }
+    std::size_t RowsRead() const { return m_nNextRow; }
 
 private:
     static ui::DialogResource Form();
