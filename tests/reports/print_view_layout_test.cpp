@@ -4,6 +4,8 @@
 #include "tests/reports/report_test_support.h"
 #include "tests/support/pdf_tools.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -29,6 +31,17 @@ void ExpectCells(const ui::TextRecorder &recorder, const std::vector<Cell> &cell
 }
 
 } // namespace
+
+// The report font of every machine: "Courier New" is Liberation Mono, whose average width is
+// its advance, so cells and text line up.
+TEST(ReportLayout, CourierNewIsTheMetricCompatibleLiberationMono) {
+    QFont font("Courier New");
+    font.setPixelSize(200);
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Mono");
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(metrics.averageCharWidth(), 120);
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("Page: 12")), 8 * 120);
+}
 
 TEST(ReportLayout, ReportWithoutLinesIsOnePageOfHeaderAndCriteria) {
     ReportSite site;
