@@ -54,13 +54,14 @@ private:
 class ReportAppTest : public ::testing::Test {
 protected:
     // The printer is a PDF file, so no start-up asks for one.
-    explicit ReportAppTest(const std::string &extraIni = "") {
+    ReportAppTest() {
         RegisterKindrelResources();
-        WriteIni(extraIni);
+        WriteIni();
     }
-    void WriteIni(const std::string &extraIni) const {
+    // reportManager: more keys of [Report Manager]; moreIni: further sections.
+    void WriteIni(const std::string &reportManager = "", const std::string &moreIni = "") const {
         site.writeIni("[Report Manager]\nPrintDevice=,," + (Root() / "printed.pdf").string() + "\nSlice=1\n" +
-                      extraIni);
+                      reportManager + moreIni);
     }
     ~ReportAppTest() override {
         app.reset();
