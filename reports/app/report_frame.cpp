@@ -22,6 +22,9 @@ constexpr const char *kApplicationName = "ReportMan";
 
 // Shows an MDI child as a stored show command asks.
 void ShowWithCommand(QMdiSubWindow *frame, int show) {
+    if (show != 7 && show != 4 && show != 8)
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
     switch (show) {
     case 2:
     case 6:
@@ -29,9 +32,6 @@ void ShowWithCommand(QMdiSubWindow *frame, int show) {
     case 3: frame->showMaximized(); break;
     default: frame->showNormal(); break;
     }
-    if (show != 7 && show != 4 && show != 8)
-        if (QMdiArea *area = frame->mdiArea())
-            area->setActiveSubWindow(frame);
 }
 
 } // namespace
@@ -55,15 +55,12 @@ void CRptChildFrame::PreCreateWindow() {
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_normalPos = QPoint(std::max(0, m_nX), std::max(0, m_nY));
-    move(m_normalPos);
 }
 
-void CRptChildFrame::ActivateFrame(int) {
-    if (isMinimized() || isMaximized() || !isVisible())
-        ShowWithCommand(this, m_nShowCmd);
-    else if (QMdiArea *area = mdiArea())
-        area->setActiveSubWindow(this);
-}
+// The MDI area places a new window where it likes; the frame then moves to its own place.
+void CRptChildFrame::PlaceFrame() { move(m_normalPos); }
+
+void CRptChildFrame::ActivateFrame(int) { ShowWithCommand(this, m_nShowCmd); }
 
 void CRptChildFrame::SetView(CPrintView *view) { setWidget(view); }
 
@@ -114,6 +111,7 @@ CMainDoc *CReportDocTemplate::OpenDocumentFile(const std::string &title, bool) {
     frame->SetView(view);
     if (m_addToHost)
         m_addToHost(frame);
+    frame->PlaceFrame();
     view->OnInitialUpdate();
     frame->ActivateFrame();
     return document;

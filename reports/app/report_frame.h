@@ -35,8 +35,10 @@ public:
     ~CRptChildFrame() override;
 
     const std::string &Section() const { return m_strSection; }
-    // Caption, system menu and minimise box only; placed at X and Y, each at least 0.
+    // Caption, system menu and minimise box only; its place is X and Y, each at least 0.
     void PreCreateWindow();
+    // Moves the frame to its place once it is in the MDI area.
+    void PlaceFrame();
     // Shown with the stored show command, whatever is asked.
     void ActivateFrame(int showCommand = -1);
     void SetView(CPrintView *view);

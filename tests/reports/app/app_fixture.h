@@ -60,8 +60,9 @@ protected:
     }
     // reportManager: more keys of [Report Manager]; moreIni: further sections.
     void WriteIni(const std::string &reportManager = "", const std::string &moreIni = "") const {
-        site.writeIni("[Report Manager]\nPrintDevice=,," + (Root() / "printed.pdf").string() + "\nSlice=1\n" +
-                      reportManager + moreIni);
+        const bool ownPrinter = reportManager.find("PrintDevice=") != std::string::npos;
+        const std::string printer = ownPrinter ? "" : "PrintDevice=,," + (Root() / "printed.pdf").string() + "\n";
+        site.writeIni("[Report Manager]\n" + printer + "Slice=1\n" + reportManager + moreIni);
     }
     ~ReportAppTest() override {
         app.reset();
