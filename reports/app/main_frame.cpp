@@ -9,6 +9,7 @@
 #include "reports/app/report_ids.h"
 #include "reports/print_view.h"
 
+#include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
@@ -174,20 +175,24 @@ std::int64_t CMainFrame::OnStationMessage(std::uint32_t number, std::uint64_t wP
     case kMsgCloseReportManager:
         ui::postMessage(this, ui::MsgClose);
         return 0;
-    case ui::MsgClose:
-        // A report being built, printed or previewed runs inside its view: the frame closes
-        // once that job has ended.
-        if (m_app.IsBusy())
-            PostLater(number, wParam, lParam);
-        else
-            close();
-        return 0;
+    case ui::MsgClose: close(); return 0;
     default: return 0;
     }
 }
 
 void CMainFrame::PostLater(std::uint32_t number, std::uint64_t wParam, std::int64_t lParam) {
     QTimer::singleShot(kRetryMs, this, [this, number, wParam, lParam] { ui::postMessage(this, number, wParam, lParam); });
+}
+
+// A report being built, printed or previewed runs inside its view, and a logon may be waiting
+// for the stations: the frame closes once that has ended.
+void CMainFrame::closeEvent(QCloseEvent *event) {
+    if (m_app.IsBusy()) {
+        event->ignore();
+        PostLater(ui::MsgClose, 0, 0);
+        return;
+    }
+    ui::MdiFrame::closeEvent(event);
 }
 
 void CMainFrame::cleanupWindow() {

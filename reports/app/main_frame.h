@@ -51,6 +51,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void cleanupWindow() override;
 
 private:

@@ -93,8 +93,9 @@ CAboutDlg::CAboutDlg(QWidget *parent) : ui::Dialog(parent, Resource()) {
     AttachButton(this, ui::IdOk, "OK", kBitmapOkUp, kBitmapOkDown, kBitmapOkFocus);
 }
 
-void CAboutDlg::setupWindow() {
-    ui::Dialog::setupWindow();
+// Centred once shown, when the size it is laid out at is known.
+void CAboutDlg::showEvent(QShowEvent *event) {
+    ui::Dialog::showEvent(event);
     CentreOnMainWindow(this);
 }
 

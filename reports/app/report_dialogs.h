@@ -39,7 +39,7 @@ public:
     static ui::DialogResource Resource();
 
 protected:
-    void setupWindow() override;
+    void showEvent(QShowEvent *event) override;
 };
 
 // Logs an operator on through the application's Logon; a failure shows its reason, empties

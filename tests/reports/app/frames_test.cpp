@@ -1,11 +1,13 @@
 // The main frame's commands and the report frames: what the menus enable for which rights,
 // where a report window opens and how it comes back, help.
 #include "platform/ui/common_dialogs.h"
+#include "reports/app/report_dialogs.h"
 #include "reports/app/report_tables.h"
 #include "reports/print_view.h"
 #include "tests/reports/app/app_fixture.h"
 #include "tools/report-sample/sample_view.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPrinterInfo>
@@ -191,4 +193,33 @@ TEST(ReportTableAccess, EngineFailuresShowOnlyInDebugModeAsTheirCode) {
         EXPECT_EQ(boxes.boxes[0].text, c.box);
         EXPECT_EQ(boxes.boxes[0].caption, "BDE Error");
     }
+}
+
+// The About box and the progress window open centred on the main window.
+TEST_F(Frames, AboutAndProgressWindowsOpenAtTheMainWindowsCentre) {
+    LogOn("op1", "one");
+    auto centred = [&](const QWidget &w) {
+        const QRect m = Frame().frameGeometry(), own = w.frameGeometry();
+        return own.topLeft() == QPoint(m.left() + m.width() / 2 - own.width() / 2, m.top() + m.height() / 2 - own.height() / 2);
+    };
+    bool aboutCentred = false;
+    std::string aboutTitle;
+    ui::queueDialogDriver([&](ui::Dialog &about) {
+        aboutTitle = about.windowTitle().toStdString();
+        aboutCentred = centred(about);
+        about.notify(ui::IdOk, ui::Notify::Clicked);
+    });
+    Frame().command(ID_APP_ABOUT);
+    EXPECT_EQ(aboutTitle, "About Velcor Access");
+    EXPECT_TRUE(aboutCentred);
+
+    CProgressDlg progress(&Frame());
+    progress.setWindowTitle("Deleting Files...");
+    ASSERT_TRUE(progress.Create());
+    progress.SetFileText("Deleting C:\\Archive\\card.db");
+    progress.SetPercentText("25%");
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_TRUE(centred(progress));
+    EXPECT_EQ(progress.control<QLabel>(IDC_PROGRESS_FILE)->text().toStdString(), "Deleting C:\\Archive\\card.db");
+    EXPECT_EQ(progress.control<QLabel>(IDC_PROGRESS_PERCENT)->text().toStdString(), "25%");
 }
