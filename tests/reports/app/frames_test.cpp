@@ -223,3 +223,40 @@ TEST_F(Frames, AboutAndProgressWindowsOpenAtTheMainWindowsCentre) {
     EXPECT_EQ(progress.control<QLabel>(IDC_PROGRESS_FILE)->text().toStdString(), "Deleting C:\\Archive\\card.db");
     EXPECT_EQ(progress.control<QLabel>(IDC_PROGRESS_PERCENT)->text().toStdString(), "25%");
 }
+
+// Which reports an operator change closes: nothing for the whole mask, else the Operator report
+// and every report whose bit the mask lacks.
+TEST(ReportRights, OperatorChangeClosesTheReportsWhoseRightIsGone) {
+    struct Case {
+        long mask;
+        std::vector<int> closed;
+    } cases[] = {
+        {0x1FFFF, {}},
+        {0x3FFFF, {RptOperator}},
+        {0x1004, {RptCardholder, RptAccess, RptCardStates, RptCardDifference, RptCardEvents, RptSystemEvents,
+                  RptOperator, RptSystem}},
+        {0x1411, {RptPointStates, RptPointEvents, RptOperator}},
+        {0x1000, {RptCardholder, RptAccess, RptCardStates, RptCardDifference, RptPointStates, RptCardEvents,
+                  RptPointEvents, RptSystemEvents, RptOperator, RptSystem}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReportsClosedFor(c.mask), c.closed) << std::hex << "mask 0x" << c.mask;
+    EXPECT_EQ(MaskOf(131071.0), 0x1FFFF);
+    EXPECT_EQ(MaskOf(-1.0), -1);
+    EXPECT_EQ(MaskOf(1e12), 0x7FFFFFFF) << "held to 32 bits";
+}
+
+// A report whose frame cannot be made stays closed, with the class library's message.
+TEST_F(Frames, ReportWhoseWindowCannotBeMadeStaysClosed) {
+    ui::queueDialogDriver([](ui::Dialog &dialog) { TypeLogon(dialog, "op1", "one"); });
+    Make({});
+    app->SetReportWindows(RptCardholder, {[]() -> CRptChildFrame * { return nullptr; },
+                                          [](CRptChildFrame *) -> CPrintView * { return nullptr; }});
+    ASSERT_TRUE(app->InitInstance());
+    Frame().command(kReports[RptCardholder].commandId);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Failed to create empty document.");
+    EXPECT_EQ(boxes.boxes[0].caption, "ReportMan");
+    EXPECT_EQ(app->OpenDocument(RptCardholder), nullptr);
+    EXPECT_TRUE(Enabled(kReports[RptCardholder].commandId));
+}
