@@ -35,7 +35,9 @@ bool DatagramSocket::sendTo(const QHostAddress &host, quint16 port, const QByteA
     error_.clear();
     if (socket_->writeDatagram(data, host, port) == data.size())
         return true;
-    error_ = makeError(EIO, "send to " + host.toString().toStdString() + ":" + std::to_string(port) + ": " +
+    // A full send buffer is the one failure that passes by itself.
+    const int code = socket_->error() == QAbstractSocket::TemporaryError ? EWOULDBLOCK : EIO;
+    error_ = makeError(code, "send to " + host.toString().toStdString() + ":" + std::to_string(port) + ": " +
                                 socket_->errorString().toStdString());
     return false;
 }

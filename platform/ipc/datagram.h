@@ -30,8 +30,9 @@ public:
     bool isBound() const;
     quint16 localPort() const;
 
-    // Sends one datagram; false with lastError when the system refused it. Sending to a port
-    // nobody listens on is not an error (UDP tells nothing) and never waits.
+    // Sends one datagram; false with lastError when the system refused it (EWOULDBLOCK while
+    // the send buffer is full, EIO otherwise). Sending to a port nobody listens on is not an
+    // error (UDP tells nothing) and never waits.
     bool sendTo(const QHostAddress &host, quint16 port, const QByteArray &data);
     // As sendTo, with host a dotted address or a name looked up now.
     bool sendToHost(const std::string &host, quint16 port, const QByteArray &data);
