@@ -27,9 +27,10 @@ std::size_t ServerNotices::OpenBoxes() {
     return open_.size();
 }
 
-// A box deletes itself when closed; a hidden one counts as closed too.
+// A box deletes itself when closed; one dismissed without closing is hidden. A box that is
+// only out of sight (its window minimised) is still open.
 void ServerNotices::forgetClosed() {
-    std::erase_if(open_, [](const auto &entry) { return !entry.second || !entry.second->isVisible(); });
+    std::erase_if(open_, [](const auto &entry) { return !entry.second || entry.second->isHidden(); });
 }
 
 } // namespace orvessa

@@ -3,6 +3,7 @@
 #include "ioserver/event_sender.h"
 #include "ioserver/io_service.h"
 #include "ioserver/io_services.h"
+#include "ioserver/traffic_display.h"
 #include "platform/ipc/datagram.h"
 #include "server_fixture.h"
 #include "subscriber_process.h"
@@ -38,6 +39,14 @@ struct TcpIpMode {
 
 bool waitFor(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
 
+// The server's traffic window, as far as the sender writes to it.
+class TrafficText : public TrafficDisplay {
+public:
+    void AppendTraffic(int, std::string_view text) override { text_.append(text); }
+    void PortClosing() override {}
+    std::string text_;
+};
+
 TEST(ServerDatagrams, EachEventIsOneDatagramOfTheEventTextAndTheItemStaysUntouched) {
     EventManagerStandIn manager;
     TcpIpMode mode;
@@ -60,6 +69,27 @@ TEST(ServerDatagrams, EachEventIsOneDatagramOfTheEventTextAndTheItemStaysUntouch
     EXPECT_EQ(station.request("Exception"), "");
     EXPECT_EQ(w.EventDatagrams()->Host(), QHostAddress("127.0.0.1"));
     EXPECT_EQ(w.EventDatagrams()->LookupsStarted(), 0) << "a dotted address needs no look-up";
+}
+
+TEST(ServerDatagrams, ASendThatFailsIsShownAndTracedAndTheNextEventStillGoes) {
+    EventManagerStandIn manager;
+    TcpIpMode mode;
+    ServerRig rig({}, manager.ini("127.0.0.1"));
+    IOServerWindow &w = rig.start();
+    TrafficText traffic;
+    w.SetProgramTraffic(&traffic);
+    const std::string tooLong(70000, 'x'); // more than one datagram carries
+    PostException("R", NMessage(2, tooLong, 0, 5, 0), "Plant");
+    PostException("R", NMessage(2, "fits", 0, 6, 0), "Plant");
+    w.SetProgramTraffic(nullptr);
+
+    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
+    EXPECT_EQ(rig.boxes.boxes[0].caption, "Send Failed");
+    EXPECT_NE(rig.boxes.boxes[0].text.find("127.0.0.1"), std::string::npos) << rig.boxes.boxes[0].text;
+    EXPECT_EQ(traffic.text_, "FAILED- 127.0.0.1 - R\rPlant\r2\r5\r0\r\r" + tooLong + "\r" +
+                                 "127.0.0.1 - R\rPlant\r2\r6\r0\r\rfits\r");
+    ASSERT_TRUE(waitFor([&] { return manager.datagrams.size() == 1; }));
+    EXPECT_EQ(manager.datagrams[0], QByteArray("R\rPlant\r2\r6\r0\r\rfits"));
 }
 
 TEST(ServerDatagrams, AHostNameHoldsTheEventsInOrderUntilItIsFound) {
