@@ -46,17 +46,16 @@ void EventSender::useAddress(const std::string &address) {
 }
 
 void EventSender::sendNow(const std::string &text) {
-    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    const std::string where = host_.toString().toStdString();
+    const QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
     if (socket_->sendTo(host_, port_, bytes)) {
-        trace(where + " - " + text);
+        trace("", text);
         return;
     }
     const ipc::IpcError &error = socket_->lastError();
     if (error.code == EWOULDBLOCK)
         return;
     notices_.Show(error.text, "Send Failed");
-    trace("FAILED- " + where + " - " + text);
+    trace("FAILED- ", text);
     // A name is looked up again for the next event: the computer may have moved.
     if (!literal_ && state_ == Resolved)
         state_ = Idle;
@@ -125,9 +124,10 @@ void EventSender::reportDropped() {
     dropped_ = 0;
 }
 
-void EventSender::trace(const std::string &line) {
+// The traffic window, when open, gets the address, " - ", the text and a carriage return.
+void EventSender::trace(const char *mark, const std::string &text) {
     if (TrafficDisplay *display = traffic_ ? traffic_() : nullptr) {
-        display->AppendTraffic(1, line);
+        display->AppendTraffic(1, mark + host_.toString().toStdString() + " - " + text);
         display->AppendTraffic(1, "\r");
     }
 }

@@ -57,7 +57,7 @@ private:
     void lookupFailed(const ipc::IpcError &error);
     void retryDue();
     void reportDropped();
-    void trace(const std::string &line);
+    void trace(const char *mark, const std::string &text);
 
     ServerNotices &notices_;
     std::function<TrafficDisplay *()> traffic_;

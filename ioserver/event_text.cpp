@@ -22,7 +22,11 @@ std::string EventText(const std::string &source, const NMessage &message, const 
         EventField(message.secondText),
         EventField(message.text),
     };
+    std::size_t size = std::size(fields);
+    for (const std::string &field : fields)
+        size += field.size();
     std::string text;
+    text.reserve(size);
     for (const std::string &field : fields) {
         if (&field != &fields[0])
             text += kEventFieldSeparator;

@@ -18,10 +18,14 @@ namespace orvessa {
 void ServerPublisher::publishException(const std::string &response, const NMessage &message,
                                        const std::string &network, const std::string &apm, const std::string &point) {
     // A message left without a time happened now.
-    const timedate::Seconds time = NMessage::OrNow(message.time);
-    NMessage stamped = message;
-    stamped.time = time;
-    const std::string text = EventText(response, stamped, network, apm, point);
+    std::string text;
+    if (message.time != 0) {
+        text = EventText(response, message, network, apm, point);
+    } else {
+        NMessage stamped = message;
+        stamped.time = NMessage::OrNow(0);
+        text = EventText(response, stamped, network, apm, point);
+    }
     if (window_.EventDatagrams())
         window_.SendEventDatagram(text, window_.ServerAddress());
     else
