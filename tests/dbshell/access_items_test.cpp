@@ -33,8 +33,8 @@ struct ColumnCase {
     const char *name;
     const RecStringView &item;
     int column;
-    int textLength;        // -1: no such column
-    const char *text;      // when there is one
+    int textLength;   // -1: no such column
+    const char *text; // when there is one
     const char *title;
 };
 
@@ -59,7 +59,8 @@ TEST(AccessItemsTest, ColumnsPastTheLastAnswerMinusOneAndLeaveTheTextAlone) {
         nstring text("unchanged"), title("unchanged");
         EXPECT_EQ(c.item.GetText(c.column, text), c.textLength) << c.name;
         EXPECT_STREQ(text.Text(), c.text ? c.text : "unchanged") << c.name;
-        EXPECT_EQ(c.item.GetColumnTitle(c.column, title), c.title ? static_cast<int>(std::strlen(c.title)) : -1) << c.name;
+        const int titleLength = c.title ? static_cast<int>(std::strlen(c.title)) : -1;
+        EXPECT_EQ(c.item.GetColumnTitle(c.column, title), titleLength) << c.name;
         EXPECT_STREQ(title.Text(), c.title ? c.title : "unchanged") << c.name;
     }
     EXPECT_EQ(group.ColumnCount(), 2);
