@@ -12,7 +12,7 @@ AccessIntervalCheck::AccessIntervalCheck(const char *accessGroup)
     LoadGroupDoors(accessGroup);
     for (const nstring &hash : doors_) {
         pairs_.push_back(std::make_unique<AccessIntervalPair>(hash.Text(), kStateUnchanged));
-        LoadDoorIntervals(*pairs_.back());
+        pairs_.back()->LoadIntervals(ReadStoredIntervals(hash.Text(), *intervals_));
     }
 }
 
@@ -26,10 +26,6 @@ void AccessIntervalCheck::LoadGroupDoors(const char *accessGroup) {
         doors_.Add(hash);
 }
 
-void AccessIntervalCheck::LoadDoorIntervals(AccessIntervalPair &pair) {
-    pair.LoadIntervals(pair.Hash().c_str(), *intervals_);
-}
-
 AccessIntervalPair *AccessIntervalCheck::FindDoor(const std::string &hash) const {
     for (const auto &pair : pairs_)
         if (pair->Hash() == hash)
@@ -37,11 +33,22 @@ AccessIntervalPair *AccessIntervalCheck::FindDoor(const std::string &hash) const
     return nullptr;
 }
 
-StringList AccessIntervalCheck::ScheduleIntervals(const AccessScheduleData &schedule) {
-    StringList names;
+const StringList &AccessIntervalCheck::ScheduleIntervals(const AccessScheduleData &schedule) {
+    const std::string name = schedule.GetScheduleName();
+    const auto known = scheduleIntervals_.find(name);
+    if (known != scheduleIntervals_.end())
+        return known->second;
+    StringList &names = scheduleIntervals_[name];
     timeIntervals_->FieldListWhere(names, pxTimeIntervalRecord::Index("Name"),
-                                   pxTimeIntervalRecord::Index("Time Schedule Name"), schedule.GetScheduleName());
+                                   pxTimeIntervalRecord::Index("Time Schedule Name"), name.c_str());
     return names;
+}
+
+const StoredIntervals &AccessIntervalCheck::StoredRows(const std::string &hash) {
+    const auto known = freshRows_.find(hash);
+    if (known != freshRows_.end())
+        return known->second;
+    return freshRows_[hash] = ReadStoredIntervals(hash, *intervals_);
 }
 
 bool AccessIntervalCheck::Refuse() {
@@ -62,18 +69,19 @@ bool AccessIntervalCheck::CanAddSchedule(const StringPairList &group, const Acce
 }
 
 bool AccessIntervalCheck::AddSchedule(const AccessScheduleData &schedule) {
+    freshRows_.clear();
     const std::string hash = schedule.Access().GetSecondText();
     AccessIntervalPair *pair = FindDoor(hash);
     if (!pair) {
         pairs_.push_back(std::make_unique<AccessIntervalPair>(hash.c_str(), kStateNew));
         pair = pairs_.back().get();
-        LoadDoorIntervals(*pair);
+        pair->LoadIntervals(StoredRows(hash));
     }
     const AccessIntervalData context = BuildContext(schedule);
     AccDataList sharing;
     if (context.Shares())
         CollectSharingPoints(context, sharing);
-    const StringList added = ScheduleIntervals(schedule);
+    const StringList &added = ScheduleIntervals(schedule);
     if (!CheckCapacity(context, *pair, sharing, added))
         return Refuse();
     AccessIntervalPair borrowed(hash.c_str(), kStateNew);
@@ -99,15 +107,12 @@ void AccessIntervalCheck::DoorIntervalNames(const std::string &hash, SortedStrin
             if (!names.HasMember(name))
                 (set.count != 0 ? names : released).Add(name);
         }
-    const pxConditions ofDoor{{pxAccessIntervalRecord::Index("Hash Number"), hash}};
-    pxAccessIntervalRecord row;
-    for (bool found = intervals_->SelectWhere(row, ofDoor); found; found = intervals_->SelectNext(row, ofDoor)) {
-        const nstring name(row.Text("Time Interval"));
-        const bool releasedHere = released.HasMember(name) && ReadTimesUsed(row.Text("Times Used")) == 1;
+    for (const StoredInterval &row : StoredRows(hash)) {
+        const nstring name(row.interval.c_str());
+        const bool releasedHere = released.HasMember(name) && row.used == 1;
         if (!names.HasMember(name) && !releasedHere)
             names.Add(name);
     }
-    intervals_->SelectEnd();
 }
 
 // The sharing access points have one list of released names, apart from the access point's
@@ -158,14 +163,9 @@ void AccessIntervalCheck::BorrowSharedIntervals(const AccDataList &points, Acces
                 else
                     take(set);
             }
-        const pxConditions ofDoor{{pxAccessIntervalRecord::Index("Hash Number"), hash}};
-        pxAccessIntervalRecord row;
-        for (bool found = intervals_->SelectWhere(row, ofDoor); found; found = intervals_->SelectNext(row, ofDoor)) {
-            const int count = ReadTimesUsed(row.Text("Times Used"));
-            if (!(released.HasMember(nstring(row.Text("Time Interval"))) && count == 1))
-                take({row.Text("Time Interval"), kStateUnchanged, count, row.Text("APM Zone")});
-        }
-        intervals_->SelectEnd();
+        for (const StoredInterval &row : StoredRows(hash))
+            if (!(released.HasMember(nstring(row.interval.c_str())) && row.used == 1))
+                take({row.interval, kStateUnchanged, row.used, row.zone});
     }
 }
 

@@ -12,15 +12,20 @@
 // together: both doors of a dual-door 4410 or 4420, and the first door with the floor groups
 // of a 4420k that has floors.
 //
-// Save writes each interval's uses as the change this engine made to what it read, under the
-// row's lock, so uses another program saved meanwhile are kept.
+// Where an access point is and what its panel allows is read once per engine, as are the
+// intervals of each time schedule; an access point's stored rows are read afresh for each
+// schedule added. Save writes each interval's uses as the change this engine made to what it
+// read, so uses another program saved meanwhile are kept, all rows in one run of changes.
 #include "common/strlist.h"
 #include "dbshell/access_items.h"
 #include "dbshell/interval_pair.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class pxAccessInterval;
 class pxAccessSchedule;
@@ -29,8 +34,6 @@ class pxAPM4420k;
 class pxPoint;
 class pxPointGroupType;
 class pxTimeInterval;
-class pxAccessIntervalRecord;
-class pxPointRecord;
 
 // The error code of a refused schedule: string 780 + 11, "Adding this will exceed the door's
 // time interval capacity."
@@ -79,13 +82,22 @@ public:
     std::uint16_t ErrorCode() const { return error_; }
 
 private:
+    // Where an access point is: its row's name, panel and door number, read once.
+    struct AccessPointPlace {
+        bool found = false;
+        std::string name, network, apm;
+        int door = 0; // 1 or 2 for a door, 0 for a floor group
+    };
+
     void LoadGroupDoors(const char *accessGroup);
-    void LoadDoorIntervals(AccessIntervalPair &pair);
     AccessIntervalPair *FindDoor(const std::string &hash) const;
-    StringList ScheduleIntervals(const AccessScheduleData &schedule);
+    const StringList &ScheduleIntervals(const AccessScheduleData &schedule);
+    const StoredIntervals &StoredRows(const std::string &hash);
 
     AccessIntervalData BuildContext(const AccessScheduleData &schedule);
-    void LoadPanelLimits(AccessIntervalData &context);
+    const AccessPointPlace &DoorPlace(const std::string &hash, const std::string &name = {});
+    const AccessPointPlace &FloorPlace(const std::string &hash, const std::string &name = {});
+    const PanelLimits &LoadPanelLimits(const std::string &network, const std::string &apm);
     void SetSharingFlags(AccessIntervalData &context);
     void CollectSharingPoints(const AccessIntervalData &context, AccDataList &points);
 
@@ -98,10 +110,10 @@ private:
     void ReturnBorrowedIntervals(AccessIntervalPair &pair, const AccessIntervalPair &borrowed);
     bool Refuse();
 
-    void SaveDoor(AccessIntervalPair &pair);
+    bool SaveIntervals(std::vector<std::string> &written);
     bool SaveInterval(AccessIntervalPair &pair, const IntervalSet &set, const std::string &pointName);
-    void MarkDoorModified(pxPointRecord &door);
-    std::string FloorGroupName(const std::string &hash);
+    bool RewriteInterval(AccessIntervalPair &pair, const IntervalSet &set, const StoredInterval &row, int change);
+    void MarkDoorsModified(const std::vector<std::string> &hashes);
 
     std::uint16_t error_ = 0;
     SortedStringSet doors_;
@@ -113,4 +125,10 @@ private:
     std::unique_ptr<pxPointGroupType> groups_;
     std::unique_ptr<pxTimeInterval> timeIntervals_;
     std::unique_ptr<pxAPM4420k> elevators_;
+    // Read once per engine: a schedule added and removed again takes off what it added.
+    std::map<std::string, StringList> scheduleIntervals_;
+    std::map<std::string, AccessPointPlace> doorPlaces_, floorPlaces_;
+    std::map<std::pair<std::string, std::string>, PanelLimits> panels_;
+    // Read once per AddSchedule, for every access point it looks at.
+    std::map<std::string, StoredIntervals> freshRows_;
 };

@@ -18,42 +18,72 @@ bool typeIs(const AccessScheduleData &schedule, const char *type) {
     return std::strcmp(schedule.Access().GetThirdText(), type) == 0;
 }
 
+// A row of that name, hash number and type: first by its name, the table's key, which
+// nearly always finds it at once; else by the hash number.
+template <class Table, class Row>
+bool findAccessPoint(Table &table, Row &row, const std::string &name, const std::string &hash, const char *type) {
+    if (!name.empty()) {
+        row.SetText("Name", name);
+        if (table.FindByKeys(row, 1) && hash == row.Text("Hash Number") && std::strcmp(row.Text("Type"), type) == 0)
+            return true;
+    }
+    return table.FindWhere(row, {{Row::Index("Hash Number"), hash}, {Row::Index("Type"), type}});
+}
+
 } // namespace
+
+const AccessIntervalCheck::AccessPointPlace &AccessIntervalCheck::DoorPlace(const std::string &hash,
+                                                                            const std::string &name) {
+    const auto known = doorPlaces_.find(hash);
+    if (known != doorPlaces_.end())
+        return known->second;
+    AccessPointPlace &place = doorPlaces_[hash];
+    pxPointRecord door;
+    if (findAccessPoint(*points_, door, name, hash, kDoorType))
+        place = {true, door.Text("Name"), door.Text("Network"), door.Text("APM"),
+                 std::atoi(door.Text("Address")) - (kFirstDoorAddress - 1)};
+    return place;
+}
+
+const AccessIntervalCheck::AccessPointPlace &AccessIntervalCheck::FloorPlace(const std::string &hash,
+                                                                             const std::string &name) {
+    const auto known = floorPlaces_.find(hash);
+    if (known != floorPlaces_.end())
+        return known->second;
+    AccessPointPlace &place = floorPlaces_[hash];
+    pxPointGroupTypeRecord group;
+    if (findAccessPoint(*groups_, group, name, hash, kFloorType))
+        place = {true, group.Text("Name"), group.Text("Network"), group.Text("APM"), 0};
+    return place;
+}
 
 AccessIntervalData AccessIntervalCheck::BuildContext(const AccessScheduleData &schedule) {
     AccessIntervalData context;
     context.schedule = &schedule;
-    const char *hash = schedule.Access().GetSecondText();
-    if (typeIs(schedule, kFloorType)) {
-        pxPointGroupTypeRecord group;
-        if (!groups_->FindWhere(group, {{pxPointGroupTypeRecord::Index("Hash Number"), hash},
-                                        {pxPointGroupTypeRecord::Index("Type"), kFloorType}}))
-            return context;
-        context.limits.apm = group.Text("APM");
-        context.limits.network = group.Text("Network");
-    } else if (typeIs(schedule, kDoorType)) {
-        pxPointRecord door;
-        if (!points_->FindWhere(door, {{pxPointRecord::Index("Hash Number"), hash},
-                                       {pxPointRecord::Index("Type"), kDoorType}}))
-            return context;
-        context.limits.apm = door.Text("APM");
-        context.limits.network = door.Text("Network");
-        context.door = std::atoi(door.Text("Address")) - (kFirstDoorAddress - 1);
-    } else {
+    const std::string hash = schedule.Access().GetSecondText(), name = schedule.Access().GetFirstText();
+    const bool floor = typeIs(schedule, kFloorType);
+    if (!floor && !typeIs(schedule, kDoorType))
         return context;
-    }
-    LoadPanelLimits(context);
+    const AccessPointPlace &place = floor ? FloorPlace(hash, name) : DoorPlace(hash, name);
+    if (!place.found)
+        return context;
+    context.door = place.door;
+    context.limits = LoadPanelLimits(place.network, place.apm);
     SetSharingFlags(context);
     return context;
 }
 
-void AccessIntervalCheck::LoadPanelLimits(AccessIntervalData &context) {
-    const std::string apm = context.limits.apm, network = context.limits.network;
-    PanelLimits &limits = context.limits;
-    limits = PanelLimits{};
+const PanelLimits &AccessIntervalCheck::LoadPanelLimits(const std::string &network, const std::string &apm) {
+    const auto key = std::make_pair(network, apm);
+    const auto known = panels_.find(key);
+    if (known != panels_.end())
+        return known->second;
+    PanelLimits &limits = panels_[key];
     pxAPMRecord row;
-    if (!apms_->FindWhere(row, {{pxAPMRecord::Index("Network"), network}, {pxAPMRecord::Index("Name"), apm}}))
-        return;
+    row.SetText("Name", apm);
+    row.SetText("Network", network);
+    if (!apms_->Find(row))
+        return limits;
     limits.apm = apm;
     limits.network = network;
     limits.model = ApmModelCode(row.Text("Type"));
@@ -65,10 +95,11 @@ void AccessIntervalCheck::LoadPanelLimits(AccessIntervalData &context) {
     limits.oneSchedulePerDoor = limits.model == kModel4410;
     if (limits.model == kModel4420k) {
         pxAPM4420kRecord elevator;
-        limits.floors = elevators_->FindWhere(elevator, {{pxAPM4420kRecord::Index("Name"), apm},
-                                                         {pxAPM4420kRecord::Index("Network"), network}}) &&
-                        std::atoi(elevator.Text("Floors")) != 0;
+        elevator.SetText("Name", apm);
+        elevator.SetText("Network", network);
+        limits.floors = elevators_->Find(elevator) && std::atoi(elevator.Text("Floors")) != 0;
     }
+    return limits;
 }
 
 void AccessIntervalCheck::SetSharingFlags(AccessIntervalData &context) {
@@ -81,6 +112,7 @@ void AccessIntervalCheck::SetSharingFlags(AccessIntervalData &context) {
     }
 }
 
+// Read afresh each time: a door or floor group added to the panel meanwhile shares at once.
 void AccessIntervalCheck::CollectSharingPoints(const AccessIntervalData &context, AccDataList &points) {
     const std::string own = context.schedule->Access().GetSecondText();
     const pxConditions doorsOfPanel{{pxPointRecord::Index("APM"), context.limits.apm},

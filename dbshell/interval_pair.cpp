@@ -42,15 +42,26 @@ IntervalSetList::iterator AccessIntervalPair::FindSet(const std::string &name) {
     return std::find_if(sets_.begin(), sets_.end(), [&](const IntervalSet &s) { return s.name == name; });
 }
 
-void AccessIntervalPair::LoadIntervals(const char *hash, pxAccessInterval &table) {
-    const pxConditions ofDoor{{pxAccessIntervalRecord::Index("Hash Number"), hash ? hash : ""}};
+StoredIntervals ReadStoredIntervals(const std::string &hash, pxAccessInterval &table) {
+    StoredIntervals rows;
+    const pxConditions ofDoor{{pxAccessIntervalRecord::Index("Hash Number"), hash}};
     pxAccessIntervalRecord row;
-    for (bool found = table.SelectWhere(row, ofDoor); found; found = table.SelectNext(row, ofDoor)) {
-        const int count = ReadTimesUsed(row.Text("Times Used"));
-        sets_.push_back({row.Text("Time Interval"), kStateUnchanged, count, row.Text("APM Zone")});
-        stored_[row.Text("Time Interval")] = count;
-    }
+    for (bool found = table.SelectWhere(row, ofDoor); found; found = table.SelectNext(row, ofDoor))
+        rows.push_back({row.Text("Door"), row.Text("Time Interval"), row.Text("APM Zone"),
+                        ReadTimesUsed(row.Text("Times Used"))});
     table.SelectEnd();
+    return rows;
+}
+
+void AccessIntervalPair::LoadIntervals(const char *hash, pxAccessInterval &table) {
+    LoadIntervals(ReadStoredIntervals(hash ? hash : "", table));
+}
+
+void AccessIntervalPair::LoadIntervals(const StoredIntervals &rows) {
+    for (const StoredInterval &row : rows) {
+        sets_.push_back({row.interval, kStateUnchanged, row.used, row.zone});
+        stored_[row.interval] = row;
+    }
 }
 
 bool AccessIntervalPair::AddInterval(const std::string &name) {
@@ -110,7 +121,7 @@ void AccessIntervalPair::Borrow(const IntervalSet &shared) {
         *it = shared;
 }
 
-int AccessIntervalPair::StoredCount(const std::string &name) const {
+const StoredInterval *AccessIntervalPair::Stored(const std::string &name) const {
     const auto it = stored_.find(name);
-    return it == stored_.end() ? 0 : it->second;
+    return it == stored_.end() ? nullptr : &it->second;
 }

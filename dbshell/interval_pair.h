@@ -32,6 +32,16 @@ struct IntervalSet {
 };
 using IntervalSetList = std::vector<IntervalSet>;
 
+// A row of "accint" as read: the access point's name it was stored under, the interval, its
+// zone and its uses.
+struct StoredInterval {
+    std::string point, interval, zone;
+    int used = 0;
+};
+using StoredIntervals = std::vector<StoredInterval>;
+// The rows of one hash number, in table order.
+StoredIntervals ReadStoredIntervals(const std::string &hash, pxAccessInterval &table);
+
 class AccessIntervalPair {
 public:
     AccessIntervalPair(const char *hash, int state) : hash_(hash ? hash : ""), state_(state) {}
@@ -44,6 +54,7 @@ public:
 
     // A set per "accint" row of the hash number, in table order, unchanged.
     void LoadIntervals(const char *hash, pxAccessInterval &table);
+    void LoadIntervals(const StoredIntervals &rows);
     // One more use: a used interval keeps its letter; an unused or new one takes
     // NextFreeZone. The set goes to the end of the list, changed. Always true.
     bool AddInterval(const std::string &name);
@@ -60,9 +71,13 @@ public:
     // at the end: the access points share the panel's zones.
     void Borrow(const IntervalSet &shared);
 
-    // "Times Used" of the stored row as this pair last read or wrote it (0: no row).
-    int StoredCount(const std::string &name) const;
-    void NoteStored(const std::string &name, int count) { stored_[name] = count; }
+    // The stored row of an interval as this pair last read or wrote it; null when there was
+    // none. Its uses are what Save's changes are counted from.
+    const StoredInterval *Stored(const std::string &name) const;
+    void NoteStored(const StoredInterval &row) { stored_[row.interval] = row; }
+    void ForgetStored(const std::string &name) { stored_.erase(name); }
+    const std::map<std::string, StoredInterval> &StoredRows() const { return stored_; }
+    void SetStoredRows(std::map<std::string, StoredInterval> rows) { stored_ = std::move(rows); }
 
 private:
     IntervalSetList::iterator FindSet(const std::string &name);
@@ -70,7 +85,7 @@ private:
     std::string hash_;
     int state_;
     IntervalSetList sets_;
-    std::map<std::string, int> stored_;
+    std::map<std::string, StoredInterval> stored_;
 };
 using AIPairList = std::vector<std::unique_ptr<AccessIntervalPair>>;
 

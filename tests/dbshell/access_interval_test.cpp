@@ -256,3 +256,34 @@ TEST_F(SaveTest, NothingIsQueuedWhenTheQueueMayNotSend) {
     EXPECT_EQ(modifiedOf("D1"), "Y");
     EXPECT_EQ(queue->PathCount(), 0u);
 }
+
+// Another group's engine removed the door's last use of an interval and saved while this one
+// added a use: the row comes back with this engine's use alone.
+TEST_F(SaveTest, ARowDeletedMeanwhileComesBackWithThisEnginesUses) {
+    addStoredInterval("D1", "101", "I03", "C", 1);
+    addAccessSchedule("G", "D1", "101", "Old");
+    addAccessSchedule("H", "D1", "101", "Old");
+    AccessIntervalCheck adding("G"), removing("H");
+    ASSERT_TRUE(adding.AddSchedule(scheduleItem("G", "D1", "101", "Night")));
+    ASSERT_TRUE(removing.RemoveSchedule(scheduleItem("H", "D1", "101", "Night")));
+    removing.Save();
+    EXPECT_EQ(storedIntervals(), std::vector<std::string>{});
+    adding.Save();
+    EXPECT_EQ(storedIntervals(), (std::vector<std::string>{"D1 I03 C 1", "D1 I04 A 1"}));
+}
+
+// The intervals of a time schedule are those the engine first read: a schedule taken off
+// again takes off what it brought, even when its intervals were edited meanwhile.
+TEST_F(SaveTest, AScheduleTakenOffTakesOffWhatItBrought) {
+    addStoredInterval("D1", "101", "I01", "A", 1);
+    addAccessSchedule("G", "D1", "101", "Old");
+    AccessIntervalCheck engine("G");
+    ASSERT_TRUE(engine.AddSchedule(scheduleItem("G", "D1", "101", "Day")));
+    pxTimeIntervalRecord more;
+    more.SetText("Name", "I09");
+    more.SetText("Time Schedule Name", "Day");
+    ASSERT_TRUE(pxTimeInterval().Insert(more));
+    ASSERT_TRUE(engine.RemoveSchedule(scheduleItem("G", "D1", "101", "Day")));
+    engine.Save();
+    EXPECT_EQ(storedIntervals(), (std::vector<std::string>{"D1 I01 A 1"}));
+}
