@@ -106,8 +106,9 @@ struct Site {
         std::filesystem::copy_file(path, path + ".kept");
     }
     void restoreTables() {
+        using std::filesystem::copy_options;
         for (const std::string &path : kept) {
-            std::filesystem::copy_file(path + ".kept", path + ".new", std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(path + ".kept", path + ".new", copy_options::overwrite_existing);
             const int fd = ::open((path + ".new").c_str(), O_RDONLY);
             ::fsync(fd);
             ::close(fd);
