@@ -72,9 +72,7 @@ bool RelatedUpdate::Apply(const char *schedule, int address, bool attach) {
 bool RelatedUpdate::AttachGeneral(const StringList &intervals, TakenList &taken) {
     for (const nstring &name : intervals) {
         const std::string interval = name.Text();
-        std::string zone = FindIntervalZone(interval, kGeneralDoor);
-        if (zone.empty() || !UseZone(kGeneralDoor, zone, interval))
-            zone = AllocateZone(interval, kGeneralDoor);
+        const std::string zone = AllocateZone(interval, kGeneralDoor);
         if (zone.empty())
             return false;
         taken.push_back({interval, kGeneralDoor, zone});

@@ -55,6 +55,7 @@ private:
     // The zone rows of this APM.
     std::string FindIntervalZone(const std::string &interval, const std::string &door);
     bool UseZone(const std::string &door, const std::string &zone, const std::string &interval);
+    // The interval's zone with one more use, else a new one; empty when none is free.
     std::string AllocateZone(const std::string &interval, const std::string &door);
     void AllocateGivenZone(const std::string &interval, const std::string &door, const std::string &zone);
     bool ReleaseZone(const std::string &interval, const std::string &door, std::string zone);

@@ -73,6 +73,9 @@ std::string RelatedUpdate::FreeGeneralZone(const std::string &door) {
     return {};
 }
 
+// The interval's zone with one more use, or else the highest free letter. Another program
+// may take the letter, or give the interval a zone, between our look and our write: then we
+// look again, so one interval never ends up with two zones.
 std::string RelatedUpdate::AllocateZone(const std::string &interval, const std::string &door) {
     auto fill = [&](pxAPMZoneRecord &r) {
         r.SetText("Interval", interval);
@@ -87,7 +90,10 @@ std::string RelatedUpdate::AllocateZone(const std::string &interval, const std::
         return true;
     };
     for (int attempt = 0; attempt < kAllocateAttempts; ++attempt) {
-        const std::string zone = FreeGeneralZone(door);
+        std::string zone = FindIntervalZone(interval, door);
+        if (!zone.empty() && UseZone(door, zone, interval))
+            return zone;
+        zone = FreeGeneralZone(door);
         if (zone.empty())
             return {};
         pxAPMZoneRecord row;

@@ -3,6 +3,12 @@
 #include "access_fixture.h"
 #include "dbshell/related_update.h"
 
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace shelltest;
 
 namespace {
@@ -175,4 +181,52 @@ TEST_F(ZoneMarkTest, MarkAllModifiedMarksTheRowsInStepWithThePanel) {
     other.SetText("Zone", "Z");
     ASSERT_TRUE(zones.Find(other));
     EXPECT_STREQ(other.Text("Modified"), "N") << "another APM's rows stay";
+}
+
+// Two programs attach the same schedules to points of one APM at the same time: each
+// interval gets one zone, and every use is counted.
+TEST_F(ZoneMarkTest, TwoProgramsAttachingAtOnceGiveEachIntervalOneZone) {
+    constexpr int kSchedules = 20;
+    addApm("4420e");
+    for (int i = 0; i < kSchedules; ++i)
+        addTimeSchedule("X" + std::to_string(i), "S" + std::to_string(i));
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    orvessa::dbengine::shutdown(); // no idle handle may cross the fork
+    std::vector<pid_t> children;
+    for (int program = 0; program < 2; ++program) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char start;
+            (void)::read(go[0], &start, 1);
+            RelatedUpdate update(kNet, kApm);
+            bool all = true;
+            for (int i = 0; i < kSchedules; ++i)
+                all = update.Apply(("S" + std::to_string(i)).c_str(), 101 + program * kSchedules + i, true) && all;
+            _exit(all ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]); // both start now
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::map<std::string, std::vector<std::string>> zonesOf; // interval: "zone count modified"
+    std::set<std::string> letters;
+    for (const std::string &row : zoneRows()) {
+        std::istringstream in(row);
+        std::string door, zone, interval, count, modified;
+        in >> door >> zone >> interval >> count >> modified;
+        zonesOf[interval].push_back(count + " " + modified);
+        letters.insert(zone);
+    }
+    EXPECT_EQ(zonesOf.size(), static_cast<std::size_t>(kSchedules));
+    for (const auto &[interval, zones] : zonesOf)
+        EXPECT_EQ(zones, std::vector<std::string>{"2 Y"}) << interval;
+    EXPECT_EQ(letters.size(), static_cast<std::size_t>(kSchedules));
 }
