@@ -52,8 +52,12 @@ public:
     ChangeSender(IODispatch *sender, int priority) : sender_(sender), priority_(priority) {}
 
     void Send(std::uint16_t code, const std::string &path, const char *text = nullptr) {
-        if (!sender_)
+        if (!sender_) {
+            if (!unsentNoted_)
+                std::fprintf(stderr, "orvessa: time schedule: no command sender; the I/O server is not told\n");
+            unsentNoted_ = true;
             return;
+        }
         if (IODispatch::ForgingField(path.c_str(), text, nullptr)) {
             if (refusedOnce_) {
                 std::fprintf(stderr, "orvessa: time schedule: \"%s\" for \"%s\" skipped: it would break the command\n",
@@ -72,6 +76,7 @@ private:
     IODispatch *sender_;
     int priority_;
     bool refusedOnce_ = false;
+    bool unsentNoted_ = false;
 };
 
 bool TimeScheduleCheck::SendChanges(const char *schedule, int priority, int second) {

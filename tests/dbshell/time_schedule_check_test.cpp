@@ -61,7 +61,7 @@ std::vector<Case> capacityCases() {
     };
 }
 
-class CapacityTest : public AccessTest {
+class CapacityTest : public AccessTablesTest {
 protected:
     void setUp(const Case &c) {
         for (std::size_t i = 0; i < c.users.size(); ++i) {
@@ -87,7 +87,7 @@ protected:
 
 // The editor offers an interval while the schedule holds fewer than FreeSlots; AddInterval
 // takes exactly those.
-TEST_F(CapacityTest, FreeSlotsAndAddIntervalAgree) {
+TEST_P(CapacityTest, FreeSlotsAndAddIntervalAgree) {
     for (const Case &c : capacityCases()) {
         SCOPED_TRACE(c.name);
         emptyTables();
@@ -107,7 +107,7 @@ TEST_F(CapacityTest, FreeSlotsAndAddIntervalAgree) {
     }
 }
 
-TEST_F(CapacityTest, AScheduleWithoutANameTakesAnyIntervalButNoEmptyName) {
+TEST_P(CapacityTest, AScheduleWithoutANameTakesAnyIntervalButNoEmptyName) {
     addApm("4410");
     addPointAt("D1", "Access", 20, "101", "");
     TimeScheduleCheck unnamed(nullptr, "");
@@ -124,6 +124,8 @@ TEST_F(CapacityTest, AScheduleWithoutANameTakesAnyIntervalButNoEmptyName) {
     EXPECT_TRUE(named.RemoveInterval("never there"));
     EXPECT_EQ(named.Intervals().GetItemsInContainer(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CapacityTest, ::testing::Values(Engine::tables, Engine::sql), engineName);
 
 namespace {
 
@@ -158,11 +160,17 @@ protected:
     }
 };
 
+// The same on the SQL server.
+class SendChangesTablesTest : public SendChangesTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine engine() const override { return GetParam(); }
+};
+
 } // namespace
 
 // A door that two access groups give the schedule gets one "addintervals" and every card
 // and card group of both groups once; a floor group has no path and gets nothing.
-TEST_F(SendChangesTest, ADoorOfTwoGroupsGetsItsCommandsOnce) {
+TEST_P(SendChangesTablesTest, ADoorOfTwoGroupsGetsItsCommandsOnce) {
     addDoors();
     addFloorGroup("F1", "201");
     addAccessSchedule("G1", "D1", "101", "Sched");
@@ -185,6 +193,9 @@ TEST_F(SendChangesTest, ADoorOfTwoGroupsGetsItsCommandsOnce) {
     EXPECT_EQ(modifiedOf("D1"), "N") << "a door using the schedule through a group is not marked";
     EXPECT_TRUE(boxes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SendChangesTablesTest, ::testing::Values(Engine::tables, Engine::sql), engineName);
+
 
 // Doors and outputs whose own schedule it is are marked modified and get "modified" at the
 // same priority, so the I/O server reloads their schedules; a point already marked, an
