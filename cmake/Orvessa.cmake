@@ -1,7 +1,8 @@
 # Build conventions shared by every folder.
 #
 #   orvessa_add_subdirs()                     add each child folder that has a CMakeLists.txt
-#   orvessa_library(<target> DEPS ... )       static library of every .cpp/.h below the current folder
+#   orvessa_library(<target> [SHARED] DEPS ... )  static library of every .cpp/.h below the current folder;
+#                                             SHARED makes a shared one that exports only what is marked so
 #   orvessa_program(<target> DEPS ... )       executable of every .cpp in the current folder
 #   orvessa_tests(DEPS ... [QT])              one GoogleTest executable per *_test.cpp in the current folder;
 #                                             QT gives them a main() that makes a QApplication (offscreen)
@@ -18,10 +19,18 @@ function(orvessa_add_subdirs)
 endfunction()
 
 function(orvessa_library target)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${target} STATIC ${srcs})
+  if(A_SHARED)
+    # One copy per process for everything that loads it; the static libraries it is made of
+    # stay inside it, so a program linking them too keeps its own copies apart.
+    add_library(${target} SHARED ${srcs})
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  else()
+    add_library(${target} STATIC ${srcs})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()

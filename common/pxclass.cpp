@@ -96,7 +96,7 @@ bool _pxClass::Check(Result result, int callSite) {
             return false;
         damageReported_ = true;
     }
-    return CheckEngineResult(*this, result, callSite) == 0;
+    return CheckTableResult(*this, result, callSite) == 0;
 }
 
 // ---- opening and closing ----
@@ -260,7 +260,8 @@ bool _pxClass::Create() {
         const int nameId = UsingSql ? FieldIds[i] + 2000 : FieldIds[i];
         desc.fields.push_back({Cut(res::loadString(nameId), kFieldNameMax), FieldTypes[i], FieldSizes[i]});
     }
-    if (!Check(dbengine::createTable(fullPath_, desc), __LINE__) && lastResult_ == dbengine::kTableExists)
+    // By the table's name, not the file's: the badge table lives in the designer's database file.
+    if (!Check(dbengine::createTable(fullPath_, desc, tableName_), __LINE__) && lastResult_ == dbengine::kTableExists)
         CheckExistingTable();
     if (ownDatabase && !cursor_)
         database_.reset();

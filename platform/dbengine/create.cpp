@@ -61,11 +61,14 @@ Result makeEmptyFile(const std::string &hostPath, const std::string &path) {
     return kOk;
 }
 
-// Writes the empty table into a new file at hostPath.
-Result writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc) {
+} // namespace
+
+Result detail::writeNewFile(const std::string &hostPath, const std::string &path, const TableDesc &desc,
+                            const std::string &tableName) {
     if (Result r = makeEmptyFile(hostPath, path); r != kOk)
         return r;
-    const std::string view = tableViewSql(std::filesystem::path(hostPathOf(path)).stem().string(), desc);
+    const std::string view =
+        tableViewSql(tableName.empty() ? std::filesystem::path(hostPathOf(path)).stem().string() : tableName, desc);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(hostPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto failed = [&](int code) {
@@ -113,6 +116,13 @@ Result writeNewFile(const std::string &hostPath, const std::string &path, const 
     return rc == SQLITE_OK ? kOk : fail(kFailure, sqlite3_errstr(rc), {"Table: " + path, "Operation: create"});
 }
 
+std::string detail::privateBuildName(const std::string &hostPath) {
+    static std::atomic<unsigned> serial{0};
+    return hostPath + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+}
+
+namespace {
+
 // A walk through every row with the checks every cursor makes: a cell of the wrong kind is
 // no fault of the file's pages, so the integrity check passes it.
 Result walkWholeTable(const std::string &path) {
@@ -130,7 +140,7 @@ Result walkWholeTable(const std::string &path) {
 
 } // namespace
 
-Result createTable(const std::string &path, const TableDesc &desc) {
+Result createTable(const std::string &path, const TableDesc &desc, const std::string &tableName) {
     if (Result r = checkDescription(desc, path); r != kOk)
         return r;
     const std::string hostPath = hostPathOf(path);
@@ -144,10 +154,8 @@ Result createTable(const std::string &path, const TableDesc &desc) {
 
     // Built under a private name and linked into place, so no program ever opens a half-made
     // table and two programs creating the same table at once make exactly one.
-    static std::atomic<unsigned> serial{0};
-    const std::string temp =
-        hostPath + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
-    Result r = writeNewFile(temp, path, desc);
+    const std::string temp = privateBuildName(hostPath);
+    Result r = writeNewFile(temp, path, desc, tableName);
     if (r == kOk && ::link(temp.c_str(), hostPath.c_str()) != 0) {
         const int err = errno;
         r = err == EEXIST ? fail(kTableExists, "The table already exists.", {"Table: " + path})

@@ -71,7 +71,9 @@ void shutdown();
 // maps into the site folder, POSIX paths are used as given.
 
 // Creates a new, empty table file; never replaces one (kTableExists).
-Result createTable(const std::string &path, const TableDesc &desc);
+// tableName names the view a person reads the rows by with the sqlite3 tool (empty: the
+// file's name without its extension).
+Result createTable(const std::string &path, const TableDesc &desc, const std::string &tableName = {});
 // Full integrity check of a table file; kIndexOutOfDate with the findings as context.
 Result verifyTable(const std::string &path);
 // True while some program holds a persistent lock on the table.
@@ -79,6 +81,63 @@ bool tableInUse(const std::string &path);
 // Remembers a table password. Table files are not encrypted; the call exists so programs can
 // register their password as they always have.
 void addPassword(const std::string &password);
+
+// ---- The table utility's calls ----
+
+// A table file's header properties, as the table utility shows them.
+struct TableProperties {
+    int fieldCount = 0;
+    int recordSize = 0;         // bytes of one record buffer
+    int indexCount = 0;         // the key is the one index
+    int validityChecks = 0;     // table files keep none
+    int references = 0;         // table files keep none
+    int restructureVersion = 0; // SQLite's schema version of the file
+    int auxPasswords = 0;
+    int codePage = 0;           // 65001: texts are UTF-8
+    int blockSize = 0;          // the file's page size
+    int tableLevel = 0;         // the format version the file was written in
+};
+Result tableProperties(const std::string &path, TableProperties &out);
+
+enum class VerifyStatus {
+    clean = 0,           // no errors
+    damaged = 1,         // damage found; a rebuild recovers what can be read
+    notCompleted = 2,    // the check could not finish (busy past the time-out, I/O error)
+    rebuildManually = 3, // the file's description is unreadable and none is declared
+    cannotRebuild = 4,   // not a table file
+};
+struct VerifyReport {
+    VerifyStatus status = VerifyStatus::clean;
+    std::vector<std::string> findings; // what the check found, for the log
+};
+// The integrity check and a walk through every row with the checks cursors make. declared is
+// the description the suite declares for a table of this name (nullptr: none), used when the
+// file's own is unreadable. Fails (nothing reported) only when there is no file to check.
+Result verifyTableStatus(const std::string &path, const TableDesc *declared, VerifyReport &report);
+
+// Phases of a rebuild as its progress calls name them.
+inline constexpr int kRebuildPhaseHeader = 0;  // reading the description
+inline constexpr int kRebuildPhaseIndexes = 1; // the integrity check of the damaged file
+inline constexpr int kRebuildPhaseData = 2;    // recovering the rows into a new file
+inline constexpr int kRebuildPhaseRebuild = 8; // putting the new file in place
+
+struct RebuildRequest {
+    const TableDesc *declared = nullptr; // used when the file's own description is unreadable
+    std::string asideFolder;             // an existing folder for the backup and the rows left out
+    std::function<void(int phase, int percent)> progress;
+};
+struct RebuildOutcome {
+    long rowsKept = 0, keyViolations = 0, problems = 0, unreadable = 0;
+    std::string backup;            // the original file as it was
+    std::string keyViolationTable; // rows whose key another row had (empty: none)
+    std::string problemTable;      // rows that do not fit the description (empty: none)
+    std::vector<std::string> findings; // of the integrity check
+};
+// Rebuilds a table file: every readable row of the original goes into a new table file made as
+// createTable makes it, which then takes the original's place; the original goes to the
+// backup. The table is held exclusively meanwhile (other programs wait or fail); a table in
+// use (persistent lock) is refused. On failure the original is left in place unchanged.
+Result rebuildTable(const std::string &path, const RebuildRequest &request, RebuildOutcome &outcome);
 
 class Cursor;
 class Statement;

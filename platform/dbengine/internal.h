@@ -92,6 +92,18 @@ void returnTableFile(std::unique_ptr<TableFile> file);
 void closeIdleTableFiles();
 std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath);
 
+// The description the file holds of itself; kIndexOutOfDate when it is damaged.
+Result readStoredDescription(sqlite3 *db, const std::string &tablePath, TableDesc &desc);
+
+// Writes an empty table as createTable makes it into a new file at hostPath (the file must not
+// exist); tablePath names the table (its view) and the site's modes apply.
+Result writeNewFile(const std::string &hostPath, const std::string &tablePath, const TableDesc &desc,
+                    const std::string &tableName = {});
+
+// A name beside hostPath under which a file is built before it is linked or renamed into
+// place; what a killed program leaves under such names is removed later (leftovers).
+std::string privateBuildName(const std::string &hostPath);
+
 // "CREATE VIEW <name> AS SELECT c1 AS <field 1>, ... FROM rows": the rows by the table's
 // name and field names, for people reading the file with the sqlite3 tool; empty for a
 // name the file itself uses (rows, fields, info).

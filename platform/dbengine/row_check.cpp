@@ -1,5 +1,6 @@
 #include "platform/dbengine/row_check.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -66,10 +67,10 @@ int RowCheck::compare(const Column &value, const Cell &than) {
 }
 
 void RowCheck::startAt(const std::uint8_t *record) {
-    const auto &desc = file_.desc();
+    const auto &desc = desc_;
     previous_.assign(static_cast<std::size_t>(desc.keyCount), Cell{});
     for (int i = 0; i < desc.keyCount; ++i) {
-        const std::uint8_t *slot = record + file_.layout().offsets[static_cast<std::size_t>(i)];
+        const std::uint8_t *slot = record + layout_.offsets[static_cast<std::size_t>(i)];
         Cell &cell = previous_[static_cast<std::size_t>(i)];
         const FieldDesc &f = desc.fields[static_cast<std::size_t>(i)];
         if (f.type == 'A') {
@@ -89,24 +90,41 @@ void RowCheck::startAt(const std::uint8_t *record) {
     startPending_ = true;
 }
 
-// A text field holds text, a number field a number; nothing else is written by the engine.
+// A text field holds text of at most its width, a number field a number, a short field an
+// integer of 16 bits; nothing else is written by the engine.
 bool RowCheck::cellFits(const Column &value, int field) {
-    const FieldDesc &f = file_.desc().fields[static_cast<std::size_t>(field)];
-    const bool fits = f.type == 'A'   ? value.type == SQLITE_TEXT
-                      : f.type == 'N' ? value.type == SQLITE_FLOAT || value.type == SQLITE_INTEGER
-                                      : value.type == SQLITE_INTEGER;
-    if (!fits)
+    const FieldDesc &f = desc_.fields[static_cast<std::size_t>(field)];
+    const bool kindFits = f.type == 'A'   ? value.type == SQLITE_TEXT
+                          : f.type == 'N' ? value.type == SQLITE_FLOAT || value.type == SQLITE_INTEGER
+                                          : value.type == SQLITE_INTEGER;
+    if (!kindFits) {
         reason_ = value.type == SQLITE_NULL ? "A row has no value in field \"" + f.name + "\"."
                                             : "A row holds a value of the wrong kind in field \"" + f.name + "\".";
-    return fits;
+        return false;
+    }
+    if (f.type == 'A' && value.size > static_cast<std::size_t>(f.width)) {
+        reason_ = "A row holds a text longer than field \"" + f.name + "\" (" + std::to_string(value.size) +
+                  " bytes, the field holds " + std::to_string(f.width) + ").";
+        return false;
+    }
+    if (f.type == 'S' && (value.number < INT16_MIN || value.number > INT16_MAX)) {
+        reason_ = "A row holds a number beyond a short field in field \"" + f.name + "\".";
+        return false;
+    }
+    return true;
+}
+
+bool RowCheck::cellsFit(const RowValues &row, const std::vector<int> &fieldColumns) {
+    for (std::size_t field = 0; field < fieldColumns.size(); ++field)
+        if (fieldColumns[field] >= 0 && !cellFits(row[fieldColumns[field]], static_cast<int>(field)))
+            return false;
+    return true;
 }
 
 RowCheck::Verdict RowCheck::check(const RowValues &row, int firstKeyColumn, const std::vector<int> &fieldColumns) {
-    for (std::size_t field = 0; field < fieldColumns.size(); ++field) {
-        if (fieldColumns[field] >= 0 && !cellFits(row[fieldColumns[field]], static_cast<int>(field))) {
-            rowDamaged_ = true;
-            return Verdict::damaged;
-        }
+    if (!cellsFit(row, fieldColumns)) {
+        rowDamaged_ = true;
+        return Verdict::damaged;
     }
     const int order = previous_.empty() ? 1 : direction(row, firstKeyColumn, previous_);
     const bool atStart = startPending_;
@@ -118,7 +136,7 @@ RowCheck::Verdict RowCheck::check(const RowValues &row, int firstKeyColumn, cons
         rowDamaged_ = true;
         return Verdict::damaged;
     }
-    previous_.resize(static_cast<std::size_t>(file_.desc().keyCount));
+    previous_.resize(static_cast<std::size_t>(desc_.keyCount));
     for (std::size_t i = 0; i < previous_.size(); ++i) {
         const Column &value = row[firstKeyColumn + static_cast<int>(i)];
         Cell &cell = previous_[i];
@@ -153,7 +171,7 @@ void RowCheck::bindKey(sqlite3_stmt *stmt, int firstParam, const Key &key) {
 
 Result RowCheck::damage() const {
     return fail(kIndexOutOfDate, "The table is damaged: " + reason_ + " Verify and rebuild it.",
-                {"Table: " + file_.tablePath()});
+                {"Table: " + table_});
 }
 
 } // namespace orvessa::dbengine::detail

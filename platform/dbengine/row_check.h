@@ -20,6 +20,10 @@ class RowValues {
 public:
     void read(sqlite3_stmt *stmt);
     const Column &operator[](int column) const { return columns_[static_cast<std::size_t>(column)]; }
+    int size() const { return static_cast<int>(columns_.size()); }
+    // For rows read from the file's pages rather than through a statement.
+    void clear() { columns_.clear(); }
+    void add(const Column &value) { columns_.push_back(value); }
 
 private:
     std::vector<Column> columns_;
@@ -32,7 +36,11 @@ class RowCheck {
 public:
     enum class Verdict { take, skip, damaged };
 
-    RowCheck(const TableFile &file, bool forward) : file_(file), forward_(forward) {}
+    RowCheck(const TableFile &file, bool forward)
+        : RowCheck(file.desc(), file.layout(), file.tablePath(), forward) {}
+    // Over a description alone (a rebuild checks recovered rows against it).
+    RowCheck(const TableDesc &desc, const Layout &layout, const std::string &table, bool forward)
+        : desc_(desc), layout_(layout), table_(table), forward_(forward) {}
 
     // The walk starts at the row whose key is in record: a first row with that key is the
     // row the walk stands on (skip); every other row must lie beyond it.
@@ -40,6 +48,10 @@ public:
     // Columns firstKeyColumn.. of row hold the key, and the columns named in fieldColumns
     // (field index -> column, -1 when not selected) the cells to check.
     Verdict check(const RowValues &row, int firstKeyColumn, const std::vector<int> &fieldColumns);
+    // The cell checks of check() alone: every named cell holds a value of its field's kind and
+    // width. False leaves the reason for damage() and reason().
+    bool cellsFit(const RowValues &row, const std::vector<int> &fieldColumns);
+    const std::string &reason() const { return reason_; }
     // Sets lastError() for a damaged row and gives the engine's damaged-table result.
     Result damage() const;
     // True once check() has found a damaged row: the rows before it are sound.
@@ -64,7 +76,9 @@ private:
     static int compare(const Column &value, const Cell &than);
     bool cellFits(const Column &value, int field);
 
-    const TableFile &file_;
+    const TableDesc &desc_;
+    const Layout &layout_;
+    const std::string &table_;
     bool forward_;
     bool startPending_ = false;
     bool rowDamaged_ = false;

@@ -103,6 +103,46 @@ std::string tableViewSql(const std::string &tableName, const TableDesc &desc) {
 }
 
 
+// The description the file holds of itself: its fields in order, the key, the index name.
+Result readStoredDescription(sqlite3 *db, const std::string &tablePath, TableDesc &desc) {
+    desc = TableDesc{};
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT number, name, type, width, key FROM fields ORDER BY number", -1, &stmt,
+                            nullptr);
+    if (rc != SQLITE_OK)
+        return failSqlite(db, rc, tablePath, "read description");
+    bool keysDone = false, valid = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        FieldDesc field;
+        const int number = sqlite3_column_int(stmt, 0);
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        field.name = name ? name : "";
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
+        field.type = type && type[0] && !type[1] ? type[0] : '?';
+        field.width = sqlite3_column_int(stmt, 3);
+        const bool key = sqlite3_column_int(stmt, 4) != 0;
+        // The same limits as createTable: a damaged description must not size record buffers.
+        valid = valid && name && number == static_cast<int>(desc.fields.size()) + 1 &&
+                (field.type == 'N' || field.type == 'S' ||
+                 (field.type == 'A' && field.width >= 1 && field.width <= kMaxTextWidth)) &&
+                !(key && keysDone);
+        keysDone = keysDone || !key;
+        desc.keyCount += key ? 1 : 0;
+        desc.fields.push_back(field);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return failSqlite(db, rc, tablePath, "read description");
+    if (!valid || desc.fields.empty() || desc.keyCount == 0)
+        return fail(kIndexOutOfDate, "The table description in the file is damaged.", {"Table: " + tablePath});
+    sqlite3_stmt *info = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM info WHERE name = 'index'", -1, &info, nullptr) == SQLITE_OK &&
+        sqlite3_step(info) == SQLITE_ROW && sqlite3_column_text(info, 0))
+        desc.indexName = reinterpret_cast<const char *>(sqlite3_column_text(info, 0));
+    sqlite3_finalize(info);
+    return kOk;
+}
+
 Result TableFile::readDescription() {
     int rc = SQLITE_OK;
     const long long appId = singleInteger(db_, "PRAGMA application_id", rc);
@@ -120,40 +160,8 @@ Result TableFile::readDescription() {
         return fail(kIndexOutOfDate, "The table file is shorter than its contents (truncated).",
                     {"Table: " + tablePath_});
 
-    sqlite3_stmt *stmt = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT number, name, type, width, key FROM fields ORDER BY number", -1, &stmt,
-                            nullptr);
-    if (rc != SQLITE_OK)
-        return failSqlite(db_, rc, tablePath_, "read description");
-    bool keysDone = false, valid = true;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        FieldDesc field;
-        const int number = sqlite3_column_int(stmt, 0);
-        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        field.name = name ? name : "";
-        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
-        field.type = type && type[0] && !type[1] ? type[0] : '?';
-        field.width = sqlite3_column_int(stmt, 3);
-        const bool key = sqlite3_column_int(stmt, 4) != 0;
-        // The same limits as createTable: a damaged description must not size record buffers.
-        valid = valid && name && number == static_cast<int>(desc_.fields.size()) + 1 &&
-                (field.type == 'N' || field.type == 'S' ||
-                 (field.type == 'A' && field.width >= 1 && field.width <= kMaxTextWidth)) &&
-                !(key && keysDone);
-        keysDone = keysDone || !key;
-        desc_.keyCount += key ? 1 : 0;
-        desc_.fields.push_back(field);
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        return failSqlite(db_, rc, tablePath_, "read description");
-    if (!valid || desc_.fields.empty() || desc_.keyCount == 0)
-        return fail(kIndexOutOfDate, "The table description in the file is damaged.", {"Table: " + tablePath_});
-    sqlite3_stmt *info = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT value FROM info WHERE name = 'index'", -1, &info, nullptr) == SQLITE_OK &&
-        sqlite3_step(info) == SQLITE_ROW && sqlite3_column_text(info, 0))
-        desc_.indexName = reinterpret_cast<const char *>(sqlite3_column_text(info, 0));
-    sqlite3_finalize(info);
+    if (Result r = readStoredDescription(db_, tablePath_, desc_); r != kOk)
+        return r;
     layout_ = Layout(desc_);
     columns_ = joinColumns(static_cast<int>(desc_.fields.size()));
     keyColumns_ = joinColumns(desc_.keyCount);

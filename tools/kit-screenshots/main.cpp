@@ -1,6 +1,7 @@
 // Shows the kit's windows as a person sees them and saves each as a PNG: the logon box, a
 // main frame with its tool bar and status bar, the About box, the splash picture, a dialog
-// holding one of each list control, and each page of the preferences dialog.
+// holding one of each list control, each page of the preferences dialog, the table utility's
+// window after a rebuild, and the badge designer stand-in's main window and capture window.
 // Run under a real X server (scripts/screenshot uses xvfb-run): kit-screenshots <folder>
 #include "custlib/about_dialog.h"
 #include "custlib/access_frame.h"
@@ -10,7 +11,9 @@
 #include "custlib/splash.h"
 #include "controls_dialog.h"
 #include "platform/ui/dialog.h"
+#include "tools/kit-screenshots/badge_shots.h"
 #include "tools/kit-screenshots/prefs_shots.h"
+#include "tools/kit-screenshots/vosker_shot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,5 +114,7 @@ int main(int argc, char **argv) {
     splash.Dismiss();
 
     ok = shots::SavePreferencesPages(dir, save) && ok;
+    ok = shots::SaveTableUtilityAfterRebuild(dir, save) && ok;
+    ok = shots::SaveBadgeDesigner(dir, save) && ok;
     return ok ? 0 : 1;
 }

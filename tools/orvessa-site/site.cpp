@@ -17,6 +17,9 @@ namespace {
 constexpr const char *defaultDataFolder = "C:\\Orvessa\\Data\\";
 constexpr const char *defaultHistoryFolder = "C:\\Orvessa\\History\\";
 
+// The longest [Badge] "Cresmark" the card program reads.
+constexpr std::size_t longestDesignerPath = 127;
+
 // Tables made on demand under names of their own, not by the initialisation.
 bool MadeOnDemand(std::string_view table) { return table == "apcard" || table == "doorcard" || table == "mulcard"; }
 
@@ -32,6 +35,44 @@ void WriteDefaultSettings(orvessa::ini::IniFile &settings) {
 void MakeFolder(const std::filesystem::path &folder) {
     if (const std::error_code error = orvessa::filemodes::makeFolders(folder, orvessa::ini::siteAccess()))
         throw std::runtime_error("cannot make " + folder.string() + ": " + error.message());
+}
+
+// The badge designer stand-in built with the suite: beside this tool when they are installed
+// together, else in the build tree's sibling folder. Empty when neither is there.
+std::string DesignerProgram() {
+    std::error_code error;
+    const std::filesystem::path tool = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    const std::filesystem::path folder = tool.parent_path();
+    for (const auto &candidate : {folder / "badgedesigner", folder.parent_path() / "badgedesigner" / "badgedesigner"})
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate.string();
+    return {};
+}
+
+// A site's card program starts the suite's badge designer unless the settings name another. The
+// setting is a command line, so a path with blanks goes in quotes.
+void WriteDesignerSetting(orvessa::ini::IniFile &settings, SiteReport &report) {
+    report.designerSetting = settings.getString("Badge", "Cresmark", "", longestDesignerPath + 1);
+    if (settings.hasKey("Badge", "Cresmark"))
+        return;
+    std::string program = DesignerProgram();
+    if (program.empty()) {
+        std::fprintf(stderr, "orvessa-site: the badge designer program is not found beside this tool\n");
+        return;
+    }
+    if (program.find(' ') != std::string::npos)
+        program = "\"" + program + "\"";
+    if (program.size() > longestDesignerPath) {
+        std::fprintf(stderr, "orvessa-site: the badge designer's path is longer than %zu characters: %s\n",
+                     longestDesignerPath, program.c_str());
+        return;
+    }
+    if (!settings.writeString("Badge", "Cresmark", program))
+        throw std::runtime_error("cannot write " + settings.path().string());
+    report.designerSetting = program;
+    report.designerWritten = true;
 }
 
 void CountTables(SiteReport &report) {
@@ -63,6 +104,7 @@ SiteReport MakeSite() {
     report.settingsWritten = !std::filesystem::exists(report.settingsFile);
     if (report.settingsWritten)
         WriteDefaultSettings(settings);
+    WriteDesignerSetting(settings, report);
     report.settingsAskSql = settings.getInt("SQL", "UsingSql", 0) != 0;
     report.dataFolderSetting = settings.getString("Commander", "DataBaseDir", "C:\\");
     report.historyFolderSetting = settings.getString("Commander", "HistoryDir", "C:\\");
@@ -89,6 +131,9 @@ void PrintSiteReport(const SiteReport &report) {
     std::printf("Database:    %s = %s (engine mode, %d tables)\n", report.dataFolderSetting.c_str(),
                 report.dataFolder.c_str(), report.tables);
     std::printf("History:     %s = %s\n", report.historyFolderSetting.c_str(), report.historyFolder.c_str());
+    if (!report.designerSetting.empty())
+        std::printf("Badges:      designer %s (%s)\n", report.designerSetting.c_str(),
+                    report.designerWritten ? "written" : "kept as it was");
     if (report.settingsAskSql)
         std::printf("Note: the settings choose SQL-server mode ([SQL] UsingSql); the table files were made all the "
                     "same.\n");

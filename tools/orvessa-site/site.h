@@ -14,6 +14,9 @@ struct SiteReport {
     std::filesystem::path dataFolder; // the same on this host
     std::filesystem::path historyFolder;
     int tables = 0;
+    std::string designerSetting;  // [Badge] "Cresmark": the badge designer the card program starts
+    bool designerWritten = false; // false: the setting was there and is kept
+
     std::vector<std::string> missingTables;
 };
 

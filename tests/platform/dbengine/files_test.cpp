@@ -317,4 +317,13 @@ TEST(TableFileView, ShowsRowsByTableAndFieldNames) {
     sqlite3_close(raw);
     // A table named like the file's own parts has no view, and works as any other.
     EXPECT_EQ(dbengine::verifyTable((dir.path() / "rows.db").string()), kOk);
+
+    // A table kept in a file of another name (the badge table beside the designer's database)
+    // reads by the table's name.
+    const std::string velcor = (dir.path() / "velcor.db").string();
+    ASSERT_EQ(dbengine::createTable(velcor, desc, "badge"), kOk);
+    ASSERT_EQ(sqlite3_open_v2(velcor.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "SELECT \"Card Number\" FROM \"badge\"", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
 }

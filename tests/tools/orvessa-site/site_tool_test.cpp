@@ -1,10 +1,15 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
+#include "custlib/access_window.h"
+#include "custlib/badging_settings.h"
+#include "custlib/program_window.h"
+#include "platform/ipc/window_messages.h"
 #include "platform/ini/ini.h"
 #include "tests/support/file_access.h"
 #include "tests/support/temp_site.h"
 #include "tests/tools/orvessa-site/site_tool_run.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,6 +48,35 @@ TEST(SiteTool, MakesASiteWithSettingsAndAnInitialisedDatabase) {
     EXPECT_NE(second.output.find("(kept as it was)"), std::string::npos) << second.output;
     EXPECT_EQ(Rows(pxTimeInterval()), 4);
     EXPECT_EQ(Rows(pxException()), 12);
+}
+
+TEST(SiteTool, NamesTheSuitesBadgeDesignerWhichTheCardProgramCanStart) {
+    test::TempSite site;
+    const ToolRun run = RunSiteTool();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string("Badges:      designer ") + BADGE_DESIGNER + " (written)"), std::string::npos)
+        << run.output;
+    nstring designer;
+    ASSERT_TRUE(TBadgingSettings().GetDesignerPath(designer));
+    EXPECT_STREQ(designer.Text(), BADGE_DESIGNER);
+
+    // Started as the card program starts it: by that path, minimised, in the site's environment.
+    TAccessWindow cardProgram("Access Control");
+    ASSERT_TRUE(cardProgram.ExecProgram(designer.Text(), ShowMinimized));
+    const char *title = "Velcor Access Badge[Master Mode]";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ipc::findWindow("", title).has_value(); }, 20000));
+    ASSERT_TRUE(ipc::postWindowMessage(*ipc::findWindow("", title), {CloseMessage, 0, 0}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ipc::findWindow("", title); }, 10000));
+}
+
+TEST(SiteTool, KeepsTheBadgeDesignerTheSettingsName) {
+    test::TempSite site;
+    site.writeIni("[Badge]\nCresmark=c:\\qarvo\\cm.exe\n");
+    const ToolRun run = RunSiteTool();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Badges:      designer c:\\qarvo\\cm.exe (kept as it was)"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(ini::profileString("Badge", "Cresmark", "", 128), "c:\\qarvo\\cm.exe");
 }
 
 TEST(SiteTool, TakesTheSiteFolderAsItsArgument) {
