@@ -9,14 +9,15 @@ using namespace pxtest;
 
 namespace {
 
-class ChangesTest : public TableLayerTest {
+template <class Base>
+class ChangesFixture : public Base {
 protected:
     void SetUp() override {
-        TableLayerTest::SetUp();
-        if (IsSkipped())
+        Base::SetUp();
+        if (this->IsSkipped())
             return;
         ASSERT_TRUE(door.Create());
-        fill(door, {{"Ctr", "A", 1, 0, "F"}, {"Dock", "B", 5, 1, "F"}, {"Gate", "C", 9, 2, "F"}});
+        this->fill(door, {{"Ctr", "A", 1, 0, "F"}, {"Dock", "B", 5, 1, "F"}, {"Gate", "C", 9, 2, "F"}});
     }
     // Every change a run may hold, one after the other.
     void changeEverything(pxDoor &table) {
@@ -46,7 +47,12 @@ protected:
 
     pxDoor door;
 };
+
+class ChangesTest : public ChangesFixture<TableLayerTest> {};
 PX_ON_BOTH_ENGINES(ChangesTest);
+// What other programs see of a run: table files only (on the SQL server each change is its
+// own statement).
+class FileChangesTest : public ChangesFixture<EngineTableTest> {};
 
 constexpr const char *kBefore = "Ctr/A=1/0 Dock/B=5/1 Gate/C=9/2 ";
 constexpr const char *kAfter = "Ctr/A=11/0 Dock/B=5/7 Yard/D=2/3 ";
@@ -65,9 +71,7 @@ TEST_P(ChangesTest, EveryChangeOfARunIsKept) {
 }
 
 // Another program reading the table file sees the table as it was until the run ends.
-TEST_P(ChangesTest, AnotherProgramSeesAllOfTheRunOrNone) {
-    if (sql())
-        GTEST_SKIP() << "on the SQL server each change is its own statement";
+TEST_F(FileChangesTest, AnotherProgramSeesAllOfTheRunOrNone) {
     ASSERT_TRUE(door.BeginChanges());
     changeEverything(door);
     pxDoor other;
@@ -77,9 +81,7 @@ TEST_P(ChangesTest, AnotherProgramSeesAllOfTheRunOrNone) {
 }
 
 // A program killed in the middle of a run leaves the table as it was.
-TEST_P(ChangesTest, ARunOfAKilledProgramIsUndone) {
-    if (sql())
-        GTEST_SKIP() << "on the SQL server each change is its own statement";
+TEST_F(FileChangesTest, ARunOfAKilledProgramIsUndone) {
     orvessa::dbengine::shutdown(); // no idle handle may cross the fork
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -99,9 +101,7 @@ TEST_P(ChangesTest, ARunOfAKilledProgramIsUndone) {
     EXPECT_TRUE(other.Insert(added)) << "the table takes writes again";
 }
 
-TEST_P(ChangesTest, ARunNotEndedIsUndoneWhenTheTableObjectGoes) {
-    if (sql())
-        GTEST_SKIP() << "on the SQL server each change is its own statement";
+TEST_F(FileChangesTest, ARunNotEndedIsUndoneWhenTheTableObjectGoes) {
     {
         pxDoor mine;
         ASSERT_TRUE(mine.BeginChanges());
