@@ -12,7 +12,7 @@ AccessIntervalCheck::AccessIntervalCheck(const char *accessGroup)
     LoadGroupDoors(accessGroup);
     for (const nstring &hash : doors_) {
         pairs_.push_back(std::make_unique<AccessIntervalPair>(hash.Text(), kStateUnchanged));
-        pairs_.back()->LoadIntervals(ReadStoredIntervals(hash.Text(), *intervals_));
+        pairs_.back()->LoadIntervals(hash.Text(), *intervals_);
     }
 }
 
