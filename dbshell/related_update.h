@@ -57,6 +57,8 @@ private:
     bool UseZone(const std::string &door, const std::string &zone, const std::string &interval);
     // The interval's zone with one more use, else a new one; empty when none is free.
     std::string AllocateZone(const std::string &interval, const std::string &door);
+    std::string TakeZone(const std::string &interval, const std::string &door);
+    std::string SettleZone(const std::string &interval, const std::string &door, const std::string &zone);
     void AllocateGivenZone(const std::string &interval, const std::string &door, const std::string &zone);
     bool ReleaseZone(const std::string &interval, const std::string &door, std::string zone);
     void ClearSpecialZone(const std::string &door, const std::string &zone);

@@ -22,19 +22,25 @@ int countOf(const pxAPMZoneRecord &row) { return std::atoi(row.Text("Count")); }
 
 } // namespace
 
-// The first zone of that door holding the interval that is not a special one.
+// The first zone of that door holding the interval that is not a special one, a zone in use
+// before one whose uses are all given back (an interval keeps one zone in use).
 std::string RelatedUpdate::FindIntervalZone(const std::string &interval, const std::string &door) {
     const pxConditions held{{pxAPMZoneRecord::Index("Name"), apm_},
                             {pxAPMZoneRecord::Index("Network"), network_},
                             {pxAPMZoneRecord::Index("Door"), door},
                             {pxAPMZoneRecord::Index("Interval"), interval}};
-    std::string zone;
+    std::string used, unused;
     pxAPMZoneRecord row;
-    for (bool found = zones_->SelectWhere(row, held); found && zone.empty(); found = zones_->SelectNext(row, held))
-        if (!isSpecial(row.Text("Zone")))
-            zone = row.Text("Zone");
+    for (bool found = zones_->SelectWhere(row, held); found && used.empty(); found = zones_->SelectNext(row, held)) {
+        if (isSpecial(row.Text("Zone")))
+            continue;
+        if (!isText(row.Text("Count"), "0"))
+            used = row.Text("Zone");
+        else if (unused.empty())
+            unused = row.Text("Zone");
+    }
     zones_->SelectEnd();
-    return zone;
+    return used.empty() ? unused : used;
 }
 
 // One more use of the zone, while it still holds the interval.
@@ -73,10 +79,20 @@ std::string RelatedUpdate::FreeGeneralZone(const std::string &door) {
     return {};
 }
 
-// The interval's zone with one more use, or else the highest free letter. Another program
-// may take the letter, or give the interval a zone, between our look and our write: then we
-// look again, so one interval never ends up with two zones.
+// The interval's zone with one more use, or else the highest free letter. Looking and
+// writing are one run of changes, so on table files no other program gives out a zone in
+// between; a letter taken meanwhile (on the SQL server) costs another look, and a second zone
+// that the interval got meanwhile is settled afterwards.
 std::string RelatedUpdate::AllocateZone(const std::string &interval, const std::string &door) {
+    zones_->BeginChanges();
+    const std::string zone = TakeZone(interval, door);
+    const bool kept = zones_->EndChanges();
+    if (zone.empty() || !kept)
+        return {};
+    return SettleZone(interval, door, zone);
+}
+
+std::string RelatedUpdate::TakeZone(const std::string &interval, const std::string &door) {
     auto fill = [&](pxAPMZoneRecord &r) {
         r.SetText("Interval", interval);
         r.SetText("Count", "1");
@@ -112,6 +128,28 @@ std::string RelatedUpdate::AllocateZone(const std::string &interval, const std::
             return zone;
     }
     return {};
+}
+
+// Two programs that gave one interval a zone each at once agree on the higher letter: the
+// other gives its use back and takes one of that zone.
+std::string RelatedUpdate::SettleZone(const std::string &interval, const std::string &door, const std::string &zone) {
+    const pxConditions held{{pxAPMZoneRecord::Index("Name"), apm_},
+                            {pxAPMZoneRecord::Index("Network"), network_},
+                            {pxAPMZoneRecord::Index("Door"), door},
+                            {pxAPMZoneRecord::Index("Interval"), interval}};
+    std::string highest = zone;
+    pxAPMZoneRecord row;
+    for (bool found = zones_->SelectWhere(row, held); found; found = zones_->SelectNext(row, held))
+        if (!isSpecial(row.Text("Zone")) && !isText(row.Text("Count"), "0") && highest < row.Text("Zone"))
+            highest = row.Text("Zone");
+    zones_->SelectEnd();
+    if (highest == zone)
+        return zone;
+    ReleaseZone(interval, door, zone);
+    if (UseZone(door, highest, interval))
+        return highest;
+    UseZone(door, zone, interval); // that zone went meanwhile: ours again
+    return zone;
 }
 
 void RelatedUpdate::AllocateGivenZone(const std::string &interval, const std::string &door, const std::string &zone) {

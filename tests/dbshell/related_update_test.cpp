@@ -183,9 +183,27 @@ TEST_F(ZoneMarkTest, MarkAllModifiedMarksTheRowsInStepWithThePanel) {
     EXPECT_STREQ(other.Text("Modified"), "N") << "another APM's rows stay";
 }
 
+namespace {
+
+class ZoneRaceTest : public AccessTablesTest {
+protected:
+    // In a forked child: links to the SQL server of its own.
+    void ownLinksInChild() {
+        if (engine() != Engine::sql)
+            return;
+        auto &links = pxSqlConnections();
+        (void)links.main.release();
+        for (auto &slot : links.query)
+            (void)slot.release();
+        manager = std::make_unique<pxManager>("Hardware Setup");
+    }
+};
+
+} // namespace
+
 // Two programs attach the same schedules to points of one APM at the same time: each
-// interval gets one zone, and every use is counted.
-TEST_F(ZoneMarkTest, TwoProgramsAttachingAtOnceGiveEachIntervalOneZone) {
+// interval ends with one zone in use, which counts every use.
+TEST_P(ZoneRaceTest, TwoProgramsAttachingAtOnceGiveEachIntervalOneZone) {
     constexpr int kSchedules = 20;
     addApm("4420e");
     for (int i = 0; i < kSchedules; ++i)
@@ -198,6 +216,7 @@ TEST_F(ZoneMarkTest, TwoProgramsAttachingAtOnceGiveEachIntervalOneZone) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ownLinksInChild();
             ::close(go[1]);
             char start;
             (void)::read(go[0], &start, 1);
@@ -216,17 +235,23 @@ TEST_F(ZoneMarkTest, TwoProgramsAttachingAtOnceGiveEachIntervalOneZone) {
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    std::map<std::string, std::vector<std::string>> zonesOf; // interval: "zone count modified"
+    std::map<std::string, std::vector<std::string>> inUse; // interval: "zone count modified"
     std::set<std::string> letters;
     for (const std::string &row : zoneRows()) {
         std::istringstream in(row);
         std::string door, zone, interval, count, modified;
         in >> door >> zone >> interval >> count >> modified;
-        zonesOf[interval].push_back(count + " " + modified);
+        if (count == "0") {
+            EXPECT_EQ(modified, "D") << row << ": a zone given back is cleared in the panel";
+            continue;
+        }
+        inUse[interval].push_back(count + " " + modified);
         letters.insert(zone);
     }
-    EXPECT_EQ(zonesOf.size(), static_cast<std::size_t>(kSchedules));
-    for (const auto &[interval, zones] : zonesOf)
+    EXPECT_EQ(inUse.size(), static_cast<std::size_t>(kSchedules));
+    for (const auto &[interval, zones] : inUse)
         EXPECT_EQ(zones, std::vector<std::string>{"2 Y"}) << interval;
     EXPECT_EQ(letters.size(), static_cast<std::size_t>(kSchedules));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ZoneRaceTest, ::testing::Values(Engine::tables, Engine::sql), engineName);
