@@ -11,7 +11,7 @@
 #include "custlib/logon_dialog.h"
 #include "custlib/operator_accounts.h"
 #include "dbshell/data_frame.h"
-#include "dbshell/dialog_bases.h"
+#include "dbshell/dialog_work.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -141,10 +141,7 @@ void DataWindow::CloseChildDialogs() {
         auto *dialog = qobject_cast<QDialog *>(top);
         if (!dialog || !dialog->isVisible() || !isOver(dialog, frame))
             continue;
-        if (auto *working = qobject_cast<T_XDialog *>(dialog); working && working->IsWorking())
-            working->CloseWhenWorkEnds();
-        else
-            dialog->reject();
+        CloseDialogWhenIdle(dialog);
     }
 }
 

@@ -2,7 +2,7 @@
 // else the program's own logon; a station that appears later is linked, and its logoff closes
 // the open dialogs (a working one once its work ends), keeps the operator's geometry, empties
 // the caption and greys the configuration menus.
-#include "dbshell/dialog_bases.h"
+#include "dbshell/dialog_work.h"
 #include "dbshell/shell_menus.h"
 #include "tests/dbshell/shell_window_fixture.h"
 
@@ -83,18 +83,26 @@ TEST_F(ShellWindowTest, ALaterCommanderIsLinkedAndItsLogoffClosesTheListAndGreys
     EXPECT_EQ(w.UserId(), "carl") << "the station's operator counts from its next change";
     letTheAdvisesArrive();
 
-    // A list open, and a dialog at work.
+    // A list open, and over it an editor at work (modal, as the editors run) when the station's
+    // operator logs off.
     ui::Dialog list(frame(), ListResource);
     list.create();
-    T_XDialog working(frame(), ListResource);
-    working.create();
-    working.BeginWork();
-
-    station.logOff();
-    ASSERT_TRUE(waitFor([&] { return w.UserId().empty(); }));
+    bool editorWaited = false, editorClosedAfterWork = false;
+    ui::queueDialogDriver([&](ui::Dialog &editor) {
+        {
+            DialogWork work(&editor);
+            station.logOff();
+            EXPECT_TRUE(waitFor([&] { return w.UserId().empty(); }));
+            editorWaited = editor.isRunning();
+        }
+        editorClosedAfterWork = waitFor([&] { return !editor.isRunning(); });
+    });
+    ui::Dialog editor(&list, ListResource);
+    EXPECT_EQ(editor.execute(), ui::IdCancel);
+    EXPECT_TRUE(editorWaited) << "the editor finishes its work first";
+    EXPECT_TRUE(editorClosedAfterWork) << "and closes then";
     EXPECT_FALSE(list.isVisible()) << "the list closed";
     EXPECT_EQ(list.closeCode(), ui::IdCancel);
-    EXPECT_TRUE(working.isVisible()) << "the working dialog finishes its work first";
     EXPECT_EQ(caption(), "Hardware Setup");
     EXPECT_FALSE(popupEnabled(shell::FirstConfigurationPopup));
     EXPECT_FALSE(enabled(shell::CmApms));
@@ -110,9 +118,6 @@ TEST_F(ShellWindowTest, ALaterCommanderIsLinkedAndItsLogoffClosesTheListAndGreys
     w.LoadWindowPosition(x, y, width, height);
     EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({10, 10, 484, 93}))
         << "nothing stored for nobody";
-
-    working.EndWork();
-    EXPECT_TRUE(waitFor([&] { return !working.isVisible(); })) << "closed once its work ended";
 
     station.logOn("dora", 0x400);
     EXPECT_TRUE(waitFor([&] { return w.UserId() == "dora"; })) << "and following the station";
