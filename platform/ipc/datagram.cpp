@@ -27,6 +27,15 @@ bool DatagramSocket::bind(quint16 port) {
     return true;
 }
 
+bool DatagramSocket::bindForSending() {
+    error_.clear();
+    if (!socket_->bind(QHostAddress::AnyIPv4, 0)) {
+        error_ = makeError(EADDRNOTAVAIL, "bind a sending port: " + socket_->errorString().toStdString());
+        return false;
+    }
+    return true;
+}
+
 bool DatagramSocket::isBound() const { return socket_->state() == QAbstractSocket::BoundState; }
 
 quint16 DatagramSocket::localPort() const { return socket_->localPort(); }

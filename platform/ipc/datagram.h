@@ -27,6 +27,9 @@ public:
 
     // Listens on port at [IPC] "Bind Address" (loopback by default); port 0 takes a free one.
     bool bind(quint16 port);
+    // For a socket that only sends: a free port on every local IPv4 address, so datagrams
+    // can leave for any computer and no listener's port is ever taken.
+    bool bindForSending();
     bool isBound() const;
     quint16 localPort() const;
 
