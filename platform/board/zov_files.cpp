@@ -181,7 +181,7 @@ std::int16_t ZOV_ScreenToDIB(int x, int y, int width, int height, int toClipboar
         auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (!gui)
             return -1;
-        gui->clipboard()->setImage(rgb);
+        gui->clipboard()->setImage(rgb.convertToFormat(QImage::Format_RGB888)); // 24 bits, as a DIB is
         return 0;
     }
     if (!buffer)

@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
     ini.close();
     QApplication app(argc, argv);
     ui::BoxRecorder boxes; // nothing should ask; nothing waits if something does
-    zog::RegisterZogStrings();
+    zog::RegisterZogResources();
     QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     dir.mkpath(QStringLiteral("."));
 
