@@ -73,4 +73,13 @@ void AboutDialog::setupWindow() {
     CentreOver(this, session_.Frame().ClientOnScreen());
 }
 
+// Centred again with the frame the window system put round it.
+void AboutDialog::showEvent(QShowEvent *event) {
+    ui::Dialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        CentreOver(this, session_.Frame().ClientOnScreen());
+    }
+}
+
 } // namespace orvessa::zog

@@ -27,6 +27,7 @@ public:
 
 protected:
     void setupWindow() override;
+    void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     virtual void HideWhatDoesNotApply() {}
     virtual void Fill() = 0;
@@ -51,6 +52,7 @@ private:
     void PlaceBesideMainWindow();
 
     std::vector<Bar> bars_;
+    bool shown_ = false;
     bool placing_ = true;
     QPoint accepted_;
 };
@@ -110,14 +112,18 @@ public:
 
 protected:
     void setupWindow() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     ZogSession &session_;
+    bool shown_ = false;
 };
 
 // The picture of the About box, bitmap 106.
 QPixmap DrawAboutBitmap();
 
+// The dialog laid out at the size it will show at (its frame once it is shown).
+void FinalSize(QWidget *dialog);
 // The dialog placed with its outer rectangle centred over an area.
 void CentreOver(QWidget *dialog, const ZogRect &area);
 

@@ -127,6 +127,7 @@ int PrintDib(ZogSession &session, const std::vector<std::uint8_t> &dib, const st
                              painter.device()->logicalDpiX(), painter.device()->logicalDpiY()};
         const ZogRect to = PrintDestination(page, picture.width(), picture.height(), choice);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // colour on colour: no blending
+        painter.setRenderHint(QPainter::LosslessImageRendering); // the frame as grabbed, not as JPEG
         painter.drawImage(QRect(to.x, to.y, to.width, to.height), picture);
     };
     const bool printed = ui::printPages(session.printer->target, job);
@@ -145,6 +146,14 @@ void PrintScalingDialog::setupWindow() {
         if (auto *b = control<QAbstractButton>(id))
             b->setChecked(id - kNoScaling == session_.printScaling);
     CentreOver(this, session_.Frame().ClientOnScreen());
+}
+
+void PrintScalingDialog::showEvent(QShowEvent *event) {
+    ui::Dialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        CentreOver(this, session_.Frame().ClientOnScreen());
+    }
 }
 
 PrintStatusDialog::PrintStatusDialog(QWidget *owner, const std::string &document, const std::string &device,

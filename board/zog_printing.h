@@ -41,9 +41,11 @@ public:
 
 protected:
     void setupWindow() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     ZogSession &session_;
+    bool shown_ = false;
 };
 
 // Modeless while the job runs; any of its commands cancels the job.

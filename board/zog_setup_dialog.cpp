@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QMoveEvent>
 
 namespace orvessa::zog {
@@ -76,7 +77,7 @@ void ZogSetupDialog::setupWindow() {
 // window goes to the top-left corner (at 320 x 240 when even then there is no room) and the
 // dialog to its right.
 void ZogSetupDialog::PlaceBesideMainWindow() {
-    adjustSize();
+    FinalSize(this);
     const int width = frameGeometry().width(), screen = session_.display.width;
     ZogRect main = session_.Frame().OuterRect();
     placing_ = true;
@@ -96,6 +97,15 @@ void ZogSetupDialog::PlaceBesideMainWindow() {
     placing_ = false;
 }
 
+// The window system puts its frame round the dialog as it shows it: placed again with it.
+void ZogSetupDialog::showEvent(QShowEvent *event) {
+    ui::Dialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        PlaceBesideMainWindow();
+    }
+}
+
 // Qt moves first and tells after: a move onto the main window is put back.
 void ZogSetupDialog::moveEvent(QMoveEvent *event) {
     ui::Dialog::moveEvent(event);
@@ -110,8 +120,18 @@ void ZogSetupDialog::moveEvent(QMoveEvent *event) {
     placing_ = false;
 }
 
-void CentreOver(QWidget *dialog, const ZogRect &area) {
+// The size the dialog will show at: its style's polish can still change it.
+void FinalSize(QWidget *dialog) {
+    dialog->ensurePolished();
+    for (QWidget *child : dialog->findChildren<QWidget *>())
+        child->ensurePolished();
+    if (QLayout *layout = dialog->layout())
+        layout->activate();
     dialog->adjustSize();
+}
+
+void CentreOver(QWidget *dialog, const ZogRect &area) {
+    FinalSize(dialog);
     const QSize size = dialog->frameGeometry().size();
     dialog->move(area.x + (area.width - size.width()) / 2, area.y + (area.height - size.height()) / 2);
 }
