@@ -35,8 +35,8 @@ void ZogSession::FinishSetKey(const QPoint &onScreen) {
     ZOV_ConvertPixels(1, frameBufferBits, 32, pixel, &keyColour, 0);
     ZOV_BuildKeyMask(keyColour, video.x, video.y, video.width, video.height, keyMask.data(), kKeyRowBytes);
     ZOV_EnableKey(1);
-    QGuiApplication::restoreOverrideCursor(); // the cross
     ShowCursor();
+    QGuiApplication::restoreOverrideCursor(); // the cross of the pick
     keyOn = true;
     live = true;
     blendCount = 0;
