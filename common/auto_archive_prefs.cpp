@@ -53,6 +53,20 @@ void SaveAutoArchivePrefs(AutoArchivePrefs &prefs) {
     ini::writeProfileString(section(), NextKey, std::to_string(prefs.GetNext()));
 }
 
+bool IsAutoArchiveDue(const AutoArchivePrefs &prefs) {
+    return prefs.GetNext() != 0 && timedate().GetSeconds() > prefs.GetNext();
+}
+
+char *FormatAutoArchiveTime(std::int64_t value, char *buffer, int size, const char *pattern) {
+    if (!buffer || size <= 0)
+        return nullptr;
+    if (value < FirstShownArchiveTime) {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    return timedate(value).Format(buffer, size, pattern);
+}
+
 timedate::Seconds ComputeNextAutoArchive(const AutoArchivePrefs &prefs) {
     const timedate now;
     const int hour = within(prefs.GetHour(), 0, 23);

@@ -42,6 +42,15 @@ void LoadAutoArchivePrefs(AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
 // Writes the schedule with a freshly computed next time (done when an automatic archive runs).
 void SaveAutoArchivePrefs(AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
 
+// True when a next archive time is set and the clock of timedate is past it.
+bool IsAutoArchiveDue(const AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
+
+// A next archive time as the pattern (strftime) shows it, into the buffer; the empty text for
+// a value below one week of seconds, which names no real time (0 among them). The buffer, or
+// null when it is null or the text does not fit.
+inline constexpr std::int64_t FirstShownArchiveTime = 604800;
+char *FormatAutoArchiveTime(std::int64_t value, char *buffer, int size, const char *pattern);
+
 // The first time after now (the clock of timedate) that the schedule names, in timedate
 // seconds (timedate::Seconds); 0 when the frequency is none. A day or hour out of range counts as the first one.
 std::int64_t ComputeNextAutoArchive(const AutoArchivePrefs &prefs = ClientAutoArchivePrefs());

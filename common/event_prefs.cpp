@@ -106,6 +106,19 @@ int DoubleClickFromName(const char *name) {
     return DcNoAction;
 }
 
+int GetAutoAckDelay(const EventPrefs &prefs) { return prefs.GetAutoAckSeconds(); }
+
+void SetAutoAckMinutes(const char *text, EventPrefs &prefs) {
+    const long long minutes = text ? std::strtoll(text, nullptr, 10) : 0;
+    prefs.SetAutoAckSeconds(static_cast<int>(std::clamp(minutes, 0LL, MaxAutoAckMinutes) * 60));
+}
+
+void SetEvMinimizeFromText(const char *text, EventPrefs &prefs) { prefs.SetMinimize(text && std::strcmp(text, "1") == 0); }
+
+void SetEvAutoCardGraphicFromText(const char *text, EventPrefs &prefs) {
+    prefs.SetAutoCardGraphic(text && std::strcmp(text, "1") == 0);
+}
+
 void LoadEventPrefs(EventPrefs &prefs) {
     for (int i = 0; i < 4; ++i)
         prefs.SetColor(PriorityUrgentString + i, static_cast<StoredColor>(ini::profileInt(section(), ColorKeys[i], 0)));

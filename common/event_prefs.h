@@ -65,6 +65,14 @@ EventPrefs &ClientEventPrefs();
 void LoadEventPrefs(EventPrefs &prefs = ClientEventPrefs());
 void SaveEventPrefs(const EventPrefs &prefs = ClientEventPrefs());
 
+// The auto-acknowledge delay in seconds (0: off).
+int GetAutoAckDelay(const EventPrefs &prefs = ClientEventPrefs());
+// The setters a dialog's texts go through: whole minutes in decimal (a number prefix counts,
+// anything else is 0); a switch is on exactly when the text is "1".
+void SetAutoAckMinutes(const char *text, EventPrefs &prefs = ClientEventPrefs());
+void SetEvMinimizeFromText(const char *text, EventPrefs &prefs = ClientEventPrefs());
+void SetEvAutoCardGraphicFromText(const char *text, EventPrefs &prefs = ClientEventPrefs());
+
 // The stored name of a double-click action ("AckClear" ...); "NoAction" for any other code.
 const char *DoubleClickName(int action);
 // The action a stored name stands for; DcNoAction for any other text.

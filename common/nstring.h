@@ -4,6 +4,7 @@
 // wherever a plain C text is expected.
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <type_traits>
@@ -21,11 +22,16 @@ public:
     // The decimal form of an integer ("-12" for -12).
     template <std::integral Integer>
         requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>)
-    explicit nstring(Integer value) : text_(std::to_string(value)) {}
+    explicit nstring(Integer value) : text_(std::to_string(value)) {
+        Counted();
+    }
 
     nstring(const nstring &other);
-    nstring(nstring &&other) noexcept = default;
-    virtual ~nstring() = default;
+    nstring(nstring &&other) noexcept;
+    virtual ~nstring() {
+        if (counted_ != 0)
+            Uncount();
+    }
 
     virtual bool IsEqual(const nstring &other) const;
     // Same length and same bytes; case counts. A null text compares as the empty text.
@@ -44,7 +50,7 @@ public:
     const char *Text() const { return text_.c_str(); }
 
     nstring &operator=(const nstring &other);
-    nstring &operator=(nstring &&other) noexcept = default;
+    nstring &operator=(nstring &&other) noexcept;
     // A null text makes the value empty. Assigning a value its own text is safe.
     nstring &operator=(const char *text);
     // A null text changes nothing. Appending a value's own text is safe.
@@ -53,8 +59,26 @@ public:
     bool operator!=(const char *text) const { return !IsEqualText(text); }
 
 private:
+    // The text changed: with counting on, its block is counted (and the counting hook told).
+    void Counted();
+    void Uncount();
+
     std::string text_;
+    std::uint32_t counted_ = 0; // bytes this value has counted; 0: not counted
 };
+
+// Counting of the strings in use, for a program that shows them (the I/O server's caption):
+// how many values hold a text, and how many bytes those texts take with their terminating
+// zero. Off unless a program turns it on, and then each text change costs one check.
+struct StringCounts {
+    long strings = 0;
+    long bytes = 0;
+};
+// Turns counting on or off; the hook (may be empty) hears every text block given out while
+// counting is on, with its size. Values made while counting was off are not counted.
+void SetStringCounting(bool on, void (*onAllocation)(std::size_t blockBytes) = nullptr);
+bool StringCountingOn();
+StringCounts CurrentStringCounts();
 
 std::ostream &operator<<(std::ostream &out, const nstring &value);
 

@@ -96,7 +96,7 @@ bool _pxClass::Check(Result result, int callSite) {
             return false;
         damageReported_ = true;
     }
-    return CheckEngineResult(*this, result, callSite) == 0;
+    return CheckTableResult(*this, result, callSite) == 0;
 }
 
 // ---- opening and closing ----

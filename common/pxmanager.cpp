@@ -16,6 +16,8 @@ namespace {
 
 pxProcessSettings processSettings;
 bool clientBuild = false;
+const char *ownApplicationName = nullptr;
+DatabaseErrorChecker installedChecker = nullptr;
 
 // Every SQL setting is read fresh and cut to 59 characters.
 std::string SqlSetting(const char *key, const char *def) { return ini::profileString("SQL", key, def, 60); }
@@ -70,7 +72,12 @@ pxConnections &pxSqlConnections() {
 }
 
 void SetClientBuild(bool isClientBuild) { clientBuild = isClientBuild; }
-const char *DbLibApplicationName() { return clientBuild ? "Client" : "Report Manager"; }
+void SetDbLibApplicationName(const char *name) { ownApplicationName = name; }
+const char *DbLibApplicationName() {
+    if (ownApplicationName)
+        return ownApplicationName;
+    return clientBuild ? "Client" : "Report Manager";
+}
 
 pxManager::pxManager(const char *section) {
     const std::string program = section ? section : "";
@@ -124,23 +131,23 @@ int DbLibMessageHandler(const sql::Connection *, long messageNumber, int state, 
     return 0;
 }
 
-namespace {
-
-// Codes the callers expect and do not report: end and beginning of table, a deleted or
-// missing row, a duplicate key, a lock not held.
-bool IsSilent(dbengine::Result result) {
+bool IsEverydayEngineResult(dbengine::Result result) {
     switch (result) {
     case 0x2201: case 0x2202: case 0x2204: case 0x2206: case 0x2601: case 0x2728: return true;
     default: return false;
     }
 }
 
-} // namespace
+void SetDatabaseErrorChecker(DatabaseErrorChecker checker) { installedChecker = checker; }
+
+int CheckTableResult(const _pxClass &table, dbengine::Result result, int callSite) {
+    return installedChecker ? installedChecker(table, result, callSite) : CheckEngineResult(table, result, callSite);
+}
 
 int CheckEngineResult(const _pxClass &table, dbengine::Result result, int callSite) {
     if (result == 0)
         return 0;
-    if (IsSilent(result))
+    if (IsEverydayEngineResult(result))
         return 1;
     const std::string captionText = (clientBuild ? "Client - " : "") + table.FullPath();
     const auto &info = dbengine::lastError();

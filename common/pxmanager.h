@@ -39,8 +39,10 @@ struct pxConnections {
 pxConnections &pxSqlConnections();
 
 // The monitoring client's build names itself "Client" to the SQL server and in the caption of
-// engine messages; every other program's build is "Report Manager" and shows the path alone.
+// engine messages; every other program's build is "Report Manager" and shows the path alone,
+// unless the program gives its own name to the SQL server (the I/O server: "IOServer").
 void SetClientBuild(bool clientBuild);
+void SetDbLibApplicationName(const char *name);
 const char *DbLibApplicationName();
 
 class pxManager {
@@ -56,6 +58,16 @@ public:
 // except for the everyday codes (end of table, key not found, ...). callSite names the
 // calling place in the message.
 int CheckEngineResult(const _pxClass &table, orvessa::dbengine::Result result, int callSite);
+
+// The program's checker of engine results: the table layer hands every result of every
+// operation to it. A program may install its own (the I/O server does); nullptr restores
+// CheckEngineResult. The checker answers 0 for success, 1 for a failure.
+using DatabaseErrorChecker = int (*)(const _pxClass &table, orvessa::dbengine::Result result, int callSite);
+void SetDatabaseErrorChecker(DatabaseErrorChecker checker);
+int CheckTableResult(const _pxClass &table, orvessa::dbengine::Result result, int callSite);
+// The codes every checker passes over without a word: end and beginning of table, a deleted
+// or missing row, a duplicate key, a lock not held.
+bool IsEverydayEngineResult(orvessa::dbengine::Result result);
 
 // The slot a new SQL row iteration should use: the first free one (0-9), or a further one when
 // all are busy. The caller marks it busy and frees it when the iteration ends.

@@ -61,7 +61,10 @@ void DialogHook(int code, QWidget *target) {
 }
 
 TAccessFrame::TAccessFrame(const std::string &title, QWidget *client, const std::string &helpPropertyName)
-    : ui::DecoratedFrame(nullptr, title, client), title_(title), helpProperty_(helpPropertyName) {}
+    : ui::DecoratedFrame(nullptr, title, client), title_(title), helpProperty_(helpPropertyName) {
+    // Set before the frame is first shown: changing a window's flags hides it.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
 
 TAccessFrame::~TAccessFrame() { RemoveHelpHook(); }
 
@@ -74,7 +77,6 @@ TGeneralOptions &TAccessFrame::options() {
 }
 
 void TAccessFrame::setupWindow() {
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     restoreGeometry();
     InstallHelpHook();
 }

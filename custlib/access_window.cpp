@@ -149,9 +149,17 @@ void TAccessWindow::StartProgram(const std::string &windowClass, const std::stri
 }
 
 bool TAccessWindow::ExecProgram(const std::string &commandLine, int showCommand) {
+    const QStringList words = QProcess::splitCommand(QString::fromStdString(commandLine));
+    std::vector<std::string> arguments;
+    for (qsizetype i = 1; i < words.size(); ++i)
+        arguments.push_back(words[i].toStdString());
+    return ExecProgram(words.isEmpty() ? std::string() : words.first().toStdString(), arguments, showCommand);
+}
+
+bool TAccessWindow::ExecProgram(const std::string &executableName, const std::vector<std::string> &arguments,
+                                int showCommand) {
     lastStartError_ = 0;
-    QStringList words = QProcess::splitCommand(QString::fromStdString(commandLine));
-    const std::string executable = words.isEmpty() ? std::string() : FindProgramExecutable(words.first().toStdString());
+    const std::string executable = FindProgramExecutable(executableName);
     if (executable.empty()) {
         lastStartError_ = ErrorFileNotFound;
         return false;
@@ -161,10 +169,12 @@ bool TAccessWindow::ExecProgram(const std::string &commandLine, int showCommand)
         std::fprintf(stderr, "orvessa: %s is not executable\n", executable.c_str());
         return false;
     }
-    words.removeFirst();
+    QStringList args;
+    for (const std::string &a : arguments)
+        args << QString::fromStdString(a);
     QProcess process;
     process.setProgram(QString::fromStdString(executable));
-    process.setArguments(words);
+    process.setArguments(args);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVESSA_SHOW_COMMAND"), QString::number(showCommand));
     process.setProcessEnvironment(env);

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvessa {
 
@@ -34,6 +35,8 @@ public:
                               int unused, int showCommand, bool closeFlag, QWidget *windowToClose);
     // Starts the command line; false with LastStartError() set when it could not.
     bool ExecProgram(const std::string &commandLine, int showCommand);
+    // Starts the program with these arguments, each passed as it is (no shell, no splitting).
+    bool ExecProgram(const std::string &executableName, const std::vector<std::string> &arguments, int showCommand);
     // The system error code of the last failed start: 2 file not found, 5 not executable,
     // 8 not enough memory.
     int LastStartError() const { return lastStartError_; }

@@ -1,6 +1,6 @@
 #include "ioserver/apm_factory.h"
 
-#include "ioserver/io_apm.h"
+#include "ioserver/io_apm4420.h"
 
 #include <array>
 #include <cctype>
@@ -51,7 +51,9 @@ void RegisterApmClass(ApmClass apmClass, ApmMaker maker) {
 std::unique_ptr<IOApm> MakeApm(ApmClass apmClass, IONetwork &network, const std::string &name) {
     if (const ApmMaker &maker = makers()[static_cast<std::size_t>(apmClass)])
         return maker(network, name);
-    return std::make_unique<IOApm>(network, name, false);
+    if (apmClass == ApmClass::Apm4410)
+        return std::make_unique<IOApm4410>(network, name, false);
+    return std::make_unique<IOApm4420>(network, name, false);
 }
 
 bool ApmAddressInRange(long address, int doors) { return address >= 1 && address + (doors > 1 ? 1 : 0) <= 99; }

@@ -1,6 +1,7 @@
 #pragma once
 // Which class an APM row makes, and the one place where the model classes plug in their
-// constructors. Until a class is registered, its APMs are made as plain IOApm objects.
+// constructors. The 4410 and the 4420 are built in; the later models are made as 4420s, the
+// class they derive from, until theirs are registered.
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ enum class ApmClass { Apm4410, Apm4420, Apm4420e, Apm4420p, Apm4420k, Elevator }
 ApmClass ApmClassFor(const std::string &type, const std::string &floors);
 
 using ApmMaker = std::function<std::unique_ptr<IOApm>(IONetwork &network, const std::string &name)>;
-// Registers the maker of a class (an empty one restores the plain IOApm).
+// Registers the maker of a class (an empty one restores the built-in one).
 void RegisterApmClass(ApmClass apmClass, ApmMaker maker);
 std::unique_ptr<IOApm> MakeApm(ApmClass apmClass, IONetwork &network, const std::string &name);
 

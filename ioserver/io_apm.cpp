@@ -98,8 +98,9 @@ void IOApm::unregisterDoors() {
 
 std::string IOApm::networkName() const { return network_ ? network_->networkName() : std::string(); }
 
-void IOApm::postApmException(int code, const std::string &response, const std::string &text, long number) {
-    NMessage message(code, number, 0, 0);
+void IOApm::postApmException(int code, const std::string &response, const std::string &text, long number,
+                             timedate::Seconds time) {
+    NMessage message(code, number, time, 0);
     message.text = text;
     PostException(response, message, networkName(), name_);
 }
@@ -196,7 +197,5 @@ void IOApm::NetworkLogin() {
     std::snprintf(text, sizeof text, "G %02d-L:%s", address_, row.Text("Password"));
     QueueCommand(text);
 }
-
-void IOApm::OnResponse(int, int, int) {}
 
 } // namespace orvessa

@@ -2,9 +2,11 @@
 // One door-controller panel (APM) of a panel network: it owns the panel's points, polls the
 // panel on its check timer and keeps track of whether it answers, keeps its row of the
 // network's APM list current, routes commands to itself or to one of its points, and turns
-// panel events into exceptions and state changes. The model classes add their download
-// command sets on top; the download operations here do nothing until they do.
+// panel events into exceptions and state changes. It holds the download lines every model
+// shares and the initialize sequence; the model classes add their options, lines and event
+// grammars on top.
 #include "common/timedate.h"
+#include "ioserver/apm_response.h"
 #include "ioserver/io_packet.h"
 #include "ioserver/io_point.h"
 #include "ioserver/io_timer.h"
@@ -61,6 +63,20 @@ public:
     static constexpr int kApmRestored = 259;
     static constexpr int kApmGeneralError = 269;
     static constexpr int kInvalidCommand = 279;
+    static constexpr int kRejectedCommand = 281;
+
+    // Audit codes of an initialize: sent, answered, timed out, failed otherwise.
+    static constexpr unsigned kAuditInitializeSent = 48;
+    static constexpr unsigned kAuditInitializeAnswered = 1080;
+    static constexpr unsigned kAuditInitializeFailed = 1081;
+    static constexpr unsigned kAuditInitializeTimedOut = 1082;
+
+    // Point states an answered command sets.
+    static constexpr int kStatePulsed = 7;
+    static constexpr int kStateLatchedOn = 10;
+    static constexpr int kStateLatchedOff = 11;
+    static constexpr int kStateLocked = 16;
+    static constexpr int kStateUnlocked = 17;
 
     // Command verb codes the APM acts on.
     enum Command {
@@ -119,30 +135,33 @@ public:
     virtual bool IsOnline() const { return enabled_; }
     virtual void DisableIfEnabled();
 
-    // The download operations shared by every model; the model classes give them their lines.
-    virtual void Initialize() {}
-    virtual void Modified() {}
-    virtual void SendStatusNumber(int number) { (void)number; }
-    virtual void SendTime(timedate::Seconds time) { (void)time; }
-    virtual void SendDate(timedate::Seconds time) { (void)time; }
-    virtual void SendYear(timedate::Seconds time) { (void)time; }
-    virtual void SendZone(int doorPoint, char zone, const std::string &interval, bool skipEmpty) {
-        (void)doorPoint, (void)zone, (void)interval, (void)skipEmpty;
-    }
-    virtual void ClearZone(int doorPoint, char zone) { (void)doorPoint, (void)zone; }
-    virtual void DownloadCard(int doorPoint, const std::string &card, char letter) {
-        (void)doorPoint, (void)card, (void)letter;
-    }
+    // The download operations shared by every model; the model classes add theirs.
+    // Marks the row "Initialized" "P" and sends "C nn-B,<site code><options>", whose reply
+    // marks it initialized or failed.
+    virtual void Initialize();
+    // Passes a "Modified" row on to the points and reloads them.
+    virtual void Modified();
+    virtual void SendStatusNumber(int number);
+    virtual void SendTime(timedate::Seconds time);
+    virtual void SendDate(timedate::Seconds time);
+    virtual void SendYear(timedate::Seconds time);
+    // A zone of the first door from the interval's times, by [IOServer] "Holiday Active".
+    virtual void SendZone(int doorPoint, char zone, const std::string &interval, bool skipEmpty);
+    virtual void ClearZone(int doorPoint, char zone);
+    virtual void DownloadCard(int doorPoint, const std::string &card, char letter);
     virtual void SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) {
         (void)doorPoint, (void)card, (void)letters;
     }
-    virtual void RemoveCard(int doorPoint, const std::string &card) { (void)doorPoint, (void)card; }
-    virtual void PulseOutput(int pointAddress, int seconds) { (void)pointAddress, (void)seconds; }
-    virtual void SetOutput(int pointAddress, bool on) { (void)pointAddress, (void)on; }
-    virtual void SetReaderLock(int doorPoint, bool lock) { (void)doorPoint, (void)lock; }
-    virtual void SendOptions() {}
-    virtual void SendRaw(const std::string &text) { (void)text; }
-    virtual void SendScheduleZones(int pointAddress) { (void)pointAddress; }
+    virtual void RemoveCard(int doorPoint, const std::string &card);
+    virtual void PulseOutput(int pointAddress, int seconds);
+    virtual void SetOutput(int pointAddress, bool on);
+    virtual void SetReaderLock(int doorPoint, bool lock);
+    virtual void SendOptions();
+    virtual void SendRaw(const std::string &text);
+    // The zones a point's time schedule fills in the panel.
+    virtual void SendScheduleZones(int pointAddress, const std::string &schedule, bool skipEmpty) {
+        (void)pointAddress, (void)schedule, (void)skipEmpty;
+    }
     virtual void AppendOptions(std::string &options) { (void)options; }
     virtual void OpenStateDialog();
     virtual void ShuntInput(int pointAddress) { (void)pointAddress; }
@@ -167,6 +186,13 @@ public:
     void ReloadPoints(bool flag);
     // Command code 70: points whose row is gone are deleted.
     void RemoveStalePoints();
+
+    // The reply of the initialize line.
+    void InitReply(int result);
+    // A zone or card line the panel did not accept ("+") is reported with its text.
+    void RejectCallback(const std::string &line, int result);
+    // The reply of a line queued with a response record.
+    static void ResponseCallback(std::uint32_t number, int result, const apmresponse &response);
 
     // The poll's reply callbacks.
     void PollReply(int result);
@@ -213,7 +239,17 @@ protected:
     void setAntiPassback(bool on) { antiPassback_ = on; }
     // The network's name ("" when there is no network).
     std::string networkName() const;
-    void postApmException(int code, const std::string &response, const std::string &text = {}, long number = 0);
+    void postApmException(int code, const std::string &response, const std::string &text = {}, long number = 0,
+                          timedate::Seconds time = 0);
+    // Queues a line whose reply runs the response record's action.
+    std::uint32_t QueueResponse(const std::string &text, int code, int value);
+    // Queues a zone or card line whose rejection is reported.
+    std::uint32_t QueueRejectable(const std::string &text);
+    // "Z nn-<zone>;<start>-<stop>,<days>" for the door's panel address.
+    std::string ZoneLine(int doorPoint, char zone, const std::string &start, const std::string &stop,
+                         const std::string &days) const;
+    // The output number of an output point, or 0 when the address has none the panel takes.
+    int PanelOutputNumber(int pointAddress) const;
 
 private:
     void readRow();

@@ -3,6 +3,7 @@
 #include "ioserver/io_apm.h"
 #include "ioserver/io_network.h"
 #include "ioserver/io_services.h"
+#include "ioserver/panel_rows.h"
 
 namespace orvessa {
 
@@ -23,10 +24,23 @@ IOPoint::IOPoint(IOApm &apm, std::string name, int address) : apm_(apm), name_(s
 
 IOPoint::~IOPoint() { apm_.LeavePoint(address_, this); }
 
+std::string IOPoint::networkName() const { return apm_.network() ? apm_.network()->networkName() : std::string(); }
+
+void IOPoint::Reload() {
+    ChangePointField(name_, apm_.name(), networkName(), "Initialized", "Y", "N");
+    ChangePointField(name_, apm_.name(), networkName(), "Modified", "N", "Y");
+}
+
+void IOPoint::SetState(int address, int state, timedate::Seconds) {
+    if (address != address_)
+        return;
+    ChangePointField(name_, apm_.name(), networkName(), "Current State", std::to_string(state));
+    PostStateChange(networkName(), apm_.name(), name_);
+}
+
 void IOPoint::ReportFailure() {
     NMessage message(kPointFailed, 0, 0, 0);
-    PostException("<Default>", message, apm_.network() ? apm_.network()->networkName() : std::string(), apm_.name(),
-                  name_);
+    PostException("<Default>", message, networkName(), apm_.name(), name_);
 }
 
 IOInputPoint::IOInputPoint(IOApm &apm, const std::string &name, int address, bool)
@@ -42,6 +56,15 @@ IOOutputPoint::IOOutputPoint(IOApm &apm, const std::string &name, int address, b
 IOAccessPoint::IOAccessPoint(IOApm &apm, const std::string &name, int address, bool)
     : IOPoint(apm, name, address) {
     setReady(true);
+}
+
+void IOAccessPoint::CardEvent(int address, int code, const std::string &card, const std::string &text,
+                              timedate::Seconds time) {
+    if (address != this->address())
+        return;
+    cardReads_.push_back({code, card, text, time});
+    if (cardReads_.size() > kKeptReads)
+        cardReads_.pop_front();
 }
 
 void SetIOPointMaker(IOPointMaker maker) { installedMaker() = std::move(maker); }

@@ -2,13 +2,15 @@
 // A point of an APM (a door, an input, an output, a floor) as the APM sees it: a name, an
 // address that is its slot in the APM's point tables, and whether it has finished starting up.
 // The APM calls the operations below; the point classes of the I/O server give them their
-// meaning. The classes here stand in for them: they take part in the APM's tables and count
-// as started at once, having nothing to download or read yet.
+// meaning. The classes here stand in for them: they take part in the APM's tables, count as
+// started at once, keep the state the panel reports in their row, and, having nothing to
+// download yet, count their downloads as done whenever they are reloaded.
 #include "ioserver/nmessage.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <deque>
 
 namespace orvessa {
 
@@ -30,8 +32,9 @@ public:
 
     // Re-evaluates the point's time schedule now and then; called on the APM's service round.
     virtual void PeriodicCheck() {}
-    // Reads the point's rows again and repeats its downloads.
-    virtual void Reload() {}
+    // Reads the point's rows again and repeats its downloads: here, with none to repeat, the
+    // row's "Initialized" "N" becomes "Y" and its "Modified" "Y" becomes "N".
+    virtual void Reload();
     // The second refresh hook: the APM's communication failed.
     virtual void Refresh() {}
     virtual void Poll() {}
@@ -41,12 +44,9 @@ public:
         (void)target;
         (void)message;
     }
-    // A state report for an address; ignored unless the address is the point's own.
-    virtual void SetState(int address, int state, timedate::Seconds time) {
-        (void)address;
-        (void)state;
-        (void)time;
-    }
+    // A state report for an address; ignored unless the address is the point's own. Writes
+    // "Current State" of the point's row and announces the change.
+    virtual void SetState(int address, int state, timedate::Seconds time);
     virtual void CardEvent(int address, int code, const std::string &card, const std::string &text,
                            timedate::Seconds time) {
         (void)address;
@@ -60,6 +60,7 @@ public:
 
 protected:
     void setReady(bool ready) { ready_ = ready; }
+    std::string networkName() const;
 
 private:
     IOApm &apm_;
@@ -82,6 +83,21 @@ public:
 class IOAccessPoint : public IOPoint {
 public:
     IOAccessPoint(IOApm &apm, const std::string &name, int address, bool flag);
+
+    struct CardRead {
+        int code = 0;
+        std::string card;
+        std::string text;
+        timedate::Seconds time = 0;
+    };
+    // The latest reads are kept until the door's own events are raised from them.
+    static constexpr std::size_t kKeptReads = 64;
+    void CardEvent(int address, int code, const std::string &card, const std::string &text,
+                   timedate::Seconds time) override;
+    const std::deque<CardRead> &cardReads() const { return cardReads_; }
+
+private:
+    std::deque<CardRead> cardReads_;
 };
 
 enum class PointType { Input, Output, Access };

@@ -1,7 +1,8 @@
 #include "ioserver/io_services.h"
 
+#include "ioserver/io_server_services.h"
+
 #include "platform/ini/ini.h"
-#include "platform/msgbox/msgbox.h"
 
 namespace orvessa {
 
@@ -52,7 +53,8 @@ void ReportIOError(int code, const std::string &network, const std::string &apm,
 }
 
 void ShowIOMessage(const std::string &text, const std::string &caption) {
-    msgbox::showMessage(text, caption, {msgbox::Buttons::ok, msgbox::Icon::warning});
+    // Raised inside a tick: shown without stopping it.
+    ServerServices().ShowNotice(text, caption);
 }
 
 bool IODebugMode() { return ini::profileFlag("IOServer", "Debug"); }

@@ -2,7 +2,7 @@
 // What the panel links use of the I/O server around them: event and state-change publishing,
 // I/O error reports and message boxes. The I/O server's main window installs its publisher;
 // until it does, events and state changes go nowhere, as before the server's DDE service
-// exists. Boxes go through the suite's message function, which never blocks a server.
+// exists. Boxes are notices of the server's services, which never block a server or its tick.
 #include "ioserver/nmessage.h"
 
 #include <string>
@@ -48,7 +48,8 @@ std::string IOErrorText(int code, const std::string &detail = {});
 // response "<System>". For IO_COMREADFAIL the apm argument carries the detail text.
 void ReportIOError(int code, const std::string &network, const std::string &apm = {}, const std::string &point = {});
 
-// A message box of the panel links (exclamation icon, OK).
+// A box of the panel links (exclamation icon, OK), raised as a notice of the server's
+// services: it never stops the tick that raised it.
 void ShowIOMessage(const std::string &text, const std::string &caption);
 
 // [IOServer] "Debug": extra reports of the panel links.

@@ -97,6 +97,79 @@ bool ChangeApmField(const std::string &name, const std::string &network, pxAPMRe
     return changeField(table, row, field.index, to, from);
 }
 
+bool SetApmFlags(const std::string &name, const std::string &network, const char *initialized, const char *modified) {
+    pxAPMRecord row;
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    pxAPM table;
+    return table.Modify(row, [&](pxRecord &current) {
+        auto &apm = static_cast<pxAPMRecord &>(current);
+        if (std::string(apm.Text("Initialized")) == initialized && std::string(apm.Text("Modified")) == modified)
+            return false;
+        apm.SetText("Initialized", initialized);
+        apm.SetText("Modified", modified);
+        return true;
+    });
+}
+
+bool ChangePointField(const std::string &name, const std::string &apm, const std::string &network,
+                      pxPointRecord::FieldName field, const std::string &to, const char *from) {
+    pxPointRecord row;
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    row.SetText("APM", apm);
+    pxPoint table;
+    return changeField(table, row, field.index, to, from);
+}
+
+void ChangePointsField(const std::string &apm, const std::string &network, pxPointRecord::FieldName field,
+                       const char *from, const std::string &to) {
+    for (const pxPointRecord &row : PointRowsOf(apm, network))
+        if (pxText(row, field.index) == std::string_view(from))
+            ChangePointField(row.Text("Name"), apm, network, field, to, from);
+}
+
+bool FindApm4410Row(const std::string &name, const std::string &network, pxAPM4410Record &row) {
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    return findRow<pxAPM4410>(row);
+}
+
+bool FindApm4420Row(const std::string &name, const std::string &network, pxAPM4420Record &row) {
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    return findRow<pxAPM4420>(row);
+}
+
+bool ApmHasDeniedDoor(const std::string &apm, const std::string &network) {
+    const pxConditions conditions{{pxAccessPointRecord::Index("APM"), apm},
+                                  {pxAccessPointRecord::Index("Network"), network},
+                                  {pxAccessPointRecord::Index("Denied Access"), "Y"}};
+    pxAccessPoint table;
+    pxAccessPointRecord row;
+    return table.FindWhere(row, conditions);
+}
+
+bool FindCardRow(const std::string &number, pxCardRecord &row) {
+    row.SetText("Number", number);
+    return findRow<pxCard>(row);
+}
+
+bool FindTimeIntervalRow(const std::string &name, pxTimeIntervalRecord &row) {
+    // Keyed by name and schedule: the name alone finds the first of that name.
+    row.SetText("Name", name);
+    pxTimeInterval table;
+    return table.FindByKeys(row, 1);
+}
+
+std::vector<std::string> ScheduleIntervalNames(const std::string &schedule) {
+    const pxConditions conditions{{pxTimeIntervalRecord::Index("Time Schedule Name"), schedule}};
+    std::vector<std::string> names;
+    for (const pxTimeIntervalRecord &row : selectRows<pxTimeInterval, pxTimeIntervalRecord>(conditions))
+        names.emplace_back(row.Text("Name"));
+    return names;
+}
+
 std::string ApmModulesField(int model, const std::string &name, const std::string &network, bool inputs) {
     if (model == 4) {
         pxAPM4420pRecord row;

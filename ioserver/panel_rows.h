@@ -26,6 +26,27 @@ bool ChangeNetworkField(const std::string &name, pxNetworkRecord::FieldName fiel
 bool ChangeApmField(const std::string &name, const std::string &network, pxAPMRecord::FieldName field,
                     const std::string &to, const char *from = nullptr);
 
+// Sets "Initialized" and "Modified" of the APM's row in one write under the table's lock.
+// True when the row was there.
+bool SetApmFlags(const std::string &name, const std::string &network, const char *initialized, const char *modified);
+// Changes a field of a point's row as ChangeApmField does.
+bool ChangePointField(const std::string &name, const std::string &apm, const std::string &network,
+                      pxPointRecord::FieldName field, const std::string &to, const char *from = nullptr);
+// For every point of the APM whose field holds `from`: the field becomes `to`.
+void ChangePointsField(const std::string &apm, const std::string &network, pxPointRecord::FieldName field,
+                       const char *from, const std::string &to);
+
+// The APM's row of a model table.
+bool FindApm4410Row(const std::string &name, const std::string &network, pxAPM4410Record &row);
+bool FindApm4420Row(const std::string &name, const std::string &network, pxAPM4420Record &row);
+// A door of the APM ("accesspt") denies access.
+bool ApmHasDeniedDoor(const std::string &apm, const std::string &network);
+bool FindCardRow(const std::string &number, pxCardRecord &row);
+// The time interval of that "Name" (table "timeint").
+bool FindTimeIntervalRow(const std::string &name, pxTimeIntervalRecord &row);
+// The names of the intervals of a time schedule, in the table's order.
+std::vector<std::string> ScheduleIntervalNames(const std::string &schedule);
+
 // "Input Modules" or "Output Modules" of the APM's row in "apm4420p" (model 4) or
 // "apm4420k" (models 5 and 6); empty for other models and when the row is missing.
 std::string ApmModulesField(int model, const std::string &name, const std::string &network, bool inputs);

@@ -42,6 +42,9 @@ unsigned DDEApplication::InitializeDDE() {
         return dde::err::kAlreadyInitialized;
     unsigned error = 0;
     instance_ = dde::Instance::create(DdeCallback, flags_, error);
+    // Every program hears of services that appear and go (OnRegister, OnUnregister).
+    if (instance_)
+        instance_->setRegistrationNotices(true);
     return error;
 }
 

@@ -41,6 +41,8 @@ public:
 
     virtual void DispatchTransaction(DDETransaction &t);
     virtual void OnWildConnect(DDETransaction &t);
+    // A service of another program has appeared (t.name1 the service) or gone; the base does
+    // nothing.
     virtual void OnRegister(DDETransaction &t);
     virtual void OnUnregister(DDETransaction &t);
     virtual void OnError(DDETransaction &t);

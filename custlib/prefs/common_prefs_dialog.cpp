@@ -129,12 +129,26 @@ bool CommonPrefsDialog::SaveSettings() {
     SaveGeneralPage();
     ReadEventControls();
     ReadAutoArchiveControls();
-    ClientAutoArchivePrefs() = schedule_;
+    SaveAutoArchiveSchedule();
     ReadBadgingControls();
     SaveEventPrefs();
     badging_->Save();
     SetHelpProperty(0);
     return true;
+}
+
+// OK writes the schedule as well: kept only in the client's store, a change was lost as soon
+// as the dialog opened again (it loads the file) or the station restarted. A changed schedule
+// plans its next archive anew; an unchanged one keeps the time already planned, so an archive
+// that is due is not skipped.
+void CommonPrefsDialog::SaveAutoArchiveSchedule() {
+    AutoArchivePrefs &store = ClientAutoArchivePrefs();
+    const bool changed = store.GetFrequency() != schedule_.GetFrequency() ||
+                         store.GetDayOfWeek() != schedule_.GetDayOfWeek() ||
+                         store.GetDayOfMonth() != schedule_.GetDayOfMonth() || store.GetHour() != schedule_.GetHour();
+    store = schedule_;
+    if (changed)
+        SaveAutoArchivePrefs(store);
 }
 
 bool CommonPrefsDialog::canClose() { return closingCode_ == ui::IdOk ? SaveSettings() : true; }

@@ -70,6 +70,7 @@ private:
     void LoadDaylightPage();
     void LoadArchivePage();
     void UpdateArchiveDisplay();
+    void SaveAutoArchiveSchedule();
 
     bool Checked(int id) const;
     void SetChecked(int id, bool on);

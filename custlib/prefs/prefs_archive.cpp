@@ -11,9 +11,6 @@ using namespace prefs_ids;
 
 namespace {
 
-// A schedule shown from this value on (one week of seconds) is a real time.
-constexpr timedate::Seconds FirstShownTime = 604800;
-
 QStringList hourNames() {
     QStringList hours;
     for (int hour = 0; hour < 24; ++hour)
@@ -86,13 +83,9 @@ void CommonPrefsDialog::UpdateArchiveDisplay() {
     tabSheet_->ShowControl(OnLabel, frequency == ArchiveWeekly || frequency == ArchiveMonthly);
     SetText(OnLabel, frequency == ArchiveMonthly ? QStringLiteral("on the") : QStringLiteral("on"));
 
-    QString shown;
-    if (next >= FirstShownTime) {
-        char buffer[80] = "";
-        if (timedate(next).Format(buffer, sizeof buffer, "%A, %B %d, %Y at %I:00 %p"))
-            shown = QString::fromLatin1(buffer);
-    }
-    SetText(NextArchiveText, shown);
+    char buffer[80] = "";
+    const char *shown = FormatAutoArchiveTime(next, buffer, sizeof buffer, "%A, %B %d, %Y at %I:00 %p");
+    SetText(NextArchiveText, QString::fromLatin1(shown ? shown : ""));
 }
 
 } // namespace orvessa

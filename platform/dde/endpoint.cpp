@@ -83,6 +83,21 @@ bool serves(const ServerEndpoint &endpoint, const Name &service) {
     return servicePrefix(service) == std::string(kKind) + "." + endpoint.servicePart + ".";
 }
 
+Name serviceOf(const ServerEndpoint &endpoint) {
+    std::string name;
+    const std::string &part = endpoint.servicePart;
+    auto hexValue = [](char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; };
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '%' && i + 2 < part.size()) {
+            name += static_cast<char>(hexValue(part[i + 1]) * 16 + hexValue(part[i + 2]));
+            i += 2;
+        } else {
+            name += part[i];
+        }
+    }
+    return Name(name);
+}
+
 std::optional<uid_t> peerUid(int socketFd) {
     ucred cred{};
     socklen_t len = sizeof cred;

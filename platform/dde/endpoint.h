@@ -28,6 +28,9 @@ std::vector<ServerEndpoint> listServers(const Name &service);
 
 // True when the endpoint serves the named service.
 bool serves(const ServerEndpoint &endpoint, const Name &service);
+// The service an endpoint serves, as far as its file name tells (case-folded, which DDE names
+// ignore anyway).
+Name serviceOf(const ServerEndpoint &endpoint);
 
 // The user id of the process at the other end of a connected Unix socket; nullopt when the
 // system cannot say.

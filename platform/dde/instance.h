@@ -11,6 +11,7 @@
 #include <QObject>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,9 @@
 #include <vector>
 
 class QEventLoop;
+class QFileSystemWatcher;
 class QLocalServer;
+class QTimer;
 class QLocalSocket;
 
 namespace orvessa::dde {
@@ -44,6 +47,14 @@ public:
 
     // The last error of a failed call; reading it clears it.
     unsigned takeLastError();
+
+    // Registration notices: while on, a service that another instance (of any program of this
+    // user) registers reaches the callback as kRegister, and one that goes away as
+    // kUnregister (name1 the service, name2 its endpoint's own name). Off by default.
+    void setRegistrationNotices(bool on);
+    // How long changes of the servers' folder are gathered before the notices go out; a
+    // server that has just appeared is listening by then.
+    static constexpr int kRegistrationSettleMs = 100;
 
     // --- server half
     bool registerService(const Name &service);
@@ -110,6 +121,11 @@ private:
     void postAdviseOn(ConversationHandle handle, const Name &item);
     void sendAdvise(Conversation &conversation, AdviseLink &link, std::optional<Data> data);
 
+    // registration notices
+    void serversChanged();
+    void noticeServers();
+    std::set<std::filesystem::path> currentServers() const;
+
     // client half
     Channel *openChannel(const std::filesystem::path &path);
     ConversationHandle connectTo(const Endpoint &endpoint, const Name &service, const Name &topic);
@@ -131,6 +147,9 @@ private:
     std::map<ListHandle, std::unique_ptr<ConversationList>> lists_;
     std::vector<std::unique_ptr<Registration>> registrations_;
     std::vector<QEventLoop *> waiters_;
+    QFileSystemWatcher *serverWatcher_ = nullptr; // child of the instance; only with notices on
+    QTimer *noticeTimer_ = nullptr;
+    std::set<std::filesystem::path> knownServers_;
 };
 
 } // namespace orvessa::dde

@@ -57,6 +57,33 @@ QAction *FrameWindow::menuAction(int id) const {
     return it == menuActions_.end() ? nullptr : it->second;
 }
 
+bool FrameWindow::removeMenuItem(int id) {
+    auto it = menuActions_.find(id);
+    if (it == menuActions_.end())
+        return false;
+    QAction *action = it->second;
+    menuActions_.erase(it);
+    if (auto *menu = qobject_cast<QWidget *>(action->parent()))
+        menu->removeAction(action);
+    action->deleteLater();
+    return true;
+}
+
+QMenu *FrameWindow::popupMenu(int popupPosition) const {
+    const QList<QAction *> bar = menuBar()->actions();
+    if (popupPosition < 0 || popupPosition >= bar.size())
+        return nullptr;
+    return bar[popupPosition]->menu();
+}
+
+bool FrameWindow::appendMenuItem(int popupPosition, const MenuItem &item) {
+    QMenu *popup = popupMenu(popupPosition);
+    if (!popup)
+        return false;
+    addMenuItems(popup, {item});
+    return true;
+}
+
 void FrameWindow::create() {
     if (created_)
         return;
@@ -111,27 +138,59 @@ DecoratedFrame::DecoratedFrame(QWidget *parent, const std::string &title, QWidge
     statusBar()->setSizeGripEnabled(false);
 }
 
-QToolBar *DecoratedFrame::insertToolBar(const std::vector<Gadget> &gadgets, int iconSize) {
-    if (!toolBar_) {
-        toolBar_ = addToolBar(QStringLiteral("Tools"));
-        toolBar_->setMovable(false);
-        toolBar_->setFloatable(false);
-        toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+QToolBar *DecoratedFrame::insertToolBar(const std::vector<Gadget> &gadgets, int iconSize, BarEdge edge,
+                                        int separatorWidth) {
+    QToolBar *&bar = edge == BarEdge::Top ? toolBar_ : bottomBar_;
+    if (!bar) {
+        bar = new QToolBar(edge == BarEdge::Top ? QStringLiteral("Tools") : QStringLiteral("Bottom Tools"), this);
+        addToolBar(edge == BarEdge::Top ? Qt::TopToolBarArea : Qt::BottomToolBarArea, bar);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setContextMenuPolicy(Qt::PreventContextMenu);
     }
-    toolBar_->setIconSize(QSize(iconSize, iconSize));
+    bar->setIconSize(QSize(iconSize, iconSize));
     for (const Gadget &g : gadgets) {
-        if (g.kind == Gadget::Separator) {
-            toolBar_->addSeparator();
-            continue;
+        if (g.kind == Gadget::Button) {
+            bar->addAction(makeButton(bar, g));
+        } else if (separatorWidth > 0) {
+            auto *space = new QWidget(bar);
+            space->setFixedWidth(separatorWidth);
+            bar->addWidget(space);
+        } else {
+            bar->addSeparator();
         }
-        const QString hint = QString::fromStdString(g.hint);
-        QAction *a = toolBar_->addAction(QIcon(loadBitmap(g.bitmapId)), hint);
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        connect(a, &QAction::triggered, this, [this, id = g.id] { command(id); });
-        gadgetActions_[g.id] = a;
     }
-    return toolBar_;
+    return bar;
+}
+
+QAction *DecoratedFrame::makeButton(QToolBar *bar, const Gadget &g) {
+    const QString hint = QString::fromStdString(g.hint);
+    auto *a = new QAction(QIcon(loadBitmap(g.bitmapId)), hint, bar);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    a->setProperty("orvessaBitmap", g.bitmapId);
+    connect(a, &QAction::triggered, this, [this, id = g.id] { command(id); });
+    gadgetActions_[g.id] = a;
+    return a;
+}
+
+bool DecoratedFrame::replaceGadget(QToolBar *bar, int position, const Gadget &gadget) {
+    const QList<QAction *> actions = bar ? bar->actions() : QList<QAction *>();
+    if (position < 0 || position >= actions.size() || gadget.kind != Gadget::Button)
+        return false;
+    QAction *old = actions[position];
+    QAction *button = makeButton(bar, gadget);
+    bar->insertAction(old, button);
+    bar->removeAction(old);
+    for (auto it = gadgetActions_.begin(); it != gadgetActions_.end();) {
+        if (it->second == old)
+            it = gadgetActions_.erase(it);
+        else
+            ++it;
+    }
+    gadgetActions_[gadget.id] = button;
+    old->deleteLater();
+    return true;
 }
 
 QAction *DecoratedFrame::gadgetAction(int id) const {

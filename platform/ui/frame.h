@@ -11,6 +11,7 @@
 #include <vector>
 
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QToolBar;
 class QLabel;
@@ -47,6 +48,13 @@ public:
     void setMenu(const std::vector<MenuItem> &menu);
     // The action of a menu command (tests trigger it), or nullptr.
     QAction *menuAction(int id) const;
+    // Takes the command's item out of its menu; false when the menu has none.
+    bool removeMenuItem(int id);
+    // Adds an item at the end of the popup at that position of the menu bar (0 the first);
+    // false when there is no such popup.
+    bool appendMenuItem(int popupPosition, const MenuItem &item);
+    // The popup at that position of the menu bar, or nullptr.
+    QMenu *popupMenu(int popupPosition) const;
 
     void create();
     bool isCreated() const { return created_; }
@@ -87,10 +95,19 @@ class DecoratedFrame : public FrameWindow {
 public:
     DecoratedFrame(QWidget *parent, const std::string &title, QWidget *client);
 
-    // The tool bar along the top, built from gadgets; pictures at iconSize pixels.
-    QToolBar *insertToolBar(const std::vector<Gadget> &gadgets, int iconSize = 20);
+    enum class BarEdge { Top, Bottom };
+
+    // The tool bar along the top (or the bottom), built from gadgets; pictures at iconSize
+    // pixels. Separators are etched lines, or blank space of separatorWidth pixels when given.
+    QToolBar *insertToolBar(const std::vector<Gadget> &gadgets, int iconSize = 20, BarEdge edge = BarEdge::Top,
+                            int separatorWidth = 0);
     QToolBar *toolBar() const { return toolBar_; }
+    QToolBar *bottomToolBar() const { return bottomBar_; }
+    // The button of that command on either bar (the latest made), or nullptr.
     QAction *gadgetAction(int id) const;
+    // Puts a button in place of the gadget at position (0 the first) of the bar; false when
+    // the bar has no such position.
+    bool replaceGadget(QToolBar *bar, int position, const Gadget &gadget);
 
     // The message part of the status bar (hints, progress texts).
     void setStatusText(const std::string &text);
@@ -100,7 +117,10 @@ public:
     void setStatusGadgetText(int id, const std::string &text);
 
 private:
+    QAction *makeButton(QToolBar *bar, const Gadget &gadget);
+
     QToolBar *toolBar_ = nullptr;
+    QToolBar *bottomBar_ = nullptr;
     QLabel *message_ = nullptr;
     std::map<int, QAction *> gadgetActions_;
     std::map<int, QLabel *> statusGadgets_;

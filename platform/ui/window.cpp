@@ -1,6 +1,8 @@
 #include "platform/ui/window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimerEvent>
 
 namespace orvessa::ui {
@@ -40,6 +42,26 @@ int TimerTable::idFor(int qtTimerId) const {
     return -1;
 }
 
+QEvent::Type MessageEvent::eventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool postMessage(QObject *window, std::uint32_t number, std::uint64_t wParam, std::int64_t lParam) {
+    if (!window)
+        return false;
+    QCoreApplication::postEvent(window, new MessageEvent(number, wParam, lParam));
+    return true;
+}
+
+std::int64_t sendMessage(QObject *window, std::uint32_t number, std::uint64_t wParam, std::int64_t lParam) {
+    if (!window)
+        return 0;
+    MessageEvent message(number, wParam, lParam);
+    QCoreApplication::sendEvent(window, &message);
+    return message.result();
+}
+
 Window::Window(QWidget *parent, const std::string &title) : QWidget(parent), timers_(this) {
     if (!title.empty())
         setWindowTitle(QString::fromStdString(title));
@@ -75,6 +97,24 @@ void Window::timerEvent(QTimerEvent *event) {
         evTimer(id);
     else
         QWidget::timerEvent(event);
+}
+
+bool Window::event(QEvent *event) {
+    if (event->type() != MessageEvent::eventType())
+        return QWidget::event(event);
+    auto *message = static_cast<MessageEvent *>(event);
+    message->setResult(dispatchMessage(*message));
+    return true;
+}
+
+std::int64_t Window::dispatchMessage(const MessageEvent &message) {
+    if (auto it = messages_.find(message.number()); it != messages_.end()) {
+        auto handler = it->second; // a handler may replace its own entry
+        return handler(message.wParam(), message.lParam());
+    }
+    if (message.number() == MsgCommand)
+        command(static_cast<int>(message.wParam() & 0xFFFF));
+    return 0;
 }
 
 void setWindowProperty(QWidget *w, const std::string &name, std::uint32_t value) {

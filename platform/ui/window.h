@@ -2,6 +2,7 @@
 // Windows with what the suite's windows rely on: set-up and clean-up hooks, a response table
 // for commands (menu items, tool bar gadgets, accelerators), timers by id, and named window
 // properties (the help context id that dialogs attach to each control).
+#include <QEvent>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,39 @@ private:
     std::map<int, int> byId_; // caller id -> Qt timer id
 };
 
+// Numbered window messages: a number and two parameters, delivered to a window of this program
+// as an event (posted: later, from the event loop; sent: now, with the handler's answer). The
+// window messages of other programs (platform/ipc) reach a window the same way.
+inline constexpr std::uint32_t MsgClose = 0x0010;
+inline constexpr std::uint32_t MsgQueryEndSession = 0x0011;
+inline constexpr std::uint32_t MsgCommand = 0x0111;
+inline constexpr std::uint32_t MsgHotKey = 0x0312;
+inline constexpr std::uint32_t MsgUser = 0x0400;
+
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(std::uint32_t number, std::uint64_t wParam, std::int64_t lParam)
+        : QEvent(eventType()), number_(number), wParam_(wParam), lParam_(lParam) {}
+
+    static QEvent::Type eventType();
+    std::uint32_t number() const { return number_; }
+    std::uint64_t wParam() const { return wParam_; }
+    std::int64_t lParam() const { return lParam_; }
+    std::int64_t result() const { return result_; }
+    void setResult(std::int64_t result) { result_ = result; }
+
+private:
+    std::uint32_t number_;
+    std::uint64_t wParam_;
+    std::int64_t lParam_;
+    std::int64_t result_ = 0;
+};
+
+// Queues the message for the window; false without a window.
+bool postMessage(QObject *window, std::uint32_t number, std::uint64_t wParam = 0, std::int64_t lParam = 0);
+// Delivers the message now and answers what the window answered (0 when it has no handler).
+std::int64_t sendMessage(QObject *window, std::uint32_t number, std::uint64_t wParam = 0, std::int64_t lParam = 0);
+
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +92,11 @@ public:
     void killTimer(int id) { timers_.kill(id); }
     bool timerRunning(int id) const { return timers_.running(id); }
 
+    // Response table entries for window messages. A message without an entry answers 0, except
+    // MsgCommand, which runs the command of its parameter's low word.
+    using MessageHandler = std::function<std::int64_t(std::uint64_t wParam, std::int64_t lParam)>;
+    void respondMessage(std::uint32_t number, MessageHandler handler) { messages_[number] = std::move(handler); }
+
 protected:
     virtual void setupWindow() {}
     virtual void cleanupWindow() {}
@@ -67,9 +106,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    std::int64_t dispatchMessage(const MessageEvent &message);
+
     CommandTable commands_;
+    std::map<std::uint32_t, MessageHandler> messages_;
     TimerTable timers_;
     bool created_ = false;
     bool cleanedUp_ = false;

@@ -14,7 +14,7 @@ namespace {
 // UTC and a clock standing at the given time, for one test.
 class FixedClock {
 public:
-    FixedClock(int year, int month, int day, int hour, int minute) {
+    FixedClock(int year, int month, int day, int hour, int minute, int second = 0) {
         setenv("TZ", "UTC", 1);
         tzset();
         std::tm t{};
@@ -23,6 +23,7 @@ public:
         t.tm_mday = day;
         t.tm_hour = hour;
         t.tm_min = minute;
+        t.tm_sec = second;
         const std::time_t now = timegm(&t);
         timedate::SetClock([now] { return now; });
     }
@@ -108,4 +109,54 @@ TEST(AutoArchive, LoadsAndSavesTheSchedule) {
     EXPECT_EQ(prefs.GetNext(), at(2026, 3, 12, 4));
     EXPECT_EQ(ini::profileInt("Commander Prefs", "AutoArchive Frequency", -1), 1);
     EXPECT_EQ(ini::profileString("Commander Prefs", "AutoArchive Next", ""), std::to_string(at(2026, 3, 12, 4)));
+}
+
+// The hour itself is already past; the last day follows leap years; December rolls over.
+TEST(AutoArchive, EdgesOfTheHourAndTheYear) {
+    struct Case {
+        const char *name;
+        int year, month, day, hour, minute, second;
+        AutoArchivePrefs prefs;
+        int nextYear, nextMonth, nextDay, nextHour; // read with the clock set
+    };
+    const Case cases[] = {
+        {"daily 8, at 07:59:59", 2026, 3, 11, 7, 59, 59, schedule(ArchiveDaily, 8), 2026, 3, 11, 8},
+        {"daily 8, at 08:00:00", 2026, 3, 11, 8, 0, 0, schedule(ArchiveDaily, 8), 2026, 3, 12, 8},
+        {"weekly Sunday, on a Wednesday", 2026, 3, 11, 9, 0, 0, schedule(ArchiveWeekly, 1, 0), 2026, 3, 15, 1},
+        {"weekly Sunday, on Sunday after the hour", 2026, 3, 15, 9, 0, 0, schedule(ArchiveWeekly, 1, 0),
+         2026, 3, 22, 1},
+        {"monthly 31st, February of a leap year", 2028, 2, 3, 9, 0, 0, schedule(ArchiveMonthly, 5, 0, 31),
+         2028, 2, 29, 5},
+        {"monthly last day, 31 December after the hour", 2026, 12, 31, 9, 0, 0, schedule(ArchiveMonthly, 5, 0, 28),
+         2027, 1, 31, 5},
+        {"monthly 15th, on 20 December", 2026, 12, 20, 9, 0, 0, schedule(ArchiveMonthly, 5, 0, 15),
+         2027, 1, 15, 5},
+    };
+    for (const Case &c : cases) {
+        FixedClock clock(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        // at() keeps the second of the clock.
+        EXPECT_EQ(ComputeNextAutoArchive(c.prefs), at(c.nextYear, c.nextMonth, c.nextDay, c.nextHour) - c.second)
+            << c.name;
+    }
+}
+
+TEST(AutoArchive, DueOnlyAfterTheNextTimeAndShownOnlyAsARealTime) {
+    FixedClock clock(2026, 3, 11, 10, 30);
+    const std::int64_t now = timedate().GetSeconds();
+    AutoArchivePrefs prefs;
+    EXPECT_FALSE(IsAutoArchiveDue(prefs)) << "0: nothing planned";
+    prefs.SetNext(now);
+    EXPECT_FALSE(IsAutoArchiveDue(prefs)) << "this very second";
+    prefs.SetNext(now - 1);
+    EXPECT_TRUE(IsAutoArchiveDue(prefs)) << "one second later";
+
+    char buffer[80] = "x";
+    for (std::int64_t value : {std::int64_t{0}, std::int64_t{604799}, std::int64_t{-5}}) {
+        ASSERT_NE(FormatAutoArchiveTime(value, buffer, sizeof buffer, "%A"), nullptr);
+        EXPECT_STREQ(buffer, "") << value;
+    }
+    EXPECT_STREQ(FormatAutoArchiveTime(at(2026, 3, 12, 8), buffer, sizeof buffer, "%A, %B %d, %Y at %I:00 %p"),
+                 "Thursday, March 12, 2026 at 08:00 AM");
+    EXPECT_EQ(FormatAutoArchiveTime(at(2026, 3, 12, 8), buffer, 5, "%A, %B %d"), nullptr) << "does not fit";
+    EXPECT_EQ(FormatAutoArchiveTime(0, nullptr, 10, "%A"), nullptr);
 }

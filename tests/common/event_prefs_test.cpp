@@ -52,6 +52,8 @@ TEST(EventPrefs, PriorityListsReadEveryNumberInRange) {
         {"1, 2", "011000", "011000"},   {" 0 4", "000010", "100010"}, {"4 3 2 1 0", "011110", "111110"},
         {"", "000000", "000000"},       {"5 9 -1", "000000", "000000"},
         {"12", "000000", "000000"},     {"2x3", "001100", "001100"},
+        // Every number counts, commas or not: "1,2" asks for both priorities.
+        {"1,2", "011000", "011000"},
     };
     test::TempSite site;
     for (const Case &c : cases) {
@@ -126,4 +128,34 @@ TEST(EventPrefs, SaveWritesWhatLoadReads) {
     EXPECT_EQ(beepsOf(again), beepsOf(prefs));
     EXPECT_EQ(displaysOf(again), displaysOf(prefs));
     EXPECT_EQ(again.GetColor(391), 0x0000FFu);
+}
+
+// The delay is kept in seconds and written as whole minutes; the setters take dialog texts.
+TEST(EventPrefs, AutoAcknowledgeDelayAndTheSettersFromText) {
+    test::TempSite site;
+    site.writeIni("[Commander Prefs]\nEvAutoAck=2\n");
+    EventPrefs prefs;
+    LoadEventPrefs(prefs);
+    EXPECT_EQ(GetAutoAckDelay(prefs), 120);
+    SaveEventPrefs(prefs);
+    EXPECT_EQ(prefsKey("EvAutoAck"), "2");
+    prefs.SetAutoAckSeconds(150);
+    SaveEventPrefs(prefs);
+    EXPECT_EQ(prefsKey("EvAutoAck"), "2") << "150 seconds are two whole minutes";
+
+    const std::pair<const char *, int> minutes[] = {{"3", 180}, {"", 0}, {"x", 0}, {"-4", 0}, {"7 min", 420}};
+    for (const auto &[text, seconds] : minutes) {
+        SetAutoAckMinutes(text, prefs);
+        EXPECT_EQ(GetAutoAckDelay(prefs), seconds) << '"' << text << '"';
+    }
+    SetAutoAckMinutes(nullptr, prefs);
+    EXPECT_EQ(GetAutoAckDelay(prefs), 0);
+
+    const std::pair<const char *, bool> switches[] = {{"1", true}, {"0", false}, {"Y", false}, {"10", false}, {"", false}};
+    for (const auto &[text, on] : switches) {
+        SetEvMinimizeFromText(text, prefs);
+        SetEvAutoCardGraphicFromText(text, prefs);
+        EXPECT_EQ(prefs.GetMinimize(), on) << '"' << text << '"';
+        EXPECT_EQ(prefs.GetAutoCardGraphic(), on) << '"' << text << '"';
+    }
 }

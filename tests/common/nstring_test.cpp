@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(Nstring, EmptyFromNullTextAndFromEmptyArea) {
     const nstring fromNull(static_cast<const char *>(nullptr));
@@ -123,4 +125,46 @@ TEST(StringPair, WholeTextJoinsBothWithArrow) {
     EXPECT_STREQ(copy.Text(), "A -> B");
     EXPECT_STREQ(copy.First().Text(), "A");
     EXPECT_TRUE(copy.IsEqual(nstring("A -> B")));
+}
+
+namespace {
+std::vector<std::size_t> allocationsSeen;
+void RecordAllocation(std::size_t bytes) { allocationsSeen.push_back(bytes); }
+} // namespace
+
+TEST(NstringCounting, LiveStringsAndTheirBytesFollowEveryChangeOnlyWhileOn) {
+    allocationsSeen.clear();
+    nstring before("made while off"); // never counted, so never uncounted either
+    SetStringCounting(true, RecordAllocation);
+    const StringCounts start = CurrentStringCounts();
+    auto delta = [&] {
+        const StringCounts now = CurrentStringCounts();
+        return std::pair<long, long>(now.strings - start.strings, now.bytes - start.bytes);
+    };
+    {
+        nstring a("abc");                          // 4 bytes with the zero
+        nstring empty;                             // holds no block
+        EXPECT_EQ(delta(), std::make_pair(1L, 4L));
+        a += "de";                                 // grows to 6
+        nstring b(a);                              // a copy: a second block
+        EXPECT_EQ(delta(), std::make_pair(2L, 12L));
+        nstring moved(std::move(b));               // moves the block, counts nothing new
+        EXPECT_EQ(delta(), std::make_pair(2L, 12L));
+        a = "";                                    // emptied: its block goes
+        EXPECT_EQ(delta(), std::make_pair(1L, 6L));
+        empty = moved;                             // now holds a copy
+        before = "x";                              // an old value starts counting once changed
+        EXPECT_EQ(delta(), std::make_pair(3L, 14L));
+        moved = std::move(empty);                  // one block replaces the other
+        EXPECT_EQ(delta(), std::make_pair(2L, 8L));
+    }
+    EXPECT_EQ(delta(), std::make_pair(1L, 2L)) << "only the old value's new text is left";
+    EXPECT_EQ(allocationsSeen, (std::vector<std::size_t>{4, 6, 6, 6, 2})) << "one notice per block given out";
+
+    SetStringCounting(false);
+    before = "a longer text"; // counting off: the value lets go of what it had counted
+    EXPECT_EQ(delta(), std::make_pair(0L, 0L));
+    nstring after("off again");
+    EXPECT_EQ(delta(), std::make_pair(0L, 0L));
+    EXPECT_EQ(allocationsSeen.size(), 5u);
 }

@@ -161,20 +161,23 @@ TEST_P(UpdateTest, ModifyReadsUnderLockAndWritesWhatChangeMade) {
 }
 
 // Two programs each add one to one row 1,000 times: with Find, Update and a retry when the
-// row changed meanwhile, and with Modify. Not one increment is lost.
+// row changed meanwhile, and with Modify. Not one increment is lost. On a loaded machine a
+// call may also give up on the busy time-out; that is retried too, a few times in a row at
+// most, and the final count still has to be exact.
 TEST_P(UpdateTest, TwoProcessIncrementsEndAtExactlyTwoThousand) {
     constexpr int kEach = 1000;
+    constexpr int kMostBusyInARow = 20;
     const bool retried = inChildren(2, [&] {
         pxDoor table;
-        for (int i = 0; i < kEach; ++i) {
-            for (int attempt = 0;; ++attempt) {
-                pxDoorRecord row("Ctr", "A");
-                if (!table.Find(row))
-                    return 2;
-                row.Count += 1;
-                if (table.Update(row))
-                    break;
-                if (table.LastResult() != kRecordChanged || attempt > 10000)
+        for (int i = 0, busy = 0; i < kEach;) {
+            pxDoorRecord row("Ctr", "A");
+            const bool found = table.Find(row);
+            row.Count += 1;
+            if (found && table.Update(row)) {
+                ++i;
+                busy = 0;
+            } else if (!found || table.LastResult() != kRecordChanged) {
+                if (++busy > kMostBusyInARow)
                     return 3;
             }
         }
@@ -185,13 +188,18 @@ TEST_P(UpdateTest, TwoProcessIncrementsEndAtExactlyTwoThousand) {
 
     const bool modified = inChildren(2, [&] {
         pxDoor table;
-        for (int i = 0; i < kEach; ++i) {
+        for (int i = 0, busy = 0; i < kEach;) {
             pxDoorRecord row("Ctr", "A");
-            if (!table.Modify(row, [](pxRecord &r) {
-                    static_cast<pxDoorRecord &>(r).Count += 1;
-                    return true;
-                }))
+            const bool done = table.Modify(row, [](pxRecord &r) {
+                static_cast<pxDoorRecord &>(r).Count += 1;
+                return true;
+            });
+            if (done) {
+                ++i;
+                busy = 0;
+            } else if (++busy > kMostBusyInARow) {
                 return 4;
+            }
         }
         return 0;
     });

@@ -55,6 +55,13 @@ TEST_F(AccessFrame, FirstStartUsesTheDefaultPlaceWithTheFixedWidth) {
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+TEST_F(AccessFrame, AFrameShownWithoutCreateStaysShown) {
+    Frame f;
+    f.show();
+    EXPECT_TRUE(f.isVisible()) << "setting the window's flags in its set-up hid it again";
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
 TEST_F(AccessFrame, NegativeStoredValuesBecomeTen) {
     options.SetDWord("X", static_cast<std::uint32_t>(-5));
     options.SetDWord("Y", 40);

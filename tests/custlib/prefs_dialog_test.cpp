@@ -91,7 +91,7 @@ TEST_F(PrefsDialog, OkWritesEveryKeyUnderItsSection) {
         {"Template2", "Visitor"},  {"Template40", "Kept as loaded"},     {"Template0", "<missing>"}};
     for (const auto &[name, value] : badge)
         EXPECT_EQ(key("Badge", name), value) << name;
-    EXPECT_EQ(key("Commander Prefs", "AutoArchive Frequency"), "<missing>") << "written when an archive runs";
+    EXPECT_EQ(key("Commander Prefs", "AutoArchive Frequency"), "<missing>") << "the schedule was not changed";
     EXPECT_EQ(ClientEventPrefs().GetDoubleClick(), DcCardGraphic) << "takes effect at once";
 }
 
@@ -262,5 +262,11 @@ TEST_F(PrefsDialog, ArchivePageFollowsTheFrequency) {
     pressOk();
     EXPECT_EQ(ClientAutoArchivePrefs().GetFrequency(), ArchiveMonthly);
     EXPECT_EQ(ClientAutoArchivePrefs().GetDayOfMonth(), 28);
-    EXPECT_EQ(key("Commander Prefs", "AutoArchive Frequency"), "2") << "written when the next archive runs";
+    // OK writes a changed schedule with its next archive, so the dialog shows it again.
+    EXPECT_EQ(key("Commander Prefs", "AutoArchive Frequency"), "3");
+    EXPECT_EQ(key("Commander Prefs", "AutoArchive Day Of Month"), "28");
+    EXPECT_EQ(key("Commander Prefs", "AutoArchive Next"), std::to_string(ComputeNextAutoArchive()));
+    dialog = std::make_unique<CommonPrefsDialog>(nullptr);
+    dialog->create();
+    EXPECT_EQ(c<QComboBox>(FrequencyCombo)->currentIndex(), ArchiveMonthly) << "opened again, it reads the file";
 }

@@ -73,6 +73,7 @@ struct ApmRowValues {
     std::string modified = "N";
     std::string reserved = "N";
     std::string addressText{}; // when set, written as "Address" instead of the number
+    std::string antiPassback = "N";
 };
 
 struct NetworkRowValues {
@@ -85,6 +86,7 @@ struct NetworkRowValues {
     std::string baud = "9600";
     std::string password{};
     std::string inUse = "N";
+    std::string siteCode{};
 };
 
 struct RigOptions {
@@ -92,6 +94,7 @@ struct RigOptions {
     bool modem = false;
     std::string ini{}; // more of [IOServer]
     std::string moreIni{}; // further sections
+    std::string commander{}; // more of [Commander]
 };
 
 class NetworkRig {
@@ -123,8 +126,8 @@ public:
         if (modem)
             modem->setRateProbe([this] { return ptyEnd->lineRate(); });
         sim = std::make_unique<panelsim::PanelSimulator>(*far, std::move(front), 11);
-        site.writeIni("[Commander]\nDataBaseDir=" + site.root().string() + "\n" + ports + "[IOServer]\n" +
-                      options_.ini + "\n" + options_.moreIni);
+        site.writeIni("[Commander]\nDataBaseDir=" + site.root().string() + "\n" + options_.commander + "\n" + ports +
+                      "[IOServer]\n" + options_.ini + "\n" + options_.moreIni);
         UsingSql = false;
         manager = std::make_unique<pxManager>("IOServer");
         createTables();
@@ -166,6 +169,7 @@ public:
         row.SetText("In Use", values.inUse);
         row.SetText("Modified", "N");
         row.SetText("Password", values.password);
+        row.SetText("Site Code", values.siteCode);
         pxNetwork table;
         ASSERT_TRUE(table.Insert(row)) << values.name;
     }
@@ -176,7 +180,7 @@ public:
         row.SetText("Address", values.addressText.empty() ? std::to_string(values.address) : values.addressText);
         row.SetText("Type", values.type);
         row.SetText("Dual Door", values.dualDoor ? "Y" : "N");
-        row.SetText("Anti Passback", "N");
+        row.SetText("Anti Passback", values.antiPassback);
         row.SetText("Enabled", values.enabled);
         row.SetText("Reserved", values.reserved);
         row.SetText("Initialized", values.initialized);
@@ -313,12 +317,16 @@ private:
         pxComport().Create();
         pxNetwork().Create();
         pxAPM().Create();
+        pxAPM4410().Create();
+        pxAPM4420().Create();
         pxAPM4420p().Create();
         pxAPM4420k().Create();
         pxPoint().Create();
         pxAccessPoint().Create();
         pxInputPoint().Create();
         pxOutputPoint().Create();
+        pxCard().Create();
+        pxTimeInterval().Create();
     }
 
     RigOptions options_;

@@ -4,7 +4,7 @@
 #include "ioserver/io_port.h"
 #include "ioserver/io_services.h"
 #include "ioserver/io_timer.h"
-#include "platform/msgbox/msgbox.h"
+#include "platform/ui/message_box.h"
 #include "tests/support/temp_site.h"
 #include "tools/panelsim/sim/simulator.h"
 
@@ -30,14 +30,15 @@ public:
 
     RecordingPublisher() {
         SetIOPublisher(this);
-        previousBoxes_ = msgbox::setHandler([this](const std::string &text, const std::string &caption, msgbox::Style) {
-            messages.push_back({text, caption});
-            return msgbox::Answer::ok;
+        // Boxes and notices alike reach the window layer's hook.
+        previousBoxes_ = ui::setMessageBoxHook([this](const ui::BoxRequest &box) {
+            messages.push_back({box.text, box.caption});
+            return ui::defaultAnswer(box.style);
         });
     }
     ~RecordingPublisher() override {
         SetIOPublisher(nullptr);
-        msgbox::setHandler(previousBoxes_);
+        ui::setMessageBoxHook(previousBoxes_);
     }
 
     void publishException(const std::string &response, const IOEventMessage &message, const std::string &network,
@@ -62,7 +63,7 @@ public:
     std::vector<Message> messages;
 
 private:
-    msgbox::Handler previousBoxes_;
+    ui::BoxHook previousBoxes_;
 };
 
 // The tick count the ports see, stepped by the test.

@@ -19,10 +19,15 @@ bool fail(const QString &option, const QString &value) {
 bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) {
     for (const QString &value : args.values("apm")) {
         int address = 0;
-        const bool dual = value.endsWith('d', Qt::CaseInsensitive);
-        if (!parseAddress(dual ? value.chopped(1) : value, address))
+        const QString where = value.section(':', 0, 0);
+        const QString model = value.section(':', 1);
+        const bool dual = where.endsWith('d', Qt::CaseInsensitive);
+        if (!parseAddress(dual ? where.chopped(1) : where, address) || !(model.isEmpty() || model == "4410" || model == "4420"))
             return fail("apm", value);
-        panels.addPanel(address, dual);
+        const panelsim::PanelKind kind = model == "4410"   ? panelsim::PanelKind::Apm4410
+                                         : model == "4420" ? panelsim::PanelKind::Apm4420
+                                                           : panelsim::PanelKind::Plain;
+        panels.addPanel(address, dual, kind);
     }
     for (const QString &value : args.values("poll-answers")) {
         int address = 0;
@@ -50,7 +55,8 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
 void addNetworkOptions(QCommandLineParser &args) {
     args.addOptions({
         {"network", "Play a network of panels: polls, the network login, held events, the link check."},
-        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors).", "address"},
+        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors; \"7:4420\" or \"7d:4410\" "
+                "for a panel of that model, which keeps the download lines it reads and refuses the rest).", "address"},
         {"poll-answers", "With --network: the markers of the panel's next polls, the last one staying "
                          "(\"7=D,D,+\"; \"none\" is no answer).", "address=markers"},
         {"login", "With --network: the panel asks for the network login with this password.", "address=password"},

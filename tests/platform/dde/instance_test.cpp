@@ -6,6 +6,7 @@
 #include "tests/support/temp_site.h"
 
 #include <QLocalServer>
+#include <algorithm>
 #include <QLocalSocket>
 #include <QTest>
 #include <QTimer>
@@ -456,3 +457,30 @@ TEST_F(DdeInstance, AClientThatNeverAcknowledgesIsDroppedOnceItsBacklogPassesThe
         << "the backlog of a link nobody acknowledges is bounded";
     EXPECT_EQ(delivered, 1) << "only the first update went out before an acknowledgement";
 }
+
+namespace {
+
+TEST_F(DdeInstance, RegistrationNoticesTellOfOtherServicesComingAndGoing) {
+    EXPECT_EQ(client.count(xtyp::kRegister), 0u) << "off unless asked for";
+    client.instance->setRegistrationNotices(true);
+    ASSERT_TRUE(client.instance->registerService(Name("Own Service")));
+    Peer late;
+    ASSERT_TRUE(late.instance->registerService(Name("Commander")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(xtyp::kRegister) == 1; }, 3000));
+    QTest::qWait(2 * Instance::kRegistrationSettleMs);
+    ASSERT_EQ(client.count(xtyp::kRegister), 1u) << "neither its own service nor one there before it listened";
+    const auto registered = std::find_if(client.seen.begin(), client.seen.end(),
+                                         [](const Transaction &t) { return t.type == xtyp::kRegister; });
+    EXPECT_EQ(registered->name1, Name("Commander"));
+    EXPECT_EQ(registered->name2.text().rfind("dde.commander.", 0), 0u) << registered->name2.text();
+    EXPECT_NE(client.instance->connect(Name("Commander"), Name("Data")), 0u) << "listening once noticed";
+
+    late.instance.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(xtyp::kUnregister) == 1; }, 3000));
+    const auto unregistered = std::find_if(client.seen.begin(), client.seen.end(),
+                                           [](const Transaction &t) { return t.type == xtyp::kUnregister; });
+    EXPECT_EQ(unregistered->name1, Name("commander"));
+    EXPECT_EQ(server.count(xtyp::kRegister), 0u);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "platform/ui/frame.h"
 
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
@@ -79,6 +80,58 @@ TEST(Frame, SetupOnceWhenShownCleanupOnceWhenClosed) {
     EXPECT_EQ(f.setups, 1);
     EXPECT_TRUE(f.close());
     EXPECT_EQ(f.cleanups, 1);
+}
+
+TEST(Frame, BottomBarsSpacingAndReplacedGadgets) {
+    auto *client = new Client;
+    Frame f(client);
+    QToolBar *bottom = f.insertToolBar({{Gadget::Button, 101, 7, "Ack"}, {Gadget::Separator}, {Gadget::Button, 5, 8, "Find"}},
+                                       20, DecoratedFrame::BarEdge::Bottom, 24);
+    f.show();
+    EXPECT_EQ(f.toolBarArea(bottom), Qt::BottomToolBarArea);
+    EXPECT_EQ(f.bottomToolBar(), bottom);
+    EXPECT_EQ(bottom->widgetForAction(bottom->actions()[1])->width(), 24) << "a separator of blank space";
+
+    // The first gadget becomes another button; its command is the new one's.
+    ASSERT_TRUE(f.replaceGadget(bottom, 0, {Gadget::Button, 102, 9, "Clear"}));
+    EXPECT_EQ(bottom->actions().size(), 3);
+    EXPECT_EQ(bottom->actions()[0]->property("orvessaBitmap").toInt(), 9);
+    EXPECT_EQ(f.gadgetAction(102), bottom->actions()[0]);
+    bottom->actions()[0]->trigger();
+    EXPECT_EQ(client->log, "frame102 ");
+    EXPECT_FALSE(f.replaceGadget(bottom, 3, {Gadget::Button, 1, 1, ""})) << "no such place";
+    EXPECT_FALSE(f.replaceGadget(bottom, 1, {Gadget::Separator})) << "only buttons replace";
+}
+
+TEST(Frame, MenuItemsAreRemovedAndAppendedToAPopup) {
+    auto *client = new Client;
+    Frame f(client);
+    ASSERT_TRUE(f.removeMenuItem(102));
+    EXPECT_EQ(f.menuAction(102), nullptr);
+    EXPECT_FALSE(f.removeMenuItem(102));
+    ASSERT_TRUE(f.appendMenuItem(0, {101, "&Again"}));
+    const QList<QAction *> items = f.popupMenu(0)->actions();
+    ASSERT_EQ(items.size(), 3) << "About, the separator, Again";
+    EXPECT_EQ(items.last()->text(), "&Again");
+    EXPECT_FALSE(f.appendMenuItem(4, {103, "x"}));
+}
+
+TEST(Window, MessagesArePostedOrSentToTheirHandlers) {
+    Client w;
+    std::vector<std::string> got;
+    w.respondMessage(MsgUser + 7, [&](std::uint64_t wParam, std::int64_t lParam) {
+        got.push_back(std::to_string(wParam) + "," + std::to_string(lParam));
+        return static_cast<std::int64_t>(wParam) + lParam;
+    });
+    EXPECT_EQ(sendMessage(&w, MsgUser + 7, 2, 40), 42);
+    EXPECT_TRUE(postMessage(&w, MsgUser + 7, 1, -1));
+    EXPECT_EQ(got.size(), 1u) << "posted: not yet";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got, (std::vector<std::string>{"2,40", "1,-1"}));
+    EXPECT_EQ(sendMessage(&w, MsgUser + 8), 0) << "no handler";
+    sendMessage(&w, MsgCommand, 0x10000 | 101);
+    EXPECT_EQ(w.log, "client101 ") << "a command message runs its low word's command";
+    EXPECT_FALSE(postMessage(nullptr, MsgUser));
 }
 
 TEST(Window, TimersFireByTheirIdsUntilKilled) {

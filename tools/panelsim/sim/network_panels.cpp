@@ -26,13 +26,26 @@ NetworkPanels::NetworkPanels() {
     setSkipRule([this](const Command &command) { return unanswered(command); });
 }
 
-void NetworkPanels::addPanel(int address, bool dualDoor) {
-    panels_[address] = Panel{};
+void NetworkPanels::addPanel(int address, bool dualDoor, PanelKind kind) {
+    Panel first;
+    first.apm = ApmPanel(kind);
+    panels_[address] = first;
     if (dualDoor) {
         Panel second;
         second.firstDoor = false;
+        second.apm = ApmPanel(kind);
         panels_[address + 1] = second;
     }
+}
+
+const ApmPanel *NetworkPanels::apmAt(int address) const {
+    const auto found = panels_.find(address);
+    return found == panels_.end() ? nullptr : &found->second.apm;
+}
+
+void NetworkPanels::setNextAnswer(int address, const std::string &marker) {
+    if (Panel *panel = panelAt(address))
+        panel->nextAnswer = marker;
 }
 
 NetworkPanels::Panel *NetworkPanels::panelAt(int address) {
@@ -63,16 +76,17 @@ void NetworkPanels::scriptLoop(int answered, int unanswered) {
 }
 
 void NetworkPanels::queueEvent(int address, const std::string &text, const std::string &stamp) {
-    const std::string body = EventBody(stamp, address, text);
+    const Panel *panel = panelAt(address);
+    const HeldEvent event{EventBody(stamp, address, text), !panel || panel->apm.kind() == PanelKind::Plain};
     if (holding_)
-        held_.push_back(body);
+        held_.push_back(event);
     else
-        queueReport(body);
+        queueReport(event.body, event.checksum);
 }
 
 void NetworkPanels::release(std::size_t count) {
     for (; count > 0 && !held_.empty(); --count) {
-        queueReport(held_.front());
+        queueReport(held_.front().body, held_.front().checksum);
         held_.pop_front();
     }
 }
@@ -94,7 +108,13 @@ bool NetworkPanels::unanswered(const Command &command) {
     Panel *panel = panelAt(address);
     if (!panel)
         return true; // nobody at that address
-    if (!isPoll(command.text) || (panel->firstDoor && !panel->loggedIn) || !panel->pollMarkers.front().empty())
+    if (!isPoll(command.text)) {
+        if (!panel->nextAnswer || !panel->nextAnswer->empty())
+            return false;
+        panel->nextAnswer.reset(); // this turn's answer is silence
+        return true;
+    }
+    if ((panel->firstDoor && !panel->loggedIn) || !panel->pollMarkers.front().empty())
         return false;
     pollMarker(*panel); // this turn's answer is silence
     return true;
@@ -125,7 +145,18 @@ std::string NetworkPanels::markerFor(const Command &command) {
             return " ?";
         panel->loggedIn = true;
     }
-    return "+";
+    return downloadMarker(*panel, text);
+}
+
+std::string NetworkPanels::downloadMarker(Panel &panel, const std::string &text) {
+    if (panel.nextAnswer) {
+        const std::string marker = *panel.nextAnswer;
+        panel.nextAnswer.reset();
+        if (marker == "+")
+            panel.apm.take(text);
+        return marker;
+    }
+    return panel.apm.take(text) ? "+" : " ?";
 }
 
 std::string NetworkPanels::broadcastMarker(const std::string &text) {

@@ -4,11 +4,14 @@
 // (" L") on its first door until the right "G nn-L:" comes, holds its event lines while the
 // host has asked it to ("B 00-B") and lets them go on "B 00-F" (all) or "B 00-F<k>" (k of
 // them), answers the link check "Chk" unless a loop failure is scripted, and takes the
-// broadcasts of time, date and year, noting a weekday that does not fit the date.
+// broadcasts of time, date and year, noting a weekday that does not fit the date. A panel of
+// model 4410 or 4420 keeps the download lines it can read and refuses (" ?") the others.
+#include "tools/panelsim/sim/apm_panel.h"
 #include "tools/panelsim/sim/packet_panel.h"
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace panelsim {
@@ -17,8 +20,14 @@ class NetworkPanels : public PacketPanel {
 public:
     NetworkPanels();
 
-    // A panel at the address; a dual-door panel also answers at the next address.
-    void addPanel(int address, bool dualDoor = false);
+    // A panel at the address; a dual-door panel also answers at the next address, where it
+    // keeps the second door's lines.
+    void addPanel(int address, bool dualDoor = false, PanelKind kind = PanelKind::Plain);
+    // What the panel (or its second door) at the address kept; nullptr for no panel there.
+    const ApmPanel *apmAt(int address) const;
+    // The next line other than a poll to the address is answered with this marker ("" is no
+    // answer), whether the panel can read it or not; only a line answered "+" is kept.
+    void setNextAnswer(int address, const std::string &marker);
     // The markers the panel's next polls are answered with, in turn; the last one stays ("" is
     // no answer at all).
     void setPollAnswers(int address, std::deque<std::string> markers);
@@ -29,6 +38,7 @@ public:
     void scriptLoop(int answered, int unanswered);
     void setLoopFailure(bool failing) { loopFailing_ = failing; }
     // An event line of the reader at the address, held while the panels hold their events.
+    // Panels of models 4410 and 4420 number no events: their lines carry no checksum field.
     void queueEvent(int address, const std::string &text, const std::string &stamp = {});
 
     bool holding() const { return holding_; }
@@ -45,18 +55,25 @@ private:
         std::string password;
         bool loggedIn = true;
         bool firstDoor = true;
+        ApmPanel apm;
+        std::optional<std::string> nextAnswer;
     };
 
     std::string markerFor(const Command &command);
     bool unanswered(const Command &command);
     std::string broadcastMarker(const std::string &text);
     std::string pollMarker(Panel &panel);
+    std::string downloadMarker(Panel &panel, const std::string &text);
     void release(std::size_t count);
     void checkWeekday(const std::string &yearCommand);
     Panel *panelAt(int address);
 
     std::map<int, Panel> panels_;
-    std::deque<std::string> held_;
+    struct HeldEvent {
+        std::string body;
+        bool checksum = true;
+    };
+    std::deque<HeldEvent> held_;
     bool holding_ = false;
     bool loopFailing_ = false;
     int loopAnswered_ = -1; // checks still answered before the scripted failure; -1 none

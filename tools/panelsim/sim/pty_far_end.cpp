@@ -1,5 +1,6 @@
 #include "tools/panelsim/sim/pty_far_end.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
@@ -8,7 +9,16 @@
 
 namespace panelsim {
 
-PtyFarEnd::PtyFarEnd(std::filesystem::path linkPath) : linkPath_(std::move(linkPath)) { open(); }
+PtyFarEnd::PtyFarEnd(std::filesystem::path linkPath) : linkPath_(std::move(linkPath)) {
+    paceTimer_.setSingleShot(true);
+    paceTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&paceTimer_, &QTimer::timeout, [this] {
+        if (readNotifier_)
+            readNotifier_->setEnabled(isReading());
+        readAvailable();
+    });
+    open();
+}
 
 PtyFarEnd::~PtyFarEnd() { hangUp(); }
 
@@ -34,6 +44,7 @@ bool PtyFarEnd::open() {
 }
 
 void PtyFarEnd::hangUp() {
+    paceTimer_.stop();
     // A hang-up may come from inside a notifier's own signal: the notifiers go later.
     for (auto *notifier : {&readNotifier_, &writeNotifier_}) {
         if (*notifier) {
@@ -115,17 +126,53 @@ void PtyFarEnd::writePending() {
 }
 
 void PtyFarEnd::readingChanged() {
-    // The notifier reports waiting bytes as soon as it is on again.
+    // The notifier reports waiting bytes as soon as it is on again; a paced read waiting for
+    // the line goes on when its time has come.
     if (readNotifier_)
-        readNotifier_->setEnabled(isReading());
+        readNotifier_->setEnabled(isReading() && !paceTimer_.isActive());
+}
+
+void PtyFarEnd::setReadRate(int baud) {
+    readRate_ = baud > 0 ? baud : 0;
+    credit_ = 0;
+    paceClock_.start();
+    if (readRate_ == 0 && paceTimer_.isActive()) {
+        paceTimer_.stop();
+        readingChanged();
+    }
+}
+
+std::size_t PtyFarEnd::pacedRoom() {
+    const double seconds = static_cast<double>(paceClock_.nsecsElapsed()) / 1e9;
+    paceClock_.restart();
+    credit_ = std::min(kPacedBurst, credit_ + seconds * readRate_ / 10.0);
+    return static_cast<std::size_t>(credit_);
+}
+
+void PtyFarEnd::waitForLine() {
+    // Until a few more characters' time has passed; the bytes wait in the terminal meanwhile.
+    if (readNotifier_)
+        readNotifier_->setEnabled(false);
+    const double milliseconds = (kPacedChunk - credit_) * 10.0 * 1000.0 / readRate_;
+    paceTimer_.start(std::max(1, static_cast<int>(milliseconds + 0.5)));
 }
 
 void PtyFarEnd::readAvailable() {
     char buffer[kReadChunk];
     // The receiver may hold reading or hang the line up between two reads.
     while (isReading() && master_ >= 0) {
-        const ssize_t count = ::read(master_, buffer, sizeof buffer);
+        std::size_t room = sizeof buffer;
+        if (readRate_ > 0) {
+            room = std::min(room, pacedRoom());
+            if (room == 0) {
+                waitForLine();
+                return;
+            }
+        }
+        const ssize_t count = ::read(master_, buffer, room);
         if (count > 0) {
+            if (readRate_ > 0)
+                credit_ -= static_cast<double>(count);
             deliver(std::string_view(buffer, static_cast<std::size_t>(count)));
             continue;
         }

@@ -4,7 +4,9 @@
 // that name, which survives a hang-up and reopen the way a COM-port name survives replugging.
 #include "tools/panelsim/sim/far_end.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -34,10 +36,23 @@ public:
     int controlFd() const { return master_; }
     // The baud rate the port set on the terminal (0 when unknown), as a modem's line sees it.
     int lineRate() const;
+    // Reads no faster than a line at this baud rate carries characters (10 bits each), so what
+    // the port writes backs up as on a real line; 0 reads as fast as bytes come.
+    void setReadRate(int baud);
+    int readRate() const { return readRate_; }
+
+    // Characters a paced read may take at once after a pause: a receiver's FIFO, which lets
+    // the reader catch up after the event loop was busy for a moment.
+    static constexpr double kPacedBurst = 64;
+    // A paused read waits until this many characters' time has passed.
+    static constexpr double kPacedChunk = 8;
 
 private:
     void readingChanged() override;
     void readAvailable();
+    // The characters the line has carried since the last read, at most a burst.
+    std::size_t pacedRoom();
+    void waitForLine();
     void writePending();
     void linkToTerminal();
 
@@ -48,6 +63,10 @@ private:
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
     std::string outgoing_;
+    int readRate_ = 0;
+    double credit_ = 0;
+    QElapsedTimer paceClock_;
+    QTimer paceTimer_;
 };
 
 } // namespace panelsim

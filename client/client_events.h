@@ -1,0 +1,46 @@
+#pragma once
+// What the main window asks of the station's event list and of the event in its selected row.
+// The event list installs itself in the window (ZandrelWindow::SetEventList); until it does,
+// the window has no events: nothing is selected, nothing sounds.
+#include <string>
+
+namespace orvessa::client {
+
+// Action flags of an event.
+inline constexpr int ActAcknowledge = 0x01, ActClear = 0x02, ActComment = 0x04, ActInstructions = 0x08,
+                     ActGraphic = 0x10, ActCardPicture = 0x80;
+
+// Alarm level of the list: 0 none, 1-4 the priority whose sound plays, BeepLevel a plain beep.
+inline constexpr int AlarmBeepLevel = 1000;
+
+class ClientEvent {
+public:
+    virtual ~ClientEvent() = default;
+    // The empty event that stands in for "no event".
+    virtual bool IsPlaceholder() const = 0;
+    virtual int GetActionFlags() const = 0;
+    virtual std::string PriorityText() const = 0;
+    virtual bool IsCardEvent() const = 0;
+    virtual std::string CardText() const = 0;
+    virtual std::string AncillaryText() const = 0;
+    // The event's response asks for its picture on arrival and it is not acknowledged yet.
+    virtual bool ShowsAutomatically() const = 0;
+    // Sends the acknowledge (or acknowledge-and-clear) request for the operator.
+    virtual void RequestAckOrClear(const std::string &userId) = 0;
+};
+
+class ClientEventList {
+public:
+    virtual ~ClientEventList() = default;
+    virtual int Count() const = 0;
+    // The event of the selected row; nullptr when no row is selected.
+    virtual ClientEvent *SelectedEvent() = 0;
+    // The row of the first unacknowledged event in list order, -1 when there is none.
+    virtual int FirstUnacknowledged() const = 0;
+    virtual void SelectRow(int row) = 0;
+    // Starts loading the alerts kept in the tables (once, at the first timer tick).
+    virtual void StartLoadingAlerts() = 0;
+    virtual int ActiveAlarmLevel() const = 0;
+};
+
+} // namespace orvessa::client

@@ -1,0 +1,27 @@
+// ZandrelWindow: the System > Preferences command and the automatic-archiving check.
+#include "client/zandrel_window.h"
+
+#include "common/auto_archive_prefs.h"
+#include "custlib/prefs/common_prefs_dialog.h"
+
+namespace orvessa {
+
+// Whatever the dialog's result, the alert sounds are read again.
+void ZandrelWindow::CmPreferences() {
+    {
+        CommonPrefsDialog dialog(this);
+        dialog.execute();
+    }
+    sounds_.Read();
+}
+
+// For the commander's timer: a due archive moves the next time on before the archive starts.
+// The monitoring client's own timer never runs it.
+void ZandrelWindow::CheckAutoArchive() {
+    if (!IsAutoArchiveDue())
+        return;
+    SaveAutoArchivePrefs();
+    OpenArchiveDialog(true);
+}
+
+} // namespace orvessa

@@ -1,0 +1,69 @@
+// ZandrelWindow: the one-second timer.
+#include "client/zandrel_window.h"
+
+#include "client/zandrel_frame.h"
+#include "common/timedate.h"
+
+#include <QApplication>
+
+namespace orvessa {
+
+void ZandrelWindow::evTimer(int id) {
+    if (id == TimerId)
+        OnTimer();
+}
+
+void ZandrelWindow::OnTimer() {
+    KeepLogonDialogInFront();
+    tick_ = (tick_ + 1) % 5;
+    if (++seconds_ == 60)
+        seconds_ = 0;
+    StepAlertLoading();
+    if (!StepServerLink())
+        return;
+    if (seconds_ == 0) {
+        ClearResponseCache();
+        if (const int second = timedate().Second(); second != 0)
+            seconds_ = second;
+    }
+    SoundAlarm();
+    EnableCommands();
+}
+
+// The logon box stays in front of everything while it is open.
+void ZandrelWindow::KeepLogonDialogInFront() {
+    if (!logonDialog_ || QApplication::activeWindow() == logonDialog_)
+        return;
+    QWidget *frame = window();
+    frame->show();
+    frame->activateWindow();
+    frame->raise();
+    logonDialog_->show();
+    logonDialog_->activateWindow();
+    logonDialog_->raise();
+}
+
+void ZandrelWindow::StepAlertLoading() {
+    if (alertLoadCountdown_ == 0) {
+        alertLoadCountdown_ = -1;
+        if (eventList_)
+            eventList_->StartLoadingAlerts();
+    } else if (alertLoadCountdown_ > 0) {
+        --alertLoadCountdown_;
+    }
+}
+
+// Reconnection, keep-alive and silence of the event-manager link: they come with the link.
+// False ends the tick.
+bool ZandrelWindow::StepServerLink() { return true; }
+
+// The event responses read since the last minute are read afresh: comes with the events.
+void ZandrelWindow::ClearResponseCache() {}
+
+// The alarm sounds again on every tick while the event list holds an alarm.
+void ZandrelWindow::SoundAlarm() {
+    if (eventList_)
+        sounds_.Sound(eventList_->ActiveAlarmLevel());
+}
+
+} // namespace orvessa

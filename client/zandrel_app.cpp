@@ -1,0 +1,31 @@
+#include "client/zandrel_app.h"
+
+#include "client/client_ids.h"
+#include "client/client_menus.h"
+#include "client/zandrel_frame.h"
+#include "client/zandrel_window.h"
+#include "common/names.h"
+#include "platform/ui/bitmaps.h"
+
+#include <QIcon>
+
+namespace orvessa {
+
+ZandrelApp::ZandrelApp(int &argc, char **argv)
+    : DDEApplication(ProgramTable[PT_TitleClient]), ui::Application(argc, argv, ProgramTable[PT_TitleClient]) {}
+
+void ZandrelApp::InitMainWindow() {
+    auto *window = new ZandrelWindow;
+    auto *frame = new ZandrelFrame(window);
+    frame->setMenu(client::StartMenu());
+    frame->setWindowIcon(QIcon(ui::loadBitmap(client::ZandrelIconName)));
+    frame->insertToolBar(client::TopBarGadgets(), 20, ui::DecoratedFrame::BarEdge::Top, client::TopBarSpacing);
+    frame->insertToolBar(client::BottomBarGadgets(), 20, ui::DecoratedFrame::BarEdge::Bottom,
+                         client::BottomBarSpacing);
+    SetMainWindow(window);
+    setMainWindow(frame);
+}
+
+ZandrelFrame *ZandrelApp::Frame() const { return qobject_cast<ZandrelFrame *>(mainWindow()); }
+
+} // namespace orvessa

@@ -1,0 +1,222 @@
+#pragma once
+// ZandrelWindow: the monitoring client's main window. It owns the station's tables, its links
+// (DDE service and event conversation, command sender, report manager), the operator logged on
+// and his rights, the event buttons' state and the one-second timer. Its work is spread over
+// files by concern: set-up and layout here, closing, the disk check, the timer, logon and
+// geometry, the report link, menus and event buttons, and the preferences.
+#include "client/alert_sounds.h"
+#include "client/client_events.h"
+#include "client/privileges.h"
+#include "client/report_link.h"
+#include "custlib/access_window.h"
+#include "custlib/logon_dialog.h"
+
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class pxManager;
+class pxException;
+class pxAccessPoint;
+class pxInputPoint;
+class pxOutputPoint;
+class pxPoint;
+class pxGraphic;
+class pxInstruction;
+class pxCard;
+class pxCardByNumber;
+class pxEvAlert;
+class pxEvHistory;
+class pxBadge;
+class IODispatch;
+class ZandrelService;
+class EvEventConv;
+
+namespace orvessa {
+
+class TListWindBox;
+class TSmallStatic;
+class ZandrelFrame;
+
+// Shows the string resource, when it is not empty, in a warning box captioned "Commander".
+void ShowWarningString(int stringId);
+
+// The frame geometry of the operator whose options are current; missing values read as 10,
+// 100, 638 and 326.
+void ReadFrameGeometry(int &x, int &y, int &h, int &w);
+// Writes it for the current operator; a height below 326 or above 1700 is written as 326.
+void WriteFrameGeometry(int x, int y, int w, int h);
+
+class ZandrelWindow : public TAccessWindow {
+    Q_OBJECT
+public:
+    static constexpr int TimerId = 1;
+    static constexpr int MinDisplayWidth = 638, DefaultDisplayHeight = 326, TallestDisplay = 1200;
+    // Acknowledge modes of the event button.
+    enum AckMode { AckNone = 0, AckOnly = 1, AckAndClear = 2, ClearOnly = 3 };
+
+    ZandrelWindow();
+    ~ZandrelWindow() override;
+
+    // In slot order.
+    virtual bool CheckDiskSpace(long long limitMB);
+    virtual void ShrinkIfEmpty();
+    virtual void AdjustShrunkRect(QRect &frame, int mode);
+    virtual void ShowReport(char letter);
+    virtual bool NotifyReportManagerLogon();
+    virtual void OnTimer();
+    virtual bool EvQueryEndSession();
+
+    std::optional<ipc::WindowHandle> FindWindow(const std::string &windowClass, const std::string &title) override;
+    void CmAbout() override;
+    // Runs the command when its enabler allows it now.
+    bool command(int id) override;
+
+    void AdjustUnackedCount(int delta);
+    int UnackedCount() const { return unackedCount_; }
+    // The event display's remembered size.
+    int DisplayWidth() const { return displayW_; }
+    int DisplayHeight() const { return displayH_; }
+
+    // Logon and logoff.
+    void CmLogon();
+    void CmLogoff();
+    void EvAutoLogout();
+    // mask -1 leaves the event rights as they are; a null user id leaves the remembered one.
+    void SetOperator(std::int32_t mask, const char *userId);
+    void RestoreOperatorGeometry();
+    bool IsLoggedOn() const { return !operator_.userId.empty(); }
+    const OperatorAccount &CurrentOperator() const { return operator_; }
+    const std::string &RememberedUserId() const { return userId_; }
+    std::int32_t PrivilegeMask() const { return privilegeMask_; }
+    int EventRights() const { return eventRights_; }
+    int AutoLogoffHandle() const { return autoLogoffHandle_; }
+
+    // Menus, tool bars and event buttons.
+    void ApplyOperatorMenus();
+    void UpdateEventButtons();
+    void CmAcknowledge();
+    void CmFindNew();
+    void RunDoubleClickAction();
+    bool IsCommandEnabled(int id) const;
+    // Greys or enables every menu item and button by its enabler.
+    void EnableCommands();
+    int AcknowledgeMode() const { return ackMode_; }
+    bool UnacknowledgedEventsExist() const { return unackedExist_; }
+    // The event list installs itself here (nullptr: none).
+    void SetEventList(client::ClientEventList *list) { eventList_ = list; }
+
+    // Preferences and automatic archiving.
+    void CmPreferences();
+    bool CePreferences() const;
+    void CheckAutoArchive();
+    const client::AlertSounds &Sounds() const { return sounds_; }
+
+    ZandrelFrame *Frame() const;
+    TListWindBox *EventListBox() const { return listBox_; }
+    TSmallStatic *StatusField(int index) const { return statusFields_[static_cast<std::size_t>(index)]; }
+
+protected:
+    void setupWindow() override;
+    bool canClose() override;
+    void evTimer(int id) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void OpenTables();
+    void CreateControls();
+    void RespondToCommands();
+    void RespondToMessages();
+    void ConnectSessionEnd();
+    void ReadDisplayGeometry();
+    void CloseTables();
+    // Closing.
+    bool AskToQuit();
+    void ClosePartnerPrograms();
+    void SaveColumnWidths();
+    // Timer steps; the event-manager link and the response cache fill theirs.
+    void KeepLogonDialogInFront();
+    void StepAlertLoading();
+    bool StepServerLink();
+    void ClearResponseCache();
+    void SoundAlarm();
+    // Logon steps.
+    bool AutomaticLogon(OperatorAccount &row);
+    bool RunLogonDialog(OperatorAccount &row);
+    void TakeOperator(const OperatorAccount &row);
+    void StartAutoLogoff();
+    void TellEventManager(const char *clientCommand);
+    void CloseChildDialogs();
+    void WriteCurrentGeometry();
+    void SetCaption(const std::string &caption);
+    // Event buttons.
+    void SetAcknowledgeFace(int face);
+    void ShowEventStatus(client::ClientEvent *event);
+    client::CommandState State() const;
+    void EvHotKey(int id);
+    // Commands whose dialogs and event actions come with their own parts.
+    void OpenCommandDialog(int command);
+    void RunEventAction(int command);
+    void CmSwitchProgram(int command);
+    void OpenArchiveDialog(bool automatic);
+
+    // Event action state.
+    bool acknowledgeEnabled_ = false;
+    int ackMode_ = AckNone;
+    bool unackedExist_ = false;
+    bool commentEnabled_ = false, instructionsEnabled_ = false, graphicEnabled_ = false, cardGraphicEnabled_ = false;
+    bool closeWithoutAsking_ = false;
+    int autoLogoffHandle_ = 0;
+    int alertLoadCountdown_ = -1;
+    std::int64_t lastKeepAlive_ = 0;
+    std::int64_t lastServerMessage_ = 0;
+    int tick_ = 0;
+    int seconds_ = 0;
+    int unackedCount_ = 0;
+    int eventRights_ = 0;
+    int displayW_ = MinDisplayWidth, displayH_ = DefaultDisplayHeight;
+    bool restoreFocus_ = false;
+    bool debug_ = false;
+    bool badgePresent_ = false;
+    std::string clientName_;
+    client::AlertSounds sounds_;
+
+    // The operator.
+    OperatorAccount operator_;
+    std::string userId_;
+    std::int32_t privilegeMask_ = 0;
+    bool firstLogon_ = true;
+    QPointer<LogonDialog> logonDialog_;
+
+    // Controls.
+    TListWindBox *listBox_ = nullptr;
+    TSmallStatic *countStatic_ = nullptr;
+    TSmallStatic *countLabel_ = nullptr;
+    std::array<TSmallStatic *, 3> statusFields_{};
+    client::ClientEventList *eventList_ = nullptr;
+
+    // Tables and links.
+    std::unique_ptr<pxManager> manager_;
+    bool globalTables_ = false;
+    std::unique_ptr<pxException> exceptions_;
+    std::unique_ptr<pxAccessPoint> accessPoints_;
+    std::unique_ptr<pxInputPoint> inputPoints_;
+    std::unique_ptr<pxOutputPoint> outputPoints_;
+    std::unique_ptr<pxPoint> points_;
+    std::unique_ptr<pxGraphic> graphics_;
+    std::unique_ptr<pxInstruction> instructions_;
+    std::unique_ptr<pxCard> cards_;
+    std::unique_ptr<pxCardByNumber> cardNumbers_;
+    std::unique_ptr<pxEvAlert> alerts_;
+    std::array<std::unique_ptr<pxEvHistory>, 3> history_; // yesterday, today, tomorrow
+    std::unique_ptr<pxBadge> badges_;
+    std::unique_ptr<IODispatch> dispatch_;
+    ZandrelService *service_ = nullptr; // the DDE application owns it
+    EvEventConv *eventConv_ = nullptr;  // the DDE application owns it
+    client::ReportManagerLink reports_;
+};
+
+} // namespace orvessa

@@ -1,0 +1,228 @@
+// The main window's life: construction, set-up and the order in which it all goes again.
+#include "ioserver/io_server_window.h"
+
+#include "common/audit/audit_trail.h"
+#include "common/dde/dde_application.h"
+#include "common/dde/dde_conversation.h"
+#include "common/names.h"
+#include "common/pxmanager.h"
+#include "common/pxtables/pxtables.h"
+#include "custlib/general_options.h"
+#include "ioserver/io_server_services.h"
+#include "ioserver/io_table_set.h"
+#include "ioserver/port_window.h"
+#include "ioserver/server_diagnostics.h"
+#include "ioserver/server_messages.h"
+#include "ioserver/server_services.h"
+#include "platform/ini/ini.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvessa {
+
+namespace {
+
+IOServerWindow *mainWindow = nullptr;
+
+} // namespace
+
+IOServerModes &ServerModes() {
+    static IOServerModes modes;
+    return modes;
+}
+
+IOServerWindow *IOServerWindow::Current() { return mainWindow; }
+
+const char *IOServerWindow::GetClassName() const { return ProgramTable[PT_ClassIOServer]; }
+
+IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
+    // The frame has no close box: the server closes when another program (or a signal) asks.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint);
+    setWindowIcon(ServerIcon());
+    buildMenu();
+    readGeometry();
+
+    SetDbLibApplicationName(kTitle);
+    SetDatabaseErrorChecker(ReportDatabaseError);
+    manager_ = std::make_unique<pxManager>(kTitle);
+    OpenTableSet();
+    audit_ = std::make_unique<AuditTrail>();
+    LoadTimeSchedules();
+
+    readSettings();
+    mainWindow = this;
+    services_ = std::make_unique<ServerWindowServices>(*this);
+    SetIOServerServices(services_.get());
+    StartStringStatistics(this, showStringsHowOften_, showStringsWhat_);
+}
+
+IOServerWindow::~IOServerWindow() {
+    killTimer(kTimerId);
+    StopStringStatistics();
+    // Modules are stepped by the clock only; with it stopped none runs again.
+    deletePortWindows();
+    SetIOServerServices(nullptr);
+    audit_.reset();
+    CloseTableSet();
+    manager_.reset();
+    SetDatabaseErrorChecker(nullptr);
+    SetDbLibApplicationName(nullptr);
+    endpoint_.reset();
+    if (mainWindow == this)
+        mainWindow = nullptr;
+    std::fprintf(stderr, "IOServer: ports, tables and database closed\n");
+}
+
+void IOServerWindow::readSettings() {
+    debugMode_ = ini::profileFlag(kTitle, "Debug");
+    showStringsHowOften_ = ini::profileInt(kTitle, "ShowStringsHowOften", 0);
+    showStringsWhat_ = ini::profileInt(kTitle, "ShowStringsWhat", 0);
+    queueCheckInterval_ = std::strtol(ini::profileString(kTitle, "Check Scheduler", "10000").c_str(), nullptr, 10);
+}
+
+// Menu "IDM_IOCOMMANDS"; command 100 has no item, it comes from the diagnostics' callers.
+void IOServerWindow::buildMenu() {
+    setMenu({
+        {0, "&Window",
+         {{ui::CmdCascadeChildren, "&Cascade"}, {ui::CmdTileChildren, "&Tile"}, {ui::CmdArrangeIcons, "Arrange &Icons"}}},
+        {0, "&System",
+         {{CM_CLOSE_SERVER, "&Close IOServer..."},
+          {CM_EVENT_CONTROL, "Event Control Language"},
+          {CM_ABOUT, "&About IOServer..."},
+          {},
+          {CM_DISPLAY_WINDOW, "Display &Window"}}},
+    });
+    respondCommand(CM_DIAGNOSTICS, [this] { OpenDiagnostics(); });
+    respondCommand(CM_ABOUT, [this] { CmAbout(); });
+    respondCommand(CM_CLOSE_SERVER, [this] { CmCloseServer(); });
+    respondCommand(CM_EVENT_CONTROL, [this] { OpenModuleMonitor(); });
+    respondCommand(CM_DISPLAY_WINDOW, [this] {
+        if (auto *port = qobject_cast<PortWindow *>(activeChild()))
+            port->command(PortWindow::kDisplayWindow);
+    });
+    if (QAction *closeItem = menuAction(CM_CLOSE_SERVER))
+        if (auto *systemMenu = qobject_cast<QMenu *>(closeItem->parent()))
+            connect(systemMenu, &QMenu::aboutToShow, this, [this] { EvInitMenu(); });
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] { EvInitMenu(); });
+    EvInitMenu();
+}
+
+void IOServerWindow::SetupWindow() {
+    setTimer(kTimerId, kTickMs);
+    if (DDEApplication *dde = DDEApplication::Current()) {
+        dde->InitializeDDE();
+        dde->SetMainWindow(this);
+    } else {
+        std::fprintf(stderr, "IOServer: no DDE application; the operator link stays down\n");
+    }
+    releaseStartRows();
+    CreatePorts();
+    checkIntervalTimer_.Start(
+        static_cast<std::uint32_t>(std::strtoul(ini::profileString(kTitle, "Check Interval", "60000").c_str(), nullptr, 10)));
+    schedulerTimer_.Start(
+        static_cast<std::uint32_t>(std::strtoul(ini::profileString(kTitle, "Scheduler Timer", "10000").c_str(), nullptr, 10)));
+    if (DDEApplication::Current())
+        operatorLink_ = new DDEAdviseNotify(this);
+    PostMessage(WM_OPERATOR_LINK);
+    CreateCommandMailslot();
+    registerProgramWindow();
+    std::fprintf(stderr, "IOServer: running, %zu port windows\n", PortWindows().size());
+}
+
+// A network left "In Use" and a module left resident by a server that stopped are free again.
+void IOServerWindow::releaseStartRows() {
+    if (ServerTables.Network)
+        ServerTables.Network->ChangeFieldValue(pxNetworkRecord::Index("In Use"), "Y", "N");
+    pxScript scripts;
+    scripts.ChangeFieldValue(pxScriptRecord::Index("Resident"), "Y", "");
+}
+
+void IOServerWindow::registerProgramWindow() {
+    endpoint_ = std::make_unique<ipc::WindowEndpoint>();
+    endpoint_->setHandler([this](const ipc::WindowMessage &m) { return answerProgramMessage(m); });
+    if (!endpoint_->registerWindow(GetClassName(), kTitle))
+        std::fprintf(stderr, "IOServer: other programs cannot find this window: %s\n",
+                     endpoint_->lastError().text.c_str());
+}
+
+// Messages from other programs take the same road as the server's own: posted, run later.
+std::int64_t IOServerWindow::answerProgramMessage(const ipc::WindowMessage &message) {
+    switch (message.number) {
+    case WM_CLOSE_MESSAGE:
+    case WM_CHECK_NETWORK_SCHEDULES:
+    case WM_CHECK_HOLIDAYS:
+    case WM_OPERATOR_LINK:
+        PostMessage(message.number, message.wParam);
+        return 0;
+    case WM_CHECK_QUEUE:
+        PostMessage(message.number); // another program names no network
+        return 0;
+    case WM_ARE_YOU_THERE: return 1;
+    default: return 0;
+    }
+}
+
+void IOServerWindow::deletePortWindows() {
+    for (QMdiSubWindow *sub : mdiArea()->subWindowList())
+        delete sub;
+}
+
+void IOServerWindow::SetStatusText(const std::string &text) {
+    statusText_ = text;
+    setStatusText(text);
+}
+
+void IOServerWindow::DebugString(const std::string &text) {
+    if (debugOutput)
+        debugOutput(text);
+    else
+        std::fputs(text.c_str(), stderr);
+}
+
+// --- geometry
+
+void IOServerWindow::readGeometry() {
+    const int x = ini::profileInt(kTitle, "X", kDefaultX);
+    const int y = ini::profileInt(kTitle, "Y", kDefaultY);
+    const int h = ini::profileInt(kTitle, "H", kDefaultH);
+    const int w = ini::profileInt(kTitle, "W", kDefaultW);
+    setGeometry(x, y, w, h);
+    applyOperatorGeometry();
+}
+
+// The operator's values where the registry has them; the settings file's elsewhere.
+void IOServerWindow::applyOperatorGeometry() {
+    TGeneralOptions *options = ProgramOptions();
+    if (!options)
+        return;
+    auto value = [options](const char *name, int fallback) {
+        const std::int32_t v = options->GetDWord(name);
+        return v < 0 ? fallback : static_cast<int>(v);
+    };
+    const QRect now = geometry();
+    const QRect wanted(value("X", now.x()), value("Y", now.y()), value("W", now.width()), value("H", now.height()));
+    if (wanted != now)
+        setGeometry(wanted);
+}
+
+void IOServerWindow::writeGeometry() {
+    const QRect g = geometry();
+    ini::writeProfileString(kTitle, "X", std::to_string(g.x()));
+    ini::writeProfileString(kTitle, "Y", std::to_string(g.y()));
+    ini::writeProfileString(kTitle, "H", std::to_string(g.height()));
+    ini::writeProfileString(kTitle, "W", std::to_string(g.width()));
+    if (TGeneralOptions *options = ProgramOptions()) {
+        options->SetDWord("X", static_cast<std::uint32_t>(g.x()));
+        options->SetDWord("Y", static_cast<std::uint32_t>(g.y()));
+        options->SetDWord("H", static_cast<std::uint32_t>(g.height()));
+        options->SetDWord("W", static_cast<std::uint32_t>(g.width()));
+    }
+}
+
+} // namespace orvessa

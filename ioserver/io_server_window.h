@@ -1,0 +1,192 @@
+#pragma once
+// The I/O server's main window: an MDI frame whose children are the port windows (one per row
+// of table "comport" of a known type). It runs the server's clock, one 500 ms timer that lets
+// every port window do its pending work and, every fourth tick, runs the slower checks; it
+// keeps the DDE link to the commander station that names the operator, answers the server's
+// own window messages, and owns the start-up and shut-down order of the whole program.
+// Everything runs on this one thread, in the order the event loop delivers it.
+#include "platform/ui/frame.h"
+#include "common/timedate.h"
+#include "ioserver/io_timer.h"
+#include "ioserver/nmessage.h"
+#include "platform/ipc/window_messages.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AuditTrail;
+class DDEAdviseNotify;
+class pxManager;
+
+namespace orvessa {
+
+class IOApm;
+class IOPort;
+class IOServerServices;
+class IOTransport;
+class PortWindow;
+class SerialOutput;
+class ServerMessage;
+
+// The program-wide modes read at start-up.
+struct IOServerModes {
+    bool tcpIp = false; // [Network] "Networked" and "TCPIP" both yes
+};
+IOServerModes &ServerModes();
+
+class IOServerWindow : public ui::MdiFrame {
+    Q_OBJECT
+public:
+    static constexpr const char *kTitle = "IOServer"; // the program table's title of the I/O server
+    static constexpr int kTimerId = 1;
+    static constexpr int kTickMs = 500;
+
+    // Menu and window commands.
+    enum Command {
+        CM_DIAGNOSTICS = 100,
+        CM_ABOUT = 101,
+        CM_DISPLAY_WINDOW = 102,
+        CM_CLOSE_SERVER = 103,
+        CM_EVENT_CONTROL = 106,
+    };
+    // Privilege bits that allow the diagnostics (command 100).
+    static constexpr long kDiagnosticsPrivileges = 0x0001 | 0x0400;
+
+    // Geometry defaults of the frame.
+    static constexpr int kDefaultX = 10, kDefaultY = 10, kDefaultH = 150, kDefaultW = 250;
+
+    // Opens the database manager, the table set and the audit trail, and reads the settings.
+    IOServerWindow();
+    // Timer, modules, ports, audit trail, table set, then the database manager.
+    ~IOServerWindow() override;
+
+    // The one main window of the program, or nullptr.
+    static IOServerWindow *Current();
+
+    // --- the server's own operations
+    virtual void SetupWindow();
+    // The window class of the shared program table, by which other programs find this window.
+    virtual const char *GetClassName() const;
+    virtual void CloseServerWindow();
+    virtual bool CanClose();
+    virtual void EvClose();
+    // One tick of the clock.
+    virtual void EvTimer();
+    virtual void EvInitMenu();
+    virtual void CreatePorts();
+    virtual void ConnectOperatorLink();
+    // Advised text of the operator link; nothing for a warm notice.
+    virtual void SetOperator(const std::optional<std::string> &text);
+    virtual void CmCloseServer();
+    virtual void CmAbout();
+
+    // Parts of the server that come with the command, queue and schedule work; here they are
+    // the slots it plugs into.
+    virtual void ReloadQueue(const std::string &network);
+    virtual bool QueueCommand(const std::string &target, const NMessage &message);
+    virtual int CheckQueue(std::uint64_t mode, const std::string &network);
+    virtual void CheckNetworkSchedules();
+    virtual void CheckHolidays();
+    virtual void ExecuteCommand(std::uint64_t wParam, const std::string &text);
+    virtual void CreateCommandMailslot();
+    virtual void ReadCommandMailslot();
+    virtual void LoadTimeSchedules();
+    virtual bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time);
+    // One step of every Event Control Language module; true when one reached its end (the
+    // module work then takes the ended ones out of its list).
+    virtual bool StepModules();
+    virtual void OpenDiagnostics();
+    virtual void OpenModuleMonitor();
+    virtual void OpenApmStateDialog(IOApm &apm);
+
+    // Posts one of the server's messages to this window (server_messages.h).
+    void PostMessage(unsigned number, std::uint64_t wParam = 0, std::string text = {});
+    bool command(int id) override;
+    bool CommandEnabled(int id) const;
+
+    // --- state
+    bool DebugMode() const { return debugMode_; }
+    bool QuitFlag() const { return quitFlag_; }
+    bool CloseConfirmed() const { return closeConfirmed_; }
+    int TickCounter() const { return tickCounter_; }
+    long PrivilegeMask() const { return privilegeMask_; }
+    bool OperatorLinkUp() const;
+    const std::string &OperatorName() const { return operatorName_; }
+    const std::string &StatusText() const { return statusText_; }
+    void SetStatusText(const std::string &text);
+    AuditTrail *Audit() const { return audit_.get(); }
+    IOTimer &CheckIntervalTimer() { return checkIntervalTimer_; }
+    IOTimer &SchedulerTimer() { return schedulerTimer_; }
+    timedate::Seconds NextExecuteTime() const { return nextExecuteTime_; }
+    void SetNextExecuteTime(timedate::Seconds time) { nextExecuteTime_ = time; }
+    int ShowStringsHowOften() const { return showStringsHowOften_; }
+    int ShowStringsWhat() const { return showStringsWhat_; }
+
+    // Puts a port into the frame as a child window (minimised when asked); the frame owns it.
+    PortWindow *AddPort(std::unique_ptr<IOPort> port, bool minimised);
+    std::vector<PortWindow *> PortWindows() const;
+    PortWindow *FindPortWindow(const std::string &portName) const;
+    // Every port that is a packet transport (the networks).
+    std::vector<IOTransport *> Transports() const;
+    // The output port under its number, or nullptr.
+    SerialOutput *OutputPort(int number) const;
+
+    // Where debug strings go ("Timer Loop\r\n"); standard error unless replaced.
+    std::function<void(const std::string &)> debugOutput;
+    void DebugString(const std::string &text);
+
+protected:
+    bool event(QEvent *event) override;
+    void setupWindow() override { SetupWindow(); }
+    bool canClose() override { return CanClose(); }
+    void closeEvent(QCloseEvent *event) override;
+    void evTimer(int id) override;
+
+private:
+    void buildMenu();
+    void readSettings();
+    void readGeometry();
+    void writeGeometry();
+    void applyOperatorGeometry();
+    void releaseStartRows();
+    void registerProgramWindow();
+    std::int64_t answerProgramMessage(const ipc::WindowMessage &message);
+    void dispatchMessage(const ServerMessage &message);
+    void createNetworkPorts(const std::string &type, bool connectFromSettings);
+    void createOutputPorts();
+    void skipPortType(const std::string &type);
+    std::vector<std::string> portIdsOfType(const std::string &type) const;
+    void deletePortWindows();
+    void finishOperatorLinkCall();
+
+    std::unique_ptr<pxManager> manager_;
+    std::unique_ptr<AuditTrail> audit_;
+    std::unique_ptr<IOServerServices> services_;
+    std::unique_ptr<ipc::WindowEndpoint> endpoint_;
+    DDEAdviseNotify *operatorLink_ = nullptr; // owned by the DDE application
+
+    timedate::Seconds nextExecuteTime_ = 0;
+    timedate::Seconds lastNetworkScheduleCheck_ = 0;
+    long queueCheckInterval_ = 10000;
+    IOTimer checkIntervalTimer_;
+    IOTimer schedulerTimer_;
+    long privilegeMask_ = 0;
+    std::string operatorName_;
+    std::string statusText_;
+
+    bool debugMode_ = false;
+    int showStringsHowOften_ = 0;
+    int showStringsWhat_ = 0;
+    int tickCounter_ = 0;
+    bool quitFlag_ = false;
+    bool closeConfirmed_ = false;
+    bool closeRequested_ = false; // a close the server asked for itself, not the window manager's
+    bool operatorLinkBusy_ = false;
+    bool closeAfterOperatorLink_ = false;
+};
+
+} // namespace orvessa

@@ -1,0 +1,41 @@
+#include "ioserver/server_services.h"
+
+#include "ioserver/io_server_window.h"
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+
+namespace orvessa {
+
+unsigned ServerWindowServices::PrivilegeMask() const { return static_cast<unsigned>(window_.PrivilegeMask()); }
+
+bool ServerWindowServices::Closing() const { return window_.QuitFlag(); }
+
+std::string ServerWindowServices::ProgressText() const { return window_.StatusText(); }
+
+void ServerWindowServices::SetProgressText(const std::string &text) { window_.SetStatusText(text); }
+
+AuditTrail *ServerWindowServices::Audit() { return window_.Audit(); }
+
+void ServerWindowServices::LoadTimeSchedules() { window_.LoadTimeSchedules(); }
+
+bool ServerWindowServices::IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time) {
+    return window_.IsTimeScheduleActive(schedule, time);
+}
+
+void ServerWindowServices::ReloadCommandQueue() { window_.ReloadQueue({}); }
+
+void ServerWindowServices::OpenApmStateDialog(IOApm &apm) { window_.OpenApmStateDialog(apm); }
+
+void ServerWindowServices::ShowNotice(const std::string &text, const std::string &caption) {
+    ui::noticeBox(&window_, text, caption, ui::BoxOk | ui::BoxIconExclamation);
+}
+
+void ServerWindowServices::Beep() { QApplication::beep(); }
+
+void ServerWindowServices::DebugOutput(const std::string &text) {
+    if (window_.DebugMode())
+        window_.DebugString(text);
+}
+
+} // namespace orvessa

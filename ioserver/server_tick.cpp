@@ -1,0 +1,123 @@
+// The server's clock and its messages to itself. A tick only posts: the port windows' work,
+// the slower checks and the close request all run after the tick returns, in posting order,
+// and nothing in the tick waits for anything.
+#include "common/dde/dde_window_link.h"
+#include "ioserver/io_apm.h"
+#include "ioserver/io_server_window.h"
+#include "ioserver/port_window.h"
+#include "ioserver/server_messages.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace orvessa {
+
+void IOServerWindow::evTimer(int id) {
+    (void)id; // every timer of the window is the clock
+    EvTimer();
+}
+
+void IOServerWindow::EvTimer() {
+    const bool fourth = tickCounter_ == 3;
+    if (debugMode_)
+        DebugString(fourth ? "Timer Loop Every Fourth\r\n" : "Timer Loop\r\n");
+    for (PortWindow *port : PortWindows())
+        QCoreApplication::postEvent(port, new PortTickEvent);
+    StepModules();
+    if (!fourth) {
+        ++tickCounter_;
+        return;
+    }
+    if (quitFlag_)
+        PostMessage(WM_CLOSE_MESSAGE);
+    if (checkIntervalTimer_.Expired(true))
+        PostMessage(WM_CHECK_NETWORK_SCHEDULES);
+    const timedate::Seconds now = timedate().GetSeconds();
+    if (schedulerTimer_.Expired(true) && now >= nextExecuteTime_)
+        PostMessage(WM_CHECK_QUEUE);
+    ReadCommandMailslot();
+    tickCounter_ = 0;
+}
+
+void IOServerWindow::PostMessage(unsigned number, std::uint64_t wParam, std::string text) {
+    QCoreApplication::postEvent(this, new ServerMessage(number, wParam, std::move(text)));
+}
+
+bool IOServerWindow::event(QEvent *event) {
+    if (event->type() == ServerMessage::eventType()) {
+        dispatchMessage(static_cast<const ServerMessage &>(*event));
+        return true;
+    }
+    if (event->type() == DDETextMessage::eventType()) {
+        const auto &message = static_cast<const DDETextMessage &>(*event);
+        if (message.message() == kAdviseDataMessage)
+            SetOperator(message.text());
+        return true;
+    }
+    return ui::MdiFrame::event(event);
+}
+
+void IOServerWindow::dispatchMessage(const ServerMessage &message) {
+    switch (message.number()) {
+    case WM_CLOSE_MESSAGE: EvClose(); break;
+    case WM_CHECK_QUEUE: CheckQueue(message.wParam(), message.text()); break;
+    case WM_CHECK_NETWORK_SCHEDULES: CheckNetworkSchedules(); break;
+    case WM_CHECK_HOLIDAYS: CheckHolidays(); break;
+    case WM_COMMAND_TEXT: ExecuteCommand(message.wParam(), message.text()); break;
+    case WM_OPERATOR_LINK: ConnectOperatorLink(); break;
+    default: break;
+    }
+}
+
+// --- the slots the command, queue and schedule work fills. Until then they do what a server
+// without that work does: nothing queued, nothing scheduled, only the built-in schedules.
+
+void IOServerWindow::ReloadQueue(const std::string &) {}
+
+bool IOServerWindow::QueueCommand(const std::string &target, const NMessage &message) {
+    std::fprintf(stderr, "IOServer: command %d for %s not queued: this build has no command queue\n", message.code,
+                 target.c_str());
+    return false;
+}
+
+int IOServerWindow::CheckQueue(std::uint64_t, const std::string &) {
+    // An empty queue stops the scheduler timer.
+    schedulerTimer_.Start(0);
+    nextExecuteTime_ = 0;
+    return 0;
+}
+
+void IOServerWindow::CheckNetworkSchedules() { lastNetworkScheduleCheck_ = timedate().GetSeconds(); }
+
+void IOServerWindow::CheckHolidays() {}
+
+void IOServerWindow::ExecuteCommand(std::uint64_t, const std::string &text) {
+    std::fprintf(stderr, "IOServer: command not run, this build reads no commands: %s\n", text.c_str());
+}
+
+void IOServerWindow::CreateCommandMailslot() {}
+
+void IOServerWindow::ReadCommandMailslot() {}
+
+void IOServerWindow::LoadTimeSchedules() {}
+
+bool IOServerWindow::IsTimeScheduleActive(const std::string &schedule, timedate::Seconds) {
+    return schedule == "<Always>";
+}
+
+bool IOServerWindow::StepModules() { return false; }
+
+void IOServerWindow::OpenDiagnostics() {
+    std::fprintf(stderr, "IOServer: the diagnostics dialog is not part of this build\n");
+}
+
+void IOServerWindow::OpenModuleMonitor() {
+    std::fprintf(stderr, "IOServer: the module monitor is not part of this build\n");
+}
+
+void IOServerWindow::OpenApmStateDialog(IOApm &apm) {
+    std::fprintf(stderr, "IOServer: the state dialog of APM %s is not part of this build\n", apm.name().c_str());
+}
+
+} // namespace orvessa

@@ -1,0 +1,119 @@
+// The I/O server as the program it is: started headless in a site and runtime folder of its
+// own, closed as the commander station closes it (WM_CLOSE posted to its window class through
+// the window registry) and as a service manager stops it (SIGTERM), and refused a second time.
+#include "common/pxmanager.h"
+#include "common/pxtables/global_tables.h"
+#include "platform/ipc/window_messages.h"
+#include "tests/support/temp_site.h"
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+namespace orvessa::test {
+namespace {
+
+// A site with every table, as the site tool makes it.
+class ServerSite {
+public:
+    ServerSite() {
+        site.writeIni("[Commander]\nDataBaseDir=" + site.root().string() + "\n[IOServer]\n");
+        UsingSql = false;
+        pxManager manager("Commander");
+        ConstructGlobalTables();
+        InitializeDatabase();
+        DestroyGlobalTables();
+    }
+    TempSite site;
+};
+
+class Zemtra {
+public:
+    Zemtra() {
+        process_.setProgram(ZEMTRA_PROGRAM);
+        process_.setArguments({"--headless"});
+        process_.start();
+        EXPECT_TRUE(process_.waitForStarted(5000));
+    }
+    ~Zemtra() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // Waits for a line of its log that holds the text; true when it came.
+    bool logSays(const std::string &text, int timeoutMs = 10000) {
+        return QTest::qWaitFor(
+            [&] {
+                log_ += process_.readAllStandardError().toStdString();
+                return log_.find(text) != std::string::npos;
+            },
+            timeoutMs);
+    }
+    // The exit code once it ended by itself within the time, else -1.
+    int exitCode(int timeoutMs) {
+        if (!process_.waitForFinished(timeoutMs) || process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        log_ += process_.readAllStandardError().toStdString();
+        return process_.exitCode();
+    }
+    void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+    const std::string &log() const { return log_; }
+
+private:
+    QProcess process_;
+    std::string log_;
+};
+
+// The close reaches it on its fourth tick at the latest: within about 2 s, with room to spare.
+constexpr int kCloseWithinMs = 4000;
+
+TEST(ZemtraProcess, APostedCloseThroughTheWindowRegistryEndsItWithCodeZero) {
+    ServerSite site;
+    Zemtra server;
+    ASSERT_TRUE(server.logSays("IOServer: running")) << server.log();
+    const auto window = ipc::findWindow("IOServerWindow", "");
+    ASSERT_TRUE(window.has_value()) << "registered under its window class";
+    ASSERT_TRUE(ipc::postWindowMessage(*window, {0x0010, 0, 0}));
+    EXPECT_EQ(server.exitCode(kCloseWithinMs), 0) << server.log();
+    EXPECT_NE(server.log().find("ports, tables and database closed"), std::string::npos) << server.log();
+    EXPECT_FALSE(ipc::findWindow("IOServerWindow", "").has_value()) << "its window is gone from the registry";
+}
+
+TEST(ZemtraProcess, SigtermAndSigintTakeTheSameRoad) {
+    for (int number : {SIGTERM, SIGINT}) {
+        ServerSite site;
+        Zemtra server;
+        ASSERT_TRUE(server.logSays("IOServer: running")) << server.log();
+        server.signal(number);
+        EXPECT_EQ(server.exitCode(kCloseWithinMs), 0) << "signal " << number << "\n" << server.log();
+        EXPECT_NE(server.log().find("ports, tables and database closed"), std::string::npos) << server.log();
+    }
+}
+
+TEST(ZemtraProcess, ASecondServerIsRefusedUntilTheFirstIsGoneEvenByKill) {
+    ServerSite site;
+    auto first = std::make_unique<Zemtra>();
+    ASSERT_TRUE(first->logSays("IOServer: running")) << first->log();
+    {
+        Zemtra second;
+        EXPECT_EQ(second.exitCode(10000), 1) << second.log();
+        EXPECT_NE(second.log().find("Another I/O server runs"), std::string::npos) << second.log();
+        EXPECT_EQ(second.log().find("IOServer: running"), std::string::npos);
+    }
+    first->signal(SIGKILL);
+    EXPECT_EQ(first->exitCode(5000), -1) << "killed";
+    first.reset();
+
+    Zemtra third;
+    ASSERT_TRUE(third.logSays("IOServer: running")) << third.log();
+    third.signal(SIGTERM);
+    EXPECT_EQ(third.exitCode(kCloseWithinMs), 0) << third.log();
+}
+
+} // namespace
+} // namespace orvessa::test

@@ -1,0 +1,231 @@
+#include "tools/panelsim/sim/apm_panel.h"
+
+#include <cstdlib>
+
+namespace panelsim {
+
+namespace {
+
+constexpr std::size_t kCardText4410 = 9;
+constexpr std::size_t kCardText4420 = 12;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool allDigits(const std::string &text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!isDigit(c))
+            return false;
+    return true;
+}
+
+int number(const std::string &text) { return std::atoi(text.c_str()); }
+
+// "hh:mm" with hours 0-23 and minutes 0-59.
+bool isTime(const std::string &text) {
+    return text.size() == 5 && text[2] == ':' && allDigits(text.substr(0, 2)) && allDigits(text.substr(3)) &&
+           number(text.substr(0, 2)) < 24 && number(text.substr(3)) < 60;
+}
+
+std::vector<std::string> split(const std::string &text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// "", "1-7" or day numbers 1-7 joined by ",".
+bool isDayList(const std::string &days) {
+    if (days.empty() || days == "1-7")
+        return true;
+    for (const std::string &day : split(days, ','))
+        if (day.size() != 1 || day[0] < '1' || day[0] > '7')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ApmPanel::take(const std::string &line) {
+    if (kind_ == PanelKind::Plain)
+        return true;
+    if (line.size() < 5 || line[1] != ' ' || line[4] != '-')
+        return false;
+    const std::string body = line.substr(5);
+    switch (line[0]) {
+    case 'C': return takeSetUp(body);
+    case 'F':
+        if (!is4420() || body.empty())
+            return false;
+        cardFormat_ = body;
+        return true;
+    case 'L': return is4420() && takeOccupancy(body);
+    case 'K':
+        if (!is4420() || !allDigits(body) || number(body) < 3 || number(body) > 16)
+            return false;
+        keypadDigits_ = number(body);
+        return true;
+    case 'Z': return takeZone(body);
+    case 'U': return takeCard(body);
+    case 'O': return takeOutput(body);
+    case 'S':
+        if (body.size() != 3 || !allDigits(body))
+            return false;
+        statusNumber_ = number(body);
+        return true;
+    case 'T':
+        if (!isTime(body))
+            return false;
+        time_ = body;
+        return true;
+    case 'D':
+        if (body.size() != 7 || body[2] != '/' || body[5] != ';' || !allDigits(body.substr(0, 2)) ||
+            !allDigits(body.substr(3, 2)) || body[6] < '1' || body[6] > '7')
+            return false;
+        date_ = body;
+        return true;
+    case 'Y':
+        if (body.size() != 2 || !allDigits(body))
+            return false;
+        year_ = body;
+        return true;
+    case 'R': rawTexts_.push_back(body); return true;
+    case 'G': return body.starts_with("L:");
+    default: return false;
+    }
+}
+
+bool ApmPanel::takeSetUp(const std::string &body) {
+    if (body.starts_with("O")) {
+        if (!optionsValid(body.substr(1)))
+            return false;
+        options_ = body.substr(1);
+        return true;
+    }
+    if (!body.starts_with("B,"))
+        return false;
+    const std::size_t siteEnd = body.find(',', 2);
+    const std::string options = siteEnd == std::string::npos ? std::string() : body.substr(siteEnd);
+    if (!optionsValid(options))
+        return false;
+    siteCode_ = body.substr(2, siteEnd == std::string::npos ? std::string::npos : siteEnd - 2);
+    options_ = options;
+    initialized_ = true;
+    return true;
+}
+
+bool ApmPanel::optionsValid(const std::string &options) const {
+    if (options.empty() || options == ",")
+        return true;
+    if (options[0] != ',')
+        return false;
+    for (const std::string &option : split(options.substr(1), ',')) {
+        if (option.size() == 1 && option[0] >= '1' && option[0] <= '4')
+            continue;
+        if (is4420() && (option == "9" || ((option.starts_with("7:") || option.starts_with("8:")) &&
+                                           allDigits(option.substr(2)))))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool ApmPanel::takeOccupancy(const std::string &body) {
+    // "<output>[X],<limit>,<current>"
+    const std::vector<std::string> parts = split(body, ',');
+    if (parts.size() != 3)
+        return false;
+    Occupancy occupancy;
+    occupancy.output = parts[0];
+    if (occupancy.output.ends_with("X")) {
+        occupancy.entryHeadDisabled = true;
+        occupancy.output.pop_back();
+    }
+    if (!allDigits(occupancy.output) || !allDigits(parts[1]) || !allDigits(parts[2]))
+        return false;
+    occupancy.limit = parts[1];
+    occupancy.current = parts[2];
+    occupancy_ = occupancy;
+    return true;
+}
+
+bool ApmPanel::takeZone(const std::string &body) {
+    // "<letter>;hh:mm-hh:mm,<days>"
+    if (body.size() < 14 || body[0] < 'A' || body[0] > 'Z' || body[1] != ';' || body[7] != '-' || body[13] != ',')
+        return false;
+    Zone zone{body.substr(2, 5), body.substr(8, 5), body.substr(14)};
+    if (!isTime(zone.start) || !isTime(zone.stop) || !isDayList(zone.days))
+        return false;
+    if (zone.start == "00:00" && zone.stop == "00:00" && zone.days.empty())
+        zones_.erase(body[0]);
+    else
+        zones_[body[0]] = zone;
+    return true;
+}
+
+bool ApmPanel::takeCard(const std::string &body) {
+    // "[P]<card>;<letter>" adds, "<card>;" removes; only a 4420 knows "P".
+    const std::size_t semicolon = body.find(';');
+    if (semicolon == std::string::npos)
+        return false;
+    std::string card = body.substr(0, semicolon);
+    const std::string letter = body.substr(semicolon + 1);
+    const bool overrides = is4420() && card.starts_with("P");
+    if (overrides)
+        card.erase(0, 1);
+    if (!allDigits(card))
+        return false;
+    if (letter.empty()) {
+        if (overrides)
+            return false;
+        cards_.erase(card);
+        return true;
+    }
+    if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
+        return false;
+    cards_[card] = Card{letter[0], overrides};
+    return true;
+}
+
+bool ApmPanel::takeOutput(const std::string &body) {
+    // "<n>P<seconds>", "<n>N", "<n>F"
+    std::size_t digits = 0;
+    while (digits < body.size() && isDigit(body[digits]))
+        ++digits;
+    const int output = digits == 0 ? 0 : number(body.substr(0, digits));
+    if (output < 1 || output > 99)
+        return false;
+    const std::string rest = body.substr(digits);
+    if (rest == "N" || rest == "F") {
+        outputs_[output] = rest == "N" ? "on" : "off";
+        return true;
+    }
+    if (rest.size() != 2 || rest[0] != 'P' || rest[1] < '1' || rest[1] > '9')
+        return false;
+    outputs_[output] = "pulse " + rest.substr(1);
+    return true;
+}
+
+namespace events {
+
+std::string CardRead(PanelKind kind, bool exit, char mark, const std::string &card, const std::string &reason,
+                     const std::string &text) {
+    const std::size_t length = kind == PanelKind::Apm4410 ? kCardText4410 : kCardText4420;
+    return std::string(1, exit ? 'X' : ' ') + mark + "1 " + card + " " + reason + " " + text.substr(0, length);
+}
+
+std::string Input(int number, bool alarm) { return "#" + std::to_string(number) + (alarm ? " ALARM" : " NORMAL"); }
+std::string DoorContact(bool open) { return open ? "DOOR OPEN" : "DOOR CLOSED"; }
+std::string Restart() { return "& RESTART"; }
+std::string Loop(bool failed) { return failed ? "LOOP FAIL" : "LOOP RESTORED"; }
+std::string Power(bool lost) { return lost ? "A POWER LOSS" : "A POWER RESTORED"; }
+std::string Battery(bool low) { return low ? "BATTERY LOW" : "BATTERY NORMAL"; }
+std::string MemoryError(int number) { return "MEMORY ERROR " + std::to_string(number); }
+std::string Tamper(bool alarm) { return alarm ? "TAMPER ALARM" : "TAMPER NORMAL"; }
+
+} // namespace events
+
+} // namespace panelsim
