@@ -1,23 +1,10 @@
 // The download lines of a 4420e as its panel takes them off the line: zones with their holiday
 // parts on either door, cards with their interval letters, site codes, occupancy, reader locks,
 // state queries and options from the "apm4420e" row; and what the panel keeps of them.
-#include "apm_fixture.h"
+#include "apm4420e_fixture.h"
 
 namespace orvessa::test {
 namespace {
-
-// A 4420e at address 7 whose interval "Weekday" runs 08:00-17:00 Monday to Friday, with its
-// first holiday part 09:00-12:00 and its second empty.
-struct Rig4420e : ApmRig {
-    explicit Rig4420e(ApmSetUp setUp = {}) : ApmRig(withModel(std::move(setUp))) {
-        addInterval("Weekday", "Office", "08:00", "17:00", "YYYYYNN", "09:00-12:00", "00:00-00:00");
-    }
-    static ApmSetUp withModel(ApmSetUp setUp) {
-        setUp.type = "4420e";
-        setUp.address = 7;
-        return setUp;
-    }
-};
 
 struct LineCase {
     const char *name;
