@@ -7,25 +7,17 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
 
 namespace orvessa::zog {
 
-const std::vector<int> &CommandsNotYetOffered() {
-    static const std::vector<int> ids{4021, 4022, 4023, 4024, 4025, 4020, 4130, 4120,
-                                      4121, 4140, 4150, 4155, 4160, 4001, 4002};
-    return ids;
-}
-
 ZogFrame::ZogFrame(const std::vector<ui::MenuItem> &menu)
     : ui::FrameWindow(nullptr, "Sparvel ZOG", new board::BoardView), view_(static_cast<board::BoardView *>(clientWindow())) {
     setObjectName(QStringLiteral("SPARVELZOG"));
     setMenu(menu);
-    for (int id : CommandsNotYetOffered())
-        if (QAction *a = menuAction(id))
-            a->setEnabled(false);
     view_->installEventFilter(this);
     WatchMenus();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -164,9 +156,20 @@ void ZogFrame::closeEvent(QCloseEvent *event) {
         session_->OnClose();
 }
 
+void ZogFrame::evTimer(int id) {
+    if (id == kSeriesTimer && session_)
+        session_->OnSeriesTimer();
+}
+
 bool ZogFrame::eventFilter(QObject *watched, QEvent *event) {
     if (watched == view_ && event->type() == QEvent::Paint && session_)
         session_->OnPaint();
+    const bool button = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (watched == view_ && button && session_ && session_->PickingKey()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            return session_->OnClientClick(mouse->globalPosition().toPoint());
+    }
     return ui::FrameWindow::eventFilter(watched, event);
 }
 

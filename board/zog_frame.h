@@ -43,6 +43,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void evTimer(int id) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -54,8 +55,5 @@ private:
     ZogSession *session_ = nullptr;
     bool applying_ = false;
 };
-
-// Commands of later work on the grab application, shown but not yet offered.
-const std::vector<int> &CommandsNotYetOffered();
 
 } // namespace orvessa::zog

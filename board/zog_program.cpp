@@ -1,6 +1,7 @@
 #include "board/zog_program.h"
 
 #include <QApplication>
+#include <utility>
 
 namespace orvessa::zog {
 
@@ -23,9 +24,29 @@ ZogProgram::~ZogProgram() {
 }
 
 void ZogProgram::WireCommands() {
-    frame_->respondCommand(kCmSaveSettings, [this] { session_->SaveSettings(); });
+    ZogSession &s = *session_;
+    const std::pair<int, void (ZogSession::*)()> commands[] = {
+        {kCmSaveSettings, &ZogSession::SaveSettings},
+        {4021, &ZogSession::SaveImage},
+        {4022, &ZogSession::LoadImage},
+        {4023, &ZogSession::SeriesFile},
+        {4024, &ZogSession::PrintSetup},
+        {4025, &ZogSession::Print},
+        {4020, &ZogSession::About},
+        {4130, &ZogSession::Copy},
+        {4120, &ZogSession::Configure},
+        {4121, &ZogSession::AdvancedConfigure},
+        {4140, &ZogSession::SetKey},
+        {4150, &ZogSession::ClearKey},
+        {4155, &ZogSession::BlendKey},
+        {4160, &ZogSession::ReverseImage},
+        {4001, &ZogSession::VideoSetup},
+        {4002, &ZogSession::GrabSetup},
+        {kCmGrab, &ZogSession::SwitchAction},
+    };
+    for (const auto &[id, member] : commands)
+        frame_->respondCommand(id, [&s, member] { (s.*member)(); });
     frame_->respondCommand(kCmExit, [this] { frame_->close(); });
-    frame_->respondCommand(kCmGrab, [this] { session_->SwitchAction(); });
 }
 
 bool ZogProgram::Start() {

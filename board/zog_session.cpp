@@ -196,9 +196,6 @@ void ZogSession::GrabCommand() {
     UpdateGrabItem();
 }
 
-// Series of pictures come with the image files; until then every switch action grabs.
-void ZogSession::SwitchAction() { GrabCommand(); }
-
 void ZogSession::PollSwitch() {
     if (!settings.CheckSwitch || ZOV_CheckSwitch(settings.SerialBaseIO, 0) == -1)
         return;
@@ -212,6 +209,15 @@ void ZogSession::PollSwitch() {
             if (settings.CheckSwitch && boardStarted)
                 switchPoll_.start();
         });
+    }
+}
+
+void ZogSession::UpdateSwitchPolling() {
+    if (settings.CheckSwitch && boardStarted) {
+        if (!switchPoll_.isActive())
+            switchPoll_.start();
+    } else {
+        switchPoll_.stop();
     }
 }
 

@@ -5,10 +5,13 @@
 #include "board/zog_settings.h"
 #include "board/zog_tracking.h"
 #include "platform/board/board_record.h"
+#include "platform/ui/printing.h"
 
+#include <QPoint>
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,9 @@ inline constexpr int kKeyRowBytes = 95;
 inline constexpr int kKeyRows = 286;
 
 inline constexpr int kCmGrab = 4010;
+// The timer of a timed series on the main window, and its tick.
+inline constexpr int kSeriesTimer = 1;
+inline constexpr int kSeriesTickMs = 1000;
 
 class ZogSession {
 public:
@@ -56,6 +62,42 @@ public:
     // The grab item and the remote switch: by `SeriesGrab`.
     void SwitchAction();
     void SaveSettings();
+
+    // Image files and series.
+    void SaveImage();
+    void LoadImage();
+    void Copy();
+    void SeriesFile();
+    void SetSeries(bool on);
+    void OnSeriesTimer();
+    void NextSeriesPicture();
+
+    // Key, blend and mirror.
+    void SetKey();
+    // A left button on the client area while Set Key waits for one (screen coordinates);
+    // false when Set Key does not wait.
+    bool OnClientClick(const QPoint &onScreen);
+    bool PickingKey() const { return pickingKey_; }
+    void ClearKey();
+    void BlendKey();
+    void ReverseImage();
+
+    // Dialogs and printing.
+    void VideoSetup();
+    void GrabSetup();
+    void Configure();
+    void AdvancedConfigure();
+    void About();
+    void PrintSetup();
+    void Print();
+    // The switch polled while `CheckSwitch` is on (after a dialog changed it).
+    void UpdateSwitchPolling();
+    // The last grab brightness and contrast of the current standard and input type: kept, and
+    // taken back (dialog 102 around a change of either).
+    void StoreGrabLevels();
+    void TakeGrabLevels();
+
+    ZogFrame &Frame() { return *frame_; }
 
     // The video rectangle from the client area now (an empty one as 16 x 1 at the window).
     void RecordVideoRect();
@@ -98,10 +140,24 @@ public:
     MaximumSize maximum;
     int autoWindowResult = 0;
     int printScaling = 1;
+    std::optional<ui::PrinterSetup> printer; // of the last print dialog; none at start
+    // The file dialogs' filter (1 TGA, 2 BMP, 3 TIF, 4 JPEG, 5 Other), remembered for the run.
+    int filterIndex = 2;
+    std::string seriesBase; // empty: "ZOG.BMP"
+    // 32 bits: a long series at one picture a second would wrap 16 bits within a day and write
+    // over its first pictures.
+    std::uint32_t seriesNumber = 0;
+    int seriesTicks = 0;
     bool seriesOn = false;
+    std::uint32_t keyColour = 0;
 
 private:
     bool Fail(const std::string &text);
+    std::optional<std::string> ChooseImageFile(const char *title);
+    int SavingBits() const;
+    bool SaveFrozenPicture(const std::string &name);
+    void ShowFileError(const char *text);
+    void FinishSetKey(const QPoint &onScreen);
     bool ReadBoardFacts();
     void FillFactoryTables();
     ZogRect StartPosition() const;
@@ -114,6 +170,7 @@ private:
 
     ZogFrame *frame_;
     QTimer switchPoll_;
+    bool pickingKey_ = false;
     bool windowCreated_ = false;
     ZogRect accepted_; // the outer rectangle the tracking last let stand
 };

@@ -6,6 +6,7 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 
+#include <QGuiApplication>
 #include <cstring>
 #include <new>
 
@@ -141,6 +142,10 @@ bool ZogSession::BoardStart() {
 
 void ZogSession::Exit() {
     switchPoll_.stop();
+    if (pickingKey_) {
+        pickingKey_ = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
     if (boardStarted) {
         StopLive();
         ZOV_Cleanup();
@@ -150,6 +155,8 @@ void ZogSession::Exit() {
     frozen.shrink_to_fit();
     keyMask.clear();
     keyMask.shrink_to_fit();
+    frame_->killTimer(kSeriesTimer);
+    printer.reset();
 }
 
 } // namespace orvessa::zog

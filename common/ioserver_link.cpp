@@ -37,22 +37,29 @@ void AppendMailSlotOutput(const char *text) {
 }
 
 bool SendToIOServer(const char *text, const char *host) {
+    orvessa::ipc::DatagramSocket socket;
+    IOServerSendFailure failure;
+    if (SendToIOServerThrough(socket, text, host, &failure))
+        return true;
+    std::fprintf(stderr, "orvessa: %s\n", failure.detail.c_str());
+    orvessa::msgbox::showMessage(failure.text, failure.caption);
+    return false;
+}
+
+bool SendToIOServerThrough(orvessa::ipc::DatagramSocket &socket, const char *text, const char *host,
+                           IOServerSendFailure *failure) {
     const std::string hostText = host ? host : "";
     orvessa::ipc::IpcError error;
     // Looked up now rather than in the background, so the caller learns whether the command left.
     const auto address = orvessa::ipc::lookupHostNow(hostText, &error);
-    if (!address) {
-        std::fprintf(stderr, "orvessa: %s\n", error.text.c_str());
-        orvessa::msgbox::showMessage("Unable to convert the host name to an address", "Error");
-        logSend(false, hostText, text ? text : "");
-        return false;
-    }
-    orvessa::ipc::DatagramSocket socket;
-    const bool ok = socket.sendTo(*address, orvessa::ipc::ioServerPort(), QByteArray(text ? text : ""));
-    if (!ok) {
-        std::fprintf(stderr, "orvessa: %s\n", socket.lastError().text.c_str());
-        orvessa::msgbox::showMessage(socket.lastError().text, "Send Failed");
-    }
+    IOServerSendFailure why;
+    if (!address)
+        why = {"Error", "Unable to convert the host name to an address", error.text};
+    else if (!socket.sendTo(*address, orvessa::ipc::ioServerPort(), QByteArray(text ? text : "")))
+        why = {"Send Failed", socket.lastError().text, socket.lastError().text};
+    const bool ok = why.caption.empty();
     logSend(ok, hostText, text ? text : "");
+    if (!ok && failure)
+        *failure = why;
     return ok;
 }

@@ -3,6 +3,11 @@
 // process-wide TCP/IP mode flag (set once at start-up, only read afterwards), the datagram
 // sender to the I/O server, and the "MailSlot: Output" window that shows what is sent.
 #include <functional>
+#include <string>
+
+namespace orvessa::ipc {
+class DatagramSocket;
+}
 
 bool IsTcpIpMode();
 void SetTcpIpMode(bool on);
@@ -21,3 +26,16 @@ void AppendMailSlotOutput(const char *text);
 // when open, gets the host, " - " and the text, with "FAILED- " in front after a failure.
 // True when the datagram left.
 bool SendToIOServer(const char *text, const char *host);
+
+// Why a datagram did not leave: the caption and text SendToIOServer shows, and the system's
+// own account of it for the log.
+struct IOServerSendFailure {
+    std::string caption;
+    std::string text;
+    std::string detail;
+};
+// As SendToIOServer, through the caller's socket and without a box or log line: a failure is
+// handed back for the caller to report as it sees fit (a sender retrying every tick reports
+// an outage once). The output window is told as by SendToIOServer.
+bool SendToIOServerThrough(orvessa::ipc::DatagramSocket &socket, const char *text, const char *host,
+                           IOServerSendFailure *failure);

@@ -142,7 +142,7 @@ bool _pxClass::Open(int mode) {
     if (sqlFlag_)
         return MainConnection("Open") != nullptr;
     if (keepOpen_) {
-        if (++openCounter_ == kReopenEvery) {
+        if (++openCounter_ >= kReopenEvery && !inChanges_) {
             // A table kept open for long is closed and opened afresh now and then. Its
             // session (and with it the table lock) stays, and it stays writable: it is kept
             // open for a run of changes.
@@ -206,6 +206,43 @@ bool _pxClass::UnlockAndClose() {
     keepOpen_ = false;
     openCounter_ = 0;
     return CloseEngine();
+}
+
+bool _pxClass::BeginChanges() {
+    if (inChanges_)
+        return false;
+    if (sqlFlag_)
+        return inChanges_ = true;
+    changesOpenedTable_ = !keepOpen_;
+    if (changesOpenedTable_ && !OpenAndLock()) {
+        EndRun();
+        return false;
+    }
+    inChanges_ = cursor_ && Check(cursor_->beginTransaction(), __LINE__);
+    if (!inChanges_)
+        EndRun();
+    return inChanges_;
+}
+
+bool _pxClass::EndChanges() {
+    if (!inChanges_)
+        return false;
+    inChanges_ = false;
+    if (sqlFlag_)
+        return true;
+    const bool committed = cursor_ && Check(cursor_->commit(), __LINE__);
+    EndRun();
+    return committed;
+}
+
+// A table the run opened is closed again; the run's own result stays the answer.
+void _pxClass::EndRun() {
+    if (!changesOpenedTable_)
+        return;
+    changesOpenedTable_ = false;
+    const auto result = lastResult_;
+    UnlockAndClose();
+    lastResult_ = result;
 }
 
 // ---- creation ----

@@ -73,6 +73,14 @@ public:
     // answering false writes nothing. False when the row is missing.
     bool Modify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
+    // A run of changes (Insert, Update, Modify, Delete) as one write transaction on a table
+    // file: one sync when EndChanges commits instead of one per change, and other programs
+    // see all of the run or none of it (a writer waits for its end). The table stays open
+    // meanwhile, as after OpenAndLock. Replace fails inside a run. A run not ended when the
+    // table object goes is undone. On the SQL server each change stays its own statement.
+    bool BeginChanges();
+    // Commits the run; false when it could not, and then none of it is kept.
+    bool EndChanges();
     long RecordCount();
 
     // Field-value lists.
@@ -136,6 +144,7 @@ protected:
 
 private:
     bool OpenTableCursor(orvessa::dbengine::OpenMode mode);
+    void EndRun();
     bool OpenEngine(int mode);
     bool CloseEngine(bool keepDatabase = false);
     void AllocateRecordBuffer();
@@ -180,6 +189,8 @@ private:
     bool sqlFlag_ = false;
     int querySlot_ = -1;
     bool keepOpen_ = false;
+    bool inChanges_ = false;
+    bool changesOpenedTable_ = false; // the run opened the table, and its end closes it
     int openCounter_ = 0;
     std::unique_ptr<orvessa::dbengine::Database> database_;
     std::unique_ptr<orvessa::dbengine::Cursor> cursor_, savedCursor_;

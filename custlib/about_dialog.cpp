@@ -47,7 +47,8 @@ bool isDrivePath(const std::string &path) {
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget *parent) : ui::Dialog(parent, aboutResource()) {
+AboutDialog::AboutDialog(QWidget *parent, std::string edition, std::string buildDate)
+    : ui::Dialog(parent, aboutResource()), edition_(std::move(edition)), buildDate_(std::move(buildDate)) {
     RegisterKitArtwork();
     setWindowIcon(QIcon(ui::loadBitmap(IconAboutBox)));
     picture_ = new TXBitmapControl(this, 890, BitmapAboutPicture);
@@ -55,8 +56,8 @@ AboutDialog::AboutDialog(QWidget *parent) : ui::Dialog(parent, aboutResource()) 
 
 void AboutDialog::setupWindow() {
     ui::Dialog::setupWindow();
-    version_ = cutToBuffer(cutToBuffer(control<QLabel>(123)->text().toStdString()) + " NT ");
-    date_ = cutToBuffer(cutToBuffer(control<QLabel>(125)->text().toStdString()) + "2/24/2000");
+    version_ = cutToBuffer(cutToBuffer(control<QLabel>(123)->text().toStdString()) + " " + edition_ + " ");
+    date_ = cutToBuffer(cutToBuffer(control<QLabel>(125)->text().toStdString()) + buildDate_);
     control<QLabel>(123)->setText(QString::fromStdString(version_));
     control<QLabel>(125)->setText(QString::fromStdString(date_));
 }

@@ -14,13 +14,17 @@ constexpr int AboutDialogId = 200;
 class AboutDialog : public ui::Dialog {
     Q_OBJECT
 public:
-    explicit AboutDialog(QWidget *parent);
+    // The edition word follows "Version : ", the build date "Date : "; each program family
+    // gives its own (the configuration programs: "12/7/2000").
+    explicit AboutDialog(QWidget *parent, std::string edition = "NT", std::string buildDate = "2/24/2000");
 
 protected:
     void setupWindow() override;
 
 private:
     TXBitmapControl *picture_;
+    std::string edition_;
+    std::string buildDate_;
     std::string version_; // the statics' 50-character buffers
     std::string date_;
 };

@@ -8,11 +8,15 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/general_options.h"
+#include "ioserver/event_sender.h"
 #include "ioserver/io_server_services.h"
+#include "ioserver/io_service.h"
 #include "ioserver/io_table_set.h"
 #include "ioserver/port_window.h"
 #include "ioserver/server_diagnostics.h"
 #include "ioserver/server_messages.h"
+#include "ioserver/server_notices.h"
+#include "ioserver/server_publisher.h"
 #include "ioserver/server_services.h"
 #include "platform/ini/ini.h"
 
@@ -20,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,6 +62,9 @@ IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
 
     readSettings();
     mainWindow = this;
+    notices_ = std::make_unique<ServerNotices>(this);
+    if (ServerModes().tcpIp)
+        eventSender_ = std::make_unique<EventSender>(*notices_, [this] { return programTraffic_; });
     services_ = std::make_unique<ServerWindowServices>(*this);
     SetIOServerServices(services_.get());
     StartStringStatistics(this, showStringsHowOften_, showStringsWhat_);
@@ -67,6 +75,7 @@ IOServerWindow::~IOServerWindow() {
     StopStringStatistics();
     // Modules are stepped by the clock only; with it stopped none runs again.
     deletePortWindows();
+    stopPublishing();
     SetIOServerServices(nullptr);
     audit_.reset();
     CloseTableSet();
@@ -84,6 +93,7 @@ void IOServerWindow::readSettings() {
     showStringsHowOften_ = ini::profileInt(kTitle, "ShowStringsHowOften", 0);
     showStringsWhat_ = ini::profileInt(kTitle, "ShowStringsWhat", 0);
     queueCheckInterval_ = std::strtol(ini::profileString(kTitle, "Check Scheduler", "10000").c_str(), nullptr, 10);
+    serverAddress_ = ini::profileString("Network", "ServerAddress", kDefaultServerAddress, kServerAddressLength);
 }
 
 // Menu "IDM_IOCOMMANDS"; command 100 has no item, it comes from the diagnostics' callers.
@@ -118,8 +128,9 @@ void IOServerWindow::SetupWindow() {
     if (DDEApplication *dde = DDEApplication::Current()) {
         dde->InitializeDDE();
         dde->SetMainWindow(this);
+        startPublishing();
     } else {
-        std::fprintf(stderr, "IOServer: no DDE application; the operator link stays down\n");
+        std::fprintf(stderr, "IOServer: no DDE application; nothing is published and the operator link stays down\n");
     }
     releaseStartRows();
     CreatePorts();
@@ -133,6 +144,32 @@ void IOServerWindow::SetupWindow() {
     CreateCommandMailslot();
     registerProgramWindow();
     std::fprintf(stderr, "IOServer: running, %zu port windows\n", PortWindows().size());
+}
+
+// From here on events and state changes leave the server.
+void IOServerWindow::startPublishing() {
+    service_ = new IOService(kTitle);
+    publisher_ = std::make_unique<ServerPublisher>(*this);
+    SetIOPublisher(publisher_.get());
+}
+
+void IOServerWindow::stopPublishing() {
+    if (!publisher_)
+        return;
+    SetIOPublisher(nullptr);
+    publisher_.reset();
+    // The DDE application may have ended its services already.
+    const DDEApplication *dde = DDEApplication::Current();
+    if (dde && std::find(dde->Services().begin(), dde->Services().end(), service_) != dde->Services().end())
+        delete service_;
+    service_ = nullptr;
+}
+
+void IOServerWindow::SendEventDatagram(const std::string &text, const std::string &address) {
+    if (eventSender_)
+        eventSender_->Send(text, address);
+    else
+        ServerNotices::Log("no event datagram outside TCP/IP mode: " + text);
 }
 
 // A network left "In Use" and a module left resident by a server that stopped are free again.

@@ -11,6 +11,7 @@
 #include "ioserver/nmessage.h"
 #include "platform/ipc/window_messages.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,9 +25,14 @@ class pxManager;
 
 namespace orvessa {
 
+class EventSender;
 class IOApm;
 class IOPort;
+class IOPublisher;
 class IOServerServices;
+class IOService;
+class ServerNotices;
+class TrafficDisplay;
 class IOTransport;
 class PortWindow;
 class SerialOutput;
@@ -58,6 +64,9 @@ public:
 
     // Geometry defaults of the frame.
     static constexpr int kDefaultX = 10, kDefaultY = 10, kDefaultH = 150, kDefaultW = 250;
+    // The event manager's address when [Network] "ServerAddress" has none.
+    static constexpr const char *kDefaultServerAddress = "127.0.0.1";
+    static constexpr std::size_t kServerAddressLength = 80;
 
     // Opens the database manager, the table set and the audit trail, and reads the settings.
     IOServerWindow();
@@ -102,6 +111,8 @@ public:
     virtual void OpenDiagnostics();
     virtual void OpenModuleMonitor();
     virtual void OpenApmStateDialog(IOApm &apm);
+    // TCP/IP mode: one event text as one datagram to the event manager at the address.
+    virtual void SendEventDatagram(const std::string &text, const std::string &address);
 
     // Posts one of the server's messages to this window (server_messages.h).
     void PostMessage(unsigned number, std::uint64_t wParam = 0, std::string text = {});
@@ -119,6 +130,18 @@ public:
     const std::string &StatusText() const { return statusText_; }
     void SetStatusText(const std::string &text);
     AuditTrail *Audit() const { return audit_.get(); }
+    // The DDE service "IOServer"; nullptr until the set-up makes it (nothing is published
+    // before).
+    IOService *Service() const { return service_; }
+    // The boxes the server raises without waiting for anyone.
+    ServerNotices &Notices() const { return *notices_; }
+    // TCP/IP mode's event sender; nullptr otherwise.
+    EventSender *EventDatagrams() const { return eventSender_.get(); }
+    // [Network] "ServerAddress": where the event manager listens (TCP/IP mode).
+    const std::string &ServerAddress() const { return serverAddress_; }
+    // The server's own traffic window (mailslot and datagram traffic) while one is open.
+    TrafficDisplay *ProgramTraffic() const { return programTraffic_; }
+    void SetProgramTraffic(TrafficDisplay *display) { programTraffic_ = display; }
     IOTimer &CheckIntervalTimer() { return checkIntervalTimer_; }
     IOTimer &SchedulerTimer() { return schedulerTimer_; }
     timedate::Seconds NextExecuteTime() const { return nextExecuteTime_; }
@@ -162,11 +185,19 @@ private:
     std::vector<std::string> portIdsOfType(const std::string &type) const;
     void deletePortWindows();
     void finishOperatorLinkCall();
+    void startPublishing();
+    void stopPublishing();
 
     std::unique_ptr<pxManager> manager_;
     std::unique_ptr<AuditTrail> audit_;
     std::unique_ptr<IOServerServices> services_;
     std::unique_ptr<ipc::WindowEndpoint> endpoint_;
+    std::unique_ptr<ServerNotices> notices_;
+    IOService *service_ = nullptr; // the DDE application lists it; this window deletes it
+    std::unique_ptr<IOPublisher> publisher_;
+    std::unique_ptr<EventSender> eventSender_;
+    std::string serverAddress_;
+    TrafficDisplay *programTraffic_ = nullptr;
     DDEAdviseNotify *operatorLink_ = nullptr; // owned by the DDE application
 
     timedate::Seconds nextExecuteTime_ = 0;

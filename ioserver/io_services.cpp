@@ -14,7 +14,9 @@ IOPublisher *installedPublisher = nullptr;
 
 void SetIOPublisher(IOPublisher *publisher) { installedPublisher = publisher; }
 
-void PostException(const std::string &response, const IOEventMessage &message, const std::string &network,
+bool PublishingOn() { return installedPublisher != nullptr; }
+
+void PostException(const std::string &response, const NMessage &message, const std::string &network,
                    const std::string &apm, const std::string &point) {
     if (installedPublisher)
         installedPublisher->publishException(response.empty() ? "<Default>" : response, message, network, apm, point);
@@ -47,9 +49,7 @@ void ReportIOError(int code, const std::string &network, const std::string &apm,
     const bool detailInApm = code == IO_COMREADFAIL;
     const std::string where = detailInApm ? std::string() : apm;
     ShowIOMessage(IOErrorText(code, detailInApm ? apm : std::string()), ObjectPath(network, where, point));
-    IOEventMessage message;
-    message.code = code;
-    PostException("<System>", message, network, where, point);
+    PostException("<System>", NMessage(code, 0, 0, 0), network, where, point);
 }
 
 void ShowIOMessage(const std::string &text, const std::string &caption) {

@@ -1,30 +1,35 @@
 #pragma once
-// What the panel links use of the I/O server around them: event and state-change publishing,
-// I/O error reports and message boxes. The I/O server's main window installs its publisher;
-// until it does, events and state changes go nowhere, as before the server's DDE service
-// exists. Boxes are notices of the server's services, which never block a server or its tick.
+// What the I/O server tells the rest of the suite, as its objects call it: events, state
+// changes and I/O error reports. Publishing is switched on by the main window's set-up, which
+// installs the publisher once its DDE service exists; until then (and in tests of the panel
+// links, which install a recorder instead) events and state changes go nowhere. Boxes are
+// notices of the server's services, which never block a server or its tick.
 #include "ioserver/nmessage.h"
 
 #include <string>
 
 namespace orvessa {
 
-// Events are published from the server's message.
-using IOEventMessage = NMessage;
-
+// Where events and state changes go: the server's DDE items, mailslot and datagrams
+// (server_publisher.h), or a test's recorder. The response name arrives as given, "<Default>"
+// for an empty one.
 class IOPublisher {
 public:
     virtual ~IOPublisher() = default;
-    virtual void publishException(const std::string &response, const IOEventMessage &message,
-                                  const std::string &network, const std::string &apm, const std::string &point) = 0;
+    virtual void publishException(const std::string &response, const NMessage &message, const std::string &network,
+                                  const std::string &apm, const std::string &point) = 0;
     virtual void publishStateChange(const std::string &network, const std::string &apm, const std::string &point) = 0;
 };
 
-// Installs the publisher (nullptr: none). The caller keeps it alive while installed.
+// Installs the publisher (nullptr: publishing off). The caller keeps it alive while installed.
 void SetIOPublisher(IOPublisher *publisher);
+bool PublishingOn();
 
-void PostException(const std::string &response, const IOEventMessage &message, const std::string &network,
+// Publishes an event: response (the event response that applies; "<Default>" when empty), the
+// message's code, time, number, texts, and where it happened. Never fails towards the caller.
+void PostException(const std::string &response, const NMessage &message, const std::string &network,
                    const std::string &apm = {}, const std::string &point = {});
+// Publishes that the named object's state changed ("eclmodule" as the network: a module).
 void PostStateChange(const std::string &network, const std::string &apm = {}, const std::string &point = {});
 
 // I/O error codes the panel links report.
@@ -44,8 +49,9 @@ enum IOErrorCode {
 // "Error: " and the code's text; for IO_COMREADFAIL the detail follows the text.
 std::string IOErrorText(int code, const std::string &detail = {});
 
-// Shows the error in a box captioned with the object path and posts it as an exception of
-// response "<System>". For IO_COMREADFAIL the apm argument carries the detail text.
+// Shows the error in a box captioned with the object path and posts it, now, as an exception
+// of response "<System>". For IO_COMREADFAIL the apm argument carries the detail text and the
+// path has no APM.
 void ReportIOError(int code, const std::string &network, const std::string &apm = {}, const std::string &point = {});
 
 // A box of the panel links (exclamation icon, OK), raised as a notice of the server's

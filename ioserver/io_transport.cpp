@@ -240,10 +240,7 @@ void IOTransport::skipped(std::unique_ptr<IOPacket> packet, std::vector<std::uni
 }
 
 void IOTransport::postLoss(int code, const std::string &text) const {
-    IOEventMessage message;
-    message.code = code;
-    message.text = text;
-    PostException({}, message, portName());
+    PostException({}, NMessage(code, text, 0, 0, 0), portName());
 }
 
 void IOTransport::Settle(std::unique_ptr<IOPacket> packet, int state, std::string_view replyText) {
@@ -260,10 +257,7 @@ void IOTransport::Settle(std::unique_ptr<IOPacket> packet, int state, std::strin
 void IOTransport::Receive(std::string_view bytes) {
     std::unique_ptr<IOPacket> packet = FindPacket(0);
     if (!packet) {
-        IOEventMessage message;
-        message.code = IO_NOTEXPECTED;
-        message.text = std::string(bytes);
-        PostException({}, message, portName());
+        PostException({}, NMessage(IO_NOTEXPECTED, std::string(bytes), 0, 0, 0), portName());
         return;
     }
     const int state = bytes == packet->text ? PACKET_ACCEPTED : PACKET_REJECTED;

@@ -124,10 +124,7 @@ void MIRPTransport::reportLine(std::string_view body) {
 std::size_t MIRPTransport::skipGarbage(std::size_t at) {
     const auto first = static_cast<unsigned char>(buffer_[at]);
     if (first > 0x20 && first < 0x80) {
-        IOEventMessage message;
-        message.code = kBadMessage;
-        message.text = buffer_.substr(at);
-        PostException({}, message, portName());
+        PostException({}, NMessage(kBadMessage, buffer_.substr(at), 0, 0, 0), portName());
     }
     const std::size_t lead = buffer_.find_first_of(kLeadBytes, at);
     const std::size_t next = lead == std::string::npos ? buffer_.size() : lead;

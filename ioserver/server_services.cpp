@@ -1,7 +1,7 @@
 #include "ioserver/server_services.h"
 
 #include "ioserver/io_server_window.h"
-#include "platform/ui/message_box.h"
+#include "ioserver/server_notices.h"
 
 #include <QApplication>
 
@@ -28,7 +28,7 @@ void ServerWindowServices::ReloadCommandQueue() { window_.ReloadQueue({}); }
 void ServerWindowServices::OpenApmStateDialog(IOApm &apm) { window_.OpenApmStateDialog(apm); }
 
 void ServerWindowServices::ShowNotice(const std::string &text, const std::string &caption) {
-    ui::noticeBox(&window_, text, caption, ui::BoxOk | ui::BoxIconExclamation);
+    window_.Notices().Show(text, caption);
 }
 
 void ServerWindowServices::Beep() { QApplication::beep(); }

@@ -1,8 +1,9 @@
 // Advise fan-out from one server to 5 subscribers, each on a thread of its own with its own
 // instance, over the DDE stand-in; against a plain loop that writes length-prefixed frames
-// to 5 connected Unix sockets read by 5 blocking threads. Latency: one update at a time, until
+// to 5 connected Unix sockets read by 5 blocking threads (bench/support/raw_fanout.h). Latency: one update at a time, until
 // every subscriber has it. Burst: 1,000 updates, until every subscriber has them all. CPU
 // time is the whole process's, so both sides' readers count.
+#include "bench/support/raw_fanout.h"
 #include "platform/dde/instance.h"
 
 #include <QCoreApplication>
@@ -47,15 +48,7 @@ void useOwnRuntimeFolder() {
     }();
 }
 
-// Counts updates per subscriber; tells the publisher when all have reached the target.
-struct Arrivals {
-    std::atomic<long> target{0};
-    std::atomic<int> reached{0};
-    void arrived(long count) {
-        if (count == target.load(std::memory_order_acquire))
-            reached.fetch_add(1, std::memory_order_acq_rel);
-    }
-};
+using bench::Arrivals;
 
 // --- ours
 
@@ -145,82 +138,16 @@ private:
 
 class RawFeed {
 public:
-    RawFeed() {
-        useOwnRuntimeFolder();
-        const std::string path = std::string(std::getenv("ORVESSA_RUNTIME_DIR")) + "/raw-" + std::to_string(getpid());
-        unlink(path.c_str());
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(listener, 8) != 0)
-            std::abort();
-        for (int i = 0; i < kSubscribers; ++i) {
-            const int client = socket(AF_UNIX, SOCK_STREAM, 0);
-            if (connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-                std::abort();
-            clients_.push_back(accept(listener, nullptr, nullptr));
-            readers_.emplace_back([this, client] { read(client); });
-        }
-        close(listener);
-        unlink(path.c_str());
-    }
-    ~RawFeed() {
-        for (int fd : clients_)
-            close(fd); // the readers see the end and stop
-        for (auto &t : readers_)
-            t.join();
-    }
+    RawFeed() : fanOut_((useOwnRuntimeFolder(), kSubscribers), std::getenv("ORVESSA_RUNTIME_DIR")) {}
     void publish(int n) {
-        arrivals.reached = 0;
-        arrivals.target += n;
-        for (int i = 0; i < n; ++i) {
-            const std::string text = std::to_string(++value_);
-            std::string frame(4, '\0');
-            frame[3] = static_cast<char>(text.size());
-            frame += text;
-            for (int fd : clients_)
-                if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
-                    std::abort();
-        }
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return arrivals.reached.load() == kSubscribers; });
+        std::vector<std::string> texts;
+        for (int i = 0; i < n; ++i)
+            texts.push_back(std::to_string(++value_));
+        fanOut_.publish(texts);
     }
-
-    Arrivals arrivals;
 
 private:
-    void read(int fd) {
-        std::string buffer;
-        char chunk[65536];
-        long count = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, chunk, sizeof chunk);
-            if (got <= 0)
-                break;
-            buffer.append(chunk, static_cast<size_t>(got));
-            size_t at = 0;
-            while (buffer.size() - at >= 4) {
-                const size_t length = static_cast<unsigned char>(buffer[at + 3]);
-                if (buffer.size() - at - 4 < length)
-                    break;
-                at += 4 + length;
-                const int before = arrivals.reached.load();
-                arrivals.arrived(++count);
-                if (arrivals.reached.load() != before) {
-                    std::lock_guard lock(mutex_);
-                    done_.notify_one();
-                }
-            }
-            buffer.erase(0, at);
-        }
-        close(fd);
-    }
-
-    std::vector<int> clients_;
-    std::vector<std::thread> readers_;
-    std::mutex mutex_;
-    std::condition_variable done_;
+    bench::RawFanOut fanOut_;
     long value_ = 0;
 };
 

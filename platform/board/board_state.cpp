@@ -4,6 +4,7 @@
 #include "platform/board/pixels.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -14,8 +15,6 @@
 namespace orvessa::board {
 
 namespace {
-
-constexpr std::size_t kTraceLimit = 20000;
 
 std::unique_ptr<Board> &boardSlot() {
     static std::unique_ptr<Board> board;
@@ -66,9 +65,24 @@ std::string TraceEntry::text() const {
 }
 
 void CallTrace::add(const char *call, std::initializer_list<long long> args) {
-    entries_.push_back({call, std::vector<long long>(args)});
-    if (entries_.size() > kTraceLimit)
-        entries_.pop_front();
+    if (ring_.empty())
+        ring_.resize(kLimit);
+    Stored &slot = ring_[next_];
+    slot.call = call;
+    slot.argCount = std::min(args.size(), kMostArgs);
+    std::copy_n(args.begin(), slot.argCount, slot.args.begin());
+    next_ = (next_ + 1) % kLimit;
+    count_ = std::min(count_ + 1, kLimit);
+}
+
+std::vector<TraceEntry> CallTrace::entries() const {
+    std::vector<TraceEntry> out;
+    out.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Stored &s = ring_[(next_ + kLimit - count_ + i) % kLimit];
+        out.push_back({s.call, std::vector<long long>(s.args.begin(), s.args.begin() + static_cast<std::ptrdiff_t>(s.argCount))});
+    }
+    return out;
 }
 
 void BoardClock::useVirtual(bool on) {

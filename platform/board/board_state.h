@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -26,14 +25,27 @@ struct BoardRect {
     QRect toQRect() const { return QRect(x, y, width, height); }
 };
 
+// The latest calls in a ring of fixed entries, so a call costs no allocation: programs make some
+// calls (pixel conversions) hundreds of thousands of times in one command.
 class CallTrace {
 public:
+    static constexpr std::size_t kLimit = 20000;
+    static constexpr std::size_t kMostArgs = 8;
+
+    // call: a name of static storage (the call's own literal).
     void add(const char *call, std::initializer_list<long long> args);
-    std::vector<TraceEntry> entries() const { return {entries_.begin(), entries_.end()}; }
-    void clear() { entries_.clear(); }
+    std::vector<TraceEntry> entries() const;
+    void clear() { count_ = 0; }
 
 private:
-    std::deque<TraceEntry> entries_;
+    struct Stored {
+        const char *call;
+        std::array<long long, kMostArgs> args;
+        std::size_t argCount;
+    };
+    std::vector<Stored> ring_;
+    std::size_t next_ = 0;  // where the next call goes
+    std::size_t count_ = 0; // calls held, at most kLimit
 };
 
 class BoardClock {

@@ -75,16 +75,49 @@ void writePixel(std::uint8_t *p, std::uint32_t value, int bits) {
         p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+namespace {
+
+// One run of pixels between two known depths, the depths fixed at compile time so the loop does
+// no choosing per pixel: programs convert short runs hundreds of thousands of times.
+template <int From, int To> void convertRun(int count, const std::uint8_t *in, std::uint8_t *out) {
+    constexpr int inStep = From <= 8 ? 1 : (From + 7) / 8, outStep = To <= 8 ? 1 : (To + 7) / 8;
+    for (int i = 0; i < count; ++i, in += inStep, out += outStep) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, in, inStep); // little-endian, as the pixels are kept
+        const std::uint32_t rgb = unpackPixel(value, From);
+        const std::uint32_t packed = packPixel(rgb, To);
+        std::memcpy(out, &packed, outStep);
+    }
+}
+
+using RunConverter = void (*)(int, const std::uint8_t *, std::uint8_t *);
+
+template <int From> RunConverter converterTo(int to) {
+    switch (to) {
+    case 8: return convertRun<From, 8>;
+    case 15: return convertRun<From, 15>;
+    case 16: return convertRun<From, 16>;
+    case 24: return convertRun<From, 24>;
+    default: return convertRun<From, 32>;
+    }
+}
+
+RunConverter converter(int from, int to) {
+    switch (from) {
+    case 8: return converterTo<8>(to);
+    case 15: return converterTo<15>(to);
+    case 16: return converterTo<16>(to);
+    case 24: return converterTo<24>(to);
+    default: return converterTo<32>(to);
+    }
+}
+
+} // namespace
+
 bool convertPixels(int count, int fromBits, int toBits, const void *source, void *target) {
     if (count < 0 || !isKnownDepth(fromBits) || !isKnownDepth(toBits) || !source || !target)
         return false;
-    const auto *in = static_cast<const std::uint8_t *>(source);
-    auto *out = static_cast<std::uint8_t *>(target);
-    const int inStep = bytesPerPixel(fromBits), outStep = bytesPerPixel(toBits);
-    for (int i = 0; i < count; ++i, in += inStep, out += outStep) {
-        const std::uint32_t rgb = unpackPixel(readPixel(in, fromBits), fromBits);
-        writePixel(out, packPixel(rgb, toBits), toBits);
-    }
+    converter(fromBits, toBits)(count, static_cast<const std::uint8_t *>(source), static_cast<std::uint8_t *>(target));
     return true;
 }
 

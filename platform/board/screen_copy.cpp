@@ -46,6 +46,11 @@ bool drawOnScreen(QImage &screen, const QPoint &at, const QImage &picture, int b
 
 QImage bufferToImage(const std::uint8_t *buffer, int width, int height, int rowBytes, int bits) {
     const int stride = rowBytesFor(rowBytes, width, bits), bpp = bytesPerPixel(bits);
+    // The 32-bit and 24-bit displays keep their pixels as Qt does (the unused byte is ignored).
+    if (bits == 32)
+        return QImage(buffer, width, height, stride, QImage::Format_RGB32);
+    if (bits == 24)
+        return QImage(buffer, width, height, stride, QImage::Format_BGR888).convertToFormat(QImage::Format_RGB32);
     QImage out(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));

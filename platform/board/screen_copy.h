@@ -14,7 +14,8 @@ bool copyBufferToScreen(QImage &screen, const QRect &rect, const std::uint8_t *b
 // Writes a picture in the display's format at a place on the screen.
 bool drawOnScreen(QImage &screen, const QPoint &at, const QImage &picture, int bits);
 
-// Pixel rows in the display's format as RGB32, and back.
+// Pixel rows in the display's format as RGB32, and back. A 32-bit buffer is only looked at, not
+// copied: the picture must not outlive it.
 QImage bufferToImage(const std::uint8_t *buffer, int width, int height, int rowBytes, int bits);
 void imageToBuffer(const QImage &picture, std::uint8_t *buffer, int bits);
 // The rectangle of the screen as RGB32; off the screen black.

@@ -8,13 +8,18 @@
 #include "platform/image/image.h"
 #include "platform/paths/paths.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvessa::board {
 
@@ -73,9 +78,10 @@ QImage topLeftPart(const QImage &picture, int width, int height) {
     return out;
 }
 
+// Qt's writers and ours write an RGB32 picture with 24 bits a pixel.
 QImage savedDepth(const QImage &rgb, int bits) {
     if (bits != 8)
-        return rgb.convertToFormat(QImage::Format_RGB888);
+        return rgb;
     QImage mapped = toDisplayFormat(rgb, 8);
     mapped.setColorTable(boardPalette());
     return mapped;
@@ -90,19 +96,34 @@ bool encode(const QImage &picture, FileKind kind, int quality, QIODevice *out) {
     return writer.write(picture);
 }
 
-// Written in full or not at all: the old file stays until the new one is complete.
+// Written under a temporary name beside the file, then put in its place in one step: the old
+// file stays until the new one is complete, and keeps its permissions; a picture that cannot be
+// encoded leaves nothing behind. Not synced to the disk: a series writes a picture a second, and
+// the system writes them out in its own time.
 bool writePictureFile(const std::string &name, const QImage &picture, int quality) {
     const FileKind kind = kindOf(name);
     if (kind != FileKind::tga && kind != FileKind::bmp && kind != FileKind::tiff && kind != FileKind::jpeg)
         return false;
-    QSaveFile file(QString::fromStdString(paths::hostPath(name)));
-    if (!file.open(QIODevice::WriteOnly))
+    static std::atomic<unsigned> serial{0};
+    const std::string path = paths::hostPath(name);
+    const std::string temp = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    if (!encode(picture, kind, quality, &file)) {
-        file.cancelWriting();
-        return false;
+    bool ok;
+    {
+        QFile file;
+        ok = file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle) && encode(picture, kind, quality, &file);
+        struct stat old {};
+        if (ok && ::stat(path.c_str(), &old) == 0)
+            ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        ok = file.flush() && ok;
+        file.close();
     }
-    return file.commit();
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
 }
 
 // A 40-byte bitmap header and bottom-up 24-bit rows, each a multiple of 4 bytes long.
@@ -181,7 +202,7 @@ std::int16_t ZOV_ScreenToDIB(int x, int y, int width, int height, int toClipboar
         auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (!gui)
             return -1;
-        gui->clipboard()->setImage(rgb);
+        gui->clipboard()->setImage(rgb.convertToFormat(QImage::Format_RGB888)); // 24 bits, as a DIB is
         return 0;
     }
     if (!buffer)

@@ -27,6 +27,15 @@ bool DatagramSocket::bind(quint16 port) {
     return true;
 }
 
+bool DatagramSocket::bindForSending() {
+    error_.clear();
+    if (!socket_->bind(QHostAddress::AnyIPv4, 0)) {
+        error_ = makeError(EADDRNOTAVAIL, "bind a sending port: " + socket_->errorString().toStdString());
+        return false;
+    }
+    return true;
+}
+
 bool DatagramSocket::isBound() const { return socket_->state() == QAbstractSocket::BoundState; }
 
 quint16 DatagramSocket::localPort() const { return socket_->localPort(); }
@@ -35,7 +44,9 @@ bool DatagramSocket::sendTo(const QHostAddress &host, quint16 port, const QByteA
     error_.clear();
     if (socket_->writeDatagram(data, host, port) == data.size())
         return true;
-    error_ = makeError(EIO, "send to " + host.toString().toStdString() + ":" + std::to_string(port) + ": " +
+    // A full send buffer is the one failure that passes by itself.
+    const int code = socket_->error() == QAbstractSocket::TemporaryError ? EWOULDBLOCK : EIO;
+    error_ = makeError(code, "send to " + host.toString().toStdString() + ":" + std::to_string(port) + ": " +
                                 socket_->errorString().toStdString());
     return false;
 }

@@ -27,11 +27,15 @@ public:
 
     // Listens on port at [IPC] "Bind Address" (loopback by default); port 0 takes a free one.
     bool bind(quint16 port);
+    // For a socket that only sends: a free port on every local IPv4 address, so datagrams
+    // can leave for any computer and no listener's port is ever taken.
+    bool bindForSending();
     bool isBound() const;
     quint16 localPort() const;
 
-    // Sends one datagram; false with lastError when the system refused it. Sending to a port
-    // nobody listens on is not an error (UDP tells nothing) and never waits.
+    // Sends one datagram; false with lastError when the system refused it (EWOULDBLOCK while
+    // the send buffer is full, EIO otherwise). Sending to a port nobody listens on is not an
+    // error (UDP tells nothing) and never waits.
     bool sendTo(const QHostAddress &host, quint16 port, const QByteArray &data);
     // As sendTo, with host a dotted address or a name looked up now.
     bool sendToHost(const std::string &host, quint16 port, const QByteArray &data);

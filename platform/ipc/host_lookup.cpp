@@ -1,5 +1,7 @@
 #include "platform/ipc/host_lookup.h"
 
+#include <QHostInfo>
+
 #include <cerrno>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -38,6 +40,42 @@ std::optional<QHostAddress> lookupHostNow(const std::string &host, IpcError *err
     if (error)
         *error = makeError(EHOSTUNREACH, "cannot find computer " + host + ": " + gai_strerror(failure));
     return std::nullopt;
+}
+
+namespace {
+
+std::optional<QHostAddress> preferIpv4(const QList<QHostAddress> &addresses) {
+    for (const QHostAddress &address : addresses)
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+    if (addresses.isEmpty())
+        return std::nullopt;
+    return addresses.front();
+}
+
+} // namespace
+
+void lookupHostLater(const std::string &host, QObject *context, HostLookupAnswer answer) {
+    QHostAddress literal;
+    if (host.empty() || literal.setAddress(QString::fromStdString(host))) {
+        // Queued on the context, so it is dropped with it.
+        const std::optional<QHostAddress> found = host.empty() ? std::nullopt : std::optional(literal);
+        QMetaObject::invokeMethod(
+            context,
+            [found, answer = std::move(answer)] {
+                answer(found, found ? IpcError{} : makeError(EHOSTUNREACH, "no computer name given"));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    QHostInfo::lookupHost(QString::fromStdString(host), context, [host, answer = std::move(answer)](const QHostInfo &info) {
+        const auto address = info.error() == QHostInfo::NoError ? preferIpv4(info.addresses()) : std::nullopt;
+        if (address)
+            answer(address, IpcError{});
+        else
+            answer(std::nullopt,
+                   makeError(EHOSTUNREACH, "cannot find computer " + host + ": " + info.errorString().toStdString()));
+    });
 }
 
 } // namespace orvessa::ipc

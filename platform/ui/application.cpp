@@ -7,7 +7,14 @@
 
 namespace orvessa::ui {
 
+namespace {
+
+bool quitAsked = false;
+
+} // namespace
+
 Application::Application(int &argc, char **argv, const std::string &name) : name_(name) {
+    quitAsked = false;
     if (!QApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(name));
@@ -38,6 +45,11 @@ int Application::run() {
     return QApplication::exec();
 }
 
-void Application::quit(int code) { QCoreApplication::exit(code); }
+void Application::quit(int code) {
+    quitAsked = true;
+    QCoreApplication::exit(code);
+}
+
+bool Application::quitRequested() { return quitAsked; }
 
 } // namespace orvessa::ui

@@ -25,6 +25,10 @@ public:
     int run();
     // Ends the loop (the quit message); run() then returns code.
     static void quit(int code = 0);
+    // Whether quit() was asked since the application object was made: the quit message
+    // waiting. Code that pumps messages in a long operation reads it and leaves it for the
+    // loop, which ends as asked.
+    static bool quitRequested();
 
 protected:
     virtual void initMainWindow() {}

@@ -70,7 +70,38 @@ QString startPath(const FileDialogSpec &request) {
     return QString::fromStdString(request.folder + "/" + request.fileName);
 }
 
+QString qtPattern(const std::string &pattern) {
+    return pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(pattern);
+}
+
+QStringList qtFilters(const std::vector<FileFilter> &filters) {
+    QStringList out;
+    for (const FileFilter &f : filters)
+        out.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.name), qtPattern(f.pattern)));
+    return out;
+}
+
 } // namespace
+
+std::optional<FileChoice> chooseFile(QWidget *parent, const FileChoiceSpec &request) {
+    if (auto a = scriptedAnswer(CommonDialog::OpenFile, request.title)) {
+        if (!a->accept || !a->path)
+            return std::nullopt;
+        return FileChoice{*a->path, a->filterIndex > 0 ? a->filterIndex : request.filterIndex};
+    }
+    QFileDialog dialog(parent, QString::fromStdString(request.title), startPath({request.title, request.folder,
+                                                                                 request.fileName, {}}));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QStringList filters = qtFilters(request.filters);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return FileChoice{dialog.selectedFiles().front().toStdString(), chosen > 0 ? chosen : request.filterIndex};
+}
 
 std::optional<std::string> openFileName(QWidget *parent, const FileDialogSpec &request) {
     if (auto a = scriptedAnswer(CommonDialog::OpenFile, request.title))
@@ -103,8 +134,13 @@ std::optional<QColor> chooseColor(QWidget *parent, const std::string &title, QCo
 }
 
 bool printSetup(QWidget *parent, QPrinter &printer) {
-    if (auto a = scriptedAnswer(CommonDialog::PrintSetup, "Print"))
+    if (auto a = scriptedAnswer(CommonDialog::PrintSetup, "Print")) {
+        if (a->accept && a->path) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(*a->path));
+        }
         return a->accept;
+    }
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }

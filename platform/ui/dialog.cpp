@@ -3,6 +3,7 @@
 #include "platform/ui/dialog_layout.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/operator_presence.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -107,6 +108,8 @@ void Dialog::wire(int id, QWidget *w) {
     auto send = [this, id](Notify n) { return [this, id, n] { notify(id, n); }; };
     if (auto *b = qobject_cast<QAbstractButton *>(w))
         connect(b, &QAbstractButton::clicked, this, send(Notify::Clicked));
+    else if (auto *s = qobject_cast<ScrollBar *>(w))
+        connect(s, &ScrollBar::scrolled, this, send(Notify::Scrolled));
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         connect(e, &QLineEdit::textChanged, this, send(Notify::Changed));
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
@@ -175,6 +178,20 @@ void Dialog::adoptControl(int id, QWidget *replacement) {
             label->setBuddy(replacement);
     old->hide();
     old->deleteLater();
+}
+
+void Dialog::showControl(int id, bool shown) {
+    QWidget *w = control(id);
+    if (!w)
+        return;
+    w->setVisible(shown);
+    QWidget *row = w->parentWidget();
+    if (!row || !row->property(BesideRowProperty).toBool())
+        return;
+    bool any = false;
+    for (QWidget *part : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        any = any || !part->isHidden();
+    row->setVisible(any);
 }
 
 QWidget *Dialog::addControl(const ControlSpec &desc) {

@@ -17,7 +17,8 @@
 
 namespace orvessa::ui {
 
-enum class Notify { Clicked, Changed, SelectionChanged, DoubleClicked, FocusGained, FocusLost };
+// Scrolled: a scroll bar took a step (ScrollBar::LastCode and GetPosition tell which and where).
+enum class Notify { Clicked, Changed, SelectionChanged, DoubleClicked, FocusGained, FocusLost, Scrolled };
 
 class Dialog : public QDialog {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     // A custom control takes the place (and size) of the placeholder with that id, and sends
     // the notifications its kind sends.
     void adoptControl(int id, QWidget *replacement);
+    // Shows or hides a control; a row of controls side by side goes when none of them is shown
+    // and comes back with the first.
+    void showControl(int id, bool shown);
     // A control of a table that the dialog's own code places (pages laid out by hand): made,
     // named and wired like the laid-out ones, a child of the dialog until placed.
     QWidget *addControl(const ControlSpec &desc);

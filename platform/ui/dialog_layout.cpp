@@ -2,6 +2,7 @@
 
 #include "platform/ui/bitmaps.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/scroll_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,8 @@ namespace {
 
 bool isField(ControlKind k) {
     return k == ControlKind::Edit || k == ControlKind::PasswordEdit || k == ControlKind::MultiLineEdit ||
-           k == ControlKind::ComboBox || k == ControlKind::DropDownList || k == ControlKind::ListBox;
+           k == ControlKind::ComboBox || k == ControlKind::DropDownList || k == ControlKind::ListBox ||
+           k == ControlKind::ScrollBar;
 }
 
 bool isButton(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::DefaultButton; }
@@ -75,6 +77,8 @@ QWidget *makeControl(const ControlSpec &desc) {
     case ControlKind::Label:
     case ControlKind::Text: {
         auto *l = new QLabel(text);
+        if (desc.width > 0)
+            l->setMinimumWidth(desc.width);
         if (desc.style & StyleCentred)
             l->setAlignment(Qt::AlignCenter);
         if (desc.style & StyleFramed)
@@ -123,6 +127,11 @@ QWidget *makeControl(const ControlSpec &desc) {
         return f;
     }
     case ControlKind::Placeholder: return makePlaceholder(desc);
+    case ControlKind::ScrollBar: {
+        auto *bar = new ScrollBar;
+        bar->setMinimumWidth(desc.width > 0 ? desc.width : 160);
+        return bar;
+    }
     case ControlKind::Icon: {
         auto *l = new QLabel;
         l->setPixmap(loadBitmap(desc.text));
@@ -186,6 +195,7 @@ public:
     }
 
     void run(const std::vector<ControlSpec> &controls) {
+        controls_ = &controls;
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const ControlSpec &desc = controls[i];
             if (desc.kind == ControlKind::GroupBox) {
@@ -206,12 +216,13 @@ public:
                 auto *label = static_cast<QLabel *>(name(makeControl(desc), desc.id));
                 QWidget *field = name(makeControl(controls[i + 1]), controls[i + 1].id);
                 label->setBuddy(field);
-                form().addRow(label, field);
                 ++i;
+                form().addRow(label, withBeside(field, i));
             } else if (desc.kind == ControlKind::Placeholder || desc.kind == ControlKind::Icon) {
                 addCentred(&form(), name(makeControl(desc), desc.id));
             } else {
-                form().addRow(name(makeControl(desc), desc.id));
+                QWidget *w = name(makeControl(desc), desc.id);
+                form().addRow(withBeside(w, i));
             }
         }
         endTabs();
@@ -219,6 +230,29 @@ public:
     }
 
 private:
+    // The control at index at, with the controls marked beside it after it in one row; at moves
+    // to the last of them.
+    QWidget *withBeside(QWidget *first, std::size_t &at) {
+        const auto &controls = *controls_;
+        if (at + 1 >= controls.size() || !(controls[at + 1].style & StyleBeside))
+            return first;
+        auto *row = new QWidget;
+        row->setProperty(BesideRowProperty, true);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        const bool field = isField(controls[at].kind);
+        line->addWidget(first, field ? 1 : 0);
+        while (at + 1 < controls.size() && (controls[at + 1].style & StyleBeside)) {
+            ++at;
+            if (QWidget *w = makeControl(controls[at]))
+                line->addWidget(name(w, controls[at].id));
+        }
+        if (!field)
+            line->addStretch(1);
+        return row;
+    }
+
     QFormLayout &form() {
         if (!form_) {
             form_ = newForm();
@@ -281,6 +315,7 @@ private:
     }
 
     QWidget *dialog_;
+    const std::vector<ControlSpec> *controls_ = nullptr;
     std::map<int, QWidget *> &byId_;
     QVBoxLayout *outer_;
     QVBoxLayout *column_;                 // where sections go: the dialog or a page area

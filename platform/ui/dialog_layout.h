@@ -13,6 +13,8 @@ namespace orvessa::ui {
 
 // Every created control carries this property with its id (ids < 0 are not addressable).
 inline constexpr const char *ControlIdProperty = "orvessaControlId";
+// The widget holding a row of controls side by side carries this property.
+inline constexpr const char *BesideRowProperty = "orvessaBesideRow";
 
 // The page area below a tab control built by the layout (nullptr for any other control).
 QWidget *tabPageArea(const QWidget *tabControl);

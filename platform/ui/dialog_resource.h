@@ -2,7 +2,8 @@
 // Dialog resources as tables: a dialog lists its controls (id, kind, text, style, text limit)
 // and the layer lays them out itself (labels beside their fields, group boxes as sections,
 // push buttons in one row at the bottom, the controls of tab pages on the area below the
-// tabs), so a new dialog is a table, not placed geometry.
+// tabs, a control marked "beside" at the right of the one before it), so a new dialog is a
+// table, not placed geometry.
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ enum class ControlKind {
     TabControl,    // tabs over a page area; the controls up to EndTabs sit on that area (the
                    // dialog shows and hides them by page)
     EndTabs,       // ends the page area (not a control)
+    ScrollBar,     // horizontal scroll bar (scroll_bar.h); a field, beside its label
 };
 
 enum ControlStyle : unsigned {
@@ -46,6 +48,8 @@ enum ControlStyle : unsigned {
     StyleDisabled = 0x10,
     StyleUpperCase = 0x20,  // edit converts what is typed to upper case
     StyleFramed = 0x40,     // placeholder or text drawn with a sunken frame
+    StyleBeside = 0x80,     // on the row of the control before it, at its right (a value shown
+                            // beside its scroll bar, the text of a radio button)
 };
 
 struct ControlSpec {

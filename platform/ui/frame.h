@@ -65,6 +65,7 @@ public:
 
     bool setTimer(int id, int milliseconds) { return timers_.set(id, milliseconds); }
     void killTimer(int id) { timers_.kill(id); }
+    bool timerRunning(int id) const { return timers_.running(id); }
 
 protected:
     virtual void setupWindow() {}

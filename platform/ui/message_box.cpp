@@ -154,21 +154,22 @@ BoxHook installedHook() {
 
 } // namespace
 
-void noticeBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style) {
+QWidget *noticeBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style) {
     const BoxRequest request{text, caption, style & ~BoxButtonsMask};
     if (BoxHook hook = installedHook()) {
         hook(request);
-        return;
+        return nullptr;
     }
     if (!hasOperator()) {
         std::fprintf(stderr, "orvessa: [%s] %s (no operator)\n", caption.c_str(), text.c_str());
-        return;
+        return nullptr;
     }
     auto *box = new QMessageBox(qtIcon(request.style), QString::fromStdString(caption), QString::fromStdString(text),
                                 QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+    return box;
 }
 
 BoxAnswer messageBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style) {

@@ -56,8 +56,9 @@ BoxAnswer messageBox(QWidget *parent, const std::string &text, const std::string
 
 // A box that asks nothing and must not stop its caller (a server's timer tick): the hook
 // sees it like any box; without an operator it is logged; with one it is shown modeless, so
-// no nested event loop runs inside the caller.
-void noticeBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style = BoxOk);
+// no nested event loop runs inside the caller. Answers the box shown to the operator (it
+// deletes itself when closed), or nullptr when the hook took it or it was logged.
+QWidget *noticeBox(QWidget *parent, const std::string &text, const std::string &caption, unsigned style = BoxOk);
 
 // What a hook sees of a box.
 struct BoxRequest {

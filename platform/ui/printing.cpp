@@ -1,5 +1,6 @@
 #include "platform/ui/printing.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -41,7 +42,36 @@ bool choosePrinter(QPrinter &printer, const PrintTarget &target, std::string *er
     return true;
 }
 
+// Ends an aborted job: the printer is told, and what a PDF file holds so far is thrown away.
+bool abortJob(QPrinter &printer, QPainter &painter, const PrintTarget &target, std::string *error) {
+    printer.abort();
+    painter.end();
+    if (!target.pdfFile.empty())
+        QFile::remove(QString::fromStdString(target.pdfFile));
+    return fail(error, "aborted");
+}
+
+bool goOn(const PrintJob &job) { return !job.keepGoing || job.keepGoing(); }
+
 } // namespace
+
+PrinterSetup setupOf(const QPrinter &printer) {
+    PrinterSetup setup;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        setup.target = PrintTarget::toPdf(printer.outputFileName().toStdString());
+    else
+        setup.target = PrintTarget::toPrinter(printer.printerName().toStdString());
+    setup.pageMm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    return setup;
+}
+
+std::optional<PrinterSetup> defaultPrinterSetup() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return std::nullopt;
+    return PrinterSetup{PrintTarget::toPrinter(info.printerName().toStdString()),
+                        info.defaultPageSize().size(QPageSize::Millimeter)};
+}
 
 std::string PrintTarget::describe() const {
     if (!pdfFile.empty())
@@ -65,12 +95,16 @@ bool printPages(const PrintTarget &target, const PrintJob &job, std::string *err
     if (!painter.begin(&printer))
         return fail(error, "cannot print to " + target.describe());
     for (int page = 0; page < job.pages; ++page) {
+        if (!goOn(job))
+            return abortJob(printer, painter, target, error);
         if (page > 0 && !printer.newPage())
             return fail(error, "cannot start page " + std::to_string(page + 1));
         painter.save();
         job.paintPage(painter, QRectF(printer.paperRect(QPrinter::DevicePixel)), page);
         painter.restore();
     }
+    if (!goOn(job))
+        return abortJob(printer, painter, target, error);
     if (!painter.end())
         return fail(error, "cannot finish printing to " + target.describe());
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 // Test helpers over the layer's hooks, for the tests of every subsystem.
+#include "platform/ui/beep.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 
@@ -47,6 +48,22 @@ public:
 
 private:
     HelpHook previous_;
+};
+
+// While alive, counts the beeps instead of sounding them.
+class BeepCounter {
+public:
+    BeepCounter() {
+        previous_ = setBeepHook([this] { ++beeps; });
+    }
+    ~BeepCounter() { setBeepHook(std::move(previous_)); }
+    BeepCounter(const BeepCounter &) = delete;
+    BeepCounter &operator=(const BeepCounter &) = delete;
+
+    int beeps = 0;
+
+private:
+    BeepHook previous_;
 };
 
 } // namespace orvessa::ui

@@ -6,6 +6,6 @@
 
 int main(int argc, char **argv) {
     orvessa::ui::Application app(argc, argv, "ZOG");
-    orvessa::zog::RegisterZogStrings();
+    orvessa::zog::RegisterZogResources();
     return orvessa::zog::RunZog(orvessa::zog::ZogMenu());
 }

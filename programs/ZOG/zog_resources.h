@@ -1,7 +1,10 @@
 #pragma once
-// ZOG's string table and menu 101.
+// ZOG's string table, menu 101, dialogs and bitmap 106.
+#include "board/zog_dialogs.h"
 #include "platform/resources/resources.h"
+#include "platform/ui/bitmaps.h"
 #include "platform/ui/frame.h"
+#include "programs/ZOG/zog_dialog_resources.h"
 
 #include <vector>
 
@@ -18,8 +21,13 @@ inline constexpr res::StringEntry kZogStrings[] = {
         "users should select a Tseng W32 256 color display driver."},
 };
 
-inline void RegisterZogStrings() {
-    static const bool registered = (res::registerStrings(kZogStrings), true);
+inline void RegisterZogResources() {
+    static const bool registered = [] {
+        res::registerStrings(kZogStrings);
+        RegisterZogDialogs();
+        ui::registerBitmap(106, &DrawAboutBitmap);
+        return true;
+    }();
     (void)registered;
 }
 

@@ -4,6 +4,8 @@
 #include "board/zog_program.h"
 #include "platform/board/board_simulation.h"
 #include "platform/board/zov.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/test_hooks.h"
 #include "programs/ZOG/zog_resources.h"
 #include "tests/support/temp_site.h"
@@ -29,7 +31,7 @@ protected:
             writeFile(zogIniPath(), zogIni);
         board::simulation::reset();
         board::simulation::useVirtualClock(true);
-        zog::RegisterZogStrings();
+        zog::RegisterZogResources();
         program = std::make_unique<zog::ZogProgram>(zog::ZogMenu());
         const bool started = program->Start();
         settle();
@@ -38,6 +40,8 @@ protected:
     void TearDown() override {
         program.reset();
         board::simulation::reset();
+        ui::clearCommonDialogAnswers();
+        ui::clearDialogDrivers();
     }
     // Lets the window system deliver what is pending.
     static void settle() {
@@ -48,6 +52,18 @@ protected:
     zog::ZogSession &session() { return program->Session(); }
     zog::ZogFrame &frame() { return program->Frame(); }
     void command(int id) { frame().command(id); }
+    // The next file dialog chooses path with filter (0: the one it offers); an empty path cancels.
+    static void answerFile(const std::filesystem::path &path, int filter = 0) {
+        ui::queueCommonDialogAnswer({ui::CommonDialog::OpenFile,
+                                     path.empty() ? std::nullopt : std::optional<std::string>(path.string()),
+                                     std::nullopt, !path.empty(), filter});
+    }
+    // The frozen picture the buffer holds, in the display's pixels.
+    std::vector<std::uint8_t> picture() {
+        const std::size_t bytes = std::size_t(session().pictureWidth) * session().pictureHeight *
+                                  std::size_t((session().display.bitsPerPixel + 7) / 8);
+        return {session().frozen.begin(), session().frozen.begin() + static_cast<std::ptrdiff_t>(bytes)};
+    }
 
     // The trace entries with this call name, in order.
     static std::vector<board::TraceEntry> calls(const std::string &name) {

@@ -36,7 +36,7 @@ TEST_F(ZogTest, StartsLiveWithItsDefaults) {
     EXPECT_EQ(frame().menuBar()->actions().at(4), frame().menuAction(4010)) << "the grab item at position 4";
     EXPECT_TRUE(session().live);
     EXPECT_EQ(ZOV_GetLiveStatus(), 1);
-    EXPECT_FALSE(frame().menuAction(4021)->isEnabled()) << "Save Image comes with the image files";
+    EXPECT_TRUE(frame().menuAction(4021)->isEnabled()) << "every item offered";
     EXPECT_TRUE(frame().menuAction(4027)->isEnabled());
     std::int16_t video[4] = {};
     ZOV_GetVideoRect(2, video);

@@ -40,7 +40,7 @@ public:
     };
     NetworkPublisher() { SetIOPublisher(this); }
     ~NetworkPublisher() override { SetIOPublisher(nullptr); }
-    void publishException(const std::string &response, const IOEventMessage &message, const std::string &network,
+    void publishException(const std::string &response, const NMessage &message, const std::string &network,
                           const std::string &apm, const std::string &point) override {
         exceptions.push_back(
             {response, message.code, message.text, message.number, message.time, ObjectPath(network, apm, point)});

@@ -22,6 +22,7 @@ public:
         std::string response;
         int code;
         std::string path;
+        timedate::Seconds time;
     };
     struct Message {
         std::string text;
@@ -41,9 +42,9 @@ public:
         ui::setMessageBoxHook(previousBoxes_);
     }
 
-    void publishException(const std::string &response, const IOEventMessage &message, const std::string &network,
+    void publishException(const std::string &response, const NMessage &message, const std::string &network,
                           const std::string &apm, const std::string &point) override {
-        exceptions.push_back({response, message.code, ObjectPath(network, apm, point)});
+        exceptions.push_back({response, message.code, ObjectPath(network, apm, point), message.time});
     }
     void publishStateChange(const std::string &, const std::string &, const std::string &) override {}
     int countCode(int code) const {

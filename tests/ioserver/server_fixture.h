@@ -43,11 +43,16 @@ public:
     }
 
     IOServerWindow &start() {
+        create();
+        window->show();
+        return *window;
+    }
+    // The window made but not set up yet (showing it sets it up).
+    IOServerWindow &create() {
         manager.reset();
         app = std::make_unique<IOServerApp>(argc, argv);
         window = app->CreateServerWindow();
         window->debugOutput = [this](const std::string &text) { debug.push_back(text); };
-        window->show();
         return *window;
     }
     // The window and the application go, as at the program's end.

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,30 @@ std::string octal(mode_t mode) {
     char text[16];
     std::snprintf(text, sizeof text, "0%o", static_cast<unsigned>(mode));
     return text;
+}
+
+namespace {
+
+// The calling thread's capabilities, with the one that overrides file modes in effect or not.
+bool setModeOverride(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    if (on)
+        data[0].effective |= 1u << CAP_DAC_OVERRIDE;
+    else
+        data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+HeldToFileModes::HeldToFileModes() : lowered_(geteuid() == 0 && setModeOverride(false)) {}
+
+HeldToFileModes::~HeldToFileModes() {
+    if (lowered_)
+        setModeOverride(true);
 }
 
 ScopedUmask::ScopedUmask(mode_t mask) : old_(::umask(mask)) {}

@@ -35,6 +35,20 @@ struct TestGroup {
 // visibly changes the group.
 TestGroup shareableGroup();
 
+// While alive, the calling thread is held to the file modes even when it runs as root (the
+// capability that overrides them is lowered, and raised again at the end), so a read-only folder
+// refuses its writes as it refuses any user's.
+class HeldToFileModes {
+public:
+    HeldToFileModes();
+    ~HeldToFileModes();
+    HeldToFileModes(const HeldToFileModes &) = delete;
+    HeldToFileModes &operator=(const HeldToFileModes &) = delete;
+
+private:
+    bool lowered_ = false;
+};
+
 // Whether another account can open path for reading: a child process becomes "nobody", with
 // groups as its supplementary groups, and tries. nullopt when the tests do not run as root
 // (or there is no "nobody"), as only root can become another account.

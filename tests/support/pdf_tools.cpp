@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 namespace orvessa::test {
@@ -47,6 +48,25 @@ int pdfImages(const std::filesystem::path &pdf) {
         return -1;
     // Two heading lines, then one line per picture.
     return static_cast<int>(std::count(list.begin(), list.end(), '\n')) - 2;
+}
+
+std::vector<PdfPicture> pdfPictures(const std::filesystem::path &pdf) {
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    static const std::regex line(R"(^\s*\d+\s+\d+\s+\w+\s+(\d+)\s+(\d+)\s+\S+\s+\d+\s+\d+\s+\S+\s+\S+\s+\d+\s+\d+\s+(\d+)\s+(\d+))");
+    std::vector<PdfPicture> pictures;
+    const std::string list = outputOf("pdfimages -list " + quoted(pdf));
+    std::size_t from = 0;
+    for (auto end = list.find('\n'); end != std::string::npos; from = end + 1, end = list.find('\n', from)) {
+        const std::string text = list.substr(from, end - from);
+        std::smatch match;
+        if (std::regex_search(text, match, line))
+            pictures.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stod(match[3]), std::stod(match[4])});
+    }
+    return pictures;
+}
+
+bool pdfExtractPictures(const std::filesystem::path &pdf, const std::filesystem::path &prefix) {
+    return std::system(("pdfimages -png " + quoted(pdf) + " " + quoted(prefix) + " 2>/dev/null").c_str()) == 0;
 }
 
 PageSizeMm pdfPageSize(const std::filesystem::path &pdf) {

@@ -1,7 +1,8 @@
 // Shows the kit's windows as a person sees them and saves each as a PNG: the logon box, a
 // main frame with its tool bar and status bar, the About box, the splash picture, a dialog
 // holding one of each list control, each page of the preferences dialog, the table utility's
-// window after a rebuild, and the badge designer stand-in's main window and capture window.
+// window after a rebuild, the badge designer stand-in's main window and capture window, and a
+// report's print preview.
 // Run under a real X server (scripts/screenshot uses xvfb-run): kit-screenshots <folder>
 #include "custlib/about_dialog.h"
 #include "custlib/access_frame.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "tools/kit-screenshots/badge_shots.h"
 #include "tools/kit-screenshots/prefs_shots.h"
+#include "tools/kit-screenshots/report_shots.h"
 #include "tools/kit-screenshots/vosker_shot.h"
 
 #include <QApplication>
@@ -116,5 +118,6 @@ int main(int argc, char **argv) {
     ok = shots::SavePreferencesPages(dir, save) && ok;
     ok = shots::SaveTableUtilityAfterRebuild(dir, save) && ok;
     ok = shots::SaveBadgeDesigner(dir, save) && ok;
+    ok = shots::SaveReportPreview(dir, save) && ok;
     return ok ? 0 : 1;
 }

@@ -72,3 +72,23 @@ TEST(Printing, RefusesWhatCannotBePrintedAndSaysWhy) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.pdf"));
     EXPECT_FALSE(std::filesystem::exists(dir / "b.pdf"));
 }
+
+TEST(Printing, AJobThatStopsGoingOnLeavesNoPdf) {
+    test::TempDir dir;
+    const auto pdf = dir / "stopped.pdf";
+    for (int stopAt : {1, 2, 3}) {
+        ui::PrintJob job = twoCards();
+        int asked = 0;
+        job.keepGoing = [&] { return ++asked < stopAt; };
+        std::string error;
+        EXPECT_FALSE(ui::printPages(ui::PrintTarget::toPdf(pdf.string()), job, &error)) << "stopped at " << stopAt;
+        EXPECT_EQ(error, "aborted");
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << "stopped at " << stopAt;
+    }
+    ui::PrintJob job = twoCards();
+    int asked = 0;
+    job.keepGoing = [&] { return ++asked > 0; };
+    ASSERT_TRUE(ui::printPages(ui::PrintTarget::toPdf(pdf.string()), job));
+    EXPECT_EQ(asked, 3) << "before each of two pages and before the end";
+    EXPECT_EQ(test::pdfPages(pdf), 2);
+}

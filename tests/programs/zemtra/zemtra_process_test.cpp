@@ -1,8 +1,10 @@
 // The I/O server as the program it is: started headless in a site and runtime folder of its
 // own, closed as the commander station closes it (WM_CLOSE posted to its window class through
-// the window registry) and as a service manager stops it (SIGTERM), and refused a second time.
+// the window registry) and as a service manager stops it (SIGTERM), refused a second time, and
+// offering its DDE service "IOServer" to the stations.
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
+#include "platform/dde/instance.h"
 #include "platform/ipc/window_messages.h"
 #include "tests/support/temp_site.h"
 
@@ -113,6 +115,27 @@ TEST(ZemtraProcess, ASecondServerIsRefusedUntilTheFirstIsGoneEvenByKill) {
     ASSERT_TRUE(third.logSays("IOServer: running")) << third.log();
     third.signal(SIGTERM);
     EXPECT_EQ(third.exitCode(kCloseWithinMs), 0) << third.log();
+}
+
+TEST(ZemtraProcess, OffersItsDdeServiceToStationsOnceRunning) {
+    ServerSite site;
+    Zemtra server;
+    ASSERT_TRUE(server.logSays("IOServer: running")) << server.log();
+    unsigned error = 0;
+    auto station = dde::Instance::create([](dde::Transaction &) {}, 0, error);
+    ASSERT_TRUE(station);
+    const auto system = station->connect(dde::Name("IOServer"), dde::Name("System"));
+    ASSERT_NE(system, 0u);
+    const auto topics = station->transact(system, dde::xtyp::kRequest, dde::Name("Topics"), dde::kFormatText, {}, 5000);
+    ASSERT_TRUE(topics.data.has_value());
+    EXPECT_STREQ(topics.data->bytes.c_str(), "System\tEvent\t");
+    const auto event = station->connect(dde::Name("IOServer"), dde::Name("Event"));
+    ASSERT_NE(event, 0u);
+    for (const char *item : {"Exception", "ChangeOfState"})
+        EXPECT_TRUE(station->transact(event, dde::xtyp::kAdviseStart, dde::Name(item), dde::kFormatText, {}, 5000).ok)
+            << item;
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.exitCode(kCloseWithinMs), 0) << server.log();
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "dbshell/database_app.h"
+
+#include "common/ioserver_link.h"
+#include "common/names.h"
+#include "common/pxmanager.h"
+#include "custlib/general_options.h"
+#include "dbshell/config_dispatch.h"
+#include "dbshell/data_frame.h"
+#include "dbshell/data_window.h"
+#include "dbshell/shell_menus.h"
+#include "platform/ini/ini.h"
+#include "platform/ipc/instance_lock.h"
+#include "platform/ui/bitmaps.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <list>
+
+namespace orvessa {
+
+namespace {
+
+const char *title() { return ProgramTable[PT_TitleHardware]; }
+
+// [Network] "Networked", then "TCPIP": each on when it starts with "1", "Y" or "y". Sockets
+// are always there, so there is nothing to check beyond.
+bool ReadTcpIpMode() {
+    const std::string network = IniVocabulary[IV_Network];
+    return ini::profileFlag(network, "Networked", "N") && ini::profileFlag(network, "TCPIP", "N");
+}
+
+} // namespace
+
+DatabaseApp::DatabaseApp(int &argc, char **argv, const std::string &name, ShellCommands commands)
+    : DDEApplication(name), ui::Application(argc, argv, name), manager_(std::make_unique<pxManager>(name.c_str())),
+      commands_(std::move(commands)) {}
+
+// The windows close their tables before the connection set goes; the command sender, kept
+// for the program's life, goes last.
+DatabaseApp::~DatabaseApp() {
+    setMainWindow(nullptr);
+    delete ProgramCommandSender();
+    SetProgramCommandSender(nullptr);
+    manager_.reset();
+}
+
+void DatabaseApp::InitMainWindow() {
+    auto *window = new DataWindow;
+    if (commands_)
+        commands_(*window);
+    auto *frame = new DataFrame(window);
+    frame->setMenu(shell::DatabaseMenu());
+    frame->setWindowIcon(QIcon(ui::loadBitmap(shell::DatabaseIconName)));
+    frame->insertToolBar(shell::DatabaseToolBar(), 20, ui::DecoratedFrame::BarEdge::Top, shell::ToolBarSeparator);
+    setMainWindow(frame);
+}
+
+DataFrame *DatabaseApp::Frame() const { return qobject_cast<DataFrame *>(mainWindow()); }
+
+void DatabaseApp::OnRegister(DDETransaction &t) {
+    if (t.name1 == dde::Name(ProgramTable[PT_DdeCommander]))
+        if (DataFrame *frame = Frame())
+            ui::postMessage(frame, DataFrame::MsgReconnectOperator);
+}
+
+bool IsAnotherInstanceRunning(const std::string &name) {
+    // An flock each, so a program killed outright leaves none behind.
+    static std::list<ipc::InstanceLock> held;
+    ipc::InstanceLock &lock = held.emplace_back();
+    switch (lock.acquire(name)) {
+    case ipc::InstanceLock::Result::Acquired: return false;
+    case ipc::InstanceLock::Result::HeldElsewhere: held.pop_back(); return true;
+    case ipc::InstanceLock::Result::Failed: break;
+    }
+    std::fprintf(stderr, "orvessa: cannot take the lock \"%s\": %s\n", name.c_str(), lock.lastError().text.c_str());
+    held.pop_back();
+    return false;
+}
+
+int DatabaseMain(int argc, char **argv, const ShellCommands &commands) {
+    QApplication qt(argc, argv);
+    UsingSql = ini::profileInt("SQL", "UsingSql", 0) != 0;
+    SetTcpIpMode(ReadTcpIpMode());
+
+    if (IsAnotherInstanceRunning(ProgramTable[PT_SemHardware]))
+        return 0;
+
+    TGeneralOptions options(title());
+    SetProgramOptions(&options);
+    {
+        DatabaseApp app(argc, argv, title(), commands);
+        app.run();
+    }
+    SetProgramOptions(nullptr);
+    return 1;
+}
+
+} // namespace orvessa

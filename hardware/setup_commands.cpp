@@ -1,0 +1,78 @@
+// Each command runs its dialog modally over the main window. A dialog not built yet is a named
+// entry that its own work fills; until then the command says so in the log and does nothing.
+#include "hardware/setup_commands.h"
+
+#include "dbshell/data_window.h"
+#include "dbshell/shell_menus.h"
+
+#include <cstdio>
+
+namespace orvessa {
+
+namespace {
+
+using namespace shell;
+
+void notBuiltYet(const char *command, const char *dialog) {
+    std::fprintf(stderr, "orvessa: Hardware Setup: %s (%s) is not built yet\n", command, dialog);
+}
+
+// Default settings.
+void RunDoorDefaults(DataWindow &) { notBuiltYet("Door Defaults", "AccessPointDefault"); }
+void RunInputPointDefaults(DataWindow &) { notBuiltYet("Input Point Defaults", "InputPointDefault"); }
+void RunOutputPointDefaults(DataWindow &) { notBuiltYet("Output Point Defaults", "OutputPointDefault"); }
+void RunResponseDefaults(DataWindow &) { notBuiltYet("Response Defaults", "ExceptionDefault"); }
+void RunApm4420eDefaults(DataWindow &, int mode) {
+    notBuiltYet(mode == 1 ? "4420e single-door defaults" : "4420e dual-door defaults", "APM4420eDefault");
+}
+void RunApm4420pDefaults(DataWindow &, int mode) {
+    notBuiltYet(mode == 1 ? "APM Defaults > Door" : "4420p dual-door defaults", "APM4420pDefault");
+}
+void RunNetworkDefaults(DataWindow &, int mode) {
+    notBuiltYet(mode == 2 ? "Direct Network defaults" : "Dialup Network defaults", "NetworkDefault");
+}
+
+// Lists.
+void RunDoorList(DataWindow &) { notBuiltYet("Doors", "AccessPointDialog"); }
+void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
+void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
+void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
+void RunApmList(DataWindow &) { notBuiltYet("APMs", "APMDialog"); }
+void RunNetworkList(DataWindow &) { notBuiltYet("Networks", "NetworkDialog"); }
+void RunResponseList(DataWindow &) { notBuiltYet("Responses", "ExceptionsDialog"); }
+void RunGraphicSetup(DataWindow &) { notBuiltYet("Graphics", "GraphicSetupDialog"); }
+void RunInstructionSetup(DataWindow &) { notBuiltYet("Instructions", "InstructionSetupDialog"); }
+void RunScriptSetup(DataWindow &) { notBuiltYet("Event Control Language", "ScriptSetupDialog"); }
+void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
+
+} // namespace
+
+void RespondToSetupCommands(DataWindow &w) {
+    w.respondCommand(CmDoorDefaults, [&w] { RunDoorDefaults(w); });
+    w.respondCommand(CmInputPointDefaults, [&w] { RunInputPointDefaults(w); });
+    w.respondCommand(CmOutputPointDefaults, [&w] { RunOutputPointDefaults(w); });
+    w.respondCommand(CmResponseDefaults, [&w] { RunResponseDefaults(w); });
+    w.respondCommand(CmSingleDoor4420eDefaults, [&w] { RunApm4420eDefaults(w, 1); });
+    w.respondCommand(CmDualDoor4420eDefaults, [&w] { RunApm4420eDefaults(w, 2); });
+    w.respondCommand(CmApmDoorDefaults, [&w] { RunApm4420pDefaults(w, 1); });
+    w.respondCommand(CmDualDoor4420pDefaults, [&w] { RunApm4420pDefaults(w, 2); });
+    w.respondCommand(CmDirectNetworkDefaults, [&w] { RunNetworkDefaults(w, 2); });
+    w.respondCommand(CmDialupNetworkDefaults, [&w] { RunNetworkDefaults(w, 1); });
+
+    w.respondCommand(CmDoors, [&w] { RunDoorList(w); });
+    w.respondCommand(CmDoorGroups, [&w] { RunPointGroupList(w, "Door Groups"); });
+    w.respondCommand(CmInputPoints, [&w] { RunInputPointList(w); });
+    w.respondCommand(CmInputPointGroups, [&w] { RunPointGroupList(w, "Input Point Groups"); });
+    w.respondCommand(CmOutputPoints, [&w] { RunOutputPointList(w); });
+    w.respondCommand(CmOutputPointGroups, [&w] { RunPointGroupList(w, "Output Point Groups"); });
+    w.respondCommand(CmFloorGroup, [&w] { RunPointGroupList(w, "Floor Group"); });
+    w.respondCommand(CmApms, [&w] { RunApmList(w); });
+    w.respondCommand(CmNetworks, [&w] { RunNetworkList(w); });
+    w.respondCommand(CmResponses, [&w] { RunResponseList(w); });
+    w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(w); });
+    w.respondCommand(CmInstructions, [&w] { RunInstructionSetup(w); });
+    w.respondCommand(CmEventControlLanguage, [&w] { RunScriptSetup(w); });
+    w.respondCommand(CmTestResponse, [&w] { RunTestResponse(w); });
+}
+
+} // namespace orvessa

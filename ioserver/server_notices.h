@@ -1,0 +1,45 @@
+#pragma once
+// The boxes an unattended server raises from its tick, its error reports and its publishing:
+// none of them waits for anyone. Each notice is logged once, on standard error (the window
+// layer logs those nobody can see); while a box with the same caption and text is still open,
+// a repeat is only logged, so a failing link cannot bury the screen under identical boxes.
+#include "platform/ui/message_box.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace orvessa {
+
+class ServerNotices {
+public:
+    // Shows a box without waiting; answers the box left open, or nullptr when none stays open.
+    using Shower = std::function<QWidget *(QWidget *parent, const std::string &text, const std::string &caption,
+                                           unsigned style)>;
+
+    explicit ServerNotices(QWidget *parent = nullptr);
+
+    // True when a box was raised, false when an identical one is open and the repeat was only
+    // logged.
+    bool Show(const std::string &text, const std::string &caption,
+              unsigned style = ui::BoxOk | ui::BoxIconExclamation);
+    // One line of the server's log.
+    static void Log(const std::string &line);
+
+    // How boxes are raised (the window layer's notice box unless a test says otherwise).
+    void SetShower(Shower shower) { shower_ = std::move(shower); }
+    std::size_t OpenBoxes();
+
+private:
+    void forgetClosed();
+
+    QPointer<QWidget> parent_;
+    Shower shower_;
+    std::map<std::pair<std::string, std::string>, QPointer<QWidget>> open_;
+};
+
+} // namespace orvessa

@@ -1,0 +1,8 @@
+#pragma once
+// The hardware-setup program's resources: the tool-bar pictures 850-855, 806 and 807 and the
+// frame's icon "DatabaseIcon". Registered once, before any window.
+namespace orvessa {
+
+void RegisterTarvikResources();
+
+} // namespace orvessa

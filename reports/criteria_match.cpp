@@ -1,0 +1,110 @@
+#include "reports/criteria_match.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace orvessa::reports {
+
+namespace {
+
+constexpr std::size_t kRangeLength = 31;
+
+// The pattern rules, with each (pattern position, text position) worked out once: patterns
+// with many stars would otherwise take time exponential in their length.
+class Matcher {
+public:
+    Matcher(const char *pattern, const char *text)
+        : p_(pattern), t_(text), np_(std::strlen(pattern)), nt_(std::strlen(text)),
+          memo_((np_ + 1) * (nt_ + 1), Unknown) {}
+
+    bool matchFrom(std::size_t pi, std::size_t ti) {
+        char &known = memo_[pi * (nt_ + 1) + ti];
+        if (known == Unknown)
+            known = compute(pi, ti) ? Yes : No;
+        return known == Yes;
+    }
+
+private:
+    enum : char { Unknown, Yes, No };
+
+    bool compute(std::size_t pi, std::size_t ti) {
+        const char *rest = p_ + pi;
+        if (std::strcmp(rest, "<all>") == 0)
+            return true;
+        if (std::strcmp(rest, "<none>") == 0)
+            return false;
+        while (pi < np_ && ti < nt_) {
+            if (p_[pi] == '?') {
+                ++pi, ++ti;
+            } else if (p_[pi] == '*') {
+                ++pi;
+                if (anyLaterMatch(pi, ti))
+                    return true;
+                ti = nt_; // none matched: the text counts as used up
+            } else if (p_[pi] != t_[ti]) {
+                return false;
+            } else {
+                ++pi, ++ti;
+            }
+        }
+        return pi == np_ && ti == nt_;
+    }
+
+    // The rest of the pattern against the rest of the text from each position up to the last
+    // character.
+    bool anyLaterMatch(std::size_t pi, std::size_t ti) {
+        for (std::size_t s = ti; s < nt_; ++s)
+            if (matchFrom(pi, s))
+                return true;
+        return false;
+    }
+
+    const char *p_;
+    const char *t_;
+    std::size_t np_, nt_;
+    std::vector<char> memo_;
+};
+
+// The C library's leading-integer read, held to the int range instead of overflowing.
+long LeadingInteger(const char *text) {
+    const long long v = std::strtoll(text, nullptr, 10);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<long>(v);
+}
+
+} // namespace
+
+bool MatchText(const std::string &pattern, const std::string &text) {
+    return pattern.empty() || WildMatch(pattern.c_str(), text.c_str());
+}
+
+bool WildMatch(const char *pattern, const char *text) {
+    if (!pattern || !text)
+        return true;
+    return Matcher(pattern, text).matchFrom(0, 0);
+}
+
+bool MatchNumberRange(const std::string &range, const std::string &number) {
+    return range.empty() || NumberInRange(range.c_str(), number.c_str());
+}
+
+bool NumberInRange(const char *range, const char *number) {
+    if (!range || !number)
+        return true;
+    const long value = LeadingInteger(number);
+    const std::string limited(range, strnlen(range, kRangeLength));
+    const auto dash = limited.find('-');
+    if (dash == std::string::npos) {
+        const long only = LeadingInteger(limited.c_str());
+        return value == only;
+    }
+    const std::string low = limited.substr(0, dash);
+    const std::string high = limited.substr(dash + 1);
+    const double lowValue = low.empty() ? 0.0 : std::atof(low.c_str());
+    if (value < lowValue)
+        return false;
+    return high.empty() || value <= LeadingInteger(high.c_str());
+}
+
+} // namespace orvessa::reports

@@ -1,0 +1,22 @@
+#pragma once
+// Tests of a row's value against a report criterion, as every report view uses them.
+//
+// Patterns: "?" takes any one character and "*" any run of characters, the empty run included,
+// compared case-sensitively; but a "*" reached after the whole text has been used takes
+// nothing, so "AB*" takes "ABC" and not "AB", while "A*B" takes "AB". "<all>" takes every text
+// and "<none>" none. Ranges: "100-200", "300-" (300 up), "-50" (0 to 50), "42".
+#include <string>
+
+namespace orvessa::reports {
+
+// An empty pattern takes every text; otherwise WildMatch.
+bool MatchText(const std::string &pattern, const std::string &text);
+// A null pattern or text matches.
+bool WildMatch(const char *pattern, const char *text);
+// An empty range takes every number; otherwise NumberInRange.
+bool MatchNumberRange(const std::string &range, const std::string &number);
+// The leading integer of number against the range (at most its first 31 characters); a null
+// range or text matches.
+bool NumberInRange(const char *range, const char *number);
+
+} // namespace orvessa::reports

@@ -1,0 +1,20 @@
+#include "reports/report_app_state.h"
+
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace orvessa::reports {
+
+CReportAppState &ReportApp() {
+    static CReportAppState state;
+    return state;
+}
+
+void ShowReportMessage(const std::string &text) {
+    std::fprintf(stderr, "kindrel: %s\n", text.c_str());
+    ui::messageBox(QApplication::activeWindow(), text, kReportManagerCaption, ui::BoxOk | ui::BoxIconExclamation);
+}
+
+} // namespace orvessa::reports

@@ -1,0 +1,65 @@
+#pragma once
+// The lines of a built report: at most one chunk of N lines in memory, the others in spill
+// files. Each store spills into a private folder of its own (mode 0700) under the system's
+// temporary folder, so two reports with the same tag never share files and nothing lands in
+// the current folder; the folder and its files go with the store.
+//
+// A spill file that cannot be written or read back puts the store in a failed state: it says
+// why, takes no more lines and gives no more lines, so the caller abandons the report instead
+// of printing part of it as if it were whole.
+#include "reports/spill_file.h"
+
+#include <filesystem>
+#include <string>
+
+namespace orvessa::reports {
+
+class CReportStore {
+public:
+    // chunkSize -1: [Report Manager] "FileSize" of the settings, default 200.
+    explicit CReportStore(const std::string &tag, int chunkSize = -1);
+    ~CReportStore();
+    CReportStore(const CReportStore &) = delete;
+    CReportStore &operator=(const CReportStore &) = delete;
+
+    // Appends a line; its index within its chunk, or -1 when the store is finished or failed.
+    int Add(CStringArray line);
+    // Ends the build; the count is fixed and lines can be read. False when it failed.
+    bool Finish();
+    // Line i, owned by the store and valid until the next GetAt; null before Finish, out of
+    // range, or when its chunk cannot be read back.
+    const CStringArray *GetAt(int i);
+    // The total after Finish; before it, the lines added so far.
+    int GetCount() const;
+    // Chunks read back from spill files since Finish.
+    int GetLoadCount() const { return m_nLoads; }
+
+    int GetChunkSize() const { return m_nChunkSize; }
+    // Spill files written.
+    int GetChunkCount() const { return m_nSpilled; }
+    int GetResidentLines() const { return static_cast<int>(m_chunk.size()); }
+    bool IsFinished() const { return m_nTotal >= 0; }
+    bool Failed() const { return !m_strError.empty(); }
+    const std::string &GetError() const { return m_strError; }
+    // The private folder; empty until the first spill.
+    const std::filesystem::path &GetSpillFolder() const { return m_folder; }
+
+private:
+    bool Spill(int chunkNumber);
+    bool Load(int chunkNumber);
+    std::filesystem::path SpillPath(int chunkNumber) const;
+    bool EnsureFolder();
+    void Fail(const std::string &why);
+
+    Chunk m_chunk;
+    int m_nSpilled = 0;
+    int m_nChunkSize;
+    int m_nChunkInMemory = 0;
+    std::string m_strTag;
+    int m_nTotal = -1;
+    int m_nLoads = 0;
+    std::filesystem::path m_folder;
+    std::string m_strError;
+};
+
+} // namespace orvessa::reports

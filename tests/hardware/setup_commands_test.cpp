@@ -1,0 +1,31 @@
+// The hardware-setup program's dialog commands: each one the menus and tool bar offer is
+// wired, and one whose dialog is not built yet says so in one log line and does nothing else.
+#include "dbshell/data_window.h"
+#include "dbshell/shell_menus.h"
+#include "hardware/setup_commands.h"
+#include "platform/ui/test_hooks.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvessa;
+
+TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
+    DataWindow w;
+    RespondToSetupCommands(w);
+    ui::BoxRecorder boxes;
+    for (int id : shell::ConfigurationCommands()) {
+        const bool handled = id < 137 || id > 139; // 137-139 and 150 have enablers only
+        ::testing::internal::CaptureStderr();
+        // The handler itself, past the window's rights check (nobody is logged on here).
+        const bool ran = w.TAccessWindow::command(id);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        if (id == 150 || !handled) {
+            EXPECT_FALSE(ran) << id << " has no handler";
+            continue;
+        }
+        EXPECT_TRUE(ran) << id;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << id << ": " << log;
+        EXPECT_NE(log.find("is not built yet"), std::string::npos) << id << ": " << log;
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
