@@ -203,7 +203,7 @@ void IOApm4420e::SendPointSchedules() {
     for (int slot = 1; slot <= kClearedSlots; ++slot)
         if (!used.test(static_cast<std::size_t>(slot)))
             lines.push_back(PanelLine("Q %02d-%02d;", address(), slot));
-    logLeftOut(name(), networkName(), leftOut, "point schedules whose slot is beyond 24");
+    logLeftOut(name(), networkName(), leftOut, "point schedules without a slot from 1 to 24");
     QueueReversed(lines);
     ServerServices().SetProgressText({});
 }

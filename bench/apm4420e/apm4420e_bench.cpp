@@ -248,7 +248,7 @@ void readAlone() {
     }
 }
 
-// Every reload logs the 124 points whose slots are beyond 24; the first run's line is shown,
+// Every reload logs the 124 points without a slot from 1 to 24; the first run's line is shown,
 // the rest go nowhere while the runs are timed.
 class QuietStderr {
 public:

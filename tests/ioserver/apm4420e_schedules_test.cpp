@@ -159,16 +159,17 @@ std::vector<ScheduleCase> scheduleCases() {
          [](Rig4420e &r) { r.addApmPoint("Input 4", "104", "Input"); },
          concat(scheduleClears({1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13}), {"Q 07-04;"}),
          {}},
-        {"slots beyond 24 are not sent",
+        {"slots outside 1-24 are not sent",
          {},
          [](Rig4420e &r) {
              r.addScheduledPoint("Input 24", "124", "Input", "Mornings");
              r.addScheduledPoint("Input 30", "130", "Input", "Mornings");
              r.addScheduledPoint("Output 16", "316", "Output", "Mornings");
+             r.addScheduledPoint("Spare", "0", "Input", "Mornings");
          },
          concat(scheduleClears({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), {"Q 07-24;A"}),
          {{24, "A"}},
-         "North@Lobby: 2 point schedules whose slot is beyond 24 not sent\n"},
+         "North@Lobby: 3 point schedules without a slot from 1 to 24 not sent\n"},
     };
 }
 
