@@ -87,12 +87,14 @@ Result Cursor::Impl::fetch(bool forward, int limit) {
             const bool fromCurrent = field == desc().keyCount;
             r = readRows(forward, field, fromCurrent, limit - aheadCount + (fromCurrent ? 2 : 1), check);
         }
-        if (r == kOk && aheadCount == 0)
+        if (r == kOk && aheadCount < limit)
             r = checkNonePassed(forward, nullptr, check.mark(), check); // the end: is it the file's end?
     }
     if (ownRead)
         file->exec("COMMIT", "read");
-    // The rows before a damaged one are given; the next read meets the damaged row again.
+    // Fewer rows than asked: this read saw the end of the answer, and so does the next step
+    // while nothing has been written since.
+    aheadEndsAnswer = r == kOk && aheadCount < limit;
     if (r == kIndexOutOfDate && check.rowDamaged() && aheadCount > 0)
         r = kOk;
     if (r != kOk)
@@ -230,6 +232,9 @@ Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
     Result r = kOk;
     if (!forward) {
         r = fetch(false, 1);
+    } else if (aheadIndex >= aheadCount && aheadEndsAnswer && aheadGeneration == file->generation().value &&
+               aheadVersion >= 0 && dataVersion() == aheadVersion) {
+        aheadCount = aheadIndex = 0; // the end seen by the last read stands
     } else if (aheadIndex >= aheadCount || aheadGeneration != file->generation().value) {
         r = fetch(true, chunk);
         chunk = std::min(chunk * 4, kMaxReadAhead);

@@ -43,6 +43,7 @@ struct Cursor::Impl {
     // the current row was, if it came from a read-ahead (-1 otherwise): a row read while
     // nothing has changed since is certainly still there.
     long long aheadVersion = -1, rowVersion = -1;
+    bool aheadEndsAnswer = false; // the read-ahead holds the last rows of the answer
     std::uint64_t rowGeneration = 0;
     int chunk = 0;
 
@@ -63,7 +64,10 @@ struct Cursor::Impl {
     Result checkWritable(const char *operation) const;
     Result beginWrite(const char *operation);
     Result endWrite(Result result, bool keepOpen);
-    void dropReadAhead() { aheadCount = aheadIndex = 0; }
+    void dropReadAhead() {
+        aheadCount = aheadIndex = 0;
+        aheadEndsAnswer = false;
+    }
     long long dataVersion();
     void bindParams(sqlite3_stmt *stmt) const;
     void bindKey(sqlite3_stmt *stmt, int firstParam, const std::uint8_t *record, int keyFields) const;
