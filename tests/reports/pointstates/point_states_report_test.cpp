@@ -40,10 +40,14 @@ void AddMember(ConfigurationSite &s, const std::string &group, const Point &p, c
     s.Add<pxPointGroup>({{"Name", group}, {"Point", p.name}, {"APM", p.apm}, {"Network", p.network}, {"Type", type}});
 }
 
-// The block of one point: three lines and a blank one.
+// The block of one point: three lines and a blank one, trailing blanks cut as BodyLines cuts
+// them.
 std::vector<std::string> Block(const Point &p, const std::string &state) {
-    return {Columns("Network: " + p.network, "Type : " + p.type), Columns("APM    : " + p.apm, "State: " + state),
-            "Point  : " + p.name, ""};
+    std::vector<std::string> block = {Columns("Network: " + p.network, "Type : " + p.type),
+                                      Columns("APM    : " + p.apm, "State: " + state), "Point  : " + p.name, ""};
+    for (std::string &line : block)
+        line.erase(line.find_last_not_of(' ') + 1);
+    return block;
 }
 
 // The point names the report lists, in its order.
@@ -67,8 +71,8 @@ ui::ComboBox *List(V &view, int id) { return view.control<ui::ComboBox>(id); }
 class PointStates : public ::testing::TestWithParam<Engine> {};
 
 // Doors take the state word of their code; inputs and outputs the names their rows give to
-// open (2) and closed (1), else the state word ("unknown" for 0). A point of another type, or
-// an input without its row, is not listed.
+// open (2) and closed (1), else the state word ("unknown" for 0; code 14 has none). A point of
+// another type, or an input without its row, is not listed.
 TEST_P(PointStates, EachPointWithItsStateTextInKeyOrder) {
     SKIP_WITHOUT_SQL_SERVER(GetParam());
     ConfigurationSite s(GetParam());
@@ -76,8 +80,9 @@ TEST_P(PointStates, EachPointWithItsStateTextInKeyOrder) {
         lobby{"Lobby Motion", "East", "P1", "Input", "0"}, orphan{"Orphan Input", "East", "P1", "Input", "2"},
         reader{"Reader 1", "East", "P1", "Reader", "1"}, siren{"Siren", "West", "P2", "Output", "2"},
         smoke{"Smoke", "East", "P1", "Input", "2"}, strobe{"Strobe", "West", "P2", "Output", "7"},
-        window{"Window", "East", "P1", "Input", "1"};
-    AddPoints(s, {window, strobe, smoke, siren, reader, orphan, lobby, front, back});
+        window{"Window", "East", "P1", "Input", "1"}, fire{"Fire Door", "East", "P1", "Access", "12"},
+        gate{"Gate", "West", "P2", "Access", "14"};
+    AddPoints(s, {window, strobe, smoke, siren, reader, orphan, lobby, front, back, fire, gate});
     AddInput(s, lobby, "Moving", "Still");
     AddInput(s, smoke, "Smoke!", "Clear air");
     AddInput(s, window, "Ajar", "Shut");
@@ -91,7 +96,9 @@ TEST_P(PointStates, EachPointWithItsStateTextInKeyOrder) {
     ASSERT_EQ(recorder.pages(), 1);
     std::vector<std::string> expected = {"Search Criteria:", "     Point Type(s): Access  Input  Output", ""};
     for (const auto &[point, state] : std::vector<std::pair<Point, std::string>>{{back, "door ajar"},
+                                                                                {fire, "point failed"},
                                                                                 {front, "locked"},
+                                                                                {gate, ""},
                                                                                 {lobby, "unknown"},
                                                                                 {siren, "Sounding"},
                                                                                 {smoke, "Smoke!"},
