@@ -7,6 +7,7 @@
 #include "custlib/pxbox.h"
 #include "platform/ui/dialog.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -21,9 +22,12 @@ constexpr QSize kViewSize(420, 300);
 const orvessa::ui::DialogResource kResource{
     7301, "Bench", {{kListId, orvessa::ui::ControlKind::Placeholder, "", 0, 0, kViewSize.width(), kViewSize.height()}}};
 
-// Every page drawn once, from the first row to the last.
-void scrollEndToEnd(QAbstractItemView &view) {
+// Every page drawn once, from the first row to the last (the rows laid out first).
+void scrollEndToEnd(benchmark::State &state, QAbstractItemView &view) {
+    QApplication::processEvents();
     QScrollBar *bar = view.verticalScrollBar();
+    if (bar->maximum() < bench::kRows / 2)
+        state.SkipWithError("the rows are not laid out for scrolling");
     for (int value = 0;; value += bar->pageStep()) {
         bar->setValue(std::min(value, bar->maximum()));
         view.viewport()->repaint();
@@ -50,7 +54,7 @@ void ListBoxWindScroll_ours(benchmark::State &state) {
         list->InsertColumn(0, QStringLiteral("Name"), 200);
         dialog.show();
         list->FillAll();
-        scrollEndToEnd(*list);
+        scrollEndToEnd(state, *list);
         if (list->GetCount() != bench::kRows)
             state.SkipWithError("the window does not hold every row");
     }
@@ -69,7 +73,7 @@ void ListBoxWindScroll_baseline(benchmark::State &state) {
         view.resize(kViewSize);
         view.show();
         view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-        scrollEndToEnd(view);
+        scrollEndToEnd(state, view);
     }
 }
 
@@ -83,7 +87,7 @@ void ListBoxWindColumns_ours(benchmark::State &state) {
         dialog.show();
         list->AddStrings(rows);
         list->SetSelIndex(0);
-        scrollEndToEnd(*list);
+        scrollEndToEnd(state, *list);
     }
 }
 
@@ -104,7 +108,7 @@ void ListBoxWindColumns_baseline(benchmark::State &state) {
         view.resize(kViewSize);
         view.show();
         view.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-        scrollEndToEnd(view);
+        scrollEndToEnd(state, view);
     }
 }
 

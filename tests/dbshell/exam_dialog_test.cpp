@@ -2,6 +2,7 @@
 // "network" table in the hardware-setup program's own windows, with operators that hold the
 // right to change networks and operators that do not.
 #include "dbshell/error_dialog.h"
+#include "dbshell/msg_dialog.h"
 #include "tests/dbshell/shell_window_fixture.h"
 #include "tools/config-sample/sample_network_list.h"
 
@@ -302,4 +303,20 @@ TEST(ErrorDialog, AMessagesCaptionIsItsGroupsFirstString) {
     EXPECT_STREQ(assigned.Text(), "Doors");
     char text[256];
     EXPECT_STREQ(messages.GetResString(text, sizeof text, 743), "A Card already exists with this Number.");
+}
+
+// The commander's operator logs off: the open list closes, a notice of work in hand stays until
+// its work ends.
+TEST_F(ExamDialogTest, LoggingOffClosesTheListButNotANoticeOfWorkInHand) {
+    SampleNetworkList &d = open("CHANGER", {"Annex"});
+    TMsgDialog notice(&window(), "Renaming APM...", "Updating Data...", 8);
+    notice.create();
+    window().EvOperatorChanged(std::string());
+    ASSERT_TRUE(waitFor([&] { return !d.isVisible(); }));
+    EXPECT_EQ(d.closeCode(), ui::IdCancel);
+    QTest::qWait(20);
+    EXPECT_TRUE(notice.isVisible());
+    notice.EndWork();
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_TRUE(window().isEnabled());
 }
