@@ -3,12 +3,16 @@
 // and what the dispatch hands on to the parts still to come.
 #include "ioserver/command_intake.h"
 #include "ioserver/command_parser.h"
+#include "ioserver/io_debug_window.h"
+#include "ioserver/port_window.h"
 #include "ioserver/server_messages.h"
 #include "ioserver/server_notices.h"
 #include "ioserver/traffic_display.h"
 #include "platform/ipc/mailslot.h"
 #include "recording_window.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -92,6 +96,25 @@ TEST_F(ServerCommands, TheMailslotIsDrainedOnTheFourthTickAndEqualTextsInOneDrai
     drain();
     EXPECT_EQ(targets(w.dispatched), std::vector<std::string>{"@A@P1"}) << "the next drain runs it again";
     w.SetProgramTraffic(nullptr);
+}
+
+TEST(ServerCommandTraffic, ThePortTrafficWindowOpenedFromTheFrameShowsTheCommandsTaken) {
+    ServerRig rig({}, "[Ports]\nCOM1=/nonexistent/a\n");
+    ServerRig::addComPort("COM1", "Serial");
+    IOServerWindow &w = startRecording(rig);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w.FindPortWindow("COM1")->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    w.mdiArea()->setActiveSubWindow(sub);
+    w.command(IOServerWindow::CM_DISPLAY_WINDOW);
+    auto *traffic = dynamic_cast<IODebugWindow *>(w.FindPortWindow("COM1")->port().trafficWindow());
+    ASSERT_NE(traffic, nullptr);
+    EXPECT_EQ(w.ProgramTraffic(), traffic);
+    ASSERT_TRUE(send(commandFor("P1")));
+    rig.tick(4);
+    EXPECT_NE(traffic->toPlainText().toStdString().find("Mail Slot - " + commandFor("P1") + "\n"), std::string::npos)
+        << traffic->toPlainText().toStdString();
+    traffic->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ProgramTraffic() == nullptr; }, 2000)) << "let go once closed";
 }
 
 TEST_F(ServerCommands, ADrainTakesAtMostItsShareAndTheRestWaitsForTheNext) {
