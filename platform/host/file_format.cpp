@@ -7,6 +7,7 @@
 
 #include <QImageWriter>
 #include <QSaveFile>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -40,6 +41,8 @@ bool describesTiff(const FileDescriptor *d) {
 extern "C" {
 
 HOST_EXPORT std::int32_t TORFFL32_1(FileDescriptor *descriptor, const char *name, std::int32_t) {
+    if (descriptor && descriptor->module && strcasecmp(descriptor->module, kTiffModule) != 0)
+        std::fprintf(stderr, "orvessa host: the file-format module %s is not supported\n", descriptor->module);
     if (!describesTiff(descriptor) || !name || !*name || openFiles().count(descriptor))
         return -1;
     OpenFile open;

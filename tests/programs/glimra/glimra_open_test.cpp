@@ -135,6 +135,18 @@ TEST_F(PluginTest, WithoutZogIniTheDefaultsHold) {
     EXPECT_FALSE(std::filesystem::exists(site.root() / "ZOG.INI"));
 }
 
+TEST_F(PluginTest, FactoryAdjustmentsAreReadAtOpen) {
+    for (const Build &b : kBuilds) {
+        load(b.plugin);
+        ASSERT_EQ(plugin().AcqOpen(), 0) << b.name;
+        const auto reads = calls("ZOV_GetDefaultAdjustment");
+        const bool older = b.name == std::string("glimraNT");
+        EXPECT_EQ(reads.size(), older ? 24u : 42u) << b.name << ": 2 standards, 3 input types, each index";
+        EXPECT_EQ(reads.back().text(), older ? "ZOV_GetDefaultAdjustment(1, 2, 3)" : "ZOV_GetDefaultAdjustment(1, 2, 6)")
+            << b.name;
+    }
+}
+
 TEST_F(PluginTest, EachLibraryExportsItsCallsAndCarriesItsIdentification) {
     for (const Build &b : kBuilds) {
         load(b.plugin);
