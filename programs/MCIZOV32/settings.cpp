@@ -8,6 +8,9 @@
 #include "platform/ui/dialog.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace orvessa::mcizov {
 
@@ -93,12 +96,33 @@ void Command(ui::Dialog *dialog, int id) {
         ToggleControlBit(dialog, id);
 }
 
+// The seven small groups in two columns and the video control group across both under them, so
+// the dialog fits a small screen (the window layer stacks groups one under the other).
+void ArrangeGroups(QDialog *dialog) {
+    auto *outer = qobject_cast<QVBoxLayout *>(dialog->layout());
+    const QList<QGroupBox *> boxes = dialog->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly);
+    if (!outer || boxes.size() != 8)
+        return;
+    const int at = outer->indexOf(boxes.front());
+    auto *grid = new QGridLayout;
+    grid->setSpacing(outer->spacing());
+    for (int i = 0; i < 8; ++i) {
+        outer->removeWidget(boxes[i]);
+        if (i < 7)
+            grid->addWidget(boxes[i], i % 4, i / 4);
+        else
+            grid->addWidget(boxes[i], 4, 0, 1, 2);
+    }
+    outer->insertLayout(at, grid);
+}
+
 // The dialog hands its set-up and every click to ConfigDlgProc, as its procedure.
 class ConfigDialog : public ui::Dialog {
 public:
     ConfigDialog(QWidget *parent, Field parameter)
         : ui::Dialog(parent, ConfigDialogResource()), parameter_(parameter) {
         setObjectName(kConfigDialogName);
+        ArrangeGroups(this);
         for (const ui::ControlSpec &c : ConfigDialogResource().controls)
             if (c.id != ui::IdNone)
                 respond(c.id, ui::Notify::Clicked, [this, id = c.id] { ConfigDlgProc(this, kCommand, id, 0); });
