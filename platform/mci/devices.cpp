@@ -196,6 +196,7 @@ Field closeDevice(unsigned deviceId, std::uint32_t flags, Field *block) {
 }
 
 int configureDevice(std::string_view deviceName, Field parentWindow, Field *answer) {
+    const CallScope call;
     std::string params;
     int error = 0;
     DriverModule *module = driverFor(deviceName, params, error);
@@ -225,6 +226,7 @@ unsigned deviceIdOf(std::string_view alias) {
 }
 
 void closeAllDevices() {
+    const CallScope call;
     LayerState &layer = LayerState::get();
     while (!layer.devices.empty())
         closeDevice(layer.devices.front().id, 0, nullptr);

@@ -51,12 +51,16 @@ void notifyCaller(Field callback, unsigned deviceId, NotifyStatus status) {
         return;
     }
     layer.pending.push_back({callback, deviceId, status});
-    if (layer.commandDepth == 0)
-        deliverPendingNotices();
+    if (layer.callDepth == 0) {
+        const CallScope delivery; // outside any call of the layer: delivered at once
+    }
 }
 
-void deliverPendingNotices() {
+CallScope::~CallScope() {
     LayerState &layer = LayerState::get();
+    if (--layer.callDepth > 0)
+        return;
+    ++layer.callDepth; // a callback's own commands deliver theirs here, in order
     while (!layer.pending.empty()) {
         const PendingNotice notice = layer.pending.front();
         layer.pending.erase(layer.pending.begin());
@@ -66,6 +70,7 @@ void deliverPendingNotices() {
         const NotifyTarget::Callback callback = it->second; // the callback may end its own target
         callback(notice.deviceId, notice.status);
     }
+    --layer.callDepth;
 }
 
 } // namespace orvessa::mci

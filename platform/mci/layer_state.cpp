@@ -113,13 +113,7 @@ const Command *LayerState::commandFor(const Device &device, std::string_view ver
 }
 
 Field callDriver(const DriverModule &module, std::uintptr_t driverId, unsigned message, Field param1, Field param2) {
-    LayerState &layer = LayerState::get();
-    ++layer.commandDepth;
-    const Field answer = module.entry(driverId, module.handle, message, param1, param2);
-    --layer.commandDepth;
-    if (layer.commandDepth == 0)
-        deliverPendingNotices();
-    return answer;
+    return module.entry(driverId, module.handle, message, param1, param2);
 }
 
 } // namespace orvessa::mci

@@ -53,8 +53,8 @@ public:
     std::map<Field, NotifyTarget::Callback> targets;
     Field nextHandle = 1;
 
-    // Notices asked for while a driver works wait here until it answers.
-    int commandDepth = 0;
+    // Notices asked for during a call of the layer wait here until the call is done.
+    int callDepth = 0;
     std::vector<PendingNotice> pending;
 
     Device *deviceById(unsigned id);
@@ -67,8 +67,18 @@ private:
     CommandTable layerTable_;
 };
 
-// Sends a driver message or command and delivers the notices it asked for afterwards.
+// Sends a driver message or command.
 Field callDriver(const DriverModule &module, std::uintptr_t driverId, unsigned message, Field param1, Field param2);
-void deliverPendingNotices();
+
+// Held by each of the layer's calls: the notices its commands asked for reach their callbacks
+// when the outermost call is done, its answer given, so a callback may send commands of its own
+// (even close the device) without pulling anything from under the call.
+class CallScope {
+public:
+    CallScope() { ++LayerState::get().callDepth; }
+    ~CallScope();
+    CallScope(const CallScope &) = delete;
+    CallScope &operator=(const CallScope &) = delete;
+};
 
 } // namespace orvessa::mci

@@ -88,6 +88,7 @@ bool isDriverMessage(unsigned message) { return message >= kDriverLoad && messag
 } // namespace
 
 int sendString(std::string_view command, std::string *answer, std::size_t answerSize, Field callback) {
+    const CallScope call;
     if (answer)
         answer->clear();
     if (command.size() > kLongestCommand)
@@ -120,6 +121,7 @@ int sendString(std::string_view command, std::string *answer, std::size_t answer
 }
 
 Field sendCommand(unsigned deviceId, unsigned message, std::uint32_t flags, Field *block) {
+    const CallScope call;
     if (message == kOpenCommand) {
         auto *open = reinterpret_cast<OpenParams *>(block);
         if (!open || !(flags & kOpenType) || !open->type)

@@ -101,6 +101,23 @@ TEST_F(ProtocolTest, ABlockHoldsTheCallbackThenTheItemsInTableOrder) {
     EXPECT_EQ(messages(), "command 2389\n") << "a direct send reaches the driver as it is";
 }
 
+// The notice comes once the command has answered, so a callback may even close the device whose
+// table the command was read from.
+TEST_F(ProtocolTest, ACallbackHearsAfterTheAnswerAndMayCloseTheDevice) {
+    send("open recorder alias a");
+    std::vector<std::string> seen;
+    NotifyTarget target([&](unsigned device, NotifyStatus status) {
+        seen.push_back("notice " + std::to_string(device) + (status == NotifyStatus::Successful ? " ok" : " failed"));
+        seen.push_back("close " + std::to_string(sendString("close a")));
+    });
+    std::string answer;
+    EXPECT_EQ(sendString("jump a count 5 notify", &answer, 256, target.handle()), 0);
+    EXPECT_EQ(answer, "5");
+    EXPECT_EQ(seen, (std::vector<std::string>{"notice 1 ok", "close 0"}));
+    EXPECT_EQ(deviceIdOf("a"), 0u);
+    EXPECT_NE(messages().find("disable\nfree\n"), std::string::npos);
+}
+
 TEST_F(ProtocolTest, TheLayersOwnCommandsReachTheDriverOfEveryDevice) {
     send("open recorder alias a");
     messages();
