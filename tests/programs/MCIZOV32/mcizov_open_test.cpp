@@ -42,6 +42,26 @@ TEST_F(OpenTest, TheVideoWindowIsAHiddenUntitledBoardViewWithTheVideoOnItsClient
     EXPECT_EQ(send("status v autowin"), "14");
 }
 
+TEST_F(OpenTest, WithAParentTheWindowIsItsChildOrAWindowOfItsOwnAtItsCorner) {
+    QWidget parent;
+    parent.setGeometry(200, 100, 400, 300);
+    const std::string handle = std::to_string(mci::windowHandle(&parent));
+    ASSERT_EQ(send("open overlay alias v parent " + handle + " style child"), "1");
+    QWidget *window = displayWindow();
+    EXPECT_EQ(window->parentWidget(), &parent);
+    EXPECT_FALSE(window->isWindow());
+    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    send("close v");
+    ASSERT_EQ(send("open overlay alias v parent " + handle), "1");
+    window = displayWindow();
+    EXPECT_EQ(window->parentWidget(), &parent);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    send("close v");
+    ASSERT_EQ(send("open overlay alias v style popup"), "1");
+    EXPECT_TRUE(displayWindow()->windowFlags() & Qt::FramelessWindowHint);
+}
+
 TEST_F(OpenTest, AnOpenThatFailsLeavesNoDeviceAndNoWindow) {
     struct Case {
         const char *command;
