@@ -257,6 +257,13 @@ TEST_P(SystemConfiguration, ListsNarrowByNetworkAndApm) {
         if (t.text.rfind("Net : ", 0) == 0)
             apms.push_back(t.text.substr(6));
     EXPECT_EQ(apms, (Lines{"N1", "N2"})) << "both APMs named Gate";
+    for (const auto &[list, choice] : std::vector<std::pair<int, std::string>>{
+             {V::kPointList, "In3"}, {V::kApmList, "Dock"}, {V::kNetworkList, "N1"}}) {
+        PrintReportTo(view, both);
+        ASSERT_TRUE(view.IsBuilt());
+        Choose(List(view, list), choice);
+        EXPECT_FALSE(view.IsBuilt()) << "choosing " << choice << " discards the built report";
+    }
 
     Choose(List(view, V::kNetworkList), "N2");
     EXPECT_EQ(ListLines(List(view, V::kApmList)), (Lines{"<all>", "<none>", "Gate"}));

@@ -189,8 +189,10 @@ TEST_P(PointStates, NetworkAndGroupNarrowTheListsAndTheReport) {
     EXPECT_EQ(Listed(inGroup), (Lines{"A", "B"})) << "D's member row has another type; F is in no group";
     EXPECT_EQ(BodyLines(inGroup, 1)[1], "     Network: North");
     EXPECT_EQ(BodyLines(inGroup, 1)[2], "     Point Group: G1");
+    ASSERT_TRUE(view.IsBuilt());
 
     Choose(List(view, V::kPointGroupList), "<all>");
+    EXPECT_FALSE(view.IsBuilt()) << "a criteria change discards the built report";
     EXPECT_EQ(ListLines(List(view, V::kPointNameList)), (Lines{"<all>", "A", "B", "D", "F"}))
         << "the point names of the network again";
     EXPECT_EQ(List(view, V::kNetworkList)->GetSelString().toStdString(), "North");
@@ -198,7 +200,9 @@ TEST_P(PointStates, NetworkAndGroupNarrowTheListsAndTheReport) {
     PrintReportTo(view, wholeNetwork);
     EXPECT_EQ(Listed(wholeNetwork), (Lines{"A", "B", "D", "F"}));
 
+    ASSERT_TRUE(view.IsBuilt());
     Choose(List(view, V::kPointNameList), "D");
+    EXPECT_FALSE(view.IsBuilt()) << "choosing a point name discards the built report";
     auto onePoint = CellRecorder(100, 60);
     PrintReportTo(view, onePoint);
     EXPECT_EQ(Listed(onePoint), (Lines{"D"}));
