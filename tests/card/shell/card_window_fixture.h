@@ -10,6 +10,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/operator_password.h"
+#include "custlib/badging_settings.h"
 #include "custlib/general_options.h"
 #include "custlib/logon_dialog.h"
 #include "dbshell/data_frame.h"

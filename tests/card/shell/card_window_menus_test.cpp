@@ -2,6 +2,7 @@
 // pop-ups by the coarse bits, everything held back while the badge designer starts, the help
 // context of each item, the switches to the other programs and what 101 opens.
 #include "card/shell/prefs_dialog.h"
+#include "dbshell/shell_program.h"
 #include "platform/ipc/window_registry.h"
 #include "tests/card/shell/card_window_fixture.h"
 
@@ -193,10 +194,14 @@ TEST_F(CardWindowTest, DownloadingOpensThePreferencesNeverTheAboutBox) {
 
 TEST_F(CardWindowTest, TheWindowMenuStartsHardwareSetupAndTheCommander) {
     writeIni("[Network]\nServerName=\nNetworked=N\n");
-    LaunchRecorder w;
-    w.command(card::CmToHardwareSetup);
-    w.command(card::CmToCommander);
-    w.command(card::CmNothing);
-    EXPECT_EQ(w.started, (std::vector<std::string>{"Hardware Class | tarvik.EXE | Hardware Setup | 1",
-                                                   "ZandrelWindow | bravoc.EXE | Commander | 1"}));
+    SetRunningShellProgram(&CardProgram());
+    {
+        LaunchRecorder w;
+        w.command(card::CmToHardwareSetup);
+        w.command(card::CmToCommander);
+        w.command(card::CmNothing);
+        EXPECT_EQ(w.started, (std::vector<std::string>{"Hardware Class | tarvik.EXE | Hardware Setup | 1",
+                                                       "ZandrelWindow | bravoc.EXE | Commander | 1"}));
+    }
+    SetRunningShellProgram(nullptr);
 }

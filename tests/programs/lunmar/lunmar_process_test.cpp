@@ -88,21 +88,29 @@ bool captionIs(const std::string &caption) {
 TEST(LunmarProcess, TheCommandersOperatorOrNobodyWithoutALogon) {
     struct Case {
         const char *name;
+        const char *network;
         const char *user;
         const char *caption;
+        const char *route;
     };
     const Case cases[] = {
-        {"ALICE at the commander", "ALICE", "Access Control - USER: ALICE"},
-        {"nobody at the commander of a lone computer", "", "Access Control"},
-        {"an operator the table does not know", "ghost", "Access Control - USER: ghost"},
+        {"ALICE at the commander", "Networked=N\n", "ALICE", "Access Control - USER: ALICE",
+         "sends its commands to \\\\.\\mailslot\\messages"},
+        {"nobody at the commander of a lone computer", "Networked=N\n", "", "Access Control",
+         "sends its commands to \\\\.\\mailslot\\messages"},
+        {"an operator the table does not know", "Networked=N\n", "ghost", "Access Control - USER: ghost",
+         "sends its commands to \\\\.\\mailslot\\messages"},
+        // "Y" opens TCP/IP mode, but reads 0 as the networked number: nobody is fine.
+        {"TCP/IP mode", "Networked=Y\nTCPIP=1\nServerAddress=127.0.0.1\n", "", "Access Control",
+         "sends its commands by datagram to 127.0.0.1, port 124"},
     };
     for (const Case &c : cases) {
-        Site site("Networked=N\n");
+        Site site(c.network);
         CommanderStation station(c.user, 0x11);
         Program lunmar(LUNMAR_PROGRAM);
         EXPECT_TRUE(captionIs(c.caption)) << c.name << ": caption \"" << cardProgramCaption() << "\"\n"
                                           << lunmar.read();
-        EXPECT_TRUE(lunmar.says("sends its commands to \\\\.\\mailslot\\messages")) << c.name << "\n" << lunmar.read();
+        EXPECT_TRUE(lunmar.says(c.route)) << c.name << "\n" << lunmar.read();
         EXPECT_EQ(lunmar.read().find("Please Logon"), std::string::npos) << c.name << ": no logon box";
         EXPECT_TRUE(lunmar.running()) << c.name;
     }
