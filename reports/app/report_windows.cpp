@@ -1,5 +1,6 @@
 // The report windows built so far; the other reports' commands stay disabled until theirs come.
 #include "reports/app/report_app.h"
+#include "reports/cards/card_report_windows.h"
 #include "reports/operator/operator_report.h"
 
 namespace orvessa::reports {
@@ -9,6 +10,7 @@ void RegisterReportWindows(CReportApp &app) {
                                            const std::string &folder = app.Settings().currentDatabaseDir;
                                            return new COperator(frame, folder.empty() ? nullptr : folder.c_str());
                                        }});
+    RegisterCardReportWindows(app);
 }
 
 } // namespace orvessa::reports
