@@ -51,30 +51,70 @@ int CompareCardKeys(const std::string &a, const std::string &b) {
 
 CCardSortView::~CCardSortView() = default;
 
-const std::string &CCardSortView::KeyAt(int position) const {
-    return m_sortKeys[m_pSortIndex[static_cast<std::size_t>(position)]];
+CCardSortView::SortKey CCardSortView::MakeKey(const std::string &key, std::vector<std::string> &wholeKeys) {
+    SortKey k;
+    for (std::size_t p = 0; p < 16; ++p) {
+        const std::uint64_t byte = p < key.size() ? static_cast<unsigned char>(key[p]) : 0;
+        (p < 8 ? k.high : k.low) = ((p < 8 ? k.high : k.low) << 8) | byte;
+    }
+    k.number = LeadingNumber(key);
+    const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+    k.start = key.empty() || first < '0' ? 0 : first <= '9' ? 1 : 2;
+    if (key.size() > 16) {
+        wholeKeys.push_back(key);
+        k.whole = static_cast<std::uint32_t>(wholeKeys.size());
+    }
+    return k;
 }
 
-int CCardSortView::CompareByText(int i, int j) { return CompareBytes(KeyAt(i), KeyAt(j)); }
+// Bytes: the packed first 16, then, where those agree, the whole keys.
+int CCardSortView::CompareByText(int i, int j) {
+    const SortKey &a = m_sortKeys[static_cast<std::size_t>(i)], &b = m_sortKeys[static_cast<std::size_t>(j)];
+    if (a.high != b.high)
+        return a.high < b.high ? -1 : 1;
+    if (a.low != b.low)
+        return a.low < b.low ? -1 : 1;
+    if (!a.whole || !b.whole)
+        return a.whole ? 1 : b.whole ? -1 : 0; // the one of 16 bytes is the other's beginning
+    return CompareBytes(m_wholeKeys[a.whole - 1], m_wholeKeys[b.whole - 1]);
+}
 
-int CCardSortView::CompareByNumber(int i, int j) { return CompareNumbers(KeyAt(i), KeyAt(j)); }
+int CCardSortView::CompareByNumber(int i, int j) {
+    const long long a = m_sortKeys[static_cast<std::size_t>(i)].number;
+    const long long b = m_sortKeys[static_cast<std::size_t>(j)].number;
+    return a > b ? 1 : a < b ? -1 : 0;
+}
 
+// A key that begins with a digit against one that does not: their first bytes decide, as
+// bytes; two that begin with digits: their numbers. Then the store's order.
 int CCardSortView::CompareLines(int i, int j) {
-    const bool numbers = StartsWithDigit(KeyAt(i)) && StartsWithDigit(KeyAt(j));
-    const int byKey = numbers ? CompareByNumber(i, j) : CompareByText(i, j);
+    const std::size_t a = m_pSortIndex[static_cast<std::size_t>(i)], b = m_pSortIndex[static_cast<std::size_t>(j)];
+    const std::uint8_t startA = m_sortKeys[static_cast<std::size_t>(i)].start;
+    const std::uint8_t startB = m_sortKeys[static_cast<std::size_t>(j)].start;
+    int byKey;
+    if (startA != startB)
+        byKey = startA < startB ? -1 : 1;
+    else
+        byKey = startA == 1 ? CCardSortView::CompareByNumber(i, j) : CCardSortView::CompareByText(i, j);
     if (byKey != 0)
         return byKey;
-    const std::size_t a = m_pSortIndex[static_cast<std::size_t>(i)], b = m_pSortIndex[static_cast<std::size_t>(j)];
     return a > b ? 1 : a < b ? -1 : 0;
 }
 
 void CCardSortView::SwapLines(int i, int j) {
     std::swap(m_pSortIndex[static_cast<std::size_t>(i)], m_pSortIndex[static_cast<std::size_t>(j)]);
+    if (!m_sortKeys.empty())
+        std::swap(m_sortKeys[static_cast<std::size_t>(i)], m_sortKeys[static_cast<std::size_t>(j)]);
+}
+
+void CCardSortView::ForgetKeys() {
+    std::vector<SortKey>().swap(m_sortKeys);
+    std::vector<std::string>().swap(m_wholeKeys);
 }
 
 void CCardSortView::DropSort() {
     m_pSortIndex.clear();
-    m_sortKeys.clear();
+    ForgetKeys();
     m_pSortedLines.reset();
     m_pSortedStore = nullptr;
 }
@@ -94,7 +134,7 @@ void CCardSortView::SortCardLines(CReportStore &store, std::size_t column, const
         if (starts[s] < last && last < n)
             SortLines(static_cast<int>(starts[s]), static_cast<int>(last));
     }
-    m_sortKeys = {};
+    ForgetKeys();
     if (sizes.empty())
         return;
     m_pSortedLines = std::make_unique<CSortedLines>(store, m_pSortIndex, sizes);
@@ -114,18 +154,18 @@ bool CCardSortView::ReadKeys(CReportStore &store, std::size_t column, std::vecto
             sizes.resize(n);
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "kindrel: no memory for the keys of %zu report lines; they stay unsorted\n", n);
-        m_sortKeys = {};
+        ForgetKeys();
         sizes = {};
         return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const CStringArray *line = store.GetAt(static_cast<int>(i));
         if (!line) {
-            m_sortKeys = {};
+            ForgetKeys();
             sizes = {};
             return false;
         }
-        m_sortKeys[i] = column < line->size() ? CardSortKey((*line)[column]) : std::string();
+        m_sortKeys[i] = MakeKey(column < line->size() ? CardSortKey((*line)[column]) : std::string(), m_wholeKeys);
         if (copy)
             sizes[i] = EncodedLineSize(*line);
     }

@@ -13,6 +13,7 @@
 #include "reports/cards/sorted_lines.h"
 #include "reports/print_view.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +60,23 @@ protected:
     std::vector<std::size_t> m_pSortIndex;
 
 private:
-    const std::string &KeyAt(int position) const;
-    bool ReadKeys(CReportStore &store, std::size_t column, std::vector<std::uint32_t> &sizes);
+    // A line's key as the comparisons read it: its first 16 bytes packed big-endian (so two
+    // integer comparisons order them as bytes), its leading number, and where it starts
+    // (below the digits, a digit, above them), which is what decides between a number and a
+    // name. Keys of more than 16 bytes (letters beyond ASCII) keep their whole text aside.
+    struct SortKey {
+        std::uint64_t high = 0, low = 0;
+        long long number = 0;
+        std::uint32_t whole = 0; // 1 + index into m_wholeKeys, or 0
+        std::uint8_t start = 0;
+    };
 
-    std::vector<std::string> m_sortKeys; // by store line, while a sort runs
+    static SortKey MakeKey(const std::string &key, std::vector<std::string> &wholeKeys);
+    bool ReadKeys(CReportStore &store, std::size_t column, std::vector<std::uint32_t> &sizes);
+    void ForgetKeys();
+
+    std::vector<SortKey> m_sortKeys; // by position, moving with it, while a sort runs
+    std::vector<std::string> m_wholeKeys;
     CReportStore *m_pSortedStore = nullptr;
     std::unique_ptr<CSortedLines> m_pSortedLines;
 };

@@ -12,16 +12,20 @@ namespace orvessa::reports {
 
 namespace {
 
-constexpr std::size_t kReadWindow = 64 * 1024;
+// Regions of at least this many bytes, at most so many of them, written in pieces of this size.
+constexpr std::uint64_t kRegionBytes = 256 * 1024;
+constexpr std::uint64_t kMostRegions = 256;
+constexpr std::size_t kWriteBytes = 32 * 1024;
 
+// Little-endian, whatever the host.
 void PutCount(std::string &out, std::size_t n) {
     const auto v = static_cast<std::uint32_t>(n);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    out.append(bytes, 4);
 }
 
-void Encode(const CStringArray &line, std::string &out) {
-    out.clear();
+void EncodeAppend(const CStringArray &line, std::string &out) {
     PutCount(out, line.size());
     for (const std::string &text : line) {
         PutCount(out, text.size());
@@ -87,16 +91,12 @@ CSortedLines::CSortedLines(CReportStore &store, const std::vector<std::size_t> &
         Fail("the line sizes do not fit the order");
         return;
     }
-    m_offsets.resize(order.size() + 1);
-    std::uint64_t at = 0;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        m_offsets[k] = at;
-        at += sizes.at(order[k]);
-    }
-    m_offsets.back() = at;
+    PlanRegions(order, sizes);
     if (MakeFile() && Scatter(store, order))
         return;
+    m_sizes.clear();
     m_offsets.clear();
+    m_regions.clear();
 }
 
 CSortedLines::~CSortedLines() {
@@ -109,6 +109,26 @@ CSortedLines::~CSortedLines() {
     if (ec)
         std::fprintf(stderr, "kindrel: cannot remove the sort work folder %s: %s\n", m_folder.c_str(),
                      ec.message().c_str());
+}
+
+// Consecutive positions fill a region until it holds its share of the bytes.
+void CSortedLines::PlanRegions(const std::vector<std::size_t> &order, const std::vector<std::uint32_t> &sizes) {
+    const std::size_t n = order.size();
+    m_sizes.resize(n);
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        m_sizes[k] = sizes.at(order[k]);
+        total += m_sizes[k];
+    }
+    m_fileSize = total;
+    const std::uint64_t regionBytes = std::max(kRegionBytes, total / kMostRegions + 1);
+    std::uint64_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (m_regions.empty() || at - m_regions.back().start >= regionBytes)
+            m_regions.push_back({k, at, 0, 0, {}});
+        at += m_sizes[k];
+    }
+    m_offsets.assign(n, 0);
 }
 
 bool CSortedLines::MakeFile() {
@@ -131,56 +151,88 @@ bool CSortedLines::MakeFile() {
     return true;
 }
 
-// One pass over the store in its own order (a chunk loaded once), each line written where its
-// sort position puts it.
+std::size_t CSortedLines::RegionOf(std::size_t position) const {
+    const auto after = std::upper_bound(m_regions.begin(), m_regions.end(), position,
+                                        [](std::size_t p, const Region &r) { return p < r.firstPosition; });
+    return static_cast<std::size_t>(after - m_regions.begin()) - 1;
+}
+
+// One pass over the store in its own order (each chunk loaded once): every line goes to the
+// write buffer of its position's region.
 bool CSortedLines::Scatter(CReportStore &store, const std::vector<std::size_t> &order) {
-    std::vector<std::uint64_t> target(order.size());
+    std::vector<std::size_t> positionOf(order.size());
     for (std::size_t k = 0; k < order.size(); ++k)
-        target.at(order[k]) = m_offsets[k];
-    std::string bytes;
+        positionOf.at(order[k]) = k;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const CStringArray *line = store.GetAt(static_cast<int>(i));
         if (!line) {
             Fail(store.Failed() ? store.GetError() : "a report line cannot be read");
             return false;
         }
-        Encode(*line, bytes);
-        if (!WriteAt(m_fd, bytes, target[i])) {
-            Fail(std::string("cannot write the sort work file: ") + std::strerror(errno));
+        const std::size_t k = positionOf[i];
+        Region &region = m_regions[RegionOf(k)];
+        m_offsets[k] = region.start + region.filled;
+        const std::size_t before = region.buffer.size();
+        if (region.buffer.capacity() == 0)
+            region.buffer.reserve(kWriteBytes + 1024);
+        EncodeAppend(*line, region.buffer);
+        region.filled += region.buffer.size() - before;
+        if (region.buffer.size() >= kWriteBytes && !Flush(region))
+            return false;
+    }
+    for (std::size_t r = 0; r < m_regions.size(); ++r) {
+        Region &region = m_regions[r];
+        if (!region.buffer.empty() && !Flush(region))
+            return false;
+        std::string().swap(region.buffer);
+        const std::uint64_t end = r + 1 < m_regions.size() ? m_regions[r + 1].start : m_fileSize;
+        if (region.start + region.filled != end) {
+            Fail("the sort work file's lines are not the sizes measured");
             return false;
         }
     }
     return true;
 }
 
+bool CSortedLines::Flush(Region &region) {
+    if (!WriteAt(m_fd, region.buffer, region.start + region.written)) {
+        Fail(std::string("cannot write the sort work file: ") + std::strerror(errno));
+        return false;
+    }
+    region.written += region.buffer.size();
+    region.buffer.clear();
+    ++m_nWrites;
+    return true;
+}
+
 const CStringArray *CSortedLines::GetAt(std::size_t position) {
     if (Failed() || position >= GetCount())
         return nullptr;
-    const std::uint64_t begin = m_offsets[position], end = m_offsets[position + 1];
-    const bool buffered = begin >= m_bufferStart && end <= m_bufferStart + m_buffer.size();
-    if (!buffered && !Fill(begin, end - begin))
+    const std::size_t r = RegionOf(position);
+    if (r != m_loaded && !LoadRegion(r))
         return nullptr;
-    const char *at = m_buffer.data() + (begin - m_bufferStart);
-    if (!Decode(at, at + (end - begin), m_line)) {
+    const char *at = m_readBuffer.data() + (m_offsets[position] - m_regions[r].start);
+    if (!Decode(at, at + m_sizes[position], m_line)) {
         Fail("the sort work file does not hold what was written");
         return nullptr;
     }
     return &m_line;
 }
 
-// Reads the window from `from`, at least `atLeast` bytes.
-bool CSortedLines::Fill(std::uint64_t from, std::uint64_t atLeast) {
-    const std::uint64_t left = m_offsets.back() - from;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max<std::uint64_t>(kReadWindow, atLeast)));
-    m_buffer.resize(want);
-    m_bufferStart = from;
+// Reads region r whole.
+bool CSortedLines::LoadRegion(std::size_t r) {
+    m_loaded = SIZE_MAX;
+    const std::uint64_t from = m_regions[r].start;
+    const std::uint64_t end = r + 1 < m_regions.size() ? m_regions[r + 1].start : m_fileSize;
+    const std::size_t want = static_cast<std::size_t>(end - from);
+    m_readBuffer.resize(want);
     std::size_t done = 0;
     while (done < want) {
-        const ssize_t n = ::pread(m_fd, m_buffer.data() + done, want - done, static_cast<off_t>(from + done));
+        const ssize_t n = ::pread(m_fd, m_readBuffer.data() + done, want - done, static_cast<off_t>(from + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            m_buffer.clear();
+            m_readBuffer.clear();
             Fail(n == 0 ? std::string("the sort work file is shorter than written")
                         : std::string("cannot read the sort work file: ") + std::strerror(errno));
             return false;
@@ -188,6 +240,7 @@ bool CSortedLines::Fill(std::uint64_t from, std::uint64_t atLeast) {
         done += static_cast<std::size_t>(n);
     }
     ++m_nReads;
+    m_loaded = r;
     return true;
 }
 

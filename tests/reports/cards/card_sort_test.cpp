@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,4 +141,29 @@ TEST(CardSort, SortsListsOfAnyLengthAndReadsThemWithoutAChunkPerLine) {
     EXPECT_EQ(store.GetLoadCount(), loadsBefore) << "the sorted lines come from their own copy";
     EXPECT_LE(loadsBefore, 2 * (kLines / kChunk)) << "the keys and the copy read each chunk once";
     EXPECT_LT(view.SortedCopy()->GetReadCount(), kLines / 10);
+}
+
+// The view's packed keys order lines exactly as the keys' texts compare: numbers, names, names
+// that begin with digits, letters beyond ASCII, keys longer than their first 16 bytes.
+TEST(CardSort, OrdersAsTheKeysCompare) {
+    orvessa::test::TempSite site;
+    const std::vector<std::string> pieces = {"0", "7", "42", "0042", "9x", "Anna", "anna", "Åsa", "Ögon", "!",
+                                             "",  "Zed", "ÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÄ", "Maximilian Ob", "Maximilian Ab"};
+    std::mt19937 random(7);
+    std::vector<CStringArray> lines;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = pieces[random() % pieces.size()];
+        if (random() % 2)
+            text += pieces[random() % pieces.size()];
+        lines.push_back({std::to_string(i), text});
+    }
+    const auto store = StoreOf(lines, 100);
+    SortView view;
+    view.SortCardLines(*store, 1);
+    std::vector<std::size_t> expected(lines.size());
+    std::iota(expected.begin(), expected.end(), std::size_t{0});
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        return CompareCardKeys(CardSortKey(lines[a][1]), CardSortKey(lines[b][1])) < 0;
+    });
+    EXPECT_EQ(view.SortIndex(), expected);
 }
