@@ -174,7 +174,9 @@ TEST_F(KindrelProcess, MonitoringClientOpensAReportAndChangesTheOperator) {
     ASSERT_TRUE(stationLoggedOn()) << Log();
     EXPECT_TRUE(Logged("kindrel: Operator Report closed for the new operator")) << Log();
     EXPECT_TRUE(Running("Report Manager [Current] - USER: " + user));
-    EXPECT_EQ(ini::profileString("Operator Report", "Show", "<missing>"), "9") << "the report's window went";
+    // The log line comes as the window goes; its placement is written just after.
+    EXPECT_TRUE(QTest::qWaitFor([] { return ini::profileString("Operator Report", "Show", "<missing>") == "9"; }, 5000))
+        << "the report's window went: " << ini::profileString("Operator Report", "Show", "<missing>");
 
     stationCommand(client::CmLogoffId);
     EXPECT_TRUE(Gone()) << Log();
