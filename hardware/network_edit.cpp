@@ -107,6 +107,8 @@ int NetworkEdit::CreateControls() {
     protocol_ = new ui::ComboBox(this, ProtocolId);
     siteCodeEdit_ = new TNumEdit(this, SiteCodeId, 11);
     descriptionEdit_ = new TMultiLineEdit(this, DescriptionId, 251);
+    // Four lines show: the form's three sections below it must stay on the screen.
+    descriptionEdit_->setMaximumHeight(descriptionEdit_->fontMetrics().lineSpacing() * 4 + 12);
     type_ = new ui::ComboBox(this, TypeId);
     comPort_ = new TpxBox<ui::ComboBox, StringList>(this, ComPortId, tables_.ports);
     baudRate_ = new ui::ComboBox(this, BaudRateId);

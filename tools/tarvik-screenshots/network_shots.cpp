@@ -18,18 +18,28 @@ namespace orvessa {
 
 namespace {
 
-bool save(QWidget &window, const QDir &dir, const char *name) {
-    window.move(60, 60);
+void settle() {
     for (int i = 0; i < 20; ++i) {
         QApplication::processEvents();
         QTest::qWait(10);
     }
+}
+
+bool savePicture(const QPixmap &picture, const QDir &dir, const char *name) {
     const QString path = dir.filePath(QString::fromLatin1(name));
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-        0, window.x(), window.y(), window.frameGeometry().width(), window.frameGeometry().height());
-    const bool ok = shot.save(path);
+    const bool ok = picture.save(path);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
     return ok;
+}
+
+// The window with its frame, as the screen shows it.
+bool save(QWidget &window, const QDir &dir, const char *name) {
+    window.move(60, 60);
+    settle();
+    return savePicture(QGuiApplication::primaryScreen()->grabWindow(0, window.x(), window.y(),
+                                                                    window.frameGeometry().width(),
+                                                                    window.frameGeometry().height()),
+                       dir, name);
 }
 
 void addRows(NetworkTables &tables) {
@@ -116,9 +126,11 @@ bool SaveNetworkShots(DataWindow &window, const QDir &dir) {
     ok = saveEditor(list, tables, "Dock Gates", EditDialog::ModeEdit, dir, "tarvik-network-tcpip.png") && ok;
     ok = saveEditor(list, tables, "", EditDialog::ModeNew, dir, "tarvik-network-dialup.png") && ok;
 
+    // The notice places itself at the screen's centre: its own picture, not the screen's.
     TMsgDialog rename(&list, "Renaming Network...", "Updating Data...", TMsgDialog::NoticeType);
     rename.create();
-    ok = save(rename, dir, "tarvik-network-rename.png") && ok;
+    settle();
+    ok = savePicture(rename.grab(), dir, "tarvik-network-rename.png") && ok;
     rename.EndWork();
     list.hide();
     return ok;
