@@ -4,6 +4,9 @@
 #   orvessa_library(<target> [SHARED] DEPS ... )  static library of every .cpp/.h below the current folder;
 #                                             SHARED makes a shared one that exports only what is marked so
 #   orvessa_program(<target> DEPS ... )       executable of every .cpp in the current folder
+#   orvessa_module(<target> [OUTPUT_DIRECTORY dir] DEPS ...)  library of every .cpp in the current folder
+#                                             that programs load at run time (<target>.so); exports only
+#                                             what is marked so, keeps the static libraries to itself
 #   orvessa_tests(DEPS ... [QT])              one GoogleTest executable per *_test.cpp in the current folder;
 #                                             QT gives them a main() that makes a QApplication (offscreen)
 #   orvessa_bench(<target> SOURCES ... DEPS ...)  Google Benchmark program printing ours/baseline ratios
@@ -39,6 +42,19 @@ function(orvessa_program target)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${target} ${srcs})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PRIVATE ${A_DEPS})
+endfunction()
+
+function(orvessa_module target)
+  cmake_parse_arguments(A "" "OUTPUT_DIRECTORY" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} MODULE ${srcs})
+  set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(A_OUTPUT_DIRECTORY)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE ${A_DEPS})
 endfunction()

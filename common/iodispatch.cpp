@@ -52,7 +52,7 @@ IODispatch::IODispatch()
                                              orvessa::IniVocabulary[orvessa::IV_ServerName], kDefaultServerName,
                                              kServerNameBuffer)) {}
 
-IODispatch::IODispatch(const std::string &mailslotServer) {
+IODispatch::IODispatch(const std::string &mailslotServer) : key_(orvessa::CommandKey::Read()) {
     using namespace orvessa;
     mailslotPath_ = ("\\\\" + mailslotServer + "\\mailslot\\messages").c_str();
     if (IsTcpIpMode())
@@ -67,6 +67,13 @@ const char *IODispatch::VerbOf(std::uint16_t code) {
         if (c == verbCode)
             return verb;
     return nullptr;
+}
+
+std::uint16_t IODispatch::CodeOf(std::string_view verb) {
+    for (const auto &[code, name] : kVerbs)
+        if (verb == name)
+            return code;
+    return 0;
 }
 
 std::optional<std::string> IODispatch::CommandText(std::uint16_t code, const char *target, std::int32_t number,
@@ -115,9 +122,12 @@ bool IODispatch::Send(std::uint16_t code, const char *target, std::int32_t numbe
 
 bool IODispatch::Deliver(const std::string &command) {
     if (IsTcpIpMode())
-        return SendDatagram(command);
+        return SendDatagram(Sealed(command));
     return WriteMailslot(command);
 }
+
+// Sealed whichever way it goes: a mailslot path may reach another computer by UDP.
+std::string IODispatch::Sealed(const std::string &command) const { return key_ ? key_->Seal(command) : command; }
 
 bool IODispatch::SendDatagram(const std::string &command) {
     return SendToIOServer(command.c_str(), serverAddress_.Text());
@@ -149,7 +159,8 @@ bool IODispatch::WriteMailslot(const std::string &command) {
         return false;
     }
     // The reader takes the text with its zero byte, as one message.
-    if (!slot.write(QByteArray(command.c_str(), static_cast<qsizetype>(command.size() + 1)))) {
+    const std::string message = Sealed(command);
+    if (!slot.write(QByteArray(message.c_str(), static_cast<qsizetype>(message.size() + 1)))) {
         ReportDeliveryFailure("Writing MailBox Error", slot.lastError().code, slot.lastError().text);
         return false;
     }

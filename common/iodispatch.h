@@ -5,12 +5,15 @@
 //       (text "`" | "'") [extra] [")"] ")]"
 // delivered to the mailslot "messages" on the [Network] "ServerName" computer, or in TCP/IP
 // mode as one datagram to [Network] "ServerAddress". Each command opens and closes the slot;
-// nothing is queued or retried later.
+// nothing is queued or retried later. With [IPC] "Command Key" set every command leaves
+// sealed (command_seal.h), so the server can take it from the network.
+#include "common/command_seal.h"
 #include "common/nstring.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The flag bits of a command code that make it act on every member of the point group named
 // by the target.
@@ -26,7 +29,8 @@ public:
     // are sent whole).
     using CommandTime = std::int64_t;
 
-    // Reads the server's name (and in TCP/IP mode its address) from the INI file, once.
+    // Reads the server's name (and in TCP/IP mode its address) and the command key from the
+    // INI file, once.
     IODispatch();
     virtual ~IODispatch() = default;
 
@@ -57,6 +61,8 @@ public:
 
     // The verb of a code (its low 12 bits), or null when the code has none.
     static const char *VerbOf(std::uint16_t code);
+    // The code of a verb, compared with regard to case; 0 when no code has it.
+    static std::uint16_t CodeOf(std::string_view verb);
     // The command text, or nullopt when the code has no verb. Fields are written as given.
     static std::optional<std::string> CommandText(std::uint16_t code, const char *target, std::int32_t number,
                                                   const char *text, const char *extra, CommandTime time,
@@ -80,8 +86,11 @@ protected:
 private:
     bool Deliver(const std::string &command);
     bool WriteMailslot(const std::string &command);
+    // The command as it leaves: sealed when a key is set.
+    std::string Sealed(const std::string &command) const;
     void ReportDeliveryFailure(const std::string &caption, int code, const std::string &reason);
 
     nstring mailslotPath_;
     nstring serverAddress_;
+    std::optional<orvessa::CommandKey> key_;
 };

@@ -9,6 +9,7 @@
 #include "platform/paths/paths.h"
 #include "platform/resources/resources.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -88,8 +89,25 @@ char *_pxClass::GetFieldName(int i, char *buffer) {
     return buffer;
 }
 
+namespace {
+
+std::atomic<Result> lastDbError{0};
+
+} // namespace
+
+int TakeLastDbError() { return lastDbError.exchange(0); }
+
+bool _pxClass::NoteSqlOutcome(bool ok) {
+    if (!ok)
+        lastDbError = lastResult_ != 0 ? lastResult_ : dbengine::kFailure;
+    return ok;
+}
+
 bool _pxClass::Check(Result result, int callSite) {
     lastResult_ = result;
+    // Running off either end of a table is how a walk ends, not a failure.
+    if (result != 0 && result != dbengine::kAtEnd && result != dbengine::kAtBeginning)
+        lastDbError = result;
     // A damaged table is reported once while it is open, not again for every row tried.
     if (result == dbengine::kIndexOutOfDate) {
         if (damageReported_)

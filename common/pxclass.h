@@ -38,6 +38,10 @@ struct pxCondition {
 };
 using pxConditions = std::vector<pxCondition>;
 
+// The code of the last failed table operation of this process (0 when none); reading it
+// resets it to 0. An editor clears it before it writes and shows it when the write failed.
+int TakeLastDbError();
+
 class _pxClass {
 public:
     _pxClass(int stringId, int fieldCount, int keyCount, const char *folder = nullptr);
@@ -130,6 +134,8 @@ protected:
 
     // Engine cursor primitives: each stores the result, reports it and answers success.
     bool Check(orvessa::dbengine::Result result, int callSite);
+    // A write on the SQL server: a failure becomes the last database error.
+    bool NoteSqlOutcome(bool ok);
     bool GetTextField(int fieldNo, char *dest, std::size_t size);
     bool GetNumberField(int fieldNo, double &value);
     bool GetShortField(int fieldNo, std::int16_t &value);

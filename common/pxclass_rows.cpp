@@ -158,7 +158,7 @@ bool _pxClass::FindByKeys(pxRecord &record, int n) {
 
 bool _pxClass::Insert(pxRecord &record) {
     if (sqlFlag_)
-        return SqlInsert(record);
+        return NoteSqlOutcome(SqlInsert(record));
     if (!Open(0))
         return false;
     const bool inserted = PutRecordFields(record) && InsertCurrentRecord();
@@ -170,7 +170,7 @@ bool _pxClass::Insert(pxRecord &record) {
 
 bool _pxClass::Delete(pxRecord &record) {
     if (sqlFlag_)
-        return SqlDelete(record);
+        return NoteSqlOutcome(SqlDelete(record));
     if (!Open(0))
         return false;
     const bool deleted = Seek(record, -1) && DeleteCurrentRecord();
@@ -182,7 +182,7 @@ bool _pxClass::Replace(pxRecord &oldRecord, pxRecord &newRecord) {
     if (&oldRecord == &newRecord)
         return Insert(newRecord);
     if (sqlFlag_)
-        return SqlReplace(oldRecord, newRecord);
+        return NoteSqlOutcome(SqlReplace(oldRecord, newRecord));
     if (!ConfirmNotBlank(newRecord) || !Open(0))
         return false;
     const bool replaced = ReplaceOnEngine(oldRecord, newRecord);

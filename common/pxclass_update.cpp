@@ -126,7 +126,7 @@ void _pxClass::ReleaseRecordLock() {
 
 bool _pxClass::Update(pxRecord &record) {
     if (sqlFlag_)
-        return SqlUpdate(record);
+        return NoteSqlOutcome(SqlUpdate(record));
     // The blank-row question comes before the lock, so no other program waits on the answer.
     if (!ConfirmNotBlank(record) || !Open(0))
         return false;
@@ -146,7 +146,7 @@ bool _pxClass::Update(pxRecord &record) {
 
 bool _pxClass::Modify(pxRecord &record, const std::function<bool(pxRecord &)> &change) {
     if (sqlFlag_)
-        return SqlModify(record, change);
+        return NoteSqlOutcome(SqlModify(record, change));
     if (!Open(0))
         return false;
     bool modified = Seek(record, -1) && LockCurrentRecord() && GetRecordFields(record) && change(record) &&

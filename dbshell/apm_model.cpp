@@ -24,3 +24,9 @@ int ApmModelCode(const char *word) {
             return code;
     return 0;
 }
+
+int ApmProtocolCode(const char *word) {
+    if (word && std::strcmp(word, "4410/4420") == 0)
+        return 1;
+    return ApmModelCode(word);
+}

@@ -13,6 +13,7 @@
 #include "dbshell/config_dispatch.h"
 #include "dbshell/data_frame.h"
 #include "dbshell/dispatch_queue.h"
+#include "dbshell/error_dialog.h"
 #include "dbshell/shell_menus.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/datagram.h"
@@ -73,6 +74,8 @@ DataWindow::~DataWindow() {
         sender->SetDatagramSender({});
     if (queue_) // a window that never closed
         SetProgramDispatchQueue(nullptr);
+    if (ProgramErrorDialog() == messages_.get())
+        SetProgramErrorDialog(nullptr);
     operatorTable = nullptr;
     currentOperator = nullptr;
     if (mainWindow == this)
@@ -94,6 +97,8 @@ void DataWindow::RespondToCommands() {
 
 void DataWindow::SetupWindow() {
     TAccessWindow::setupWindow();
+    messages_ = std::make_unique<ErrorDialog>();
+    SetProgramErrorDialog(messages_.get());
     operators_ = std::make_unique<pxOperator>();
     operator_ = std::make_unique<pxOperatorRecord>();
     operatorTable = operators_.get();
@@ -142,6 +147,8 @@ void DataWindow::EvTimer(int id) {
 }
 
 bool DataWindow::CanClose() {
+    SetProgramErrorDialog(nullptr);
+    messages_.reset();
     operatorTable = nullptr;
     currentOperator = nullptr;
     operator_.reset();

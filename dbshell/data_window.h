@@ -26,6 +26,7 @@ class DatagramSocket;
 }
 
 class DataFrame;
+class ErrorDialog;
 
 class DataWindow : public TAccessWindow {
     Q_OBJECT
@@ -103,6 +104,7 @@ private:
 
     int networkedFlag_ = 0;
     int queueInterval_ = 0;
+    std::unique_ptr<ErrorDialog> messages_;
     std::unique_ptr<pxOperator> operators_;
     std::unique_ptr<pxOperatorRecord> operator_;
     std::unique_ptr<TDispatchQueue> queue_;

@@ -1,5 +1,7 @@
 #include "dbshell/dialog_work.h"
 
+#include "dbshell/mode_dialog.h"
+
 #include <QDialog>
 #include <QMetaObject>
 #include <QPointer>
@@ -35,7 +37,12 @@ DialogWork::~DialogWork() {
         dialog_, [dialog] { if (dialog) dialog->reject(); }, Qt::QueuedConnection);
 }
 
-bool IsDialogWorking(const QDialog *dialog) { return depth(dialog) > 0; }
+// Work marked while it runs, or the working flag of a mode dialog (a notice of work in hand).
+bool IsDialogWorking(const QDialog *dialog) {
+    if (const auto *mode = qobject_cast<const TModeDialog *>(dialog); mode && mode->IsWorking())
+        return true;
+    return depth(dialog) > 0;
+}
 
 void CloseDialogWhenIdle(QDialog *dialog) {
     if (!dialog)

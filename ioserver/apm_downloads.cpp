@@ -5,6 +5,7 @@
 #include "ioserver/io_network.h"
 #include "ioserver/panel_line.h"
 #include "ioserver/panel_rows.h"
+#include "ioserver/schedule_rows.h"
 #include "platform/ini/ini.h"
 
 namespace orvessa {
@@ -15,21 +16,6 @@ constexpr int kMaxOutputNumber = 99;
 constexpr int kMaxPulseSeconds = 9;
 constexpr int kDefaultPulseSeconds = 5;
 constexpr const char *kNoTime = "00:00";
-
-// The interval's days, Monday 1 to Sunday 7, as "1,3,7".
-std::string dayNumbers(const pxTimeIntervalRecord &interval) {
-    static constexpr pxTimeIntervalRecord::FieldName kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                                                "Friday", "Saturday", "Sunday"};
-    std::string days;
-    for (int day = 0; day < 7; ++day) {
-        if (std::string(interval.Text(kDays[day])) != "Y")
-            continue;
-        if (!days.empty())
-            days += ',';
-        days += std::to_string(day + 1);
-    }
-    return days;
-}
 
 } // namespace
 
@@ -122,7 +108,7 @@ void IOApm::SendZone(int doorPoint, char zone, const std::string &interval, bool
         const std::string start = row.Text(kStarts[mode]);
         const std::string stop = row.Text(kStops[mode]);
         if (!(skipEmpty && start == kNoTime && stop == kNoTime))
-            QueueRejectable(ZoneLine(doorPoint, zone, start, stop, mode == 0 ? dayNumbers(row) : "1-7"));
+            QueueRejectable(ZoneLine(doorPoint, zone, start, stop, mode == 0 ? IntervalDays(row) : "1-7"));
     }
     if (network())
         network()->SendNow();

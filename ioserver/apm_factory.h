@@ -1,7 +1,8 @@
 #pragma once
 // Which class an APM row makes, and the one place where the model classes plug in their
-// constructors. The 4410 and the 4420 are built in; the later models are made as 4420s, the
-// class they derive from, until theirs are registered.
+// constructors. The 4410, the 4420 and the 4420e are built in; the 4420p and 4420k (and the
+// elevator) are made as 4420s until theirs are registered: made as 4420es, they would look for
+// an "apm4420e" row they do not have.
 #include <functional>
 #include <memory>
 #include <string>

@@ -56,9 +56,8 @@ void IOApm4420::Initialize() {
 
 void IOApm4420::SendCardFormat() {
     pxAPM4420Record row;
-    if (model() < APM_4420 || !FindApm4420Row(name(), networkName(), row) || !*row.Text("Card Format"))
-        return;
-    QueueCommand(PanelLine("F %02d-%s", address(), row.Text("Card Format")));
+    if (model() >= APM_4420 && FindApm4420Row(name(), networkName(), row))
+        QueueCardFormat(row.Text("Card Format"));
 }
 
 void IOApm4420::SendOccupancy() {
@@ -66,18 +65,40 @@ void IOApm4420::SendOccupancy() {
     if (model() < APM_4420 || !FindApm4420Row(name(), networkName(), row) || doors() != 1 ||
         !*row.Text("Max Occupancy"))
         return;
-    QueueCommand(PanelLine("L %02d-%s%s,%s,%s", address(), row.Text("Max Occupancy Output"),
-                           std::string(row.Text("Disable Entry Head")) == "Y" ? "X" : "", row.Text("Max Occupancy"),
-                           row.Text("Current Occupancy")));
+    QueueOccupancy(row.Text("Max Occupancy Output"), std::string(row.Text("Disable Entry Head")) == "Y",
+                   row.Text("Max Occupancy"), row.Text("Current Occupancy"));
 }
 
 void IOApm4420::SendKeypad() {
     pxAPM4420Record row;
-    if (model() < APM_4420 || !FindApm4420Row(name(), networkName(), row))
-        return;
-    const long digits = FieldNumber(row.Text("Keypad Only"));
+    if (model() >= APM_4420 && FindApm4420Row(name(), networkName(), row))
+        QueueKeypad(row.Text("Keypad Only"));
+}
+
+void IOApm4420::QueueCardFormat(const std::string &format) {
+    if (!format.empty())
+        QueueCommand(PanelLine("F %02d-%s", address(), format.c_str()));
+}
+
+void IOApm4420::QueueKeypad(const std::string &keypadOnly) {
+    const long digits = FieldNumber(keypadOnly.c_str());
     if (digits >= kMinKeypadDigits && digits <= kMaxKeypadDigits)
         QueueCommand(PanelLine("K %02d-%ld", address(), digits));
+}
+
+void IOApm4420::QueueOccupancy(const std::string &output, bool entryHeadDisabled, const std::string &limit,
+                               const std::string &current) {
+    QueueCommand(PanelLine("L %02d-%s%s,%s,%s", address(), output.c_str(), entryHeadDisabled ? "X" : "",
+                           limit.c_str(), current.c_str()));
+}
+
+std::string IOApm4420::BufferOptions(const std::string &eventBuffer, const std::string &duplicateTimeout) {
+    std::string options;
+    if (const long buffer = FieldNumber(eventBuffer.c_str()))
+        options += ",7:" + std::to_string(buffer / kBufferPerUnit);
+    if (const long timeout = FieldNumber(duplicateTimeout.c_str()))
+        options += ",8:" + std::to_string(timeout / kSecondsPerUnit);
+    return options;
 }
 
 void IOApm4420::AppendOptions(std::string &options) {
@@ -93,10 +114,7 @@ void IOApm4420::AppendOptions(std::string &options) {
         return;
     }
     options += ReadOptionFlags(row.Text("Egress"), row.Text("Exit Keypad")).Text();
-    if (const long buffer = FieldNumber(row.Text("Event Buffer Size")))
-        options += ",7:" + std::to_string(buffer / kBufferPerUnit);
-    if (const long timeout = FieldNumber(row.Text("Duplicate Timeout")))
-        options += ",8:" + std::to_string(timeout / kSecondsPerUnit);
+    options += BufferOptions(row.Text("Event Buffer Size"), row.Text("Duplicate Timeout"));
     options += ",9";
 }
 

@@ -32,6 +32,13 @@ public:
 protected:
     // The 4420 grammar, for a line already taken; other lines go to the 4410 grammar.
     void ReadEvent4420(int panelAddress, const std::string &line, timedate::Seconds time);
+    // The lines of a model row, which the later models read from rows of their own.
+    void QueueCardFormat(const std::string &format);
+    void QueueKeypad(const std::string &keypadOnly);
+    void QueueOccupancy(const std::string &output, bool entryHeadDisabled, const std::string &limit,
+                        const std::string &current);
+    // ",7:<buffer / 200>" and ",8:<timeout / 5>", each left out at 0.
+    static std::string BufferOptions(const std::string &eventBuffer, const std::string &duplicateTimeout);
 
 private:
     // One of two panel reports ("POWER LOSS" / "POWER RESTORED"), or a bad message.

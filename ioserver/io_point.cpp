@@ -4,6 +4,9 @@
 #include "ioserver/io_network.h"
 #include "ioserver/io_services.h"
 #include "ioserver/panel_rows.h"
+#include "ioserver/schedule_rows.h"
+
+#include <cstdio>
 
 namespace orvessa {
 
@@ -65,6 +68,16 @@ void IOAccessPoint::CardEvent(int address, int code, const std::string &card, co
     cardReads_.push_back({code, card, text, time});
     if (cardReads_.size() > kKeptReads)
         cardReads_.pop_front();
+}
+
+void IOAccessPoint::ResetCardFlags() {
+    // The door's card table is named after the "Hash Number" of its point row.
+    pxPointRecord row;
+    if (!FindPointRow(name(), apm().name(), networkName(), row) || !*row.Text("Hash Number"))
+        return;
+    if (!ResetDoorCardFlags(static_cast<int>(FieldNumber(row.Text("Hash Number")))))
+        std::fprintf(stderr, "%s@%s@%s: the door's cards are not marked to load again\n", networkName().c_str(),
+                     apm().name().c_str(), name().c_str());
 }
 
 void SetIOPointMaker(IOPointMaker maker) { installedMaker() = std::move(maker); }

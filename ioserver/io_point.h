@@ -96,8 +96,17 @@ public:
                    timedate::Seconds time) override;
     const std::deque<CardRead> &cardReads() const { return cardReads_; }
 
+    // Sends each access interval of the door as a zone through its APM. The stand-in door has
+    // no intervals yet; it counts the requests.
+    virtual void DownloadAccessIntervals() { ++accessIntervalDownloads_; }
+    int accessIntervalDownloads() const { return accessIntervalDownloads_; }
+    // The door's card rows marked loaded ("I") are marked to load ("F") again, and its count of
+    // card downloads starts over (the stand-in door downloads none).
+    virtual void ResetCardFlags();
+
 private:
     std::deque<CardRead> cardReads_;
+    int accessIntervalDownloads_ = 0;
 };
 
 enum class PointType { Input, Output, Access };

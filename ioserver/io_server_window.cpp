@@ -8,7 +8,9 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/general_options.h"
+#include "ioserver/command_intake.h"
 #include "ioserver/event_sender.h"
+#include "ioserver/io_debug_window.h"
 #include "ioserver/io_server_services.h"
 #include "ioserver/io_service.h"
 #include "ioserver/io_table_set.h"
@@ -65,6 +67,8 @@ IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
     notices_ = std::make_unique<ServerNotices>(this);
     if (ServerModes().tcpIp)
         eventSender_ = std::make_unique<EventSender>(*notices_, [this] { return programTraffic_; });
+    intake_ = std::make_unique<CommandIntake>([this](std::string text) { PostMessage(WM_COMMAND_TEXT, 0, std::move(text)); },
+                                              [this] { return programTraffic_; });
     services_ = std::make_unique<ServerWindowServices>(*this);
     SetIOServerServices(services_.get());
     StartStringStatistics(this, showStringsHowOften_, showStringsWhat_);
@@ -72,6 +76,7 @@ IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
 
 IOServerWindow::~IOServerWindow() {
     killTimer(kTimerId);
+    intake_.reset();
     StopStringStatistics();
     // Modules are stepped by the clock only; with it stopped none runs again.
     deletePortWindows();
@@ -113,8 +118,13 @@ void IOServerWindow::buildMenu() {
     respondCommand(CM_CLOSE_SERVER, [this] { CmCloseServer(); });
     respondCommand(CM_EVENT_CONTROL, [this] { OpenModuleMonitor(); });
     respondCommand(CM_DISPLAY_WINDOW, [this] {
-        if (auto *port = qobject_cast<PortWindow *>(activeChild()))
-            port->command(PortWindow::kDisplayWindow);
+        auto *port = qobject_cast<PortWindow *>(activeChild());
+        if (!port)
+            return;
+        port->command(PortWindow::kDisplayWindow);
+        // The traffic window it opened shows the commands taken as well.
+        if (auto *opened = dynamic_cast<IODebugWindow *>(port->port().trafficWindow()))
+            ShowProgramTraffic(opened);
     });
     if (QAction *closeItem = menuAction(CM_CLOSE_SERVER))
         if (auto *systemMenu = qobject_cast<QMenu *>(closeItem->parent()))
@@ -141,6 +151,8 @@ void IOServerWindow::SetupWindow() {
     if (DDEApplication::Current())
         operatorLink_ = new DDEAdviseNotify(this);
     PostMessage(WM_OPERATOR_LINK);
+    if (ServerModes().tcpIp)
+        SetupDatagramInput();
     CreateCommandMailslot();
     registerProgramWindow();
     std::fprintf(stderr, "IOServer: running, %zu port windows\n", PortWindows().size());

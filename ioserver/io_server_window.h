@@ -25,7 +25,11 @@ class pxManager;
 
 namespace orvessa {
 
+class CommandIntake;
 class EventSender;
+class IODebugWindow;
+class IONetwork;
+struct ParsedCommand;
 class IOApm;
 class IOPort;
 class IOPublisher;
@@ -100,9 +104,6 @@ public:
     virtual int CheckQueue(std::uint64_t mode, const std::string &network);
     virtual void CheckNetworkSchedules();
     virtual void CheckHolidays();
-    virtual void ExecuteCommand(std::uint64_t wParam, const std::string &text);
-    virtual void CreateCommandMailslot();
-    virtual void ReadCommandMailslot();
     virtual void LoadTimeSchedules();
     virtual bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time);
     // One step of every Event Control Language module; true when one reached its end (the
@@ -113,6 +114,25 @@ public:
     virtual void OpenApmStateDialog(IOApm &apm);
     // TCP/IP mode: one event text as one datagram to the event manager at the address.
     virtual void SendEventDatagram(const std::string &text, const std::string &address);
+
+    // --- commands (command_intake.h, command_parser.h, server_commands.cpp)
+    // The command message: parses the text (wParam 111: the short form) and runs it.
+    virtual void ExecuteCommand(std::uint64_t wParam, const std::string &text);
+    // True when the command was carried out or is finished with; false when it cannot run now
+    // and is to be queued.
+    virtual bool BroadcastCommand(const NMessage &message);
+    virtual bool DispatchCommand(const std::string &target, const NMessage &message);
+    virtual void DispatchGroupCommand(const std::string &group, const NMessage &message);
+    virtual void SendToAllNetworks(const NMessage &message);
+    // Hand-off to the Event Control Language.
+    virtual void StartModule(const std::string &name, const std::string &secondText, const std::string &target);
+    virtual void KillModule(const NMessage &message);
+    virtual void CreateCommandMailslot();
+    virtual void ReadCommandMailslot();
+    // TCP/IP mode: the command port and, with [IOServer] "Show Mail", the "TCPIP Mail Box
+    // Input" window.
+    void SetupDatagramInput();
+    CommandIntake *Intake() const { return intake_.get(); }
 
     // Posts one of the server's messages to this window (server_messages.h).
     void PostMessage(unsigned number, std::uint64_t wParam = 0, std::string text = {});
@@ -142,6 +162,8 @@ public:
     // The server's own traffic window (mailslot and datagram traffic) while one is open.
     TrafficDisplay *ProgramTraffic() const { return programTraffic_; }
     void SetProgramTraffic(TrafficDisplay *display) { programTraffic_ = display; }
+    // A traffic window of the server's own, for as long as it lives.
+    void ShowProgramTraffic(IODebugWindow *window);
     IOTimer &CheckIntervalTimer() { return checkIntervalTimer_; }
     IOTimer &SchedulerTimer() { return schedulerTimer_; }
     timedate::Seconds NextExecuteTime() const { return nextExecuteTime_; }
@@ -187,6 +209,11 @@ private:
     void finishOperatorLinkCall();
     void startPublishing();
     void stopPublishing();
+    void RunCommand(const ParsedCommand &parsed);
+    // The network a port serves now under that name, or nullptr.
+    IONetwork *ServingNetwork(const std::string &network) const;
+    bool DispatchToIdlePort(const std::string &network, const NMessage &message);
+    void openMailBoxWindow();
 
     std::unique_ptr<pxManager> manager_;
     std::unique_ptr<AuditTrail> audit_;
@@ -196,6 +223,7 @@ private:
     IOService *service_ = nullptr; // the DDE application lists it; this window deletes it
     std::unique_ptr<IOPublisher> publisher_;
     std::unique_ptr<EventSender> eventSender_;
+    std::unique_ptr<CommandIntake> intake_;
     std::string serverAddress_;
     TrafficDisplay *programTraffic_ = nullptr;
     DDEAdviseNotify *operatorLink_ = nullptr; // owned by the DDE application

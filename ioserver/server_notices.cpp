@@ -6,9 +6,30 @@ namespace orvessa {
 
 ServerNotices::ServerNotices(QWidget *parent) : parent_(parent), shower_(ui::noticeBox) {}
 
-bool ServerNotices::Show(const std::string &text, const std::string &caption, unsigned style) {
+std::string ServerNotices::OneLine(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool ServerNotices::Show(const std::string &text, const std::string &caption, unsigned style,
+                         const std::string &kind) {
     forgetClosed();
-    const auto key = std::make_pair(caption, text);
+    const auto key = kind.empty() ? std::make_pair(caption, text) : std::make_pair(std::string(), kind);
     if (open_.count(key)) {
         Log("[" + caption + "] " + text + " (repeated; the same box is still open)");
         return false;
@@ -20,7 +41,9 @@ bool ServerNotices::Show(const std::string &text, const std::string &caption, un
     return true;
 }
 
-void ServerNotices::Log(const std::string &line) { std::fprintf(stderr, "IOServer: %s\n", line.c_str()); }
+void ServerNotices::Log(const std::string &line) {
+    std::fprintf(stderr, "IOServer: %s\n", OneLine(line).c_str());
+}
 
 std::size_t ServerNotices::OpenBoxes() {
     forgetClosed();

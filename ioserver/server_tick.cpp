@@ -92,14 +92,6 @@ void IOServerWindow::CheckNetworkSchedules() { lastNetworkScheduleCheck_ = timed
 
 void IOServerWindow::CheckHolidays() {}
 
-void IOServerWindow::ExecuteCommand(std::uint64_t, const std::string &text) {
-    std::fprintf(stderr, "IOServer: command not run, this build reads no commands: %s\n", text.c_str());
-}
-
-void IOServerWindow::CreateCommandMailslot() {}
-
-void IOServerWindow::ReadCommandMailslot() {}
-
 void IOServerWindow::LoadTimeSchedules() {}
 
 bool IOServerWindow::IsTimeScheduleActive(const std::string &schedule, timedate::Seconds) {

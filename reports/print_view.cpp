@@ -9,6 +9,7 @@
 #include "reports/report_texts.h"
 
 #include <QPainter>
+#include <QCloseEvent>
 #include <QPaintEvent>
 #include <climits>
 
@@ -60,6 +61,8 @@ void CPrintView::paintEvent(QPaintEvent *) {
     painter.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
     painter.drawLine(r.right() - 1, r.bottom() - 1, r.left(), r.bottom() - 1);
 }
+
+void CPrintView::closeEvent(QCloseEvent *event) { event->accept(); }
 
 bool CPrintView::UpdateData(bool saveAndValidate) {
     return transferBuffer().transfer(saveAndValidate ? ui::TransferDirection::OutOfControls

@@ -86,9 +86,11 @@ public:
 protected:
     // The framework's handling of the private build-and-print message.
     int OnBuildAndPrint();
-    // The form is not a dialog: Enter and Esc close nothing.
+    // The form is not a dialog: Enter and Esc close nothing, and it closes with its report
+    // frame.
     void cmOk() override {}
     void cmCancel() override {}
+    void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
     std::string m_strTitle;

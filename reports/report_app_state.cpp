@@ -7,10 +7,16 @@
 
 namespace orvessa::reports {
 
+namespace {
+CReportAppState *installed = nullptr;
+} // namespace
+
 CReportAppState &ReportApp() {
     static CReportAppState state;
-    return state;
+    return installed ? *installed : state;
 }
+
+void InstallReportApp(CReportAppState *app) { installed = app; }
 
 void ShowReportMessage(const std::string &text) {
     std::fprintf(stderr, "kindrel: %s\n", text.c_str());

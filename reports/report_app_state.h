@@ -11,14 +11,25 @@ class QWidget;
 namespace orvessa::reports {
 
 struct CReportAppState {
+    CReportAppState() = default;
+    CReportAppState(const CReportAppState &) = default;
+    CReportAppState &operator=(const CReportAppState &) = default;
+    virtual ~CReportAppState() = default;
+
+    // A report's view is going: the application forgets that the report is open.
+    virtual void ReportViewDestroyed(const std::string & /*title*/) {}
+
     bool m_bPrinting = false;
     long m_nPrivilegeMask = 0;
     QWidget *m_pMainWnd = nullptr;
     ui::PrintTarget m_printDevice;
 };
 
-// The program's one.
+// The program's one: the running application object once it has installed itself, else a
+// state of its own (views shown without the application, in tests and tools).
 CReportAppState &ReportApp();
+// The application object installs itself while it lives; nullptr gives the own state back.
+void InstallReportApp(CReportAppState *app);
 
 // Privilege bits of the operator that the view base tests.
 inline constexpr long kPrivilegePrint = 0x2000;

@@ -21,6 +21,10 @@ void useVirtualClock(bool on) { Board::get().clock.useVirtual(on); }
 
 std::int64_t clockMs() { return Board::get().clock.now(); }
 
+bool clockIsVirtual() { return Board::get().clock.isVirtual(); }
+
+void advanceVirtualClock(std::int64_t ms) { Board::get().clock.advanceVirtual(ms); }
+
 bool pressRemoteSwitch(int portBase) { return addSwitchPress(portBase); }
 
 QImage liveFrame() {

@@ -47,6 +47,10 @@ ZOV_EXPORT void reset();
 // The board's clock in milliseconds. Virtual: ZOV_WaitMS and ZOV_WaitFields move it on at once.
 ZOV_EXPORT void useVirtualClock(bool on);
 ZOV_EXPORT std::int64_t clockMs();
+// Whether the clock is virtual now; a virtual clock moved on by ms at once (a real one is left
+// alone), for programs that wait on timers of the board's time.
+ZOV_EXPORT bool clockIsVirtual();
+ZOV_EXPORT void advanceVirtualClock(std::int64_t ms);
 
 // One press of the remote grab switch on a port base, seen by the next ZOV_CheckSwitch on that
 // base in any program of this user (a file in the runtime folder).

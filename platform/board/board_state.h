@@ -54,6 +54,11 @@ public:
     void useVirtual(bool on);
     std::int64_t now() const { return virtual_ ? virtualMs_ : real_.elapsed(); }
     void wait(int milliseconds);
+    bool isVirtual() const { return virtual_; }
+    void advanceVirtual(std::int64_t ms) {
+        if (virtual_ && ms > 0)
+            virtualMs_ += ms;
+    }
 
 private:
     QElapsedTimer real_;

@@ -13,6 +13,11 @@
 
 class QWidget;
 
+namespace orvessa::board {
+// ZOV_VideoLive's flag that keeps the last frame when live video stops.
+inline constexpr int kHoldFrame = 0x8000;
+} // namespace orvessa::board
+
 extern "C" {
 
 // Board start and stop.
@@ -48,6 +53,8 @@ ZOV_EXPORT std::int16_t ZOV_SetVideoCenter(int xOffset, int yOffset);
 // Keeps the video window on the client area of window (offset x, y) as it moves and sizes;
 // null detaches. For a main window with a central widget, that widget is the client area.
 ZOV_EXPORT std::int16_t ZOV_AutoWindow(QWidget *window, int x, int y, int reserved1, int reserved2, int flags);
+// Stopping with flag 0x8000 (kHoldFrame) leaves the frame of that moment in the graphics under the
+// video window, as a grab does; without it the graphics stay as they were.
 ZOV_EXPORT std::int16_t ZOV_VideoLive(int on, int flags);
 ZOV_EXPORT std::int16_t ZOV_GetLiveStatus();
 ZOV_EXPORT std::int16_t ZOV_WaitFields(int count);

@@ -55,7 +55,10 @@ std::int16_t ZOV_AutoWindow(QWidget *window, int x, int y, int reserved1, int re
 
 std::int16_t ZOV_VideoLive(int on, int flags) {
     traceCall("ZOV_VideoLive", {on, flags});
-    Board::get().setLive(on != 0);
+    Board &board = Board::get();
+    if (!on && (flags & kHoldFrame) && board.live)
+        board.grabFrame();
+    board.setLive(on != 0);
     return 0;
 }
 

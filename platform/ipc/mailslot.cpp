@@ -155,10 +155,17 @@ void MailslotReader::deliverWaiting() {
 }
 
 std::optional<QByteArray> MailslotReader::readMessage() {
+    auto message = receive();
+    if (!message)
+        return std::nullopt;
+    return std::move(message->data);
+}
+
+std::optional<MailslotMessage> MailslotReader::receive() {
     if (!isOpen())
         return std::nullopt;
     if (auto local = readLocal())
-        return local;
+        return MailslotMessage{std::move(*local), false, {}, 0};
     return readUdp();
 }
 
@@ -219,7 +226,7 @@ void MailslotReader::drop(Connection &connection) {
     connection.fd = -1;
 }
 
-std::optional<QByteArray> MailslotReader::readUdp() {
+std::optional<MailslotMessage> MailslotReader::readUdp() {
     while (udp_ && udp_->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = udp_->receiveDatagram();
         if (!datagram.isValid())
@@ -227,7 +234,8 @@ std::optional<QByteArray> MailslotReader::readUdp() {
         if (isOwnBroadcast(datagram))
             continue;
         if (static_cast<std::size_t>(datagram.data().size()) <= limit_)
-            return datagram.data();
+            return MailslotMessage{datagram.data(), true, datagram.senderAddress(),
+                                   static_cast<quint16>(datagram.senderPort())};
         std::fprintf(stderr, "orvessa: mailslot %s: dropped a datagram of %lld bytes (limit %zu)\n", name_.c_str(),
                      static_cast<long long>(datagram.data().size()), limit_);
     }

@@ -30,6 +30,15 @@ namespace orvessa::ipc {
 
 // The limit of a slot opened with maximum message size 0 ("any size").
 inline constexpr std::size_t kMailslotAnySize = 65536;
+// One message as the reader took it: from this computer's writers (same user, through the
+// runtime folder), or from another computer by UDP, with the sender's address and port.
+struct MailslotMessage {
+    QByteArray data;
+    bool remote = false;
+    QHostAddress sender; // null for a local message
+    quint16 senderPort = 0;
+};
+
 // The largest message one UDP datagram carries.
 inline constexpr std::size_t kMaxUdpMessage = 65507;
 // How long a writer waits for room while the reader's queue is full.
@@ -57,6 +66,8 @@ public:
     void setSignalDelivery(bool on);
     // The next waiting message, without waiting; nullopt when none waits.
     std::optional<QByteArray> readMessage();
+    // The same, with where it came from, so a reader can check who sent a UDP message.
+    std::optional<MailslotMessage> receive();
 
 signals:
     void messageReceived(const QByteArray &message);
@@ -73,7 +84,7 @@ private:
     bool acceptOne();
     void watch(Connection &connection);
     void drop(Connection &connection);
-    std::optional<QByteArray> readUdp();
+    std::optional<MailslotMessage> readUdp();
     bool openUdp();
 
     std::string name_;

@@ -4,6 +4,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/operator_presence.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/uihooks/dialog_drivers.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 
 namespace orvessa::ui {
@@ -27,21 +27,6 @@ std::mutex resourceMutex;
 std::map<int, DialogResource> &resourceTable() {
     static std::map<int, DialogResource> table;
     return table;
-}
-
-std::mutex driverMutex;
-std::deque<DialogDriver> &drivers() {
-    static std::deque<DialogDriver> queue;
-    return queue;
-}
-
-DialogDriver takeDriver() {
-    std::lock_guard lock(driverMutex);
-    if (drivers().empty())
-        return {};
-    DialogDriver d = std::move(drivers().front());
-    drivers().pop_front();
-    return d;
 }
 
 DialogResource resourceOrEmpty(int id) {
@@ -64,20 +49,13 @@ const DialogResource *findDialogResource(int id) {
     return it == resourceTable().end() ? nullptr : &it->second;
 }
 
-void queueDialogDriver(DialogDriver driver) {
-    std::lock_guard lock(driverMutex);
-    drivers().push_back(std::move(driver));
-}
+// The queue is the process's one, so a driver queued here also reaches a dialog that a loaded
+// library's own copy of this layer runs.
+void queueDialogDriver(DialogDriver driver) { uihooks::pushDialogDriver(std::move(driver)); }
 
-void clearDialogDrivers() {
-    std::lock_guard lock(driverMutex);
-    drivers().clear();
-}
+void clearDialogDrivers() { uihooks::clearDialogDrivers(); }
 
-std::size_t pendingDialogDrivers() {
-    std::lock_guard lock(driverMutex);
-    return drivers().size();
-}
+std::size_t pendingDialogDrivers() { return uihooks::pendingDialogDrivers(); }
 
 QWidget *findControl(QWidget *root, int id) {
     if (!root)
@@ -270,7 +248,7 @@ void Dialog::accept() { cmOk(); }
 int Dialog::execute() {
     ensureSetUp();
     running_ = true;
-    if (DialogDriver driver = takeDriver()) {
+    if (DialogDriver driver = uihooks::takeDialogDriver()) {
         show();
         QApplication::processEvents();
         driver(*this);

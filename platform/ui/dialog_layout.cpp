@@ -66,6 +66,7 @@ QWidget *makePlaceholder(const ControlSpec &desc) {
     if (desc.style & StyleFramed)
         f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     f->setFixedSize(std::max(desc.width, 1), std::max(desc.height, 1));
+    f->setProperty(ControlStyleProperty, desc.style);
     return f;
 }
 

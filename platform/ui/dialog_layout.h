@@ -13,6 +13,9 @@ namespace orvessa::ui {
 
 // Every created control carries this property with its id (ids < 0 are not addressable).
 inline constexpr const char *ControlIdProperty = "orvessaControlId";
+// A placeholder carries its resource style here, for the custom control that takes its place
+// (a list view's selection and sorting).
+inline constexpr const char *ControlStyleProperty = "orvessaControlStyle";
 // The widget holding a row of controls side by side carries this property.
 inline constexpr const char *BesideRowProperty = "orvessaBesideRow";
 

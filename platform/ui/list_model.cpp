@@ -1,6 +1,7 @@
 #include "platform/ui/list_model.h"
 
-#include <algorithm>
+#include "platform/ui/list_search.h"
+
 
 namespace orvessa::ui {
 
@@ -98,29 +99,18 @@ bool ListModel::lessIgnoringCase(const QString &a, const QString &b) {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
-template <typename Test> int ListModel::searchFrom(int start, Test test) const {
-    const int count = size();
-    if (count <= 0)
-        return -1;
-    const int first = (start < 0 || start >= count) ? 0 : start + 1;
-    for (int step = 0; step < count; ++step) {
-        const int i = (first + step) % count;
-        if (test(texts_[i]))
-            return i;
-    }
-    return -1;
-}
-
 int ListModel::findPrefix(const QString &prefix, int start) const {
-    return searchFrom(start, [&](const QString &t) { return t.startsWith(prefix, Qt::CaseInsensitive); });
+    return searchLines(size(), start, SearchWrap::Round, [this](int i) -> const QString & { return texts_[i]; },
+                       [&](const QString &t) { return beginsWithIgnoringCase(t, prefix); });
 }
 
 int ListModel::findExact(const QString &text, int start) const {
-    return searchFrom(start, [&](const QString &t) { return QString::compare(t, text, Qt::CaseInsensitive) == 0; });
+    return searchLines(size(), start, SearchWrap::Round, [this](int i) -> const QString & { return texts_[i]; },
+                       [&](const QString &t) { return sameTextIgnoringCase(t, text); });
 }
 
 int ListModel::sortedPosition(const QString &text) const {
-    return static_cast<int>(std::upper_bound(texts_.begin(), texts_.end(), text, lessIgnoringCase) - texts_.begin());
+    return sortedLinePosition(size(), [this](int i) -> const QString & { return texts_[i]; }, text);
 }
 
 } // namespace orvessa::ui

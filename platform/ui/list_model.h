@@ -41,7 +41,6 @@ public:
 
 private:
     bool valid(const QModelIndex &index) const;
-    template <typename Test> int searchFrom(int start, Test test) const;
     QStringList texts_;
     QList<QVariant> values_; // empty until a line is given a value, then one per line
 };

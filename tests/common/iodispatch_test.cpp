@@ -1,3 +1,4 @@
+#include "common/command_seal.h"
 #include "common/iodispatch.h"
 #include "common/ioserver_link.h"
 #include "common/timedate.h"
@@ -272,6 +273,34 @@ TEST_F(IODispatchTest, TcpIpModeSendsOneDatagramToTheServer) {
     for (int i = 0; i < 3; ++i) // later sends meet any refusal the first one caused
         EXPECT_TRUE(dispatch.Send(2, "N@A@D", 0, nullptr, nullptr, 5, 1, 0)) << "no listener: the datagram still leaves";
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(IODispatchTest, WithACommandKeyEveryCommandLeavesSealedBothWays) {
+    UdpListener server;
+    site.writeIni("[Network]\nServerName=.\nServerAddress=127.0.0.1\n[IPC]\nCommand Key=open sesame\nIOServer Port=" +
+                  std::to_string(server.port) + "\n");
+    const CommandKey key("open sesame");
+    const std::string command = "[unlock(N@A@D`1`5`0`0`OP1`)]";
+    std::vector<std::string> shown;
+    SetMailSlotOutput([&](const char *text) { shown.emplace_back(text); });
+
+    IODispatch slot;
+    ASSERT_TRUE(slot.Send(17, "N@A@D", 0, "OP1", nullptr, 5, 1, 0));
+    const auto messages = received();
+    ASSERT_EQ(messages.size(), 1u);
+    SealedText split = SplitSeal(messages[0]);
+    EXPECT_EQ(split.command, command);
+    EXPECT_EQ(key.Check(split, SealClock()), SealVerdict::Valid) << messages[0];
+    EXPECT_EQ(shown, (std::vector<std::string>{command, "\r"})) << "the window shows the command";
+
+    SetTcpIpMode(true);
+    IODispatch datagrams;
+    ASSERT_TRUE(datagrams.Send(17, "N@A@D", 0, "OP1", nullptr, 5, 1, 0));
+    const std::string datagram = server.receive();
+    split = SplitSeal(datagram);
+    EXPECT_EQ(split.command, command);
+    EXPECT_EQ(key.Check(split, SealClock()), SealVerdict::Valid) << datagram;
+    EXPECT_NE(datagram, messages[0]) << "each seal is new";
 }
 
 TEST_F(IODispatchTest, TcpIpModeUnknownHostIsReported) {

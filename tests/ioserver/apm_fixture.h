@@ -1,11 +1,12 @@
 #pragma once
-// One APM of model 4410 or 4420 at address 5 of network "North" (site code "123") against a
-// simulated panel of its model, with the rows its downloads read: the model row, cards, the
-// time interval "Day" (08:00-17:00, H1 and H2 00:00-00:00, Monday, Wednesday and Sunday) of
-// schedule "Office", doors and points. The lines an action sends are read off the panel's end
-// of the line.
+// One APM of model 4410, 4420 or 4420e at address 5 (or another) of network "North" (site code
+// "123") against a simulated panel of its model, with the rows its downloads read: the model
+// row, cards, the time interval "Day" (08:00-17:00, H1 and H2 00:00-00:00, Monday, Wednesday and
+// Sunday) of schedule "Office", doors and points. The lines an action sends are read off the
+// panel's end of the line.
 #include "common/audit/audit_trail.h"
-#include "ioserver/io_apm4420.h"
+#include "ioserver/io_apm4420e.h"
+#include "ioserver/panel_line.h"
 #include "network_fixture.h"
 #include "tools/panelsim/sim/apm_panel.h"
 
@@ -19,6 +20,7 @@ inline constexpr const char *kQuietApm = "Apm Check=600\nLoop Check=600\nPacketT
 struct ApmSetUp {
     Link link = Link::Pty;
     std::string type = "4420";
+    int address = 5;
     bool dualDoor = false;
     std::string antiPassback = "N";
     std::string initialized = "Y";
@@ -39,7 +41,15 @@ struct ModelRowValues {
     std::string occupancyOutput{};
     std::string entryHeadDisabled = "N";
     std::string currentOccupancy{};
+    std::string siteCodes{};     // 4420e
+    std::string egressMessage{}; // 4420e
 };
+
+inline panelsim::PanelKind panelKindOf(const std::string &type) {
+    if (type == "4410")
+        return panelsim::PanelKind::Apm4410;
+    return type == "4420e" ? panelsim::PanelKind::Apm4420e : panelsim::PanelKind::Apm4420;
+}
 
 class ApmRig : public NetworkRig {
 public:
@@ -50,14 +60,13 @@ public:
           setUp_(setUp) {
         addNetwork({.siteCode = setUp.siteCode});
         addApm({.name = kApm,
-                .address = 5,
+                .address = setUp.address,
                 .dualDoor = setUp.dualDoor,
                 .type = setUp.type,
                 .initialized = setUp.initialized,
                 .modified = setUp.modified,
                 .antiPassback = setUp.antiPassback});
-        panels->addPanel(5, setUp.dualDoor,
-                         setUp.type == "4410" ? panelsim::PanelKind::Apm4410 : panelsim::PanelKind::Apm4420);
+        panels->addPanel(setUp.address, setUp.dualDoor, panelKindOf(setUp.type));
         addInterval("Day", "Office", "08:00", "17:00", "YNYNNNY");
     }
 
@@ -65,11 +74,15 @@ public:
     void start() {
         makeNetwork();
         ASSERT_TRUE(startUp());
-        ASSERT_NE(net->ApmAt(5), nullptr);
+        ASSERT_NE(net->ApmAt(setUp_.address), nullptr);
     }
-    IOApm &apm() const { return *net->ApmAt(5); }
+    IOApm &apm() const { return *net->ApmAt(setUp_.address); }
     IOApm4420 &apm4420() const { return dynamic_cast<IOApm4420 &>(apm()); }
-    const panelsim::ApmPanel &panel(int address = 5) const { return *panels->apmAt(address); }
+    IOApm4420e &apm4420e() const { return dynamic_cast<IOApm4420e &>(apm()); }
+    // The panel at the APM's address, or at the second door's.
+    const panelsim::ApmPanel &panel(int address = 0) const {
+        return *panels->apmAt(address ? address : setUp_.address);
+    }
 
     void addModelRow(const ModelRowValues &values) {
         if (setUp_.type == "4410") {
@@ -78,16 +91,16 @@ public:
             ASSERT_TRUE(pxAPM4410().Insert(row));
             return;
         }
+        if (setUp_.type == "4420e") {
+            pxAPM4420eRecord row;
+            fill4420Row(row, values);
+            row.SetText("Site Codes", values.siteCodes);
+            row.SetText("Egress Message", values.egressMessage);
+            ASSERT_TRUE(pxAPM4420e().Insert(row));
+            return;
+        }
         pxAPM4420Record row;
-        fillModelRow(row, values);
-        row.SetText("Event Buffer Size", values.eventBuffer);
-        row.SetText("Duplicate Timeout", values.duplicateTimeout);
-        row.SetText("Card Format", values.cardFormat);
-        row.SetText("Keypad Only", values.keypadOnly);
-        row.SetText("Max Occupancy", values.maxOccupancy);
-        row.SetText("Max Occupancy Output", values.occupancyOutput);
-        row.SetText("Disable Entry Head", values.entryHeadDisabled);
-        row.SetText("Current Occupancy", values.currentOccupancy);
+        fill4420Row(row, values);
         ASSERT_TRUE(pxAPM4420().Insert(row));
     }
     void addCard(const std::string &number, const std::string &overridesPassback = "N") {
@@ -96,9 +109,10 @@ public:
         row.SetText("Override AntiPassback", overridesPassback);
         ASSERT_TRUE(pxCard().Insert(row)) << number;
     }
-    // days: seven "Y"/"N" from Monday to Sunday.
+    // days: seven "Y"/"N" from Monday to Sunday; the holiday parts "hh:mm-hh:mm".
     void addInterval(const std::string &name, const std::string &schedule, const std::string &start,
-                     const std::string &stop, const std::string &days) {
+                     const std::string &stop, const std::string &days, const std::string &h1 = "00:00-00:00",
+                     const std::string &h2 = "00:00-00:00") {
         static constexpr pxTimeIntervalRecord::FieldName kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                                     "Friday", "Saturday", "Sunday"};
         pxTimeIntervalRecord row;
@@ -106,10 +120,10 @@ public:
         row.SetText("Time Schedule Name", schedule);
         row.SetText("Start Time", start);
         row.SetText("Stop Time", stop);
-        row.SetText("H1 Start Time", "00:00");
-        row.SetText("H1 Stop Time", "00:00");
-        row.SetText("H2 Start Time", "00:00");
-        row.SetText("H2 Stop Time", "00:00");
+        row.SetText("H1 Start Time", h1.substr(0, 5));
+        row.SetText("H1 Stop Time", h1.substr(6));
+        row.SetText("H2 Start Time", h2.substr(0, 5));
+        row.SetText("H2 Stop Time", h2.substr(6));
         for (int day = 0; day < 7; ++day)
             row.SetText(kDays[day], days.substr(static_cast<std::size_t>(day), 1));
         ASSERT_TRUE(pxTimeInterval().Insert(row)) << name;
@@ -145,22 +159,23 @@ public:
     // The lines an action queues for the panels, as the panels took them, in order: what came
     // between two raw-text markers the APM sends around it, less polls and link checks.
     std::vector<std::string> linesOf(const std::function<void()> &action) {
+        const std::string raw = PanelLine("R %02d-", setUp_.address);
         const std::string begin = "MARK" + std::to_string(++marks_);
         const std::string end = "MARK" + std::to_string(++marks_);
         apm().SendRaw(begin);
         action();
         apm().SendRaw(end);
-        if (!runUntil([&] { return sent("R 05-" + end); }))
+        if (!runUntil([&] { return sent(raw + end); }))
             return {"<the end marker never came>"};
         const std::vector<std::string> all = commands();
         std::vector<std::string> lines;
         bool inside = false;
         for (const std::string &line : all) {
-            if (line == "R 05-" + end)
+            if (line == raw + end)
                 break;
             if (inside && !(line.size() == 4 && line[0] == 'Y') && line != "Chk")
                 lines.push_back(line);
-            inside = inside || line == "R 05-" + begin;
+            inside = inside || line == raw + begin;
         }
         return lines;
     }
@@ -177,6 +192,17 @@ private:
         row.SetText("Network", "North");
         row.SetText("Egress", values.egress);
         row.SetText("Exit Keypad", values.exitKeypad);
+    }
+    template <class Row> static void fill4420Row(Row &row, const ModelRowValues &values) {
+        fillModelRow(row, values);
+        row.SetText("Event Buffer Size", values.eventBuffer);
+        row.SetText("Duplicate Timeout", values.duplicateTimeout);
+        row.SetText("Card Format", values.cardFormat);
+        row.SetText("Keypad Only", values.keypadOnly);
+        row.SetText("Max Occupancy", values.maxOccupancy);
+        row.SetText("Max Occupancy Output", values.occupancyOutput);
+        row.SetText("Disable Entry Head", values.entryHeadDisabled);
+        row.SetText("Current Occupancy", values.currentOccupancy);
     }
 
     ApmSetUp setUp_;

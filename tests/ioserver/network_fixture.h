@@ -319,6 +319,9 @@ private:
         pxAPM().Create();
         pxAPM4410().Create();
         pxAPM4420().Create();
+        pxAPM4420e().Create();
+        pxAPMZone().Create();
+        pxHoliday().Create();
         pxAPM4420p().Create();
         pxAPM4420k().Create();
         pxPoint().Create();

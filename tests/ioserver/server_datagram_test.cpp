@@ -20,10 +20,12 @@ public:
                          [this](const ipc::Datagram &d) { datagrams.push_back(d.data); });
     }
     quint16 port() const { return socket_.localPort(); }
-    // The settings that point the server at this stand-in.
+    // The settings that point the server at this stand-in, with its own command port free.
     std::string ini(const std::string &serverAddress) const {
+        ipc::DatagramSocket probe;
+        EXPECT_TRUE(probe.bind(0));
         return "[Network]\nNetworked=1\nTCPIP=1\nServerAddress=" + serverAddress + "\n[IPC]\nEvent Manager Port=" +
-               std::to_string(port()) + "\n";
+               std::to_string(port()) + "\nIOServer Port=" + std::to_string(probe.localPort()) + "\n";
     }
     std::vector<QByteArray> datagrams;
 

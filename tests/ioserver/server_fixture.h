@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     IOServerWindow &create() {
         manager.reset();
         app = std::make_unique<IOServerApp>(argc, argv);
+        if (makeWindow)
+            app->setMainWindow(makeWindow());
         window = app->CreateServerWindow();
         window->debugOutput = [this](const std::string &text) { debug.push_back(text); };
         return *window;
@@ -102,6 +105,8 @@ public:
     }
 
     TempSite site;
+    // Makes the main window in place of the program's own (a test's subclass).
+    std::function<IOServerWindow *()> makeWindow;
     std::unique_ptr<pxManager> manager;
     std::unique_ptr<TGeneralOptions> options;
     ui::BoxRecorder boxes;

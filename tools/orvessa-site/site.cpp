@@ -75,6 +75,18 @@ void WriteDesignerSetting(orvessa::ini::IniFile &settings, SiteReport &report) {
     report.designerWritten = true;
 }
 
+// The site's overlay device is the video board's MCI driver unless SYSTEM.INI names another.
+void WriteOverlayDriver(SiteReport &report) {
+    orvessa::ini::IniFile systemIni(report.siteFolder / "SYSTEM.INI");
+    report.overlayDriver = systemIni.getString("mci", "overlay", "");
+    if (systemIni.hasKey("mci", "overlay"))
+        return;
+    if (!systemIni.writeString("mci", "overlay", "MCIZOV32"))
+        throw std::runtime_error("cannot write " + systemIni.path().string());
+    report.overlayDriver = "MCIZOV32";
+    report.overlayDriverWritten = true;
+}
+
 void CountTables(SiteReport &report) {
     for (const auto *table : orvessa::schema::allTables()) {
         if (table->folder != orvessa::schema::Folder::Data || MadeOnDemand(table->name))
@@ -105,6 +117,7 @@ SiteReport MakeSite() {
     if (report.settingsWritten)
         WriteDefaultSettings(settings);
     WriteDesignerSetting(settings, report);
+    WriteOverlayDriver(report);
     report.settingsAskSql = settings.getInt("SQL", "UsingSql", 0) != 0;
     report.dataFolderSetting = settings.getString("Commander", "DataBaseDir", "C:\\");
     report.historyFolderSetting = settings.getString("Commander", "HistoryDir", "C:\\");
@@ -134,6 +147,8 @@ void PrintSiteReport(const SiteReport &report) {
     if (!report.designerSetting.empty())
         std::printf("Badges:      designer %s (%s)\n", report.designerSetting.c_str(),
                     report.designerWritten ? "written" : "kept as it was");
+    std::printf("MCI:         overlay=%s in SYSTEM.INI (%s)\n", report.overlayDriver.c_str(),
+                report.overlayDriverWritten ? "written" : "kept as it was");
     if (report.settingsAskSql)
         std::printf("Note: the settings choose SQL-server mode ([SQL] UsingSql); the table files were made all the "
                     "same.\n");

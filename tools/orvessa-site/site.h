@@ -16,6 +16,8 @@ struct SiteReport {
     int tables = 0;
     std::string designerSetting;  // [Badge] "Cresmark": the badge designer the card program starts
     bool designerWritten = false; // false: the setting was there and is kept
+    std::string overlayDriver;    // SYSTEM.INI [mci] "overlay": the MCI driver of the overlay device
+    bool overlayDriverWritten = false;
 
     std::vector<std::string> missingTables;
 };

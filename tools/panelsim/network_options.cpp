@@ -22,11 +22,13 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
         const QString where = value.section(':', 0, 0);
         const QString model = value.section(':', 1);
         const bool dual = where.endsWith('d', Qt::CaseInsensitive);
-        if (!parseAddress(dual ? where.chopped(1) : where, address) || !(model.isEmpty() || model == "4410" || model == "4420"))
+        if (!parseAddress(dual ? where.chopped(1) : where, address) || !(model.isEmpty() || model == "4410" || model == "4420" ||
+                                                                 model == "4420e"))
             return fail("apm", value);
-        const panelsim::PanelKind kind = model == "4410"   ? panelsim::PanelKind::Apm4410
-                                         : model == "4420" ? panelsim::PanelKind::Apm4420
-                                                           : panelsim::PanelKind::Plain;
+        const panelsim::PanelKind kind = model == "4410"    ? panelsim::PanelKind::Apm4410
+                                         : model == "4420"  ? panelsim::PanelKind::Apm4420
+                                         : model == "4420e" ? panelsim::PanelKind::Apm4420e
+                                                            : panelsim::PanelKind::Plain;
         panels.addPanel(address, dual, kind);
     }
     for (const QString &value : args.values("poll-answers")) {
@@ -55,7 +57,7 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
 void addNetworkOptions(QCommandLineParser &args) {
     args.addOptions({
         {"network", "Play a network of panels: polls, the network login, held events, the link check."},
-        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors; \"7:4420\" or \"7d:4410\" "
+        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors; \"7:4420\", \"7:4420e\" or \"7d:4410\" "
                 "for a panel of that model, which keeps the download lines it reads and refuses the rest).", "address"},
         {"poll-answers", "With --network: the markers of the panel's next polls, the last one staying "
                          "(\"7=D,D,+\"; \"none\" is no answer).", "address=markers"},

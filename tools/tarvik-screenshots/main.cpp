@@ -1,6 +1,7 @@
 // Shows the hardware-setup program's main frame as a person sees it and saves PNGs: the frame
-// with an operator logged on, a menu open, the About box, and the frame once the commander
-// station's operator has logged off (nobody: the configuration menus grey). The program runs on
+// with an operator logged on, a menu open, the About box, the list and editor bases and the
+// message dialogs (dialog_shots.h), and the frame once the commander station's operator has
+// logged off (nobody: the configuration menus grey). The program runs on
 // a private site made for the purpose (an operator "ADMIN").
 // Run under a real X server (scripts/screenshot uses xvfb-run): tarvik-screenshots <folder>
 #include "common/pxmanager.h"
@@ -16,6 +17,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
+#include "tools/tarvik-screenshots/dialog_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,6 +121,8 @@ int main(int argc, char **argv) {
             QTest::mouseClick(about.control<QPushButton>(ui::IdOk), Qt::LeftButton);
         });
         frame->command(shell::CmShellAbout);
+
+        ok = SaveDialogShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());

@@ -1,6 +1,7 @@
 #include "programs/tarvik/resources/tarvik_resources.h"
 
 #include "custlib/kit_artwork.h"
+#include "dbshell/config_resources.h"
 
 #include <mutex>
 
@@ -14,6 +15,7 @@ void RegisterTarvikResources() {
     std::call_once(once, [] {
         RegisterTarvikArtwork();
         RegisterKitArtwork();
+        RegisterConfigResources();
     });
 }
 

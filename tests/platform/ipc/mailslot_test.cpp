@@ -187,6 +187,34 @@ TEST(Mailslot, OtherComputersByUdp) {
     EXPECT_TRUE(writeMailslot(R"(\\*\mailslot\nobody)", "x")) << "a broadcast leaves without a local reader";
 }
 
+TEST(Mailslot, APollingReaderLearnsWhoSentEachMessage) {
+    test::TempSite site;
+    site.writeIni("[IPC]\nMailslot whosent Port=" + std::to_string(freeUdpPort()) + "\n");
+    MailslotReader reader;
+    reader.setSignalDelivery(false);
+    ASSERT_TRUE(reader.open("whosent")) << reader.lastError().text;
+    ASSERT_TRUE(writeMailslot(R"(\\.\mailslot\whosent)", "local"));
+    QUdpSocket plain;
+    ASSERT_TRUE(plain.bind(QHostAddress::LocalHost, 0));
+    plain.writeDatagram("remote", QHostAddress::LocalHost, reader.udpPort());
+    std::vector<MailslotMessage> got;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (auto message = reader.receive())
+                got.push_back(*message);
+            return got.size() >= 2;
+        },
+        5000));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].data, "local");
+    EXPECT_FALSE(got[0].remote);
+    EXPECT_TRUE(got[0].sender.isNull()) << "a local message names no address";
+    EXPECT_EQ(got[1].data, "remote");
+    EXPECT_TRUE(got[1].remote);
+    EXPECT_EQ(got[1].sender, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(got[1].senderPort, plain.localPort());
+}
+
 TEST(Mailslot, BroadcastReachesTheLocalReaderOnce) {
     test::TempSite site;
     site.writeIni("[IPC]\nBind Address=0.0.0.0\nMailslot Broadcast=Y\nMailslot Broadcast Address=127.255.255.255\n"

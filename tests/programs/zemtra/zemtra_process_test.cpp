@@ -1,10 +1,12 @@
 // The I/O server as the program it is: started headless in a site and runtime folder of its
 // own, closed as the commander station closes it (WM_CLOSE posted to its window class through
-// the window registry) and as a service manager stops it (SIGTERM), refused a second time, and
-// offering its DDE service "IOServer" to the stations.
+// the window registry) and as a service manager stops it (SIGTERM), refused a second time,
+// offering its DDE service "IOServer" to the stations, and taking commands from its mailslot and
+// by DDE execute.
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "platform/dde/instance.h"
+#include "platform/ipc/mailslot.h"
 #include "platform/ipc/window_messages.h"
 #include "tests/support/temp_site.h"
 
@@ -135,6 +137,36 @@ TEST(ZemtraProcess, OffersItsDdeServiceToStationsOnceRunning) {
         EXPECT_TRUE(station->transact(event, dde::xtyp::kAdviseStart, dde::Name(item), dde::kFormatText, {}, 5000).ok)
             << item;
     server.signal(SIGTERM);
+    EXPECT_EQ(server.exitCode(kCloseWithinMs), 0) << server.log();
+}
+
+TEST(ZemtraProcess, QuitThroughTheMailslotEndsItAndATextNotUnderstoodIsOnlyLogged) {
+    ServerSite site;
+    Zemtra server;
+    ASSERT_TRUE(server.logSays("IOServer: running")) << server.log();
+    const auto send = [](const std::string &text) {
+        return ipc::writeMailslot(R"(\\.\mailslot\messages)",
+                                  QByteArray(text.c_str(), static_cast<qsizetype>(text.size() + 1)));
+    };
+    ASSERT_TRUE(send("garbage\nIOServer: forged"));
+    ASSERT_TRUE(server.logSays("Cannot understand DDE Command")) << server.log();
+    EXPECT_NE(server.log().find("garbage\\nIOServer: forged"), std::string::npos) << "on one line\n" << server.log();
+    ASSERT_TRUE(send("[quit(`0`0`0`0`')]"));
+    EXPECT_EQ(server.exitCode(kCloseWithinMs), 0) << server.log();
+    EXPECT_NE(server.log().find("the command \"quit\" closes the server"), std::string::npos) << server.log();
+}
+
+TEST(ZemtraProcess, ACommandExecutedOnTheEventTopicRunsAsOneFromTheMailslot) {
+    ServerSite site;
+    Zemtra server;
+    ASSERT_TRUE(server.logSays("IOServer: running")) << server.log();
+    unsigned error = 0;
+    auto station = dde::Instance::create([](dde::Transaction &) {}, 0, error);
+    ASSERT_TRUE(station);
+    const auto event = station->connect(dde::Name("IOServer"), dde::Name("Event"));
+    ASSERT_NE(event, 0u);
+    const std::string quit = "[quit(`0`0`0`0`')]";
+    EXPECT_TRUE(station->transact(event, dde::xtyp::kExecute, dde::Name(), dde::kFormatText, quit, 5000).ok);
     EXPECT_EQ(server.exitCode(kCloseWithinMs), 0) << server.log();
 }
 

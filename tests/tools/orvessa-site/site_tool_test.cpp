@@ -79,6 +79,20 @@ TEST(SiteTool, KeepsTheBadgeDesignerTheSettingsName) {
     EXPECT_EQ(ini::profileString("Badge", "Cresmark", "", 128), "c:\\qarvo\\cm.exe");
 }
 
+TEST(SiteTool, NamesTheBoardsMciDriverForTheOverlayDeviceUnlessSystemIniNamesOne) {
+    test::TempSite site;
+    ToolRun run = RunSiteTool();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("MCI:         overlay=MCIZOV32 in SYSTEM.INI (written)"), std::string::npos) << run.output;
+    EXPECT_EQ(ini::IniFile(site.root() / "SYSTEM.INI").getString("mci", "overlay", ""), "MCIZOV32");
+
+    ASSERT_TRUE(ini::IniFile(site.root() / "SYSTEM.INI").writeString("mci", "overlay", "OTHERDRV"));
+    run = RunSiteTool();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("MCI:         overlay=OTHERDRV in SYSTEM.INI (kept as it was)"), std::string::npos)
+        << run.output;
+}
+
 TEST(SiteTool, TakesTheSiteFolderAsItsArgument) {
     test::TempSite site;
     const auto folder = site.root() / "elsewhere";
@@ -100,7 +114,7 @@ std::vector<std::filesystem::path> MadeFolders(const std::filesystem::path &site
 }
 std::vector<std::filesystem::path> MadeFiles(const std::filesystem::path &site) {
     const auto data = site / "c" / "Orvessa" / "Data";
-    return {site / "PRAXON32.INI", data / "operator.db", data / "card.db", data / "cardname.db"};
+    return {site / "PRAXON32.INI", site / "SYSTEM.INI", data / "operator.db", data / "card.db", data / "cardname.db"};
 }
 
 // The group is named before the site is made, in the settings file the tool will use (with the

@@ -1,41 +1,15 @@
 #include "tools/panelsim/sim/apm_panel.h"
 
-#include <cstdlib>
+#include "tools/panelsim/sim/panel_text.h"
 
 namespace panelsim {
 
 namespace {
 
+using namespace text;
+
 constexpr std::size_t kCardText4410 = 9;
 constexpr std::size_t kCardText4420 = 12;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool allDigits(const std::string &text) {
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (!isDigit(c))
-            return false;
-    return true;
-}
-
-int number(const std::string &text) { return std::atoi(text.c_str()); }
-
-// "hh:mm" with hours 0-23 and minutes 0-59.
-bool isTime(const std::string &text) {
-    return text.size() == 5 && text[2] == ':' && allDigits(text.substr(0, 2)) && allDigits(text.substr(3)) &&
-           number(text.substr(0, 2)) < 24 && number(text.substr(3)) < 60;
-}
-
-std::vector<std::string> split(const std::string &text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
-        parts.push_back(text.substr(from, at - from));
-    parts.push_back(text.substr(from));
-    return parts;
-}
 
 // "", "1-7" or day numbers 1-7 joined by ",".
 bool isDayList(const std::string &days) {
@@ -70,12 +44,12 @@ bool ApmPanel::take(const std::string &line) {
         return true;
     case 'Z': return takeZone(body);
     case 'U': return takeCard(body);
-    case 'O': return takeOutput(body);
-    case 'S':
-        if (body.size() != 3 || !allDigits(body))
-            return false;
-        statusNumber_ = number(body);
-        return true;
+    case 'O': return queryAnswer(line).has_value() || takeOutput(body);
+    case 'I': return queryAnswer(line).has_value();
+    case 'S': return takeStatusOrSiteCodes(body);
+    case 'H': return is4420e() && takeHoliday(body);
+    case 'Q': return is4420e() && takeSchedule(body);
+    case 'N': return is4420e() && takeReaderLock(body);
     case 'T':
         if (!isTime(body))
             return false;
@@ -96,6 +70,14 @@ bool ApmPanel::take(const std::string &line) {
     case 'G': return body.starts_with("L:");
     default: return false;
     }
+}
+
+std::string ApmPanel::answer(const std::string &line) {
+    if (const std::optional<bool> on = kind_ == PanelKind::Plain ? std::nullopt : queryAnswer(line)) {
+        ++queriesAnswered_;
+        return *on ? "+" : " ?";
+    }
+    return take(line) ? "+" : " ?";
 }
 
 bool ApmPanel::takeSetUp(const std::string &body) {
@@ -128,6 +110,8 @@ bool ApmPanel::optionsValid(const std::string &options) const {
         if (is4420() && (option == "9" || ((option.starts_with("7:") || option.starts_with("8:")) &&
                                            allDigits(option.substr(2)))))
             continue;
+        if (is4420e() && (option == "A" || option == "B"))
+            continue;
         return false;
     }
     return true;
@@ -153,21 +137,37 @@ bool ApmPanel::takeOccupancy(const std::string &body) {
 }
 
 bool ApmPanel::takeZone(const std::string &body) {
-    // "<letter>;hh:mm-hh:mm,<days>"
+    // "<letter>;hh:mm-hh:mm,<days>", and on a 4420e "<letter>;hh:mm-hh:mm,H1" or ",H2"
     if (body.size() < 14 || body[0] < 'A' || body[0] > 'Z' || body[1] != ';' || body[7] != '-' || body[13] != ',')
         return false;
-    Zone zone{body.substr(2, 5), body.substr(8, 5), body.substr(14)};
-    if (!isTime(zone.start) || !isTime(zone.stop) || !isDayList(zone.days))
+    if (is4420e() && (body.substr(14) == "H1" || body.substr(14) == "H2"))
+        return takeHolidayZone(body[0], body);
+    const std::string start = body.substr(2, 5), stop = body.substr(8, 5), days = body.substr(14);
+    if (!isTime(start) || !isTime(stop) || !isDayList(days))
         return false;
-    if (zone.start == "00:00" && zone.stop == "00:00" && zone.days.empty())
+    const bool cleared = start == "00:00" && stop == "00:00" && days.empty();
+    if (!is4420e()) {
+        if (cleared)
+            zones_.erase(body[0]);
+        else
+            zones_[body[0]] = Zone{start, stop, days, {}, {}};
+        return true;
+    }
+    Zone &zone = zones_[body[0]];
+    zone.start = cleared ? std::string() : start;
+    zone.stop = cleared ? std::string() : stop;
+    zone.days = days;
+    if (zone.start.empty() && zone.h1.empty() && zone.h2.empty())
         zones_.erase(body[0]);
-    else
-        zones_[body[0]] = zone;
     return true;
 }
 
 bool ApmPanel::takeCard(const std::string &body) {
-    // "[P]<card>;<letter>" adds, "<card>;" removes; only a 4420 knows "P".
+    // "[P]<card>;<letter>" adds, "<card>;" removes; only a 4420 knows "P", only a 4420e
+    // "[P]<card>:<letters>".
+    const std::size_t colon = body.find(':');
+    if (is4420e() && colon != std::string::npos && body.find(';') == std::string::npos)
+        return takeCardLetters(body.substr(0, colon), body.substr(colon + 1));
     const std::size_t semicolon = body.find(';');
     if (semicolon == std::string::npos)
         return false;
@@ -186,7 +186,7 @@ bool ApmPanel::takeCard(const std::string &body) {
     }
     if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
         return false;
-    cards_[card] = Card{letter[0], overrides};
+    cards_[card] = Card{letter[0], overrides, letter};
     return true;
 }
 
@@ -219,6 +219,8 @@ std::string CardRead(PanelKind kind, bool exit, char mark, const std::string &ca
 
 std::string Input(int number, bool alarm) { return "#" + std::to_string(number) + (alarm ? " ALARM" : " NORMAL"); }
 std::string DoorContact(bool open) { return open ? "DOOR OPEN" : "DOOR CLOSED"; }
+std::string DoorAjar() { return "DOOR AJAR"; }
+std::string Egress() { return "EGRESS"; }
 std::string Restart() { return "& RESTART"; }
 std::string Loop(bool failed) { return failed ? "LOOP FAIL" : "LOOP RESTORED"; }
 std::string Power(bool lost) { return lost ? "A POWER LOSS" : "A POWER RESTORED"; }

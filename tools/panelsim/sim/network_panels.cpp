@@ -53,6 +53,11 @@ NetworkPanels::Panel *NetworkPanels::panelAt(int address) {
     return found == panels_.end() ? nullptr : &found->second;
 }
 
+void NetworkPanels::setInputAlarm(int address, int input, bool alarm) {
+    if (Panel *panel = panelAt(address))
+        panel->apm.setInputAlarm(input, alarm);
+}
+
 void NetworkPanels::setPollAnswers(int address, std::deque<std::string> markers) {
     if (Panel *panel = panelAt(address); panel && !markers.empty())
         panel->pollMarkers = std::move(markers);
@@ -156,7 +161,7 @@ std::string NetworkPanels::downloadMarker(Panel &panel, const std::string &text)
             panel.apm.take(text);
         return marker;
     }
-    return panel.apm.take(text) ? "+" : " ?";
+    return panel.apm.answer(text);
 }
 
 std::string NetworkPanels::broadcastMarker(const std::string &text) {
@@ -172,6 +177,11 @@ std::string NetworkPanels::broadcastMarker(const std::string &text) {
         dateCommand_ = text;
     } else if (text.starts_with("Y 00-")) {
         checkWeekday(text);
+    } else if (text.starts_with("H 00-")) {
+        // Holidays for the whole network: every panel that keeps them takes them.
+        for (auto &[address, panel] : panels_)
+            if (panel.firstDoor && panel.apm.kind() == PanelKind::Apm4420e)
+                panel.apm.take(text);
     }
     return "+";
 }

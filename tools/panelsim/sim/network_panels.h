@@ -5,7 +5,8 @@
 // host has asked it to ("B 00-B") and lets them go on "B 00-F" (all) or "B 00-F<k>" (k of
 // them), answers the link check "Chk" unless a loop failure is scripted, and takes the
 // broadcasts of time, date and year, noting a weekday that does not fit the date. A panel of
-// model 4410 or 4420 keeps the download lines it can read and refuses (" ?") the others.
+// model 4410, 4420 or 4420e keeps the download lines it can read and refuses (" ?") the
+// others; every 4420e takes the holidays sent to the whole network ("H 00-").
 #include "tools/panelsim/sim/apm_panel.h"
 #include "tools/panelsim/sim/packet_panel.h"
 
@@ -28,6 +29,8 @@ public:
     // The next line other than a poll to the address is answered with this marker ("" is no
     // answer), whether the panel can read it or not; only a line answered "+" is kept.
     void setNextAnswer(int address, const std::string &marker);
+    // An input of the panel at the address that its state queries find in alarm (or not).
+    void setInputAlarm(int address, int input, bool alarm);
     // The markers the panel's next polls are answered with, in turn; the last one stays ("" is
     // no answer at all).
     void setPollAnswers(int address, std::deque<std::string> markers);

@@ -1,0 +1,153 @@
+// How a report list window draws its rows: the whole row in the normal colours, then again in
+// the selection colours when it is selected, then the focus rectangle.
+#include "custlib/list_box_wind.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace orvessa {
+
+namespace {
+
+constexpr QStringView Ellipsis = u"...";
+constexpr int CellMargin = 8;  // kept free right of a shortened or right-aligned text
+constexpr int RowPadding = 2;
+
+} // namespace
+
+// ---- character widths ----
+
+void CharWidthTable::SetFont(const QFont &font) {
+    font_ = font;
+    const QFontMetrics metrics(font_);
+    for (int c = 0; c < 256; ++c)
+        latin1_[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+}
+
+int CharWidthTable::Width(QChar c) const {
+    if (c.unicode() < 256)
+        return latin1_[c.unicode()];
+    return QFontMetrics(font_).horizontalAdvance(c);
+}
+
+int CharWidthTable::Width(QStringView text) const {
+    int width = 0;
+    for (QChar c : text)
+        width += Width(c);
+    return width;
+}
+
+// ---- cells ----
+
+ListBoxWindDelegate::ListBoxWindDelegate(TListBoxWind &window) : QAbstractItemDelegate(&window), window_(window) {}
+
+ListBoxWindDelegate::Shown ListBoxWindDelegate::LayOut(QStringView cellText, int columnWidth, int alignment) const {
+    const CharWidthTable &widths = window_.CharWidths();
+    const int textWidth = widths.Width(cellText);
+    const int needed = textWidth + (alignment == TListBoxWind::AlignRight ? CellMargin : 0);
+    if (columnWidth < needed) {
+        // The longest beginning that leaves room for "..." and the margin; never the whole text.
+        const int room = columnWidth - widths.Width(Ellipsis) - CellMargin;
+        int kept = 0, keptWidth = 0;
+        while (kept < cellText.size() - 1 && keptWidth + widths.Width(cellText[kept]) < room)
+            keptWidth += widths.Width(cellText[kept++]);
+        QString text = cellText.left(kept).toString();
+        text.append(Ellipsis);
+        return {text, 0};
+    }
+    if (alignment == TListBoxWind::AlignRight)
+        return {cellText.toString(), columnWidth - CellMargin - textWidth};
+    if (alignment == TListBoxWind::AlignCentre)
+        return {cellText.toString(), (columnWidth - textWidth) / 2};
+    return {cellText.toString(), 0};
+}
+
+void ListBoxWindDelegate::DrawCell(QPainter &dc, const QRect &cell, int rowRight, QStringView cellText,
+                                   int alignment) const {
+    const Shown shown = LayOut(cellText, cell.width(), alignment);
+    const QRect clip(QPoint(cell.left(), cell.top()), QPoint(std::max(cell.left(), rowRight - 1), cell.bottom()));
+    dc.setClipRect(clip);
+    dc.fillRect(clip, dc.background());
+    dc.drawText(QPoint(cell.left() + shown.x, cell.top() + dc.fontMetrics().ascent()), shown.text);
+}
+
+void ListBoxWindDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setPen(window_.Color(selected ? TListBoxWind::SelectedText : TListBoxWind::Text));
+    painter->setBackground(window_.Color(selected ? TListBoxWind::SelectedBackground : TListBoxWind::Background));
+    DrawCell(*painter, option.rect, option.rect.right() + 1, window_.CellText(index.row(), index.column()),
+             window_.GetColumnAlignment(index.column()));
+    painter->restore();
+}
+
+QSize ListBoxWindDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const {
+    return QSize(window_.columnWidth(index.column()), window_.fontMetrics().height() + RowPadding);
+}
+
+// ---- rows ----
+
+void TListBoxWind::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    DrawItem item;
+    item.row = index.row();
+    item.rect = option.rect;
+    item.rect.setLeft(-header()->offset());
+    item.rect.setWidth(header()->length());
+    item.selected = selectionModel()->isSelected(model_->index(index.row(), 0));
+    item.focused = hasFocus() && currentIndex().row() == index.row();
+    painter->save();
+    painter->setFont(font());
+    // Drawing an item is what the window does when asked; it changes nothing of the window.
+    const_cast<TListBoxWind *>(this)->ODADrawEntire(*painter, item);
+    painter->restore();
+}
+
+void TListBoxWind::ODADrawEntire(QPainter &dc, const DrawItem &item) {
+    dc.setPen(colours_[Text]);
+    dc.setBackground(colours_[Background]);
+    DrawRow(item, dc);
+    if (item.selected)
+        ODASelect(dc, item);
+    if (item.focused)
+        ODAFocus(dc, item);
+}
+
+void TListBoxWind::ODASelect(QPainter &dc, const DrawItem &item) {
+    dc.setPen(colours_[item.selected ? SelectedText : Text]);
+    dc.setBackground(colours_[item.selected ? SelectedBackground : Background]);
+    DrawRow(item, dc);
+}
+
+// The dotted rectangle that inverts what lies under it.
+void TListBoxWind::ODAFocus(QPainter &dc, const DrawItem &item) {
+    dc.save();
+    dc.setClipping(false);
+    dc.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    dc.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRect(item.rect.adjusted(0, 0, -1, -1));
+    dc.restore();
+}
+
+// Each cell from its column's left edge to the row's right edge; the next cell paints over the
+// rest, so a text never runs into its neighbour.
+void TListBoxWind::DrawRow(const DrawItem &item, QPainter &dc) {
+    const int rowRight = item.rect.left() + TotalColumnWidth();
+    int left = item.rect.left();
+    for (int column = 0; column < GetColumnCount(); ++column) {
+        const int width = columnWidth(column);
+        const QRect cell(left, item.rect.top(), width, item.rect.height());
+        delegate_->DrawCell(dc, cell, rowRight, CellText(item.row, column), GetColumnAlignment(column));
+        left += width;
+    }
+    dc.setClipping(false);
+}
+
+QString TListBoxWind::CellText(int row, int column) const {
+    const QString text = GetItemText(row, column);
+    QString cell = QStringLiteral("  ");
+    cell.append(column == 0 ? FieldOf(text, 0) : QStringView(text));
+    return cell;
+}
+
+} // namespace orvessa

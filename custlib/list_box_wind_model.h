@@ -1,0 +1,63 @@
+#pragma once
+// The rows and columns behind a report list window. A row is one text whose fields the window
+// shows in its columns, with a value the owner may attach (item data). A row inserted for its
+// value alone has no text of its own: the window is asked for its texts when they are needed.
+// The model keeps nothing per cell, so tens of thousands of rows cost one text each.
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace orvessa {
+
+class TListBoxWind;
+
+class ListBoxWindModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString title;
+        int alignment = 0; // 0 left, 1 right, 2 centred
+    };
+
+    explicit ListBoxWindModel(TListBoxWind &owner);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    int size() const { return static_cast<int>(rows_.size()); }
+    // Rows with their own text, from row on (0..size) in one insertion.
+    void insertTexts(int row, const QStringList &texts);
+    // One row whose texts are asked of the window.
+    void insertDataRow(int row, std::intptr_t data);
+    bool removeRow(int row);
+    void clear();
+
+    bool hasOwnText(int row) const { return rows_[static_cast<std::size_t>(row)].ownText; }
+    const QString &ownText(int row) const { return rows_[static_cast<std::size_t>(row)].text; }
+    std::intptr_t itemData(int row) const { return rows_[static_cast<std::size_t>(row)].data; }
+    void setItemData(int row, std::intptr_t data) { rows_[static_cast<std::size_t>(row)].data = data; }
+
+    // The columns given; the view always has one, the rows' own, even before any is given.
+    int columns() const { return static_cast<int>(columns_.size()); }
+    void insertColumn(int at, const Column &column);
+    bool removeColumn(int at);
+    const Column &column(int at) const { return columns_[static_cast<std::size_t>(at)]; }
+
+private:
+    struct Row {
+        QString text;
+        std::intptr_t data = 0;
+        bool ownText = true;
+    };
+
+    TListBoxWind &owner_;
+    std::vector<Row> rows_;
+    std::vector<Column> columns_;
+};
+
+} // namespace orvessa

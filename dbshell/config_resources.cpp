@@ -1,0 +1,79 @@
+#include "dbshell/config_resources.h"
+
+#include "platform/ui/dialog.h"
+
+#include <mutex>
+
+namespace orvessa {
+
+void RegisterConfigStrings();
+void RegisterConfigArtwork();
+
+namespace {
+
+using ui::ControlKind;
+
+// The list dialogs: title and picture above the list, the four buttons below it.
+std::vector<ui::ControlSpec> listControls() {
+    return {
+        {510, ControlKind::Text, "", ui::StyleNone, 0, 300},
+        {512, ControlKind::Placeholder, "", ui::StyleBeside, 0, 40, 40},
+        {500, ControlKind::Placeholder, "", ui::StyleNone, 0, 430, 230},
+        {501, ControlKind::DefaultButton, "&Edit..."},
+        {502, ControlKind::PushButton, "&New..."},
+        {503, ControlKind::PushButton, "&Delete"},
+        {ui::IdOk, ControlKind::PushButton, "&OK"},
+    };
+}
+
+ui::DialogResource listDialog() { return {kListDialog, "", listControls()}; }
+
+// The same with a network and an APM to choose and a figure of the selected row.
+ui::DialogResource listDialogWithSelectors() {
+    std::vector<ui::ControlSpec> controls{
+        {ui::IdNone, ControlKind::Label, "Ne&twork"},
+        {505, ControlKind::DropDownList, "", ui::StyleSorted, 31},
+        {ui::IdNone, ControlKind::Label, "&APM"},
+        {506, ControlKind::DropDownList, "", ui::StyleSorted, 31},
+    };
+    for (const ui::ControlSpec &c : listControls()) {
+        controls.push_back(c);
+        if (c.id == 500) {
+            controls.push_back({190, ControlKind::Text, "Reader Address :"});
+            controls.push_back({189, ControlKind::Text, "", ui::StyleBeside, 4, 60});
+        }
+    }
+    return {kListDialogWithSelectors, "", controls};
+}
+
+ui::DialogResource cardDuplicateDialog() {
+    return {kCardDuplicateDialog,
+            "Card Duplicate Record",
+            {
+                {ui::IdNone, ControlKind::Label, "New Name :"},
+                {121, ControlKind::Edit, "", ui::StyleNone, 30},
+                {ui::IdNone, ControlKind::Text, "Old Name :"},
+                {104, ControlKind::Text, "", ui::StyleBeside, 30},
+                {ui::IdNone, ControlKind::Label, "New Number :"},
+                {404, ControlKind::Edit, "", ui::StyleNone, 30},
+                {ui::IdNone, ControlKind::Text, "Old Number :"},
+                {402, ControlKind::Text, "", ui::StyleBeside, 30},
+                {ui::IdOk, ControlKind::DefaultButton, "&OK"},
+                {ui::IdCancel, ControlKind::PushButton, "&Cancel"},
+            }};
+}
+
+} // namespace
+
+void RegisterConfigResources() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterConfigStrings();
+        RegisterConfigArtwork();
+        ui::registerDialogResource(listDialog());
+        ui::registerDialogResource(listDialogWithSelectors());
+        ui::registerDialogResource(cardDuplicateDialog());
+    });
+}
+
+} // namespace orvessa

@@ -1,0 +1,17 @@
+#include "dbshell/dialog_help.h"
+
+#include "dbshell/data_frame.h"
+#include "dbshell/data_window.h"
+#include "platform/ui/window.h"
+
+namespace orvessa {
+
+const char *ProgramHelpProperty() {
+    const DataWindow *window = ProgramMainWindow();
+    const TAccessFrame *frame = window ? window->Frame() : nullptr;
+    return frame ? frame->HelpPropertyName().c_str() : DataFrame::HelpPropertyName;
+}
+
+void SetHelpContext(QWidget *dialog, unsigned context) { ui::setWindowProperty(dialog, ProgramHelpProperty(), context); }
+
+} // namespace orvessa

@@ -1,0 +1,166 @@
+// A configuration program's download queue and the real I/O server: a path queued in
+// TDispatchQueue leaves through the program's command sender, and the I/O server (zemtra as a
+// process, its network up on the panel simulator) takes the "modified" command: its APM passes
+// the row's "Modified" mark on, as only that command makes it do once the APM is running.
+#include "common/pxmanager.h"
+#include "common/pxtables/global_tables.h"
+#include "common/pxtables/pxtables.h"
+#include "dbshell/config_dispatch.h"
+#include "dbshell/dispatch_queue.h"
+#include "tests/support/temp_site.h"
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvessa::test {
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr int kNetworkUpMs = 60000;
+
+// A program of the suite run for the test; killed if it is still there at the end.
+class Program {
+public:
+    Program(const char *path, const QStringList &arguments) {
+        process_.setProgram(path);
+        process_.setArguments(arguments);
+        process_.start();
+        EXPECT_TRUE(process_.waitForStarted(kStartMs)) << path;
+    }
+    ~Program() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(kStartMs);
+    }
+    // The first line it writes on standard output.
+    std::string firstLine() {
+        if (!process_.canReadLine() && !process_.waitForReadyRead(kStartMs))
+            return {};
+        return QString::fromLatin1(process_.readLine()).trimmed().toStdString();
+    }
+    const std::string &log() {
+        log_ += process_.readAllStandardError().toStdString();
+        return log_;
+    }
+    int stop() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process_.exitCode();
+    }
+
+private:
+    QProcess process_;
+    std::string log_;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
+
+class QueuedCommandToTheServer : public ::testing::Test {
+protected:
+    QueuedCommandToTheServer() {
+        baseIni_ = "[Commander]\nDataBaseDir=" + site.root().string() + "\n";
+        site.writeIni(baseIni_);
+        UsingSql = false;
+        manager = std::make_unique<pxManager>("Hardware Setup");
+        ConstructGlobalTables();
+        InitializeDatabase();
+        DestroyGlobalTables();
+        addRows();
+    }
+
+    void addRows() {
+        pxComportRecord port;
+        port.SetText("Id", "COM1");
+        port.SetText("Type", "Serial");
+        port.SetText("UseDefaults", "Y");
+        EXPECT_TRUE(pxComport().Insert(port));
+        pxNetworkRecord network;
+        network.SetText("Name", "Plant");
+        network.SetText("Type", "Direct");
+        network.SetText("Protocol", "4420");
+        network.SetText("Time Area", "0");
+        network.SetText("Baud Rate", "9600");
+        network.SetText("Comm Port", "COM1");
+        network.SetText("In Use", "N");
+        network.SetText("Connect Schedule", "<Always>");
+        EXPECT_TRUE(pxNetwork().Insert(network));
+        pxAPMRecord apm;
+        apm.SetText("Name", "Gate");
+        apm.SetText("Network", "Plant");
+        apm.SetText("Address", "5");
+        apm.SetText("Type", "4420");
+        apm.SetText("Dual Door", "N");
+        apm.SetText("Anti Passback", "N");
+        apm.SetText("Enabled", "Y");
+        apm.SetText("Reserved", "N");
+        apm.SetText("Initialized", "Y");
+        apm.SetText("Modified", "N");
+        EXPECT_TRUE(pxAPM().Insert(apm));
+    }
+    std::string inUse() {
+        pxNetworkRecord row;
+        row.SetText("Name", "Plant");
+        return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
+    }
+    std::string apmModified() {
+        pxAPMRecord row;
+        row.SetText("Name", "Gate");
+        row.SetText("Network", "Plant");
+        return pxAPM().Find(row) ? row.Text("Modified") : "<missing>";
+    }
+    void markModified() {
+        pxAPMRecord row;
+        row.SetText("Name", "Gate");
+        row.SetText("Network", "Plant");
+        ASSERT_TRUE(pxAPM().Modify(row, [](pxRecord &r) {
+            static_cast<pxAPMRecord &>(r).SetText("Modified", "Y");
+            return true;
+        }));
+    }
+
+    TempSite site;
+    std::string baseIni_;
+    std::unique_ptr<pxManager> manager;
+};
+
+TEST_F(QueuedCommandToTheServer, AQueuedModifiedReachesTheApmThroughTheRealServer) {
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
+    const std::string line = panels.firstLine(); // "pty <device>"
+    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
+    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Plant\n");
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
+    ASSERT_TRUE(waitFor([&] { return inUse() == "Y"; }, kNetworkUpMs)) << server.log();
+
+    // The APM marks its row when it starts; once a mark of ours has stayed a while, the APM is
+    // running and only a command passes the mark on.
+    bool settled = false;
+    for (int attempt = 0; attempt < 20 && !settled; ++attempt) {
+        markModified();
+        settled = !waitFor([&] { return apmModified() == "N"; }, 2000);
+    }
+    ASSERT_TRUE(settled) << server.log();
+
+    ConfigDispatch sender;
+    TDispatchQueue queue(sender);
+    bool taken = false;
+    for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
+        queue.Add("Plant@Gate", kApmKind, kModifiedCode);
+        queue.Commit();
+        ASSERT_FALSE(queue.Send(1, false)) << "one command, gone";
+        EXPECT_EQ(sender.LastSendResult(), SendResult::sent);
+        taken = waitFor([&] { return apmModified() == "N"; }, 3000);
+    }
+    EXPECT_TRUE(taken) << server.log();
+    EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+} // namespace
+} // namespace orvessa::test
