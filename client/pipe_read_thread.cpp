@@ -65,6 +65,11 @@ void PipeReadThread::ReadOnce(char *buffer) {
     const std::shared_ptr<ipc::PipeHandle> handle = dispatch_.ReadHandle();
     ipc::IpcError error;
     const long got = handle ? handle->read(buffer, kReadSize, kReadWaitMs, &error) : -1;
+    // The start of a command cut off by a closed stream must not swallow the first command of
+    // the next one.
+    if (handle != lastHandle_.lock() || got < 0)
+        scanner_ = ExCommandScanner();
+    lastHandle_ = handle;
     if (got < 0) {
         std::this_thread::sleep_for(kPause);
         return;

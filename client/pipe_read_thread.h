@@ -6,6 +6,7 @@
 // never waits on this thread. It also sends the keep-alive "aa_control" every 20 s.
 #include "common/dde/dde_window_link.h"
 #include "common/ex_command_scanner.h"
+#include "platform/ipc/pipe.h"
 
 #include <atomic>
 #include <chrono>
@@ -66,6 +67,7 @@ private:
     QObject *window_;
     const std::string clientName_;
     ExCommandScanner scanner_;
+    std::weak_ptr<ipc::PipeHandle> lastHandle_; // the stream the scanner's waiting bytes came from
     std::chrono::steady_clock::time_point lastKeepAlive_;
     std::atomic<bool> stop_{false};
     std::mutex waitingMutex_;

@@ -186,6 +186,24 @@ TEST_F(StationLinkTest, AfterServerStopItBeepsAndTalksAgainWithinFiveSecondsOfTh
     EXPECT_EQ(beeps.beeps, beepsThen) << "the beeping ends with the reconnection";
 }
 
+TEST_F(StationLinkTest, ACommandCutShortByAnEventManagerThatDiedSwallowsNothingOfTheNextOne) {
+    startManager();
+    ZandrelWindow &w = startWithList();
+    manager->sendRaw("pipe0", "[[ab_add(0000009`1`0`0`0`cut sho");
+    QTest::qWait(200);
+    manager->kill();
+    w.ServerStopped(); // as its "serverstop" would have told
+    startManager();
+    for (int i = 0; i < 5 && manager->all("station start ").empty(); ++i) {
+        ticks(w, 1);
+        QTest::qWait(100);
+    }
+    ASSERT_FALSE(manager->waitFor("station start pipe0 ", 2000).empty());
+    manager->sendRaw("pipe0", command("ab_add", "0000010", "Whole") + '\0');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.calls.empty(); }, 5000));
+    EXPECT_EQ(list.calls, (std::vector<std::string>{"add 0000010 Whole"}));
+}
+
 TEST_F(StationLinkTest, TheSevenSendFormsAndTheVerbsThatSendNothing) {
     startManager();
     ZandrelWindow &w = startWithList();
