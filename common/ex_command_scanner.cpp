@@ -1,5 +1,7 @@
 #include "common/ex_command_scanner.h"
 
+#include <cstring>
+
 namespace orvessa {
 
 void ExCommandScanner::Feed(std::string_view bytes, const Take &take) {
@@ -26,7 +28,8 @@ std::size_t ExCommandScanner::Scan(bool whole, const Take &take) {
             p = zero + 1;
             continue;
         }
-        const std::size_t start = b.find("[[", p);
+        // The next command mostly starts right after the zero byte of the one before.
+        const std::size_t start = p + 1 < b.size() && b[p] == '[' && b[p + 1] == '[' ? p : b.find("[[", p);
         if (start == std::string_view::npos)
             return !whole && b.back() == '[' ? b.size() - 1 : b.size(); // maybe half of the next "[["
         const std::size_t zero = b.find('\0', start + 2);
@@ -53,17 +56,20 @@ std::size_t ExCommandScanner::Scan(bool whole, const Take &take) {
 }
 
 std::size_t ExCommandScanner::CommandEnd(std::size_t start, std::size_t limit, bool &split) const {
-    const std::string_view b = buffer_;
-    std::size_t last = std::string_view::npos;
-    for (std::size_t q = b.find("]]", start + 2); q != std::string_view::npos && q + 2 <= limit;
-         q = b.find("]]", q + 1)) {
-        if (b.compare(q + 2, 2, "[[") == 0) {
+    // Only the command's own bytes are looked at: from its "[[" up to its zero byte. Most
+    // commands hold no "[" past their opening pair and end with their "]]", which is quickly
+    // seen.
+    const std::string_view command = std::string_view(buffer_).substr(start, limit - start);
+    if (command.size() > 2 && std::memchr(command.data() + 2, '[', command.size() - 2)) {
+        if (const std::size_t next = command.find("]][[", 2); next != std::string_view::npos) {
             split = true;
-            return q + 2;
+            return start + next + 2;
         }
-        last = q + 2;
     }
-    return last;
+    if (command.size() >= 4 && command[command.size() - 1] == ']' && command[command.size() - 2] == ']')
+        return limit;
+    const std::size_t last = command.rfind("]]");
+    return last == std::string_view::npos || last < 2 ? std::string_view::npos : start + last + 2;
 }
 
 void ExCommandScanner::Hand(std::size_t start, std::size_t end, const Take &take) {
