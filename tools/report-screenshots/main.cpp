@@ -1,6 +1,7 @@
 // Shows the report manager as a person sees it and saves PNGs: the Logon dialog over the main
 // frame, the main frame with the Operator report's form, and the Operator report's print
-// preview. It runs on a private site made for the purpose (an operator "ADMIN" and a few more).
+// preview; then the Point States and System Configuration reports' forms and previews. It runs
+// on a private site made for the purpose (an operator "ADMIN" and a few more, a small plant).
 // Run under a real X server (scripts/screenshot uses xvfb-run): report-screenshots <folder>
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
@@ -13,6 +14,7 @@
 #include "reports/app/report_app.h"
 #include "reports/app/report_ids.h"
 #include "reports/print_view.h"
+#include "tools/report-screenshots/screens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 
 using namespace orvessa;
 using namespace orvessa::reports;
+using namespace orvessa::reports::screens;
 
 namespace {
 
@@ -70,21 +73,8 @@ void MakeDatabase() {
         pxSetOperatorPassword(row, "admin");
         GlobalTables.Operator->Insert(row);
     }
+    AddConfiguration();
     DestroyGlobalTables();
-}
-
-void Settle() {
-    for (int i = 0; i < 30; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
-
-bool Save(const QPixmap &picture, const QDir &dir, const char *name) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok = picture.save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
 }
 
 // The window with whatever lies over it, as the screen shows it.
@@ -133,6 +123,7 @@ int main(int argc, char **argv) {
     });
     frame->command(ID_FILE_PRINT_PREVIEW);
     Settle();
+    ok = ShootConfigurationReports(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
     return ok ? 0 : 1;
