@@ -6,7 +6,7 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/dispatch_queue.h"
 #include "tests/card/shell/card_window_fixture.h"
-#include "tests/e2e/program_process.h"
+#include "tests/e2e/e2e_program.h"
 
 namespace orvessa::test {
 namespace {
