@@ -6,52 +6,13 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/dispatch_queue.h"
 #include "tests/card/shell/card_window_fixture.h"
-
-#include <QProcess>
-
-#include <csignal>
+#include "tests/e2e/e2e_program.h"
 
 namespace orvessa::test {
 namespace {
 
-constexpr int kStartMs = 10000;
 constexpr int kTakenMs = 60000;
 constexpr int kReaddcard = 66;
-
-class Process {
-public:
-    Process(const char *path, const QStringList &arguments) {
-        process_.setProgram(path);
-        process_.setArguments(arguments);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(kStartMs)) << path;
-    }
-    ~Process() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.kill();
-        process_.waitForFinished(kStartMs);
-    }
-    std::string firstLine() {
-        if (!process_.canReadLine() && !process_.waitForReadyRead(kStartMs))
-            return {};
-        return QString::fromLatin1(process_.readLine()).trimmed().toStdString();
-    }
-    const std::string &log() {
-        log_ += process_.readAllStandardError().toStdString();
-        return log_;
-    }
-    int stop() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process_.exitCode();
-    }
-
-private:
-    QProcess process_;
-    std::string log_;
-};
 
 class CardProgramToTheServer : public CardWindowTest {
 protected:
@@ -101,11 +62,11 @@ protected:
 };
 
 TEST_F(CardProgramToTheServer, AReaddcardQueuedInTheCardProgramIsTakenByTheRealServer) {
-    Process panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
     const std::string line = panels.firstLine(); // "pty <device>"
     ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
     writeIni("[Ports]\nCOM1=" + line.substr(4) + "\n[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n");
-    Process server(ZEMTRA_PROGRAM, {"--headless"});
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
     ASSERT_TRUE(waitFor([&] { return server.log().find("running") != std::string::npos; }, kStartMs))
         << server.log();
     ASSERT_EQ(inUse(), "N") << "nothing connects the network but the command";
