@@ -50,6 +50,8 @@ TEST_F(OperatorsTest, ANewAccountAndARenamedOneAreListedUnderTheirUserIds) {
     ASSERT_TRUE(account("DORA").has_value());
     EXPECT_STREQ(account("DORA")->Text("Name"), "Dora Lind");
     EXPECT_EQ(account("DORA")->Number("Privilege Mask"), 16);
+    EXPECT_TRUE(list_->Buffer().password.empty() && list_->Buffer().confirmation.empty())
+        << "no typed password stays with the list";
 
     runEditor(EditDialog::ModeEdit, "DORA", [](OperEdit &e) {
         EXPECT_EQ(e.windowTitle(), "Edit Operator Account");
@@ -69,7 +71,6 @@ TEST_F(OperatorsTest, ANewAccountAndARenamedOneAreListedUnderTheirUserIds) {
     });
     EXPECT_EQ(rows().size(), 4) << "cancelled: nothing made";
     EXPECT_FALSE(account("NEVER").has_value());
-    EXPECT_TRUE(list_->Buffer().password.empty()) << "no typed password stays with the list";
 
     // An account gone meanwhile: the missing-row message, no editor.
     pxOperatorRecord doris = *account("DORIS");
