@@ -144,10 +144,15 @@ void VelcorPanel::escape() {
 }
 
 void VelcorPanel::continueHangUp() {
-    // "ATH0" only once the modem listens to commands: after the escape's OK or its guard time,
-    // and again every interval until the modem says OK.
+    // "ATH0" only once the modem listens to commands: after the escape's OK or its time. A
+    // hang-up the modem does not answer means it is still online (the escape came inside its
+    // guard time and went as data): after a quiet interval the escape goes again.
     if (hangUpStep_ != HANGUP_TO_SEND && !hangUpTimer_.Expired())
         return;
+    if (hangUpStep_ == HANGUP_SENT) {
+        escape();
+        return;
+    }
     sendRecord("ATH0\r");
     SetCallStatus("Sending ATH0");
     hangUpStep_ = HANGUP_SENT;

@@ -43,7 +43,7 @@ public:
     enum HangUpStep {
         HANGUP_TO_SEND,     // "ATH0" goes at the next service (after NO CARRIER, or the escape's OK)
         HANGUP_ESCAPE_SENT, // "+++" is out: its OK, or the time, lets the hang-up go
-        HANGUP_SENT,        // "ATH0" is out, and goes again until the modem answers OK
+        HANGUP_SENT,        // "ATH0" is out; unanswered, the escape and the hang-up go again
     };
 
     static constexpr std::size_t kRecordBuffer = 256;

@@ -15,7 +15,7 @@
 namespace orvessa::test {
 
 // What a port showed in its traffic window, joined.
-struct TrafficRecorder : TrafficDisplay {
+struct DialInTraffic : TrafficDisplay {
     void AppendTraffic(int, std::string_view text) override { shown.append(text); }
     void PortClosing() override {}
     std::string shown;
@@ -26,13 +26,15 @@ public:
     static constexpr const char *kPort = NetworkRig::kPort;
     // The modem's timing, on the real clock; the simulator's models tick this often.
     static constexpr int kSimTickMs = 5;
+    // The escape's guard time: short, so an escape sent a few ticks after the last data counts.
+    static constexpr int kGuardMs = 2;
 
     // type: "Dialin" or "Velcor".
     DialInRig(const std::string &type, std::unique_ptr<panelsim::PanelModel> caller, const std::string &ini = {})
         : rig({.link = Link::Pty, .modem = true, .ini = ini}), type_(type) {
         auto hayes = std::make_unique<panelsim::HayesModem>(std::move(caller));
         modem = hayes.get();
-        modem->setGuardTime(NetworkRig::kGuardMs);
+        modem->setGuardTime(kGuardMs);
         modem->setAnswerDelay(20);
         modem->setRingInterval(300);
         modem->setRateProbe([this] { return rig.ptyEnd->lineRate(); });
@@ -133,7 +135,7 @@ public:
     std::unique_ptr<VelcorPanel> velcor;
     std::vector<std::string> captions;
     std::string trace;
-    TrafficRecorder traffic;
+    DialInTraffic traffic;
 
 private:
     std::string type_;
