@@ -9,8 +9,12 @@
 #include "network_fixture.h"
 #include "tools/panelsim/sim/dialin_callers.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace orvessa::test {
 
@@ -81,6 +85,15 @@ public:
         rig.ticks.advance(ms);
         port->Service();
         panelsim::PumpFor(pumpMs);
+    }
+    // A tick that lets the line and the simulator run for about half a millisecond: for long
+    // runs, where the test's clock may run far ahead of the real one.
+    void quickTick(std::uint32_t ms = 100) {
+        rig.ticks.advance(ms);
+        port->Service();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        QCoreApplication::processEvents();
     }
     bool runUntil(const std::function<bool()> &done, int maxTicks = 2000, std::uint32_t ms = 100, int pumpMs = 2) {
         for (int i = 0; i < maxTicks; ++i) {

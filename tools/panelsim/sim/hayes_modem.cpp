@@ -122,6 +122,8 @@ void HayesModem::commandByte(char c, const Reply &) {
 
 void HayesModem::execute(const std::string &line, const Reply &reply) {
     commandLines_.push_back(line);
+    if (commandLines_.size() > kMaxCommandLines)
+        commandLines_.erase(commandLines_.begin());
     // A command starts at its "AT"; what comes before it (the rest of an escape sent while in
     // command mode, noise) is not looked at.
     std::size_t i = 0;

@@ -62,7 +62,8 @@ public:
     int lineRate() const { return lineRate_; }
     bool echo() const { return echo_; }
     bool verbose() const { return verbose_; }
-    // Every command line taken, without its CR.
+    // The command lines taken, without their CR: the last kMaxCommandLines of them.
+    static constexpr std::size_t kMaxCommandLines = 1000;
     const std::vector<std::string> &commandLines() const { return commandLines_; }
     std::string lastDialled() const { return lastDialled_; }
 
