@@ -1,6 +1,7 @@
 // The report windows built so far; the other reports' commands stay disabled until theirs come.
 #include "reports/app/report_app.h"
 #include "reports/config/config_report.h"
+#include "reports/cards/card_report_windows.h"
 #include "reports/operator/operator_report.h"
 #include "reports/pointstates/point_states_report.h"
 
@@ -25,6 +26,7 @@ void RegisterReportWindows(CReportApp &app) {
                                        }});
     app.SetReportWindows(RptPointStates, {[] { return new CPointStatesFrame; }, ViewOnCurrentFolder<CPointstatesView>(app)});
     app.SetReportWindows(RptSystem, {[] { return new CConfigFrame; }, ViewOnCurrentFolder<CConfigView>(app)});
+    RegisterCardReportWindows(app);
 }
 
 } // namespace orvessa::reports

@@ -1,7 +1,8 @@
 // Shows the report manager as a person sees it and saves PNGs: the Logon dialog over the main
 // frame, the main frame with the Operator report's form, and the Operator report's print
-// preview; then the Point States and System Configuration reports' forms and previews. It runs
-// on a private site made for the purpose (an operator "ADMIN" and a few more, a small plant).
+// preview; then the Point States and System Configuration reports' forms and previews, and the
+// Cardholder and Authorized Access reports' forms and the latter's preview. It runs on a private
+// site made for the purpose (an operator "ADMIN" and a few more, a small plant).
 // Run under a real X server (scripts/screenshot uses xvfb-run): report-screenshots <folder>
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
@@ -15,6 +16,7 @@
 #include "reports/app/report_ids.h"
 #include "reports/print_view.h"
 #include "tools/report-screenshots/screens.h"
+#include "tools/report-screenshots/card_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,6 +95,7 @@ int main(int argc, char **argv) {
     dir.mkpath(QStringLiteral("."));
     RegisterKindrelResources();
     MakeDatabase();
+    AddCardShotRows();
 
     bool ok = true;
     int appArgc = 1;
@@ -124,6 +127,7 @@ int main(int argc, char **argv) {
     frame->command(ID_FILE_PRINT_PREVIEW);
     Settle();
     ok = ShootConfigurationReports(*frame, dir) && ok;
+    ok = TakeCardReportShots(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
     return ok ? 0 : 1;
