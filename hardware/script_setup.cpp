@@ -14,6 +14,7 @@ namespace orvessa {
 namespace {
 
 constexpr int TitleScripts = 125, BitmapScripts = 1884, TitleModule = 46, CaptionModules = 960;
+constexpr unsigned HelpScripts = 1075;
 constexpr int MessageNoName = 961, MessageNameTaken = 962, MessageRenameInUse = 964, MessageDeleteInUse = 965;
 constexpr int FilterModules = 979;
 constexpr int FileNotFound = 2;
@@ -37,7 +38,7 @@ constexpr NamingField Users[] = {
     {NamingTable::Responses, pxExceptionRecord::Index("CCTV String")},
 };
 
-constexpr CatalogLook ModuleLook{TitleScripts, BitmapScripts, 0, MessageDeleteInUse, Users};
+constexpr CatalogLook ModuleLook{TitleScripts, BitmapScripts, HelpScripts, MessageDeleteInUse, Users};
 
 std::string nameAndExtension(const std::string &path) { return path.substr(path.find_last_of("/\\") + 1); }
 

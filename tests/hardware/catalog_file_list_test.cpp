@@ -7,6 +7,7 @@
 #include "hardware/file_list_setup.h"
 #include "hardware/setup_commands.h"
 #include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 
@@ -380,6 +381,14 @@ TEST_F(FileListTest, TheCommandsRunTheListsOverTheMainWindow) {
             EXPECT_EQ(d.parentWidget(), &w);
             EXPECT_EQ(d.windowTitle(), command == shell::CmGraphics ? "Graphics" : "Instructions");
             EXPECT_EQ(d.control<QLabel>(ExamDialog::TitleId)->text(), d.windowTitle());
+            const unsigned help = command == shell::CmGraphics ? 1072 : 1075;
+            EXPECT_EQ(ui::windowProperty(&d, "TarvikHelp"), help);
+            // The editor has the list's help while it is open.
+            ui::queueDialogDriver([help](ui::Dialog &editor) {
+                EXPECT_EQ(ui::windowProperty(&editor, "TarvikHelp"), help);
+                editor.closeWindow(ui::IdCancel);
+            });
+            QTest::mouseClick(d.control<QAbstractButton>(ExamDialog::NewId), Qt::LeftButton);
             d.closeWindow(ui::IdOk);
         });
         EXPECT_TRUE(w.command(command));

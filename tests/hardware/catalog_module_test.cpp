@@ -7,6 +7,7 @@
 #include "hardware/script_setup.h"
 #include "hardware/setup_commands.h"
 #include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
 #include "tests/hardware/module_editor_stub.h"
 
 #include <QLabel>
@@ -268,6 +269,12 @@ TEST_F(ModuleTest, TheCommandRunsTheListOverTheMainWindow) {
         ran = true;
         EXPECT_EQ(d.parentWidget(), &w);
         EXPECT_EQ(d.control<QLabel>(ExamDialog::TitleId)->text(), "Event Control Language");
+        EXPECT_EQ(ui::windowProperty(&d, "TarvikHelp"), 1075u);
+        ui::queueDialogDriver([](ui::Dialog &editor) {
+            EXPECT_EQ(ui::windowProperty(&editor, "TarvikHelp"), 1075u);
+            editor.closeWindow(ui::IdCancel);
+        });
+        QTest::mouseClick(d.control<QAbstractButton>(ExamDialog::NewId), Qt::LeftButton);
         d.closeWindow(ui::IdOk);
     });
     EXPECT_TRUE(w.command(shell::CmEventControlLanguage));
