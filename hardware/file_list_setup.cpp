@@ -78,7 +78,8 @@ template <class Catalog> int FileListEdit<Catalog>::ApplyViewMode() {
 template <class Catalog> bool FileListEdit<Catalog>::Validate() {
     const FileListKind &kind = Catalog::Kind;
     if (locked_)
-        return false;
+        return false; // a read-only form saves nothing, however OK was asked
+
     const std::string name = Text(kCatalogNameId);
     if (name.empty())
         return Refuse(kind.noName);
