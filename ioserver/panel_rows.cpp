@@ -156,6 +156,21 @@ bool ChangeApm4420pField(const std::string &name, const std::string &network, px
     return changeField(table, row, field.index, to, nullptr);
 }
 
+bool FindApm4420kRow(const std::string &name, const std::string &network, pxAPM4420kRecord &row) {
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    return findRow<pxAPM4420k>(row);
+}
+
+bool ChangeApm4420kField(const std::string &name, const std::string &network, pxAPM4420kRecord::FieldName field,
+                         const std::string &to) {
+    pxAPM4420kRecord row;
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    pxAPM4420k table;
+    return changeField(table, row, field.index, to, nullptr);
+}
+
 bool ApmHasDeniedDoor(const std::string &apm, const std::string &network) {
     const pxConditions conditions{{pxAccessPointRecord::Index("APM"), apm},
                                   {pxAccessPointRecord::Index("Network"), network},

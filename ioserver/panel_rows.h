@@ -43,6 +43,10 @@ bool FindApm4420pRow(const std::string &name, const std::string &network, pxAPM4
 // Changes a field of the APM's "apm4420p" row as ChangeApmField does.
 bool ChangeApm4420pField(const std::string &name, const std::string &network, pxAPM4420pRecord::FieldName field,
                          const std::string &to);
+bool FindApm4420kRow(const std::string &name, const std::string &network, pxAPM4420kRecord &row);
+// Changes a field of the APM's "apm4420k" row as ChangeApmField does.
+bool ChangeApm4420kField(const std::string &name, const std::string &network, pxAPM4420kRecord::FieldName field,
+                         const std::string &to);
 // A door of the APM ("accesspt") denies access.
 bool ApmHasDeniedDoor(const std::string &apm, const std::string &network);
 bool FindCardRow(const std::string &number, pxCardRecord &row);
