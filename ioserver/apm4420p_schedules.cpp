@@ -138,7 +138,8 @@ void IOApm4420p::SendModules() {
 }
 
 void IOApm4420p::QueuePanicTimes(const std::string &onTime, const std::string &timeout) {
-    QueueCommand(PanelLine("A %02d-P;%02ld,%02ld", address(), FieldNumber(onTime.c_str()), FieldNumber(timeout.c_str())));
+    QueueCommand(
+        PanelLine("A %02d-P;%02ld,%02ld", address(), FieldNumber(onTime.c_str()), FieldNumber(timeout.c_str())));
 }
 
 void IOApm4420p::sendSupervision(int supervised) {

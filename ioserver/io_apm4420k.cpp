@@ -148,7 +148,8 @@ void IOApm4420k::SendCardIntervals(int doorPoint, const std::string &card, const
     const char *prefix = doors() == 1 && is(row.Text("Override AntiPassback"), "Y") ? "P" : "";
     const std::string start = row.Text("Start Date"), end = row.Text("End Date");
     // The row as last read: the set-up the panel was given, not a change made since.
-    const bool limited = !start.empty() && !end.empty() && lastReadFound_ && is(lastRead_.Text("Limited Use Enabled"), "Y");
+    const bool limited =
+        !start.empty() && !end.empty() && lastReadFound_ && is(lastRead_.Text("Limited Use Enabled"), "Y");
     const int door = DoorAddress(doorPoint);
     // Reported when refused, as the other card lines are.
     QueueRejectable(limited ? PanelLine("U %02d-%s%s:%s;L:%s-%s", door, prefix, card.c_str(), letters.c_str(),

@@ -159,8 +159,7 @@ void IOApm4420p::SendOccupancy() {
 void IOApm4420p::SendSiteCodes() {
     pxNetworkRecord network;
     pxAPM4420pRecord row;
-    if (!FindNetworkRow(networkName(), network) || !FindModelRow(row) ||
-        !*row.Text("Site Codes"))
+    if (!FindNetworkRow(networkName(), network) || !FindModelRow(row) || !*row.Text("Site Codes"))
         return;
     QueueCommand(PanelLine("S %02d-%s,%s", address(), network.Text("Site Code"), row.Text("Site Codes")));
 }

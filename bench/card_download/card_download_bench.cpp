@@ -128,7 +128,8 @@ public:
             downloads.push_back(std::make_unique<Download>(i, kSettings[i]));
         for (const bool atMaximum : {false, true}) {
             const int n = 5 + static_cast<int>(initializes.size());
-            initializes.push_back(std::make_unique<InitializeDownload>(portName(n - 1), networkName(n - 1), 2400, atMaximum));
+            initializes.push_back(
+                std::make_unique<InitializeDownload>(portName(n - 1), networkName(n - 1), 2400, atMaximum));
         }
         writeIni(site);
         UsingSql = false;
@@ -190,8 +191,9 @@ private:
         pxPoint points;
         for (_pxClass *table : std::initializer_list<_pxClass *>{&networks, &apms, &cards, &points})
             table->Create();
-        // What a 4420k's initialize reads besides.
+        // What a 4420k's initialize reads besides (the 4420p it is made from looks in "apm4420p").
         pxAPM4420k model;
+        pxAPM4420p base;
         pxAPM4420e keypad;
         pxAPMZone zones;
         pxHoliday holidays;
@@ -199,8 +201,8 @@ private:
         pxInputPoint inputs;
         pxOutputPoint outputs;
         pxAccessPoint doors;
-        for (_pxClass *table : std::initializer_list<_pxClass *>{&model, &keypad, &zones, &holidays, &intervals, &inputs,
-                                                                  &outputs, &doors})
+        for (_pxClass *table : std::initializer_list<_pxClass *>{&model, &base, &keypad, &zones, &holidays, &intervals,
+                                                                  &inputs, &outputs, &doors})
             table->Create();
         for (auto &i : initializes)
             i->loadRows();
