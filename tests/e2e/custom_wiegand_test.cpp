@@ -7,7 +7,7 @@
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
 #include "hardware/wiegand_format.h"
-#include "tests/e2e/program_process.h"
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/temp_site.h"
 
 #include <memory>

@@ -7,16 +7,16 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
-#include "tests/e2e/program_process.h"
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/temp_site.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 namespace orvessa::test {
 namespace {
-
-constexpr int kNetworkUpMs = 60000;
 
 class QueuedCommandToTheServer : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 #pragma once
-// A program of the suite run by a scenario, as a process: its first line on standard output,
-// its log on standard error, and its stop by SIGTERM; killed if it is still there at the end.
+// The programs an end-to-end scenario runs: started for the test, stopped as a service manager
+// stops them (SIGTERM) or killed outright, and killed in any case when the test ends.
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 
 namespace orvessa::test {
 
-inline constexpr int kProgramStartMs = 10000;
+inline constexpr int kStartMs = 10000;
+inline constexpr int kNetworkUpMs = 60000;
 
 class Program {
 public:
@@ -19,33 +20,36 @@ public:
         process_.setProgram(path);
         process_.setArguments(arguments);
         process_.start();
-        EXPECT_TRUE(process_.waitForStarted(kProgramStartMs)) << path;
+        EXPECT_TRUE(process_.waitForStarted(kStartMs)) << path;
     }
     ~Program() {
         if (process_.state() == QProcess::NotRunning)
             return;
         process_.kill();
-        process_.waitForFinished(kProgramStartMs);
+        process_.waitForFinished(kStartMs);
     }
-    Program(const Program &) = delete;
-    Program &operator=(const Program &) = delete;
-
     // The first line it writes on standard output.
     std::string firstLine() {
-        if (!process_.canReadLine() && !process_.waitForReadyRead(kProgramStartMs))
+        if (!process_.canReadLine() && !process_.waitForReadyRead(kStartMs))
             return {};
         return QString::fromLatin1(process_.readLine()).trimmed().toStdString();
     }
-    // All it wrote on standard error so far.
     const std::string &log() {
         log_ += process_.readAllStandardError().toStdString();
         return log_;
     }
+    // SIGTERM; the exit code once it ended by itself, else -1.
     int stop() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(kProgramStartMs) || process_.exitStatus() != QProcess::NormalExit)
+        if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
             return -1;
         return process_.exitCode();
+    }
+    // SIGKILL, and waits until it is gone.
+    void kill() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(kStartMs);
+        log();
     }
 
 private:
