@@ -32,7 +32,8 @@ bool SetApmFlags(const std::string &name, const std::string &network, const char
 // Changes a field of a point's row as ChangeApmField does.
 bool ChangePointField(const std::string &name, const std::string &apm, const std::string &network,
                       pxPointRecord::FieldName field, const std::string &to, const char *from = nullptr);
-// For every point of the APM whose field holds `from`: the field becomes `to`.
+// For every point of the APM whose field holds `from`: the field becomes `to`, all in one write
+// (another program sees all of the change or none of it).
 void ChangePointsField(const std::string &apm, const std::string &network, pxPointRecord::FieldName field,
                        const char *from, const std::string &to);
 

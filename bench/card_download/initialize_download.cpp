@@ -5,6 +5,7 @@
 #include "ioserver/panel_rows.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -41,15 +42,47 @@ void addPoint(const std::string &network, int address, bool input) {
 
 } // namespace
 
+void InitializeDownload::RecordingPanels::onReceive(std::string_view bytes, const panelsim::Reply &reply) {
+    NetworkPanels::onReceive(bytes, reply);
+    const std::lock_guard lock(mutex_);
+    for (; noted_ < commands().size(); ++noted_)
+        taken_.push_back(commands()[noted_]);
+}
+
+std::vector<panelsim::PacketPanel::Command> InitializeDownload::RecordingPanels::takeNew() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(taken_, {});
+}
+
+InitializeDownload::PanelEnd::PanelEnd(int baud) {
+    auto model = std::make_unique<RecordingPanels>();
+    panels = model.get();
+    panels->addPanel(kAddress, false, panelsim::PanelKind::Apm4420k);
+    line.setReadRate(baud);
+    sim = std::make_unique<panelsim::PanelSimulator>(line, std::move(model));
+}
+
 InitializeDownload::InitializeDownload(std::string port, std::string network, int baud, bool atMaximum)
     : port_(std::move(port)), networkName_(std::move(network)), baud_(baud), atMaximum_(atMaximum) {
-    auto model = std::make_unique<panelsim::NetworkPanels>();
-    panels_ = model.get();
-    panels_->addPanel(kAddress, false, panelsim::PanelKind::Apm4420k);
-    line_.setReadRate(baud_);
-    sim_ = std::make_unique<panelsim::PanelSimulator>(line_, std::move(model));
+    panelContext_.moveToThread(&panelThread_);
+    panelThread_.start();
+    onPanelThread([this] {
+        panel_ = std::make_unique<PanelEnd>(baud_);
+        device_ = panel_->line.devicePath();
+    });
     baselineLine_.setReadRate(baud_);
     baselineLine_.setReceiver([this](std::string_view bytes) { baselineRead_ += bytes.size(); });
+}
+
+InitializeDownload::~InitializeDownload() {
+    network_.reset();
+    onPanelThread([this] { panel_.reset(); });
+    panelThread_.quit();
+    panelThread_.wait();
+}
+
+void InitializeDownload::onPanelThread(const std::function<void()> &work) {
+    QMetaObject::invokeMethod(&panelContext_, work, Qt::BlockingQueuedConnection);
 }
 
 void InitializeDownload::loadRows() const {
@@ -120,7 +153,7 @@ std::set<std::uint32_t> InitializeDownload::queuedNumbers() const {
 
 void InitializeDownload::start() {
     const std::set<std::uint32_t> before = queuedNumbers();
-    scanned_ = panels_->commands().size();
+    panel_->panels->takeNew(); // what came before the initialize
     ChangeApmField(kApm, networkName_, "Initialized", "N");
     clock_.start();
     network_->ApmAt(kAddress)->Initialize();
@@ -132,10 +165,9 @@ void InitializeDownload::start() {
 
 void InitializeDownload::check() {
     if (oursSeconds == 0 && lines > 0) {
-        const auto &commands = panels_->commands();
-        for (; scanned_ < commands.size(); ++scanned_)
-            if (pending_.erase(commands[scanned_].number))
-                frames_ += mirp::FramePacket(commands[scanned_].number, commands[scanned_].text);
+        for (const panelsim::PacketPanel::Command &command : panel_->panels->takeNew())
+            if (pending_.erase(command.number))
+                frames_ += mirp::FramePacket(command.number, command.text);
         if (pending_.empty()) {
             oursSeconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
             framedBytes = frames_.size();

@@ -4,6 +4,11 @@
 // every model line, and the simulated 4420k. Ours is timed from the initialize to the panel's
 // reading its last line; the baseline then writes the very same frames raw into a second line
 // paced the same way, in the same run.
+//
+// The panel's end runs on a thread of its own, as a panel reads its line whatever the server is
+// busy with: a moment the server's loop spends on its tables (the points' reload when the
+// initialize is answered) then holds up only what the server has not yet written, as on a real
+// line, instead of stopping the line as well.
 #include "bench/card_download/raw_writer.h"
 #include "ioserver/io_network.h"
 #include "tools/panelsim/sim/network_panels.h"
@@ -11,11 +16,15 @@
 #include "tools/panelsim/sim/simulator.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class InitializeDownload {
 public:
@@ -24,9 +33,12 @@ public:
     static constexpr int kAddress = 7;
 
     InitializeDownload(std::string port, std::string network, int baud, bool atMaximum);
+    ~InitializeDownload();
+    InitializeDownload(const InitializeDownload &) = delete;
+    InitializeDownload &operator=(const InitializeDownload &) = delete;
 
     const std::string &port() const { return port_; }
-    std::string device() const { return line_.devicePath(); }
+    const std::string &device() const { return device_; }
     bool atMaximum() const { return atMaximum_; }
     std::string key() const { return std::to_string(baud_) + (atMaximum_ ? "/maximum" : "/default"); }
 
@@ -47,20 +59,40 @@ public:
     double oursSeconds = 0, baselineSeconds = 0;
 
 private:
+    // The panels, noting each command they take for the bench's thread to read.
+    class RecordingPanels : public panelsim::NetworkPanels {
+    public:
+        void onReceive(std::string_view bytes, const panelsim::Reply &reply) override;
+        // The commands taken since the last call.
+        std::vector<Command> takeNew();
+
+    private:
+        std::mutex mutex_;
+        std::vector<Command> taken_;
+        std::size_t noted_ = 0;
+    };
+    // The panel's end: its line, panels and simulator, made, used and destroyed on its thread.
+    struct PanelEnd {
+        explicit PanelEnd(int baud);
+        panelsim::PtyFarEnd line;
+        RecordingPanels *panels = nullptr;
+        std::unique_ptr<panelsim::PanelSimulator> sim;
+    };
+    void onPanelThread(const std::function<void()> &work);
     std::set<std::uint32_t> queuedNumbers() const;
 
     std::string port_, networkName_;
     int baud_;
     bool atMaximum_;
-    panelsim::PtyFarEnd line_;
-    panelsim::NetworkPanels *panels_ = nullptr;
-    std::unique_ptr<panelsim::PanelSimulator> sim_;
+    QThread panelThread_;
+    QObject panelContext_;
+    std::unique_ptr<PanelEnd> panel_;
+    std::string device_;
     std::unique_ptr<orvessa::IONetwork> network_;
     panelsim::PtyFarEnd baselineLine_;
     std::unique_ptr<RawWriter> writer_;
     std::size_t baselineRead_ = 0;
     std::set<std::uint32_t> pending_;
-    std::size_t scanned_ = 0;
     std::string frames_;
     QElapsedTimer clock_, baselineClock_;
 };
