@@ -4,6 +4,10 @@
 #include "ecl_fixture.h"
 #include "ioserver/ecl_keywords.h"
 #include "ioserver/ecl_lines.h"
+#include "ioserver/command_parser.h"
+
+#include <cctype>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,46 @@ TEST(EclLines, EachLineGivesItsClassWordArgumentSlotAndNumbers) {
         EXPECT_EQ(line.second, c.second);
         EXPECT_EQ(line.text, c.line);
     }
+}
+
+TEST(EclLines, FiftyTwoKeywordsAndSixSectionWords) {
+    const std::vector<std::string> panel = {"access", "arm",     "close",    "connect", "disable", "disarm",
+                                            "disconnect", "enable", "grant", "latchoff", "latchon", "lock",
+                                            "modified", "open", "pulse", "secure", "unlock", "update"};
+    const std::vector<std::string> others = {
+        "else", "end", "endif", "resident", "return", "skip", "stop", "ifcardequal", "ifcardingroup",
+        "ifcardinvalid", "ifcardvalid", "ifcomputername", "ifcounterequal", "ifcountergreater", "ifcounterless",
+        "ifpointaccess", "ifpointclosed", "ifpointingroup", "ifpointopen", "ifpointsecure", "iftime",
+        "iftimerexpired", "iftsactive", "ifuserid", "decrementcounter", "incrementcounter", "output", "outputargs",
+        "resetcounter", "resettimer", "runcmd", "settimer", "startecl", "stopecl"};
+    ASSERT_EQ(panel.size() + others.size(), 52u);
+    std::set<int> values;
+    for (const std::string &word : panel) {
+        const int value = Script::Keyword(word);
+        EXPECT_EQ(value, CommandCode(word)) << word << ": a panel command's value is its command code";
+        EXPECT_GT(value, 0) << word;
+        EXPECT_LT(value, 256) << word;
+        values.insert(value);
+    }
+    for (const std::string &word : others) {
+        std::string upper = word;
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_GT(Script::Keyword(word), 256) << word;
+        EXPECT_EQ(Script::Keyword(upper), Script::Keyword(word)) << upper;
+        values.insert(Script::Keyword(word));
+    }
+    EXPECT_EQ(Script::Keyword("return"), Script::Keyword("skip"));
+    EXPECT_EQ(values.size(), 51u) << "one value each, return and skip sharing theirs";
+    std::set<int> sections;
+    for (const char *word : {":startup", ":loop", ":timer", ":timers", ":reentry", ":closing"}) {
+        EXPECT_GT(Script::Keyword(word), 256) << word;
+        EXPECT_EQ(values.count(Script::Keyword(word)), 0u) << word;
+        sections.insert(Script::Keyword(word));
+    }
+    EXPECT_EQ(sections.size(), 4u) << "four sections";
+    for (const char *word : {"module", "killmodule", "if", "", "unlock ", "unlockx", ":", "loop"})
+        EXPECT_EQ(Script::Keyword(word), 0) << "\"" << word << "\"";
 }
 
 TEST(EclLines, CommandLinesYieldTheirVerbAsTheLanguageReadsIt) {
