@@ -32,8 +32,8 @@ void ZogSession::ShowFileError(const char *text) { ui::messageBox(frame_, text, 
 
 // The open-file dialog all three file commands share; the filter chosen is kept for the run.
 std::optional<std::string> ZogSession::ChooseImageFile(const char *title) {
-    const ui::FileChoiceSpec spec{title, ParseFilterText(kImageFilterText), filterIndex, false, {}, {}};
-    const auto choice = ui::chooseFile(frame_, spec);
+    const ui::FileChoiceRequest request{title, ParseFilterText(kImageFilterText), filterIndex, false, {}, {}};
+    const auto choice = ui::chooseFile(frame_, request);
     if (!choice)
         return std::nullopt;
     filterIndex = choice->filterIndex;

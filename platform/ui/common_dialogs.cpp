@@ -83,7 +83,7 @@ QStringList qtFilters(const std::vector<FileFilter> &filters) {
 
 } // namespace
 
-std::optional<FileChoice> chooseFile(QWidget *parent, const FileChoiceSpec &request) {
+std::optional<FileChoice> chooseFile(QWidget *parent, const FileChoiceRequest &request) {
     if (auto a = scriptedAnswer(CommonDialog::OpenFile, request.title)) {
         if (!a->accept || !a->path)
             return std::nullopt;

@@ -31,7 +31,7 @@ struct FileFilter {
 // The open-file dialog with a list of filters, one of them chosen (counted from 1, as the
 // filter index of the system's dialog); fileMustExist false lets any name in an existing
 // folder be chosen (only the path must exist), so the dialog also names files to write.
-struct FileChoiceSpec {
+struct FileChoiceRequest {
     std::string title;
     std::vector<FileFilter> filters;
     int filterIndex = 1;
@@ -45,7 +45,7 @@ struct FileChoice {
     std::string path;
     int filterIndex = 1;
 };
-std::optional<FileChoice> chooseFile(QWidget *parent, const FileChoiceSpec &request);
+std::optional<FileChoice> chooseFile(QWidget *parent, const FileChoiceRequest &request);
 
 // The chosen path, or nullopt when cancelled.
 std::optional<std::string> openFileName(QWidget *parent, const FileDialogSpec &request);

@@ -21,16 +21,16 @@ inline constexpr const char *kApm = "P";
 
 // "I1-9" is I01 to I09 (two digits, so table order is number order); otherwise names
 // separated by commas ("X,Y"); "" none.
-inline std::vector<std::string> intervalsOf(const std::string &spec) {
+inline std::vector<std::string> intervalsOf(const std::string &intervals) {
     std::vector<std::string> names;
-    const auto dash = spec.find('-');
-    if (spec.size() > 1 && spec[0] == 'I' && dash != std::string::npos) {
-        const int first = std::stoi(spec.substr(1, dash - 1)), last = std::stoi(spec.substr(dash + 1));
+    const auto dash = intervals.find('-');
+    if (intervals.size() > 1 && intervals[0] == 'I' && dash != std::string::npos) {
+        const int first = std::stoi(intervals.substr(1, dash - 1)), last = std::stoi(intervals.substr(dash + 1));
         for (int i = first; i <= last; ++i)
             names.push_back((i < 10 ? "I0" : "I") + std::to_string(i));
         return names;
     }
-    std::stringstream in(spec);
+    std::stringstream in(intervals);
     for (std::string name; std::getline(in, name, ',');)
         if (!name.empty())
             names.push_back(name);
@@ -143,15 +143,15 @@ protected:
         row.SetText("APM", kApm);
         ASSERT_TRUE(pxPointGroupType().Insert(row)) << name;
     }
-    // A time schedule named by its intervals' spec (see intervalsOf), made once.
-    static void addTimeSchedule(const std::string &spec, const std::string &name = "") {
-        const std::string schedule = name.empty() ? spec : name;
+    // A time schedule named by its intervals (see intervalsOf), made once.
+    static void addTimeSchedule(const std::string &intervals, const std::string &name = "") {
+        const std::string schedule = name.empty() ? intervals : name;
         pxTimeScheduleRecord header;
         header.SetText("Name", schedule);
         if (pxTimeSchedule().Find(header))
             return;
         ASSERT_TRUE(pxTimeSchedule().Insert(header)) << schedule;
-        for (const std::string &interval : intervalsOf(spec)) {
+        for (const std::string &interval : intervalsOf(intervals)) {
             pxTimeIntervalRecord row;
             row.SetText("Name", interval);
             row.SetText("Time Schedule Name", schedule);

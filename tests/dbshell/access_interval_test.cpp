@@ -37,10 +37,10 @@ const char *hashOf(const std::string &point) {
 }
 const char *typeOf(const std::string &point) { return point[0] == 'F' ? "Floor" : "Access"; }
 
-std::vector<std::string> expand(const std::string &point, const std::string &spec, const std::string &zones,
+std::vector<std::string> expand(const std::string &point, const std::string &intervals, const std::string &zones,
                                 int used) {
     std::vector<std::string> rows;
-    const auto names = intervalsOf(spec);
+    const auto names = intervalsOf(intervals);
     for (std::size_t i = 0; i < names.size(); ++i)
         rows.push_back(point + " " + names[i] + " " + zones[i] + " " + std::to_string(used));
     return rows;

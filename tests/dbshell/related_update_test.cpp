@@ -31,10 +31,10 @@ struct Case {
 
 // "door zone interval count modified" for each of the general letters given, the intervals
 // in the order given.
-std::vector<std::string> general(const std::string &letters, const std::string &spec, const char *count = "1",
+std::vector<std::string> general(const std::string &letters, const std::string &intervals, const char *count = "1",
                                  const char *modified = "Y") {
     std::vector<std::string> rows;
-    const auto names = intervalsOf(spec);
+    const auto names = intervalsOf(intervals);
     for (std::size_t i = 0; i < letters.size(); ++i)
         rows.push_back(std::string("1 ") + letters[i] + " " + names[i] + " " + count + " " + modified);
     return rows;

@@ -33,18 +33,18 @@ TEST_F(CommonDialogs, WithoutOperatorOrAnswerTheDialogIsCancelled) {
 }
 
 TEST_F(CommonDialogs, FileChoiceGivesThePathAndTheFilterChosen) {
-    const FileChoiceSpec spec{"Save Image", {{"TGA", "*.tga"}, {"BMP", "*.bmp"}, {"Other", "*.*"}}, 2, false, {}, {}};
+    const FileChoiceRequest request{"Save Image", {{"TGA", "*.tga"}, {"BMP", "*.bmp"}, {"Other", "*.*"}}, 2, false, {}, {}};
     queueCommonDialogAnswer({CommonDialog::OpenFile, std::string("/tmp/pic"), std::nullopt, true, 3});
     queueCommonDialogAnswer({CommonDialog::OpenFile, std::string("/tmp/pic.bmp"), std::nullopt});
     queueCommonDialogAnswer({CommonDialog::OpenFile, std::nullopt, std::nullopt, false});
-    const auto other = chooseFile(nullptr, spec);
+    const auto other = chooseFile(nullptr, request);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->path, "/tmp/pic");
     EXPECT_EQ(other->filterIndex, 3);
-    const auto kept = chooseFile(nullptr, spec);
+    const auto kept = chooseFile(nullptr, request);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->filterIndex, 2) << "no filter answered: the one offered";
-    EXPECT_EQ(chooseFile(nullptr, spec), std::nullopt) << "cancelled";
+    EXPECT_EQ(chooseFile(nullptr, request), std::nullopt) << "cancelled";
     EXPECT_EQ(lastCommonDialogTitle(), "Save Image");
 }
 
