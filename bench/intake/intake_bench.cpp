@@ -5,16 +5,13 @@
 // directly. "lost" counts commands the network did not take. "Parse10000": the parser alone
 // against sscanf with the command language's patterns, group form first, on the same texts.
 #include "bench/support/bench_site.h"
+#include "bench/support/plant_network.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/command_parser.h"
-#include "ioserver/io_network.h"
 #include "ioserver/io_server_window.h"
-#include "ioserver/memory_line.h"
-#include "ioserver/port_window.h"
 #include "platform/ipc/mailslot.h"
-#include "tools/panelsim/sim/packet_panel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,40 +56,13 @@ std::vector<std::string> commandTexts() {
     return texts;
 }
 
-void addRows() {
-    pxComportRecord port;
-    port.SetText("Id", "COM1");
-    port.SetText("Type", "Serial");
-    pxComport().Insert(port);
-    pxNetworkRecord network;
-    network.SetText("Name", "Plant");
-    network.SetText("Type", "Direct");
-    network.SetText("Protocol", "4420");
-    network.SetText("Time Area", "0");
-    network.SetText("Comm Port", "COM1");
-    network.SetText("In Use", "N");
-    pxNetwork().Insert(network);
-    pxAPMRecord apm;
-    apm.SetText("Name", "Gate");
-    apm.SetText("Network", "Plant");
-    apm.SetText("Address", "5");
-    apm.SetText("Type", "4420");
-    apm.SetText("Dual Door", "N");
-    apm.SetText("Anti Passback", "N");
-    apm.SetText("Enabled", "Y");
-    apm.SetText("Reserved", "N");
-    apm.SetText("Initialized", "Y");
-    apm.SetText("Modified", "N");
-    pxAPM().Insert(apm);
-}
 
 struct Site {
     std::filesystem::path dir;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<CountingWindow> window;
     IONetwork *network = nullptr;
-    MemoryLine *line = nullptr;
-    panelsim::PacketPanel panels;
+    bench::PlantNetwork plant;
     std::vector<std::string> texts = commandTexts();
 
     Site() {
@@ -109,12 +79,13 @@ struct Site {
             ConstructGlobalTables();
             InitializeDatabase();
             DestroyGlobalTables();
-            addRows();
+            bench::addPlantRows();
         }
         SetTickSource([] { return benchClock; });
         window = std::make_unique<CountingWindow>();
         window->CreateCommandMailslot();
-        startNetwork();
+        plant.start(*window, benchClock, "bench_intake");
+        network = plant.network;
     }
     ~Site() {
         window.reset();
@@ -122,30 +93,6 @@ struct Site {
         std::filesystem::remove_all(dir);
     }
 
-    void startNetwork() {
-        auto owned = std::make_unique<MemoryLine>();
-        line = owned.get();
-        ComPortRow row;
-        row.id = "COM1";
-        row.type = "Serial";
-        row.useDefaults = "Y";
-        window->AddPort(std::make_unique<IONetwork>(row.id, row, std::move(owned)), false);
-        network = window->PortWindows().front()->network();
-        network->SelectNetwork("Plant", 0, "");
-        for (int tick = 0; tick < 400 && !(network->isRunning() && network->ApmAt(5) && network->ApmAt(5)->active());
-             ++tick) {
-            benchClock += 500;
-            network->Service();
-            answer();
-        }
-        if (!network->isRunning())
-            std::fprintf(stderr, "bench_intake: the network did not start\n");
-    }
-    void answer() {
-        const std::string sent = line->takeSent();
-        if (!sent.empty())
-            panels.onReceive(sent, [this](std::string_view bytes) { line->feed(bytes); });
-    }
 };
 
 Site &site() {

@@ -10,15 +10,12 @@
 // the table holds them. "ScheduleCheckParsed" gives the same against a check whose times were
 // read beforehand, for comparison only.
 #include "bench/support/bench_site.h"
+#include "bench/support/plant_network.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/command_queue.h"
-#include "ioserver/io_network.h"
 #include "ioserver/io_server_window.h"
-#include "ioserver/memory_line.h"
-#include "ioserver/port_window.h"
-#include "tools/panelsim/sim/packet_panel.h"
 
 #include <QApplication>
 #include <array>
@@ -42,32 +39,6 @@ constexpr int kOpen = 2;
 
 std::uint32_t benchClock = 1000;
 
-void addNetworkRows() {
-    pxComportRecord port;
-    port.SetText("Id", "COM1");
-    port.SetText("Type", "Serial");
-    pxComport().Insert(port);
-    pxNetworkRecord network;
-    network.SetText("Name", "Plant");
-    network.SetText("Type", "Direct");
-    network.SetText("Protocol", "4420");
-    network.SetText("Time Area", "0");
-    network.SetText("Comm Port", "COM1");
-    network.SetText("In Use", "N");
-    pxNetwork().Insert(network);
-    pxAPMRecord apm;
-    apm.SetText("Name", "Gate");
-    apm.SetText("Network", "Plant");
-    apm.SetText("Address", "5");
-    apm.SetText("Type", "4420");
-    apm.SetText("Dual Door", "N");
-    apm.SetText("Anti Passback", "N");
-    apm.SetText("Enabled", "Y");
-    apm.SetText("Reserved", "N");
-    apm.SetText("Initialized", "Y");
-    apm.SetText("Modified", "N");
-    pxAPM().Insert(apm);
-}
 
 // 1,024 schedules in table order ("<Always>", "<Never>" and S0003 ... S1024); the last holds
 // one interval, 08:00-17:00 on weekdays.
@@ -105,9 +76,7 @@ struct Site {
     std::filesystem::path dir;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<IOServerWindow> window;
-    IONetwork *network = nullptr;
-    MemoryLine *line = nullptr;
-    panelsim::PacketPanel panels;
+    bench::PlantNetwork plant;
     std::vector<pxSchedulerRecord> rows;
 
     Site() {
@@ -124,14 +93,14 @@ struct Site {
             ConstructGlobalTables();
             InitializeDatabase();
             DestroyGlobalTables();
-            addNetworkRows();
+            bench::addPlantRows();
             addScheduleRows();
             pxTimeIntervalRecord interval = lastInterval();
             pxTimeInterval().Insert(interval);
         }
         SetTickSource([] { return benchClock; });
         window = std::make_unique<IOServerWindow>();
-        startNetwork();
+        plant.start(*window, benchClock, "bench_queue");
         const timedate::Seconds due = timedate().GetSeconds() - 60;
         for (int i = 0; i < kRows; ++i) {
             NMessage message(kOpen, "OP", i, due, 1);
@@ -144,30 +113,6 @@ struct Site {
         std::filesystem::remove_all(dir);
     }
 
-    void startNetwork() {
-        auto owned = std::make_unique<MemoryLine>();
-        line = owned.get();
-        ComPortRow row;
-        row.id = "COM1";
-        row.type = "Serial";
-        row.useDefaults = "Y";
-        window->AddPort(std::make_unique<IONetwork>(row.id, row, std::move(owned)), false);
-        network = window->PortWindows().front()->network();
-        network->SelectNetwork("Plant", 0, "");
-        for (int tick = 0; tick < 400 && !(network->isRunning() && network->ApmAt(5) && network->ApmAt(5)->active());
-             ++tick) {
-            benchClock += 500;
-            network->Service();
-            answer();
-        }
-        if (!network->isRunning())
-            std::fprintf(stderr, "bench_queue: the network did not start\n");
-    }
-    void answer() {
-        const std::string sent = line->takeSent();
-        if (!sent.empty())
-            panels.onReceive(sent, [this](std::string_view bytes) { line->feed(bytes); });
-    }
     // The rows into the table, in one transaction.
     void fillTable() {
         pxScheduler table;
