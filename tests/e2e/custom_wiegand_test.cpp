@@ -8,6 +8,7 @@
 #include "common/pxtables/pxtables.h"
 #include "hardware/wiegand_format.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/e2e_site.h"
 #include "tests/support/temp_site.h"
 
 #include <memory>
@@ -19,16 +20,10 @@ namespace {
 constexpr int kInitializedMs = 60000;
 const char *const kFormat = "A,1,8,9,16,255,0,255,0,F;A,1,12,E,0,13,12,O,25";
 
-class CustomWiegandToThePanel : public ::testing::Test {
+class CustomWiegandToThePanel : public E2eSiteTest {
 protected:
     CustomWiegandToThePanel() {
-        baseIni_ = "[Commander]\nDataBaseDir=" + site.root().string() + "\n";
-        site.writeIni(baseIni_);
-        UsingSql = false;
-        manager = std::make_unique<pxManager>("Hardware Setup");
-        ConstructGlobalTables();
-        InitializeDatabase();
-        DestroyGlobalTables();
+        openSite();
         addRows();
     }
 
@@ -79,9 +74,6 @@ protected:
         return pxAPM().Find(row) ? row.Text("Initialized") : "<missing>";
     }
 
-    TempSite site;
-    std::string baseIni_;
-    std::unique_ptr<pxManager> manager;
 };
 
 TEST_F(CustomWiegandToThePanel, TheServersInitializeGivesThePanelBothPartsAsTyped) {

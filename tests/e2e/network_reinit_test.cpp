@@ -12,6 +12,7 @@
 #include "hardware/network_edit.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/e2e_site.h"
 #include "tests/support/temp_site.h"
 
 #include <QPlainTextEdit>
@@ -25,16 +26,10 @@ namespace {
 
 constexpr int kInitializedMs = 30000;
 
-class NetworkReinitialize : public ::testing::Test {
+class NetworkReinitialize : public E2eSiteTest {
 protected:
     NetworkReinitialize() {
-        baseIni_ = "[Commander]\nDataBaseDir=" + site.root().string() + "\n[Database Prefs]\nLoop Init=1\n";
-        site.writeIni(baseIni_);
-        UsingSql = false;
-        manager = std::make_unique<pxManager>("Hardware Setup");
-        ConstructGlobalTables();
-        InitializeDatabase();
-        DestroyGlobalTables();
+        openSite("[Database Prefs]\nLoop Init=1\n");
         addRows();
     }
 
@@ -83,9 +78,6 @@ protected:
         return pxAPM().Find(row) ? row.Text("Initialized") : "<missing>";
     }
 
-    TempSite site;
-    std::string baseIni_;
-    std::unique_ptr<pxManager> manager;
 };
 
 TEST_F(NetworkReinitialize, TheApmsInitializeLinesReachThePanelAndItIsInitializedAgain) {

@@ -8,6 +8,7 @@
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/e2e_site.h"
 #include "ioserver/command_queue.h"
 #include "platform/ipc/datagram.h"
 #include "platform/ipc/mailslot.h"
@@ -101,20 +102,13 @@ private:
     std::multiset<std::string> texts_;
 };
 
-class QueueAcrossRuns : public ::testing::Test {
+class QueueAcrossRuns : public E2eSiteTest {
 protected:
     QueueAcrossRuns() {
         ipc::DatagramSocket probe; // a free port for the server's command datagrams
         EXPECT_TRUE(probe.bind(0));
-        baseIni_ = "[Commander]\nDataBaseDir=" + site.root().string() +
-                   "\n[Network]\nNetworked=1\nTCPIP=1\nServerAddress=127.0.0.1\n[IPC]\nEvent Manager Port=" +
-                   std::to_string(events.port()) + "\nIOServer Port=" + std::to_string(probe.localPort()) + "\n";
-        site.writeIni(baseIni_);
-        UsingSql = false;
-        manager = std::make_unique<pxManager>("Hardware Setup");
-        ConstructGlobalTables();
-        InitializeDatabase();
-        DestroyGlobalTables();
+        openSite("[Network]\nNetworked=1\nTCPIP=1\nServerAddress=127.0.0.1\n[IPC]\nEvent Manager Port=" +
+                 std::to_string(events.port()) + "\nIOServer Port=" + std::to_string(probe.localPort()) + "\n");
         addRows();
     }
 
@@ -176,9 +170,6 @@ protected:
     }
 
     EventListener events;
-    TempSite site;
-    std::string baseIni_;
-    std::unique_ptr<pxManager> manager;
 };
 
 TEST_F(QueueAcrossRuns, ARowQueuedByOneRunRunsInTheNextOnceItsNetworkIsUp) {

@@ -8,6 +8,7 @@
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/e2e_site.h"
 #include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,10 @@
 namespace orvessa::test {
 namespace {
 
-class QueuedCommandToTheServer : public ::testing::Test {
+class QueuedCommandToTheServer : public E2eSiteTest {
 protected:
     QueuedCommandToTheServer() {
-        baseIni_ = "[Commander]\nDataBaseDir=" + site.root().string() + "\n";
-        site.writeIni(baseIni_);
-        UsingSql = false;
-        manager = std::make_unique<pxManager>("Hardware Setup");
-        ConstructGlobalTables();
-        InitializeDatabase();
-        DestroyGlobalTables();
+        openSite();
         addRows();
     }
 
@@ -81,9 +76,6 @@ protected:
         }));
     }
 
-    TempSite site;
-    std::string baseIni_;
-    std::unique_ptr<pxManager> manager;
 };
 
 TEST_F(QueuedCommandToTheServer, AQueuedModifiedReachesTheApmThroughTheRealServer) {
