@@ -8,6 +8,7 @@
 #include "platform/ipc/window_messages.h"
 #include "platform/ipc/window_registry.h"
 #include "tests/support/commander_station.h"
+#include "tests/programs/program_process.h"
 #include "tests/support/temp_site.h"
 
 #include <QProcess>
@@ -37,40 +38,6 @@ public:
         DestroyGlobalTables();
     }
     TempSite site;
-};
-
-class Program {
-public:
-    explicit Program(const char *path) {
-        process_.setProgram(path);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    // The exit code once it ended by itself within the time, else -1.
-    int exitCode(int ms = 10000) {
-        if (!process_.waitForFinished(ms) || process_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        read();
-        return process_.exitCode();
-    }
-    bool running() const { return process_.state() == QProcess::Running; }
-    const std::string &read() {
-        log_ += process_.readAllStandardError().toStdString();
-        return log_;
-    }
-    bool says(const std::string &text, int ms = 10000) {
-        return QTest::qWaitFor([&] { return read().find(text) != std::string::npos; }, ms);
-    }
-
-private:
-    QProcess process_;
-    std::string log_;
 };
 
 // The frame's caption as the other programs find it, by the window class "Mervane Class".

@@ -6,6 +6,7 @@
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/operator_password.h"
 #include "platform/ipc/window_registry.h"
+#include "tests/programs/program_process.h"
 #include "tests/support/temp_site.h"
 
 #include <QProcess>
@@ -35,46 +36,6 @@ public:
         DestroyGlobalTables();
     }
     TempSite site;
-};
-
-class Program {
-public:
-    Program(const char *path, const QStringList &arguments = {}) {
-        process_.setProgram(path);
-        process_.setArguments(arguments);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    bool says(const std::string &text, int ms = 10000) {
-        return QTest::qWaitFor([&] { return read().find(text) != std::string::npos; }, ms);
-    }
-    // The exit code once it ended by itself within the time, else -1.
-    int exitCode(int ms = 10000) {
-        if (!process_.waitForFinished(ms) || process_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        read();
-        return process_.exitCode();
-    }
-    bool running() const { return process_.state() == QProcess::Running; }
-    const std::string &read() {
-        log_ += process_.readAllStandardError().toStdString();
-        out_ += process_.readAllStandardOutput().toStdString();
-        return log_;
-    }
-    const std::string &out() {
-        read();
-        return out_;
-    }
-
-private:
-    QProcess process_;
-    std::string log_, out_;
 };
 
 // The frame's caption as the other programs find it.
