@@ -6,9 +6,6 @@
 // Run under a real X server (scripts/screenshot uses xvfb-run): lunmar-screenshots <folder>
 #include "card/shell/card_commands.h"
 #include "card/shell/card_menus.h"
-#include "common/pxmanager.h"
-#include "common/pxtables/global_tables.h"
-#include "common/pxtables/operator_password.h"
 #include "custlib/general_options.h"
 #include "custlib/logon_dialog.h"
 #include "dbshell/data_frame.h"
@@ -18,6 +15,7 @@
 #include "platform/ui/dialog.h"
 #include "programs/lunmar/resources/lunmar_resources.h"
 #include "tools/lunmar-screenshots/operator_shots.h"
+#include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,71 +23,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace orvessa;
-
-namespace {
-
-void useSite(const QTemporaryDir &site) {
-    const QByteArray root = site.path().toLocal8Bit();
-    setenv("ORVESSA_SITE_ROOT", root.constData(), 1);
-    setenv("ORVESSA_INI", (root + "/PRAXON32.INI").constData(), 1);
-    setenv("ORVESSA_RUNTIME_DIR", (root + "/run").constData(), 1);
-    setenv("ORVESSA_REGISTRY_DIR", (root + "/registry").constData(), 1);
-    QDir(site.path()).mkpath("data");
-    ini::writeProfileString("Commander", "DataBaseDir", (root + "/data").toStdString());
-    ini::writeProfileString("Database Prefs", "When", "Next");
-    ini::writeProfileString("Database Prefs", "KPIndex", "17");
-}
-
-void makeDatabase() {
-    pxManager manager("Access Control");
-    ConstructGlobalTables();
-    InitializeDatabase();
-    pxOperatorRecord row;
-    row.SetText("UserId", "ADMIN");
-    row.SetText("Name", "Site Administrator");
-    row.SetNumber("Privilege Mask", 0x1FFFF);
-    pxSetOperatorPassword(row, "admin");
-    GlobalTables.Operator->Insert(row);
-    DestroyGlobalTables();
-}
-
-void settle() {
-    for (int i = 0; i < 30; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
-
-bool save(const QPixmap &picture, const QDir &dir, const char *name) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok = picture.save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
-}
-
-// The screen around the frame, taller than it so an open menu shows.
-QPixmap screenAround(const QWidget *frame, int extraHeight = 0) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, frame->x(), frame->y(), frame->frameGeometry().width(),
-                                                        frame->frameGeometry().height() + extraHeight);
-}
-
-} // namespace
+using namespace orvessa::shots;
 
 int main(int argc, char **argv) {
     QTemporaryDir site;
     useSite(site);
+    ini::writeProfileString("Database Prefs", "When", "Next");
+    ini::writeProfileString("Database Prefs", "KPIndex", "17");
     QApplication qt(argc, argv);
     QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     dir.mkpath(QStringLiteral("."));
     RegisterLunmarResources();
-    makeDatabase();
+    makeDatabase("Access Control");
 
     TGeneralOptions options("Access Control");
     SetProgramOptions(&options);
@@ -107,7 +55,7 @@ int main(int argc, char **argv) {
         frame->show();
         frame->move(40, 40);
         settle();
-        ok = save(screenAround(frame), dir, "lunmar-operator.png") && ok;
+        ok = savePicture(screenAround(frame), dir, "lunmar-operator.png") && ok;
 
         QMenu *general = frame->popupMenu(card::GeneralPopup);
         const QRect title = frame->menuBar()->actionGeometry(general->menuAction());
@@ -117,7 +65,7 @@ int main(int argc, char **argv) {
         general->setActiveAction(general->actions().at(2));
         defaults->popup(general->mapToGlobal(general->actionGeometry(general->actions().at(2)).topRight()));
         settle();
-        ok = save(QGuiApplication::primaryScreen()->grabWindow(0, frame->x(), frame->y(), 420,
+        ok = savePicture(QGuiApplication::primaryScreen()->grabWindow(0, frame->x(), frame->y(), 420,
                                                                frame->frameGeometry().height() + 170),
                   dir, "lunmar-menu.png") &&
              ok;
@@ -127,7 +75,7 @@ int main(int argc, char **argv) {
         ui::queueDialogDriver([&](ui::Dialog &prefs) {
             prefs.move(frame->x(), frame->y() + frame->frameGeometry().height() + 10);
             settle();
-            ok = save(prefs.grab(), dir, "lunmar-preferences.png") && ok;
+            ok = savePicture(prefs.grab(), dir, "lunmar-preferences.png") && ok;
             QTest::mouseClick(prefs.control<QPushButton>(ui::IdCancel), Qt::LeftButton);
         });
         frame->command(card::CmPreferences);
@@ -136,7 +84,7 @@ int main(int argc, char **argv) {
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
         settle();
-        ok = save(screenAround(frame), dir, "lunmar-nobody.png") && ok;
+        ok = savePicture(screenAround(frame), dir, "lunmar-nobody.png") && ok;
     }
     SetProgramOptions(nullptr);
     return ok ? 0 : 1;

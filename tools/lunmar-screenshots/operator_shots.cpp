@@ -3,6 +3,7 @@
 #include "card/shell/oper_dialog.h"
 #include "common/pxtables/operator_password.h"
 #include "dbshell/data_window.h"
+#include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,25 +16,9 @@ namespace orvessa {
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
+using namespace shots;
 
-// The window with its frame, as the screen shows it.
-bool save(QWidget &window, const QDir &dir, const char *name) {
-    window.move(60, 40);
-    settle();
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok = QGuiApplication::primaryScreen()
-                        ->grabWindow(0, window.x(), window.y(), window.frameGeometry().width(),
-                                     window.frameGeometry().height())
-                        .save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
-}
+
 
 void addAccount(pxOperator &table, const char *userId, const char *name, double mask) {
     pxOperatorRecord row;
@@ -49,10 +34,10 @@ bool saveListAndEditor(DataWindow &window, pxOperator &table, const char *accoun
                        const char *listFile, const char *editorFile) {
     OperDialog list(&window, table);
     list.create();
-    bool ok = save(list, dir, listFile);
+    bool ok = saveFramed(list, dir, listFile, {60, 40});
     list.List()->SetSelIndex(list.List()->FindString(account, -1));
     ui::queueDialogDriver([&](ui::Dialog &editor) {
-        ok = save(editor, dir, editorFile) && ok;
+        ok = saveFramed(editor, dir, editorFile, {60, 40}) && ok;
         editor.closeWindow(ui::IdCancel);
     });
     list.CmEdit();

@@ -6,6 +6,7 @@
 #include "dbshell/edit_dialog.h"
 #include "hardware/file_list_setup.h"
 #include "hardware/script_setup.h"
+#include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,25 +18,9 @@ namespace orvessa {
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
+using namespace shots;
 
-// The window with its frame, as the screen shows it.
-bool save(QWidget &window, const QDir &dir, const char *name) {
-    window.move(60, 60);
-    settle();
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok =
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, window.x(), window.y(), window.frameGeometry().width(), window.frameGeometry().height())
-            .save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
-}
+
 
 // Name and file name, the first two fields of each catalog.
 template <class Table, class Row> void addRows(std::initializer_list<std::pair<const char *, const char *>> rows) {
@@ -67,7 +52,7 @@ bool saveEditor(ExamDialog &list, const char *name, int mode, const QDir &dir, c
     if (!editor)
         return false;
     editor->create();
-    const bool ok = save(*editor, dir, file);
+    const bool ok = saveFramed(*editor, dir, file);
     editor->closeWindow(ui::IdCancel);
     return ok;
 }
@@ -81,7 +66,7 @@ bool SaveCatalogShots(DataWindow &window, const QDir &dir) {
         pxGraphic table;
         GraphicSetupDialog list(&window, table);
         list.create();
-        ok = save(list, dir, "tarvik-graphics.png") && ok;
+        ok = saveFramed(list, dir, "tarvik-graphics.png") && ok;
         ok = saveEditor(list, "East Yard Gates", EditDialog::ModeEdit, dir, "tarvik-graphic-edit.png") && ok;
         list.hide();
     }
@@ -89,7 +74,7 @@ bool SaveCatalogShots(DataWindow &window, const QDir &dir) {
         pxInstruction table;
         InstructionSetupDialog list(&window, table);
         list.create();
-        ok = save(list, dir, "tarvik-instructions.png") && ok;
+        ok = saveFramed(list, dir, "tarvik-instructions.png") && ok;
         ok = saveEditor(list, "Fire Alarm", EditDialog::ModeEdit, dir, "tarvik-instruction-edit.png") && ok;
         // The I/O server runs a network meanwhile.
         pxNetworkRecord network;
@@ -106,7 +91,7 @@ bool SaveCatalogShots(DataWindow &window, const QDir &dir) {
         pxScript table;
         ScriptSetupDialog list(&window, table);
         list.create();
-        ok = save(list, dir, "tarvik-modules.png") && ok;
+        ok = saveFramed(list, dir, "tarvik-modules.png") && ok;
         ok = saveEditor(list, "Gate Unlock", EditDialog::ModeEdit, dir, "tarvik-module-edit.png") && ok;
         list.hide();
     }

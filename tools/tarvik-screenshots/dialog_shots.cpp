@@ -6,6 +6,7 @@
 #include "dbshell/data_window.h"
 #include "dbshell/list_dialogs.h"
 #include "tools/config-sample/sample_network_list.h"
+#include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,24 +20,9 @@ namespace orvessa {
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
+using namespace shots;
 
-bool save(QWidget &window, const QDir &dir, const char *name) {
-    window.move(60, 60);
-    settle();
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, window.x(), window.y(),
-                                                                      window.frameGeometry().width(),
-                                                                      window.frameGeometry().height());
-    const bool ok = shot.save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
-}
+
 
 void addRows(pxNetwork &networks, pxAPM &apms) {
     const char *names[] = {"Annex", "Central Plant", "Dock Gates", "East Campus Parking Structure", "Plant"};
@@ -73,7 +59,7 @@ bool SaveDialogShots(DataWindow &window, const QDir &dir) {
     sample::SampleNetworkList list(&window, networks);
     list.create();
     list.List()->SetSelIndex(1);
-    ok = save(list, dir, "tarvik-list-dialog.png") && ok;
+    ok = saveFramed(list, dir, "tarvik-list-dialog.png") && ok;
 
     pxNetworkRecord plant;
     plant.SetText("Name", "Central Plant");
@@ -81,7 +67,7 @@ bool SaveDialogShots(DataWindow &window, const QDir &dir) {
     sample::NetworkTexts texts{plant.Text("Name"), plant.Text("Description"), plant.Text("Site Code")};
     sample::SampleNetworkEdit view(&list, EditDialog::ModeView, networks, plant, texts);
     view.create();
-    ok = save(view, dir, "tarvik-editor-view.png") && ok;
+    ok = saveFramed(view, dir, "tarvik-editor-view.png") && ok;
     view.hide();
 
     // Cells too narrow: a beginning and "...", or the dots alone.
@@ -89,21 +75,21 @@ bool SaveDialogShots(DataWindow &window, const QDir &dir) {
     cells->header()->resizeSection(0, 110);
     cells->header()->resizeSection(1, 20);
     view.show();
-    ok = save(view, dir, "tarvik-cut-cells.png") && ok;
+    ok = saveFramed(view, dir, "tarvik-cut-cells.png") && ok;
     view.hide();
     list.hide();
 
     TMsgDialog ok0(&window, "The network was saved.", "Network", 0);
     ok0.create();
-    ok = save(ok0, dir, "tarvik-message-type0.png") && ok;
+    ok = saveFramed(ok0, dir, "tarvik-message-type0.png") && ok;
     ok0.hide();
     TMsgDialog yesNoCancel(&window, "Would you like the APM reinitialized with the changes?", "APM", 0x203);
     yesNoCancel.create();
-    ok = save(yesNoCancel, dir, "tarvik-message-type3.png") && ok;
+    ok = saveFramed(yesNoCancel, dir, "tarvik-message-type3.png") && ok;
     yesNoCancel.hide();
     TMsgDialog notice(&window, "Renaming APM...", "Updating Data...", 8);
     notice.create();
-    ok = save(notice, dir, "tarvik-message-type8.png") && ok;
+    ok = saveFramed(notice, dir, "tarvik-message-type8.png") && ok;
     notice.EndWork();
 
     StringPairList errors;
@@ -114,7 +100,7 @@ bool SaveDialogShots(DataWindow &window, const QDir &dir) {
     errorList.create();
     errorList.List()->SetSelIndex(1);
     errorList.EvListNotify(ui::Notify::SelectionChanged);
-    ok = save(errorList, dir, "tarvik-error-list.png") && ok;
+    ok = saveFramed(errorList, dir, "tarvik-error-list.png") && ok;
     errorList.hide();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include "dbshell/list_items.h"
 #include "dbshell/msg_dialog.h"
 #include "hardware/network_dialog.h"
+#include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,29 +19,10 @@ namespace orvessa {
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
+using namespace shots;
 
-bool savePicture(const QPixmap &picture, const QDir &dir, const char *name) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok = picture.save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
-}
 
-// The window with its frame, as the screen shows it.
-bool save(QWidget &window, const QDir &dir, const char *name) {
-    window.move(60, 60);
-    settle();
-    return savePicture(QGuiApplication::primaryScreen()->grabWindow(0, window.x(), window.y(),
-                                                                    window.frameGeometry().width(),
-                                                                    window.frameGeometry().height()),
-                       dir, name);
-}
+
 
 void addRows(NetworkTables &tables) {
     pxComportRecord port;
@@ -101,7 +83,7 @@ bool saveEditor(QWidget &parent, NetworkTables &tables, const char *name, int mo
     }
     NetworkEdit editor(&parent, *item, mode, tables);
     editor.create();
-    const bool ok = save(editor, dir, file);
+    const bool ok = saveFramed(editor, dir, file);
     editor.closeWindow(ui::IdCancel);
     return ok;
 }
@@ -115,11 +97,11 @@ bool SaveNetworkShots(DataWindow &window, const QDir &dir) {
 
     NetworkDialog list(&window, tables);
     list.create();
-    ok = save(list, dir, "tarvik-network-list.png") && ok;
+    ok = saveFramed(list, dir, "tarvik-network-list.png") && ok;
 
     NetworkType type(&list);
     type.create();
-    ok = save(type, dir, "tarvik-network-type.png") && ok;
+    ok = saveFramed(type, dir, "tarvik-network-type.png") && ok;
     type.closeWindow(ui::IdCancel);
 
     ok = saveEditor(list, tables, "Central Plant", EditDialog::ModeEdit, dir, "tarvik-network-direct.png") && ok;
