@@ -3,6 +3,8 @@
 #include "dbshell/door_card_work.h"
 #include "tables/door_cards.h"
 
+#include <cstdint>
+
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -27,13 +29,77 @@ void DoorCardWork::UpdateDoorCards(const CardTextList &cards, const CardTextList
             progress_.SetProgress(++step, total);
             LetMessagesThrough();
             if (add)
-                AddDoorCard(card.Text(), door.Text());
+                AddKnownDoorCard(card.Text(), door.Text());
             else
-                MarkDoorCard(card.Text(), door.Text());
+                MarkKnownDoorCard(card.Text(), door.Text());
         }
     }
     if (opcode != 0 && SendAllowed())
         QueueDoorDownloads(doors, opcode);
+}
+
+// ---- the rows of the door a long run works on ----
+
+void DoorCardWork::KnowDoorRows(const char *door) {
+    if (known_.valid && known_.door == door)
+        return;
+    known_ = KnownRows{door, false, {}};
+    if (!door || !*door)
+        return;
+    row_->SetDoor(door);
+    pxDoorCard *table = doorCards_->DoorGroupOf(*row_);
+    if (!table)
+        return;
+    pxDoorCardRecord row;
+    for (bool found = table->SelectWhere(row); found; found = table->SelectNext(row))
+        known_.byCard[row.Text("Card")][row.Text("Flags")[0]] = static_cast<std::int32_t>(row.Number("Intervals"));
+    table->SelectEnd();
+    known_.valid = true;
+}
+
+// Replaces the card's row flagged from by one flagged to (from 0: no row to replace) as
+// AddDoorCard and MarkDoorCard would, keeping what is known of the door's rows.
+bool DoorCardWork::ReplaceDoorRow(const char *card, const char *door, char from, char to, std::int32_t intervals) {
+    pxAPCardRecord &row = *row_;
+    row.SetDoor(door);
+    row.SetCard(card);
+    row.SetIntervals(intervals);
+    auto &flags = known_.byCard[card];
+    if (from) {
+        row.SetFlags(std::string(1, from));
+        if (doorCards_->Delete(row))
+            flags.erase(from);
+    }
+    row.SetFlags(std::string(1, to));
+    const bool inserted = doorCards_->Insert(row);
+    if (inserted)
+        flags[to] = intervals;
+    return inserted;
+}
+
+// AddDoorCard and MarkDoorCard with the look-ups answered from the door's rows as read.
+void DoorCardWork::AddKnownDoorCard(const char *card, const char *door) {
+    KnowDoorRows(door);
+    if (!known_.valid || !card || !*card)
+        return AddDoorCard(card, door);
+    const auto found = known_.byCard.find(card);
+    const bool loaded = found != known_.byCard.end() && found->second.count('I');
+    const bool removing = found != known_.byCard.end() && found->second.count('D');
+    ReplaceDoorRow(card, door, loaded ? 'I' : removing ? 'D' : 0, 'F', 0);
+}
+
+void DoorCardWork::MarkKnownDoorCard(const char *card, const char *door) {
+    KnowDoorRows(door);
+    if (!known_.valid || !card || !*card)
+        return MarkDoorCard(card, door);
+    const auto found = known_.byCard.find(card);
+    if (found == known_.byCard.end())
+        return;
+    for (char from : {'I', 'F'})
+        if (const auto row = found->second.find(from); row != found->second.end()) {
+            ReplaceDoorRow(card, door, from, 'D', row->second);
+            return;
+        }
 }
 
 void DoorCardWork::UpdateForCardGroup(const CardTextList &cards, const char *cardGroup, int opcode, bool add) {

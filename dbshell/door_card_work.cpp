@@ -28,7 +28,10 @@ DoorCardWork::DoorCardWork(DoorCardProgress &progress)
 // Closing the door-card tables keeps the last door's group.
 DoorCardWork::~DoorCardWork() = default;
 
-void DoorCardWork::KeepDoorChanges() { doorCards_->EndDoorChanges(); }
+void DoorCardWork::KeepDoorChanges() {
+    doorCards_->EndDoorChanges();
+    known_.valid = false;
+}
 
 void DoorCardWork::LetMessagesThrough() {
     if (!pumping_)
@@ -37,6 +40,7 @@ void DoorCardWork::LetMessagesThrough() {
     if (now - lastPump_ < kPumpInterval)
         return;
     KeepDoorChanges();
+    known_.valid = false; // other programs may write the door meanwhile
     // A quit asked meanwhile ends the pumping, not the work: the tables are brought up to
     // date with what the operator saved, and the loop quits after.
     pumping_ = progress_.PumpMessages();

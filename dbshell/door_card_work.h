@@ -13,8 +13,11 @@
 #include "common/strlist.h"
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class pxAccessGroup;
@@ -65,7 +68,7 @@ class DoorCardWork {
 public:
     // Messages go through at most this often during a long run; the open group of door-card
     // writes is kept before, so the I/O server never waits for a run that waits for them.
-    static constexpr std::chrono::milliseconds kPumpInterval{100};
+    static constexpr std::chrono::milliseconds kPumpInterval{200};
 
     explicit DoorCardWork(DoorCardProgress &progress);
     ~DoorCardWork();
@@ -114,6 +117,19 @@ public:
     pxAPCard &DoorCards() { return *doorCards_; }
 
 private:
+    // The rows of the door a run adds cards to or removes them from, read once per group of
+    // writes (no other program writes the table meanwhile), so that the look-ups of each card
+    // need not go to the table: flag to intervals, by card.
+    struct KnownRows {
+        std::string door;
+        bool valid = false;
+        std::unordered_map<std::string, std::map<char, std::int32_t>> byCard;
+    };
+    void KnowDoorRows(const char *door);
+    void AddKnownDoorCard(const char *card, const char *door);
+    void MarkKnownDoorCard(const char *card, const char *door);
+    bool ReplaceDoorRow(const char *card, const char *door, char from, char to, std::int32_t intervals);
+
     struct AccessGroupRow {
         std::string name, hash;
     };
@@ -134,6 +150,7 @@ private:
     std::unique_ptr<pxAGCG> groupLinks_;
     std::unique_ptr<pxAccessSchedule> schedules_;
     std::unique_ptr<TLongName> longName_;
+    KnownRows known_;
     std::chrono::steady_clock::time_point lastPump_{};
     bool pumping_ = true;
 };

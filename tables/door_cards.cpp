@@ -81,14 +81,21 @@ pxDoorCard *pxAPCard::OpenDoorTable(int slot, int door) {
     slots_[slot]->Create();
     slots_[slot]->OpenAndLock();
     lastUse_[slot] = ++uses_;
+    lastSlot_ = slot;
     return slots_[slot].get();
 }
 
 pxDoorCard *pxAPCard::GetDoorTable(int door) {
+    // Runs write door after door: the table of the last call first.
+    if (slots_[lastSlot_] && slots_[lastSlot_]->Door() == door) {
+        lastUse_[lastSlot_] = ++uses_;
+        return slots_[lastSlot_].get();
+    }
     int slot = 0;
     for (; slot < cachedDoors && slots_[slot]; ++slot)
         if (slots_[slot]->Door() == door) {
             lastUse_[slot] = ++uses_;
+            lastSlot_ = slot;
             return slots_[slot].get();
         }
     if (slot < cachedDoors)

@@ -87,6 +87,10 @@ public:
     // undone, logged and shown ("Card Update Error"); that door then takes no more writes
     // from this object.
     void GroupWritesByDoor() { grouping_ = true; }
+    // The table of the row's door with its group of writes begun (with writes grouped):
+    // until the group ends, no other program writes that table. Null when the row names no
+    // door or the door's group failed.
+    pxDoorCard *DoorGroupOf(const pxAPCardRecord &row) { return WriteTableOf(row, "DoorGroupOf"); }
     // Keeps the open group; false when it could not be kept (and was undone).
     bool EndDoorChanges();
     // The doors whose group failed.
@@ -105,6 +109,7 @@ private:
     std::array<std::unique_ptr<pxDoorCard>, cachedDoors> slots_;
     std::array<std::uint64_t, cachedDoors> lastUse_{};
     std::uint64_t uses_ = 0;
+    int lastSlot_ = 0;
     bool check_ = false;
     bool grouping_ = false;
     pxDoorCard *grouped_ = nullptr; // the table whose group of writes is open

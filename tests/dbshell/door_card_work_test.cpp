@@ -49,18 +49,23 @@ TEST_P(DoorCardWorkTest, OneDoorsRows) {
         {"D and I added", "D:1000/4 I:1000/6", true, "D:1000/4 F:1000/0"},
         {"none added", "", true, "F:1000/0"},
     };
+    // Each case alone, and as a step of an access group's run (which reads the door's rows once).
     int door = 500;
-    for (const Case &c : cases) {
-        setDoorRows(++door, c.before);
-        {
-            DoorCardWork work(progress);
-            if (c.add)
-                work.AddDoorCard("1000", std::to_string(door).c_str());
-            else
-                work.MarkDoorCard("1000", std::to_string(door).c_str());
+    for (const Case &c : cases)
+        for (bool inARun : {false, true}) {
+            const std::string hash = std::to_string(++door);
+            setDoorRows(door, c.before);
+            {
+                DoorCardWork work(progress);
+                if (inARun)
+                    work.UpdateDoorCards(listOf({"1000"}), listOf({hash}), 0, c.add);
+                else if (c.add)
+                    work.AddDoorCard("1000", hash.c_str());
+                else
+                    work.MarkDoorCard("1000", hash.c_str());
+            }
+            EXPECT_EQ(doorRows(door), c.after) << c.name << (inARun ? " in a run" : "");
         }
-        EXPECT_EQ(doorRows(door), c.after) << c.name;
-    }
 }
 
 // A card to load carries intervals 0, not those of the row an earlier step of the run found.
@@ -310,7 +315,9 @@ TEST_P(DoorCardWorkTest, ACheckedInsertThatFailsIsShown) {
 }
 
 // While the run lets messages through, the I/O server (here: another table object, as
-// another program would write) writes the door table the run is filling without waiting.
+// another program would write) writes the door table the run is filling without waiting, and
+// the run goes on from the rows as the server left them: card 3, loaded by the server
+// meanwhile ("F" became "I"), is to be loaded again, not both.
 TEST_P(DoorCardWorkTest, TheIOServerWritesWhileTheRunPumps) {
     if (GetParam() == Engine::sql)
         GTEST_SKIP() << "on the SQL server rows, not tables, are locked";
@@ -319,13 +326,21 @@ TEST_P(DoorCardWorkTest, TheIOServerWritesWhileTheRunPumps) {
     public:
         void SetProgress(long, long) override { std::this_thread::sleep_for(DoorCardWork::kPumpInterval); }
     } slow;
-    setDoorRows(101, "");
+    setDoorRows(101, "F:3/0");
     int written = 0, refused = 0;
     slow.onPump = [&] {
+        pxDoorCard server(101);
         pxDoorCardRecord loaded;
         loaded.SetText("Flags", "I");
         loaded.SetText("Card", std::to_string(9000 + slow.pumps));
-        (pxDoorCard(101).Insert(loaded) ? written : refused)++;
+        (server.Insert(loaded) ? written : refused)++;
+        if (slow.pumps != 2)
+            return;
+        pxDoorCardRecord toLoad;
+        toLoad.SetText("Flags", "F");
+        toLoad.SetText("Card", "3");
+        loaded.SetText("Card", "3");
+        (server.Delete(toLoad) && server.Insert(loaded) ? written : refused)++;
     };
     {
         DoorCardWork work(slow);
@@ -333,7 +348,7 @@ TEST_P(DoorCardWorkTest, TheIOServerWritesWhileTheRunPumps) {
     }
     orvessa::dbengine::setBusyTimeout(std::chrono::milliseconds(10000));
     EXPECT_EQ(slow.pumps, 3);
-    EXPECT_EQ(written, 3);
+    EXPECT_EQ(written, 4);
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(doorRows(101), "F:1/0 F:2/0 F:3/0 I:9001/0 I:9002/0 I:9003/0");
 }
