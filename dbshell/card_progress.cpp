@@ -84,13 +84,25 @@ void CardUpdate::EvSysCommand(int) {}
 void CardUpdate::Run() {
     if (state_ != State::waiting)
         return;
+    Work();
+    EndWork();
+}
+
+void CardUpdate::Work() {
     state_ = State::running;
     {
         DoorCardWork work(*this);
         DoWork(work);
     }
     state_ = State::done;
-    EndWork();
+}
+
+// Closed before it was shown (a program without an operator cancels its dialogs at once): the
+// work is done all the same, or the door tables would miss what the caller has saved.
+void CardUpdate::cleanupWindow() {
+    if (state_ == State::waiting)
+        Work();
+    TCardProgress::cleanupWindow();
 }
 
 void CardUpdate::DoWork(DoorCardWork &work) {

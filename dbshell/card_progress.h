@@ -56,12 +56,15 @@ protected:
     CardUpdate(QWidget *parent, int kind);
 
     void setupWindow() override;
+    void cleanupWindow() override;
     bool canClose() override;
     void EvSysCommand(int command) override;
     bool event(QEvent *event) override;
     virtual void DoWork(DoorCardWork &work);
 
 private:
+    void Work();
+
     enum class State { waiting, running, done };
 
     int kind_;

@@ -148,6 +148,17 @@ TEST_P(CardProgressTest, CloseRequestsDuringTheWork) {
     EXPECT_EQ(doneWhenClosed.size(), 1u);
 }
 
+// A program without an operator cancels a dialog before it is shown: the work is done anyway.
+TEST_P(CardProgressTest, WithoutAnOperatorTheWorkIsDoneAllTheSame) {
+    const StringList cards = listOf({"1"}), doors = listOf({"101"});
+    CardUpdate dialog(cards, doors, nullptr, 0, true);
+    EXPECT_EQ(dialog.execute(), ui::IdCancel);
+    EXPECT_TRUE(dialog.HasRun());
+    EXPECT_EQ(doorRows(101), "F:1/0");
+    QApplication::processEvents(); // the set-up's close request comes late, and does nothing
+    EXPECT_EQ(doorRows(101), "F:1/0");
+}
+
 TEST_P(CardProgressTest, ACardDeletedOnceShown) {
     addGroupOnDoors("G17", 17, {"101", "201"}, {"5000"});
     addCardGroupMember("CG", "5000");
