@@ -1,9 +1,8 @@
 #include "dbshell/data_frame.h"
 
-#include "common/names.h"
 #include "custlib/program_window.h"
 #include "dbshell/data_window.h"
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell_program.h"
 
 namespace orvessa {
 
@@ -19,9 +18,9 @@ std::int64_t deliverToClient(DataFrame *frame, const ipc::WindowMessage &m) {
 } // namespace
 
 DataFrame::DataFrame(DataWindow *client)
-    : TAccessFrame(ProgramTable[PT_TitleHardware], client, HelpPropertyName) {}
+    : TAccessFrame(RunningShellProgram().title, client, RunningShellProgram().helpProperty) {}
 
-const char *DataFrame::GetClassName() { return ProgramTable[PT_ClassHardware]; }
+const char *DataFrame::GetClassName() { return RunningShellProgram().frameClass; }
 
 DataWindow *DataFrame::Client() const { return qobject_cast<DataWindow *>(clientWindow()); }
 
@@ -34,7 +33,7 @@ void DataFrame::setupWindow() {
 // Pop-ups leave the remembered help context as it was.
 void DataFrame::EvMenuSelect(int itemId, bool popup) {
     if (!popup)
-        menuHelpId_ = shell::MenuHelpId(itemId);
+        menuHelpId_ = RunningShellProgram().menuHelpId(itemId);
 }
 
 void DataFrame::EvReconnectOperator() {

@@ -15,6 +15,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/shell_menus.h"
+#include "dbshell/shell_program.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/datagram.h"
 #include "platform/ipc/ipc_settings.h"
@@ -28,7 +29,6 @@ namespace orvessa {
 namespace {
 
 constexpr const char *ContentsHelpFile = "ZND_HELP.HLP";
-constexpr std::uint32_t ContentsHelpContext = 1001;
 constexpr std::size_t NetworkKeyLength = 31;
 constexpr const char *Edition = "NT";
 
@@ -36,7 +36,7 @@ DataWindow *mainWindow = nullptr;
 pxOperator *operatorTable = nullptr;
 pxOperatorRecord *currentOperator = nullptr;
 
-const char *title() { return ProgramTable[PT_TitleHardware]; }
+const char *title() { return RunningShellProgram().title; }
 
 std::string networkKey(int key) {
     return ini::profileString(IniVocabulary[IV_Network], IniVocabulary[key], "", NetworkKeyLength);
@@ -62,6 +62,7 @@ DataWindow::DataWindow() : TAccessWindow(title()) {
     if (IsTcpIpMode())
         datagrams_ = std::make_unique<ipc::DatagramSocket>();
     RespondToCommands();
+    RespondToEnablers();
     respondMessage(ui::MsgClose, [this](std::uint64_t, std::int64_t) { return window()->close() ? 1 : 0; });
     respondMessage(MsgUpdateMenus, [this](std::uint64_t, std::int64_t) {
         UpdateMenus();
@@ -191,7 +192,7 @@ std::optional<ipc::WindowHandle> DataWindow::FindWindow(const std::string &windo
 }
 
 void DataWindow::CmHelpContents() {
-    ui::showHelp({ContentsHelpFile, ui::HelpCommand::Contents, ContentsHelpContext, {}});
+    ui::showHelp({ContentsHelpFile, ui::HelpCommand::Contents, RunningShellProgram().contentsHelpContext, {}});
 }
 
 void DataWindow::CmAbout() {

@@ -55,10 +55,16 @@ public:
     bool CheckDiskSpace(long long requiredMB);
     void UpdateMenus();
     bool IsCommandEnabled(int id) const;
+    // A greyed command does nothing, whichever way it came (menu, key, tool bar, a message).
     bool command(int id) override;
+    // While true every privilege-bound command is greyed, whatever the operator may do.
+    virtual bool CommandsHeld() const { return false; }
 
     // The operator.
     void EvOperatorChanged(const std::optional<std::string> &userId);
+    // An operator was taken: at set-up (by the commander's answer, nobody included, or the
+    // logon) or later from the commander station (a user id, not a logoff).
+    virtual void OperatorTaken(bool atStart) { (void)atStart; }
     bool CmLogon();
     void RestoreOperatorGeometry();
     void LoadWindowPosition(int &x, int &y, int &w, int &h) const;
@@ -93,6 +99,7 @@ protected:
 
 private:
     void RespondToCommands();
+    void RespondToEnablers();
     void CreateProgramObjects();
     void StartQueueTimer();
     void LinkOperatorAtStart();
@@ -100,7 +107,6 @@ private:
     void LogOperatorOff();
     void CloseChildDialogs();
     void SaveCurrentPosition();
-    void SetCommandEnabled(int id, bool on);
 
     int networkedFlag_ = 0;
     int queueInterval_ = 0;

@@ -4,6 +4,7 @@
 
 #include "common/names.h"
 #include "custlib/about_dialog.h"
+#include "dbshell/shell_program.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/window_registry.h"
 #include "platform/ui/message_box.h"
@@ -41,7 +42,7 @@ bool DataWindow::CheckDiskSpace(long long requiredMB) {
     const std::string text = "Drive " + drive + ":" + " has only " + std::to_string(freeMB) + " MB of space left." +
                              "\n\nTo ensure " + Product + " works properly, you need at least " + required +
                              " MB free." + "\n\nPlease free up some space soon.";
-    ui::messageBox(this, text, ProgramTable[PT_TitleHardware], ui::BoxOk | ui::BoxIconExclamation);
+    ui::messageBox(this, text, RunningShellProgram().title, ui::BoxOk | ui::BoxIconExclamation);
     return true;
 }
 

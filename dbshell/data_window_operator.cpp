@@ -12,6 +12,7 @@
 #include "custlib/operator_accounts.h"
 #include "dbshell/data_frame.h"
 #include "dbshell/dialog_work.h"
+#include "dbshell/shell_program.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -52,16 +53,21 @@ std::int32_t DataWindow::PrivilegeMask() const { return operator_ ? OperatorPriv
 void DataWindow::LinkOperatorAtStart() {
     if (DDEApplication *dde = DDEApplication::Current(); dde && dde->DdeInstance())
         operatorLink_ = new DDEAdviseNotify(this);
+    bool taken = false;
     if (operatorLink_ && operatorLink_->Connect(ProgramTable[PT_DdeCommander], OperatorTopicName)) {
         nstring userId;
         operatorLink_->Request(UserIdItem, userId);
-        if (*userId.Text() == '\0' && networkedFlag_ != 0)
-            CmLogon();
-        else
+        if (*userId.Text() == '\0' && networkedFlag_ != 0) {
+            taken = CmLogon();
+        } else {
             TakeOperator(userId.Text());
+            taken = true;
+        }
     } else {
-        CmLogon();
+        taken = CmLogon();
     }
+    if (taken)
+        OperatorTaken(true);
     if (operatorLink_ && operatorLink_->IsConnected())
         operatorLink_->Advise(UserIdItem, true, false);
 }
@@ -77,7 +83,7 @@ bool DataWindow::ReconnectOperator() {
     operatorLink_->Request(UserIdItem, ignored);
     if (operatorLink_->IsConnected())
         operatorLink_->Advise(UserIdItem, true, false);
-    std::fprintf(stderr, "orvessa: %s linked to the commander station\n", ProgramTable[PT_TitleHardware]);
+    std::fprintf(stderr, "orvessa: %s linked to the commander station\n", RunningShellProgram().title);
     return operatorLink_->IsConnected();
 }
 
@@ -114,10 +120,12 @@ void DataWindow::TakeOperator(const std::string &userId) {
 void DataWindow::EvOperatorChanged(const std::optional<std::string> &userId) {
     if (!userId)
         return; // a warm link's notice carries no text
-    if (userId->empty())
+    if (userId->empty()) {
         LogOperatorOff();
-    else
+    } else {
         TakeOperator(*userId);
+        OperatorTaken(false);
+    }
     UpdateTitle("");
     UpdateMenus();
 }

@@ -8,6 +8,7 @@
 #include "dbshell/data_frame.h"
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
+#include "dbshell/shell_program.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/instance_lock.h"
 #include "platform/ui/bitmaps.h"
@@ -21,8 +22,6 @@ namespace orvessa {
 
 namespace {
 
-const char *title() { return ProgramTable[PT_TitleHardware]; }
-
 // [Network] "Networked", then "TCPIP": each on when it starts with "1", "Y" or "y". Sockets
 // are always there, so there is nothing to check beyond.
 bool ReadTcpIpMode() {
@@ -34,7 +33,14 @@ bool ReadTcpIpMode() {
 
 DatabaseApp::DatabaseApp(int &argc, char **argv, const std::string &name, ShellCommands commands)
     : DDEApplication(name), ui::Application(argc, argv, name), manager_(std::make_unique<pxManager>(name.c_str())),
-      commands_(std::move(commands)) {}
+      commands_(std::move(commands)) {
+    SetRunningShellProgram(&HardwareSetupProgram());
+}
+
+DatabaseApp::DatabaseApp(int &argc, char **argv, const ShellProgram &program, ShellCommands commands)
+    : DatabaseApp(argc, argv, program.title, std::move(commands)) {
+    SetRunningShellProgram(&program);
+}
 
 // The windows close their tables before the connection set goes; the command sender, kept
 // for the program's life, goes last.
@@ -43,16 +49,20 @@ DatabaseApp::~DatabaseApp() {
     delete ProgramCommandSender();
     SetProgramCommandSender(nullptr);
     manager_.reset();
+    SetRunningShellProgram(nullptr);
 }
 
 void DatabaseApp::InitMainWindow() {
-    auto *window = new DataWindow;
+    const ShellProgram &program = RunningShellProgram();
+    DataWindow *window = program.makeWindow ? program.makeWindow() : new DataWindow;
     if (commands_)
         commands_(*window);
     auto *frame = new DataFrame(window);
-    frame->setMenu(shell::DatabaseMenu());
+    frame->setMenu(program.menu());
+    if (program.accelerators)
+        frame->setAccelerators(program.accelerators());
     frame->setWindowIcon(QIcon(ui::loadBitmap(shell::DatabaseIconName)));
-    frame->insertToolBar(shell::DatabaseToolBar(), 20, ui::DecoratedFrame::BarEdge::Top, shell::ToolBarSeparator);
+    frame->insertToolBar(program.toolBar(), 20, ui::DecoratedFrame::BarEdge::Top, shell::ToolBarSeparator);
     setMainWindow(frame);
 }
 
@@ -78,22 +88,27 @@ bool IsAnotherInstanceRunning(const std::string &name) {
     return false;
 }
 
-int DatabaseMain(int argc, char **argv, const ShellCommands &commands) {
+int DatabaseMain(int argc, char **argv, const ShellProgram &program, const ShellCommands &commands) {
     QApplication qt(argc, argv);
     UsingSql = ini::profileInt("SQL", "UsingSql", 0) != 0;
     SetTcpIpMode(ReadTcpIpMode());
 
-    if (IsAnotherInstanceRunning(ProgramTable[PT_SemHardware]))
+    if (IsAnotherInstanceRunning(program.semaphore))
         return 0;
 
-    TGeneralOptions options(title());
+    TGeneralOptions options(program.title);
     SetProgramOptions(&options);
+    int result = 0;
     {
-        DatabaseApp app(argc, argv, title(), commands);
-        app.run();
+        DatabaseApp app(argc, argv, program, commands);
+        result = app.run();
     }
     SetProgramOptions(nullptr);
-    return 1;
+    return result;
+}
+
+int DatabaseMain(int argc, char **argv, const ShellCommands &commands) {
+    return DatabaseMain(argc, argv, HardwareSetupProgram(), commands);
 }
 
 } // namespace orvessa

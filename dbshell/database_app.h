@@ -14,6 +14,7 @@ namespace orvessa {
 
 class DataFrame;
 class DataWindow;
+struct ShellProgram;
 
 // Wires the program's dialog commands into the main window's response table.
 using ShellCommands = std::function<void(DataWindow &)>;
@@ -22,12 +23,15 @@ using ShellCommands = std::function<void(DataWindow &)>;
 // conversations, are gone by then.
 class DatabaseApp : public DDEApplication, public ui::Application {
 public:
-    // Makes the database connection set for the program's title.
+    // The hardware-setup program: makes the database connection set for the program's title.
     DatabaseApp(int &argc, char **argv, const std::string &name, ShellCommands commands = {});
+    // The program given, which this process then runs (RunningShellProgram) while the
+    // application lives.
+    DatabaseApp(int &argc, char **argv, const ShellProgram &program, ShellCommands commands = {});
     ~DatabaseApp() override;
 
-    // The window, the frame around it with menu, icon and tool bar; the frame is the main
-    // window.
+    // The window, the frame around it with menu, accelerators, icon and tool bar; the frame is
+    // the main window.
     void InitMainWindow();
     // A commander station that registers its service is linked at once.
     void OnRegister(DDETransaction &t) override;
@@ -45,8 +49,11 @@ private:
 // it and keeps it until it ends (a failure to take it counts as "not running").
 bool IsAnotherInstanceRunning(const std::string &name);
 
-// The hardware-setup program's entry: SQL and TCP/IP modes from the INI file, one instance
-// (a second start ends at once, silently: 0), the per-operator options, then the run (1).
+// A configuration program's entry: SQL and TCP/IP modes from the INI file, one instance (a
+// second start ends at once, silently: 0), the per-operator options, then the run; the
+// message loop's result.
+int DatabaseMain(int argc, char **argv, const ShellProgram &program, const ShellCommands &commands);
+// The hardware-setup program's.
 int DatabaseMain(int argc, char **argv, const ShellCommands &commands);
 
 } // namespace orvessa

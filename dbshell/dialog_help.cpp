@@ -2,6 +2,7 @@
 
 #include "dbshell/data_frame.h"
 #include "dbshell/data_window.h"
+#include "dbshell/shell_program.h"
 #include "platform/ui/window.h"
 
 namespace orvessa {
@@ -9,7 +10,7 @@ namespace orvessa {
 const char *ProgramHelpProperty() {
     const DataWindow *window = ProgramMainWindow();
     const TAccessFrame *frame = window ? window->Frame() : nullptr;
-    return frame ? frame->HelpPropertyName().c_str() : DataFrame::HelpPropertyName;
+    return frame ? frame->HelpPropertyName().c_str() : RunningShellProgram().helpProperty;
 }
 
 void SetHelpContext(QWidget *dialog, unsigned context) { ui::setWindowProperty(dialog, ProgramHelpProperty(), context); }

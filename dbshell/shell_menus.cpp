@@ -1,5 +1,11 @@
 #include "dbshell/shell_menus.h"
 
+#include "common/names.h"
+#include "dbshell/data_window.h"
+#include "dbshell/shell_program.h"
+
+#include <QAction>
+#include <QMenu>
 #include <map>
 
 namespace orvessa::shell {
@@ -108,4 +114,46 @@ std::uint16_t MenuHelpId(int itemId) {
     return it == ids.end() ? 0 : it->second;
 }
 
+// Bit 0x400 opens the configuration pop-ups; bit 0x800 the Defaults pop-up, whose commands
+// still need 0x400.
+void UpdateMenuBar(const DataWindow &window, ui::FrameWindow &frame) {
+    const std::int32_t mask = window.PrivilegeMask();
+    const bool configuration = (mask & PrivConfiguration) != 0;
+    for (int position = FirstConfigurationPopup; position <= LastConfigurationPopup; ++position)
+        if (QMenu *popup = frame.popupMenu(position))
+            popup->menuAction()->setEnabled(configuration);
+    if (QMenu *general = frame.popupMenu(GeneralPopupPosition); general && !general->actions().isEmpty())
+        general->actions().first()->setEnabled((mask & PrivDefaults) != 0);
+}
+
+const std::vector<CommandRight> &CommandRights() {
+    static const std::vector<CommandRight> rights = [] {
+        std::vector<CommandRight> all;
+        for (int id : ConfigurationCommands())
+            all.push_back({id, PrivConfiguration});
+        return all;
+    }();
+    return rights;
+}
+
 } // namespace orvessa::shell
+
+namespace orvessa {
+
+const ShellProgram &HardwareSetupProgram() {
+    static const ShellProgram program{ProgramTable[PT_TitleHardware],
+                                      ProgramTable[PT_SemHardware],
+                                      ProgramTable[PT_ClassHardware],
+                                      "TarvikHelp",
+                                      1001,
+                                      shell::DatabaseMenu,
+                                      nullptr, // the program has no accelerators
+                                      shell::DatabaseToolBar,
+                                      shell::MenuHelpId,
+                                      shell::CommandRights,
+                                      shell::UpdateMenuBar,
+                                      nullptr};
+    return program;
+}
+
+} // namespace orvessa

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace orvessa {
+class DataWindow;
+struct CommandRight;
+} // namespace orvessa
+
 namespace orvessa::shell {
 
 // Configuration commands: they need privilege bit 0x400.
@@ -41,5 +46,9 @@ inline constexpr const char *DatabaseIconName = "DatabaseIcon";
 
 // The help context F1 opens for a menu item under the cursor (0: none).
 std::uint16_t MenuHelpId(int itemId);
+
+// Each configuration command needs bit 0x400.
+const std::vector<CommandRight> &CommandRights();
+void UpdateMenuBar(const DataWindow &window, ui::FrameWindow &frame);
 
 } // namespace orvessa::shell

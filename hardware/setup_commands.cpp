@@ -4,6 +4,7 @@
 
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
+#include "hardware/network_dialog.h"
 
 #include <cstdio>
 
@@ -38,7 +39,6 @@ void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "
 void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
 void RunApmList(DataWindow &) { notBuiltYet("APMs", "APMDialog"); }
-void RunNetworkList(DataWindow &) { notBuiltYet("Networks", "NetworkDialog"); }
 void RunResponseList(DataWindow &) { notBuiltYet("Responses", "ExceptionsDialog"); }
 void RunGraphicSetup(DataWindow &) { notBuiltYet("Graphics", "GraphicSetupDialog"); }
 void RunInstructionSetup(DataWindow &) { notBuiltYet("Instructions", "InstructionSetupDialog"); }
@@ -67,7 +67,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmOutputPointGroups, [&w] { RunPointGroupList(w, "Output Point Groups"); });
     w.respondCommand(CmFloorGroup, [&w] { RunPointGroupList(w, "Floor Group"); });
     w.respondCommand(CmApms, [&w] { RunApmList(w); });
-    w.respondCommand(CmNetworks, [&w] { RunNetworkList(w); });
+    w.respondCommand(CmNetworks, [&w] { RunNetworkSetup(&w); });
     w.respondCommand(CmResponses, [&w] { RunResponseList(w); });
     w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(w); });
     w.respondCommand(CmInstructions, [&w] { RunInstructionSetup(w); });

@@ -70,7 +70,7 @@ void IOApm4420e::ClearZone(int doorPoint, char zone) {
         QueueCommand(ZoneLine(doorPoint, zone, kNoTime, kNoTime, part));
 }
 
-void IOApm4420e::sendZoneRow(const pxAPMZoneRecord &row, bool skipEmpty) {
+void IOApm4420e::SendZoneRow(const pxAPMZoneRecord &row, bool skipEmpty) {
     const char zone = *row.Text("Zone");
     SendZone(19 + static_cast<int>(FieldNumber(row.Text("Door"))), zone ? zone : ' ', row.Text("Interval"), skipEmpty);
 }
@@ -85,7 +85,7 @@ void IOApm4420e::SendScheduleZones(int, const std::string &, bool skipEmpty) {
             continue;
         // Sent as it stands once marked, so a change made meanwhile is the one that goes.
         if (const std::optional<pxAPMZoneRecord> taken = TakeChangedZone(row))
-            sendZoneRow(*taken, skipEmpty);
+            SendZoneRow(*taken, skipEmpty);
     }
     ServerServices().SetProgressText({});
 }
@@ -96,7 +96,7 @@ void IOApm4420e::SendAllZones() {
     ServerServices().SetProgressText(kLoadingSchedules);
     if (model() == APM_4420E)
         for (const pxAPMZoneRecord &row : ApmZoneRows(name(), networkName()))
-            sendZoneRow(row, false);
+            SendZoneRow(row, false);
     for (const int door : {kFirstDoor, kSecondDoor})
         if (auto *point = dynamic_cast<IOAccessPoint *>(PointAt(door)))
             point->DownloadAccessIntervals();
@@ -130,7 +130,7 @@ void IOApm4420e::SendHolidays(bool noClearing, bool global) {
         for (int list = 1; list <= 2; ++list)
             for (int entry = next[list]; entry < kHolidaysPerList; ++entry)
                 lines.push_back(PanelLine("H %s-%01d%01d;00:00,00/00-00:00,00/00", to.c_str(), list, entry));
-    logLeftOut(name(), networkName(), leftOut, "holidays beyond the ten of a list");
+    LogLeftOut(leftOut, "holidays beyond the ten of a list");
     QueueReversed(lines);
     ServerServices().SetProgressText({});
 }
@@ -152,19 +152,42 @@ int scheduleSlot(int address) {
 
 } // namespace
 
+IOApm4420e::PointIntervals IOApm4420e::IntervalsOf(const pxPointRecord &row, int address, const ApmZones &zones,
+                                                    ScheduleIntervals &schedules) const {
+    PointIntervals intervals;
+    if (const std::string schedule = row.Text("Time Schedule"); !schedule.empty())
+        intervals.own = schedules.Of(schedule);
+    // The zones a point's own schedule fills are not in its list.
+    if (address == kFirstDoor || address == 301 || address == kSecondDoor) {
+        const char door = address == kSecondDoor ? '2' : '1';
+        leaveOut(intervals.own, zones.IntervalOf(door, 'J'));
+        leaveOut(intervals.own, zones.IntervalOf(door, 'K'));
+    } else if (address == 302) {
+        leaveOut(intervals.own, zones.IntervalOf('1', 'I'));
+    }
+    if (address == kFirstDoor || address == kSecondDoor)
+        if (const std::string contact = DoorContactSchedule(row.Text("Name"), name(), networkName()); !contact.empty())
+            intervals.contact = schedules.Of(contact);
+    return intervals;
+}
+
+std::string IOApm4420e::ZoneLetters(const ApmZones &zones, const std::vector<std::string> &intervals, char door,
+                                    bool noSpecial) {
+    std::string letters;
+    for (const std::string &interval : intervals)
+        if (const char letter = zones.LetterOf(door, interval); letter && !(noSpecial && isSpecialZone(letter)))
+            letters += letter;
+    return letters;
+}
+
+void IOApm4420e::LogLeftOut(int count, const char *what) const { logLeftOut(name(), networkName(), count, what); }
+
 void IOApm4420e::SendPointSchedules() {
     if (!enabled())
         return;
     ServerServices().SetProgressText(kLoadingPointSchedules);
     const ApmZones zones(name(), networkName());
     ScheduleIntervals schedules;
-    const auto lettersOf = [&](const std::vector<std::string> &intervals, char door, bool noSpecial) {
-        std::string letters;
-        for (const std::string &interval : intervals)
-            if (const char letter = zones.LetterOf(door, interval); letter && !(noSpecial && isSpecialZone(letter)))
-                letters += letter;
-        return letters;
-    };
     std::bitset<kScheduleSlots + 1> used;
     std::vector<std::string> lines;
     int leftOut = 0;
@@ -177,33 +200,21 @@ void IOApm4420e::SendPointSchedules() {
             ++leftOut;
             continue;
         }
-        const bool isDoor = point == kFirstDoor || point == kSecondDoor;
         const char door = point == kSecondDoor ? '2' : '1';
-        std::vector<std::string> intervals;
-        if (const std::string schedule = row.Text("Time Schedule"); !schedule.empty())
-            intervals = schedules.Of(schedule);
-        // The zones a point's own schedule fills are not in its list.
-        if (point == kFirstDoor || point == 301 || point == kSecondDoor) {
-            leaveOut(intervals, zones.IntervalOf(door, 'J'));
-            leaveOut(intervals, zones.IntervalOf(door, 'K'));
-        } else if (point == 302) {
-            leaveOut(intervals, zones.IntervalOf('1', 'I'));
-        }
+        const PointIntervals intervals = IntervalsOf(row, point, zones, schedules);
         used.set(static_cast<std::size_t>(slot));
-        lines.push_back(PanelLine("Q %02d-%02d;%s", address(), slot, lettersOf(intervals, door, false).c_str()));
-        if (!isDoor)
+        lines.push_back(PanelLine("Q %02d-%02d;%s", address(), slot, ZoneLetters(zones, intervals.own, door, false).c_str()));
+        if (point != kFirstDoor && point != kSecondDoor)
             continue;
         const int contactSlot = point == kFirstDoor ? 1 : 2;
         used.set(static_cast<std::size_t>(contactSlot));
-        const std::string contact = DoorContactSchedule(row.Text("Name"), name(), networkName());
-        const std::vector<std::string> none;
         lines.push_back(PanelLine("Q %02d-%02d;%s", address(), contactSlot,
-                                  lettersOf(contact.empty() ? none : schedules.Of(contact), door, true).c_str()));
+                                  ZoneLetters(zones, intervals.contact, door, true).c_str()));
     }
     for (int slot = 1; slot <= kClearedSlots; ++slot)
         if (!used.test(static_cast<std::size_t>(slot)))
             lines.push_back(PanelLine("Q %02d-%02d;", address(), slot));
-    logLeftOut(name(), networkName(), leftOut, "point schedules without a slot from 1 to 24");
+    LogLeftOut(leftOut, "point schedules without a slot from 1 to 24");
     QueueReversed(lines);
     ServerServices().SetProgressText({});
 }

@@ -1,6 +1,6 @@
 #include "ioserver/apm_factory.h"
 
-#include "ioserver/io_apm4420e.h"
+#include "ioserver/io_apm4420p.h"
 
 #include <array>
 #include <cctype>
@@ -55,6 +55,8 @@ std::unique_ptr<IOApm> MakeApm(ApmClass apmClass, IONetwork &network, const std:
         return std::make_unique<IOApm4410>(network, name, false);
     if (apmClass == ApmClass::Apm4420e)
         return std::make_unique<IOApm4420e>(network, name, false);
+    if (apmClass == ApmClass::Apm4420p)
+        return std::make_unique<IOApm4420p>(network, name, false);
     return std::make_unique<IOApm4420>(network, name, false);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Which class an APM row makes, and the one place where the model classes plug in their
-// constructors. The 4410, the 4420 and the 4420e are built in; the 4420p and 4420k (and the
-// elevator) are made as 4420s until theirs are registered: made as 4420es, they would look for
-// an "apm4420e" row they do not have.
+// constructors. The 4410, the 4420, the 4420e and the 4420p are built in; the 4420k (and the
+// elevator) are made as 4420s until theirs are registered: made as 4420es or 4420ps, they would
+// look for a model row they do not have.
 #include <functional>
 #include <memory>
 #include <string>

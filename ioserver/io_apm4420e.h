@@ -9,8 +9,12 @@
 #include "ioserver/io_apm4420.h"
 
 class pxAPMZoneRecord;
+class pxPointRecord;
 
 namespace orvessa {
+
+class ApmZones;
+class ScheduleIntervals;
 
 class IOApm4420e : public IOApm4420 {
 public:
@@ -73,11 +77,26 @@ protected:
     void ReadEvent4420e(int panelAddress, const std::string &line, timedate::Seconds time);
     // Queues lines from the last built to the first.
     void QueueReversed(const std::vector<std::string> &lines);
+    // What a point's schedules give its lines: the intervals of its own schedule less those of
+    // the zones it fills, and for a door those of its contact schedule.
+    struct PointIntervals {
+        std::vector<std::string> own;
+        std::vector<std::string> contact;
+    };
+    PointIntervals IntervalsOf(const pxPointRecord &row, int address, const ApmZones &zones,
+                               ScheduleIntervals &schedules) const;
+    // The letters of the door's zones ('1', '2') that hold the intervals; the zones a point's
+    // own schedule fills left out when asked.
+    static std::string ZoneLetters(const ApmZones &zones, const std::vector<std::string> &intervals, char door,
+                                   bool noSpecial);
+    // A row of the zone table: its zone on its door ("Door" "1" or "2").
+    void SendZoneRow(const pxAPMZoneRecord &row, bool skipEmpty);
+    // Says in the log how many lines of a download did not fit.
+    void LogLeftOut(int count, const char *what) const;
 
 private:
     void readDoorContact(int panelAddress, const std::string &line, timedate::Seconds time);
     void readEgress(int panelAddress, const std::string &line, timedate::Seconds time);
-    void sendZoneRow(const pxAPMZoneRecord &row, bool skipEmpty);
 };
 
 } // namespace orvessa

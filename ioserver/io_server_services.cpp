@@ -23,7 +23,13 @@ bool DefaultServerServices::IsTimeScheduleActive(const std::string &schedule, ti
     return activeSchedules.count(schedule) != 0;
 }
 
-void DefaultServerServices::OpenApmStateDialog(IOApm &) { ++stateDialogs; }
+void DefaultServerServices::OpenApmStateDialog(IOApm &apm) { OpenApmDialog(apm, ApmDialog::State); }
+
+void DefaultServerServices::OpenApmDialog(IOApm &apm, ApmDialog dialog) {
+    ++stateDialogs;
+    if (onDialog)
+        onDialog(apm, dialog);
+}
 
 void DefaultServerServices::ShowNotice(const std::string &text, const std::string &caption) {
     ui::noticeBox(nullptr, text, caption, ui::BoxOk | ui::BoxIconExclamation);

@@ -6,6 +6,7 @@
 // a default holds these values for whoever sets them (tests, tools).
 #include "common/timedate.h"
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -14,6 +15,10 @@ class AuditTrail;
 namespace orvessa {
 
 class IOApm;
+
+// The APM state dialogs: the plain one (resource 102), and those of the 4420p (1) and the
+// 4420k (4), which also offer the panel's warm and cold restarts.
+enum class ApmDialog { State, Model4420p, Model4420k };
 
 class IOServerServices {
 public:
@@ -33,6 +38,11 @@ public:
     // Reloads the queue of scheduled commands (table "schduler").
     virtual void ReloadCommandQueue() = 0;
     virtual void OpenApmStateDialog(IOApm &apm) = 0;
+    // The state dialog of a model that has one of its own; until the dialogs come, the plain one.
+    virtual void OpenApmDialog(IOApm &apm, ApmDialog dialog) {
+        (void)dialog;
+        OpenApmStateDialog(apm);
+    }
     // A box raised inside a timer tick: shown without stopping the tick.
     virtual void ShowNotice(const std::string &text, const std::string &caption) = 0;
     virtual void Beep() = 0;
@@ -55,6 +65,8 @@ public:
     bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time) override;
     void ReloadCommandQueue() override { ++queueReloads; }
     void OpenApmStateDialog(IOApm &apm) override;
+    // Counted, and handed to onDialog, which a test sets to act as the operator in the dialog.
+    void OpenApmDialog(IOApm &apm, ApmDialog dialog) override;
     void ShowNotice(const std::string &text, const std::string &caption) override;
     void Beep() override;
     void DebugOutput(const std::string &text) override;
@@ -67,6 +79,7 @@ public:
     int scheduleLoads = 0;
     int queueReloads = 0;
     int stateDialogs = 0;
+    std::function<void(IOApm &, ApmDialog)> onDialog;
     int beeps = 0;
 };
 

@@ -61,7 +61,7 @@ bool MIRPTransport::SendPacket(IOPacket &packet) {
 void MIRPTransport::Receive(std::string_view bytes) {
     buffer_.append(bytes);
     if (trafficShown() && trafficWindow())
-        ShowTraffic(bytes, 0);
+        ShowTraffic(passwordMask_.Apply(bytes), 0);
     if (receiving_)
         return; // a callback's own read: the pass under way takes these bytes too
     receiving_ = true;

@@ -6,6 +6,7 @@
 // "Chk", raw flow control). What a report line means is decided by the network above.
 #include "common/timedate.h"
 #include "ioserver/io_transport.h"
+#include "ioserver/traffic_text.h"
 
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ private:
 
     std::string buffer_;
     bool receiving_ = false;
+    // The traffic window never shows a password a panel echoes.
+    PasswordMask passwordMask_;
     std::optional<timedate> passNow_;
     // Where the latest searches for a unit's end found it, so a pass over the buffer never
     // searches the same bytes twice.

@@ -141,6 +141,21 @@ bool FindApm4420Row(const std::string &name, const std::string &network, pxAPM44
     return findRow<pxAPM4420>(row);
 }
 
+bool FindApm4420pRow(const std::string &name, const std::string &network, pxAPM4420pRecord &row) {
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    return findRow<pxAPM4420p>(row);
+}
+
+bool ChangeApm4420pField(const std::string &name, const std::string &network, pxAPM4420pRecord::FieldName field,
+                         const std::string &to) {
+    pxAPM4420pRecord row;
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    pxAPM4420p table;
+    return changeField(table, row, field.index, to, nullptr);
+}
+
 bool ApmHasDeniedDoor(const std::string &apm, const std::string &network) {
     const pxConditions conditions{{pxAccessPointRecord::Index("APM"), apm},
                                   {pxAccessPointRecord::Index("Network"), network},

@@ -39,6 +39,10 @@ void ChangePointsField(const std::string &apm, const std::string &network, pxPoi
 // The APM's row of a model table.
 bool FindApm4410Row(const std::string &name, const std::string &network, pxAPM4410Record &row);
 bool FindApm4420Row(const std::string &name, const std::string &network, pxAPM4420Record &row);
+bool FindApm4420pRow(const std::string &name, const std::string &network, pxAPM4420pRecord &row);
+// Changes a field of the APM's "apm4420p" row as ChangeApmField does.
+bool ChangeApm4420pField(const std::string &name, const std::string &network, pxAPM4420pRecord::FieldName field,
+                         const std::string &to);
 // A door of the APM ("accesspt") denies access.
 bool ApmHasDeniedDoor(const std::string &apm, const std::string &network);
 bool FindCardRow(const std::string &number, pxCardRecord &row);

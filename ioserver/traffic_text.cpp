@@ -40,6 +40,32 @@ void readPositionKey(const std::string &key, int &value) {
 
 bool inRange(int value) { return value >= 0 && value <= kPositionRange; }
 
+// The texts after which a password follows; "#" is any digit.
+constexpr std::string_view kPasswordLeads[] = {"B 00-B:", "G ##-L:", "G ##-S:"};
+constexpr std::size_t kLeadLength = 7;
+
+bool leadMatches(std::string_view lead, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (lead[i] == '#' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != lead[i])
+            return false;
+    return true;
+}
+
+// The text is the start of a lead (or a whole one).
+bool startsALead(std::string_view text) {
+    if (text.size() > kLeadLength)
+        return false;
+    for (std::string_view lead : kPasswordLeads)
+        if (leadMatches(lead, text))
+            return true;
+    return false;
+}
+
+// A byte that ends the password's line: its CR or LF, or the framing of the next message.
+bool endsPassword(char byte) {
+    return byte == '\r' || byte == '\n' || byte == '\x01' || byte == '\x02' || byte == '\x03' || byte == '\x1B';
+}
+
 } // namespace
 
 std::string RenderTraffic(std::string_view bytes, int lineFlag, bool showHidden) {
@@ -65,6 +91,34 @@ std::string RenderTraffic(std::string_view bytes, int lineFlag, bool showHidden)
         }
     }
     return text;
+}
+
+std::string PasswordMask::Apply(std::string_view bytes) {
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (char byte : bytes)
+        take(byte, shown);
+    return shown;
+}
+
+void PasswordMask::take(char byte, std::string &shown) {
+    if (masking_) {
+        if (!endsPassword(byte))
+            return;
+        masking_ = false;
+        shown += byte;
+        return;
+    }
+    held_ += byte;
+    while (!held_.empty() && !startsALead(held_)) {
+        shown += held_[0];
+        held_.erase(0, 1);
+    }
+    if (held_.size() == kLeadLength) {
+        shown += held_ + "****";
+        held_.clear();
+        masking_ = true;
+    }
 }
 
 std::size_t TrafficCutLength(std::size_t held, std::size_t limit, std::size_t newLength) {

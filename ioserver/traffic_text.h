@@ -12,6 +12,21 @@ namespace orvessa {
 // never appear.
 std::string RenderTraffic(std::string_view bytes, int lineFlag, bool showHidden);
 
+// Hides the passwords the panels echo back in their replies: what follows "B 00-B:" (the
+// buffering command), "G nn-L:" (the network login) or "G nn-S:" (the network password) up to
+// the end of its line shows as "****", on the screen as in the saved text. A read may end
+// inside such a text, so what could begin one is held until the next read decides it.
+class PasswordMask {
+public:
+    std::string Apply(std::string_view bytes);
+
+private:
+    void take(char byte, std::string &shown);
+
+    std::string held_;
+    bool masking_ = false;
+};
+
 // How many of the oldest characters go before a text of newLength is appended to a window
 // holding held characters with the given limit: none while within the limit, else 2048, or
 // the new text's length and 512 more for a long text; never more than are held.

@@ -35,6 +35,9 @@ CPrintView::CPrintView(QWidget *parent, const ui::DialogResource &form)
     QPalette face = palette();
     face.setColor(QPalette::Window, kFormFace);
     face.setColor(QPalette::Button, kFormFace);
+    // Greyed texts in the grey a disabled static shows, which the face does not swallow.
+    face.setColor(QPalette::Disabled, QPalette::WindowText, kFormShadow);
+    face.setColor(QPalette::Disabled, QPalette::ButtonText, kFormShadow);
     setPalette(face);
     setAutoFillBackground(false);
 }

@@ -40,6 +40,8 @@ public:
     int GetResidentLines() const { return static_cast<int>(m_chunk.size()); }
     bool IsFinished() const { return m_nTotal >= 0; }
     bool Failed() const { return !m_strError.empty(); }
+    // Fails the store for a reason of the build's own (a work store of the view that failed).
+    void Abandon(const std::string &why) { Fail(why); }
     const std::string &GetError() const { return m_strError; }
     // The private folder; empty until the first spill.
     const std::filesystem::path &GetSpillFolder() const { return m_folder; }

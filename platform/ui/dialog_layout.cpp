@@ -70,9 +70,7 @@ QWidget *makePlaceholder(const ControlSpec &desc) {
     return f;
 }
 
-} // namespace
-
-QWidget *makeControl(const ControlSpec &desc) {
+QWidget *makeControlOfKind(const ControlSpec &desc) {
     const QString text = QString::fromStdString(desc.text);
     switch (desc.kind) {
     case ControlKind::Label:
@@ -144,6 +142,15 @@ QWidget *makeControl(const ControlSpec &desc) {
     case ControlKind::EndTabs: break;
     }
     return nullptr;
+}
+
+} // namespace
+
+QWidget *makeControl(const ControlSpec &desc) {
+    QWidget *w = makeControlOfKind(desc);
+    if (w && (desc.style & StyleDisabled))
+        w->setEnabled(false);
+    return w;
 }
 
 namespace {

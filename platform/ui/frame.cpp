@@ -31,6 +31,7 @@ void FrameWindow::addMenuItems(QWidget *menu, const std::vector<MenuItem> &items
         const QString text = QString::fromStdString(item.text);
         if (!item.popup.empty()) {
             auto *sub = new QMenu(text, menu);
+            connect(sub, &QMenu::aboutToShow, this, [this] { updateCommandEnablers(); });
             addMenuItems(sub, item.popup);
             QAction *a = sub->menuAction();
             connect(a, &QAction::hovered, this, [this, id = item.id] { evMenuSelect(id, true); });
@@ -84,6 +85,37 @@ bool FrameWindow::appendMenuItem(int popupPosition, const MenuItem &item) {
     return true;
 }
 
+void FrameWindow::setAccelerators(const std::vector<Accelerator> &table) {
+    for (auto &[key, action] : accelerators_) {
+        removeAction(action);
+        action->deleteLater();
+    }
+    accelerators_.clear();
+    for (const Accelerator &entry : table) {
+        auto *action = new QAction(this);
+        action->setShortcut(QKeySequence(entry.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setData(entry.id);
+        connect(action, &QAction::triggered, this, [this, id = entry.id] { command(id); });
+        addAction(action);
+        accelerators_[entry.key.toCombined()] = action;
+    }
+}
+
+int FrameWindow::acceleratorCommand(QKeyCombination key) const {
+    auto it = accelerators_.find(key.toCombined());
+    return it == accelerators_.end() ? 0 : it->second->data().toInt();
+}
+
+void FrameWindow::updateCommandEnablers() {
+    auto *w = qobject_cast<Window *>(client_);
+    if (!w)
+        return;
+    for (const auto &[id, action] : menuActions_)
+        if (w->hasEnabler(id))
+            action->setEnabled(w->commandEnabled(id));
+}
+
 void FrameWindow::create() {
     if (created_)
         return;
@@ -93,8 +125,13 @@ void FrameWindow::create() {
         w->create();
 }
 
+// A command the client's enabler holds back does nothing, and the frame's own entry does not
+// run in its place.
 bool FrameWindow::command(int id) {
-    if (auto *w = qobject_cast<Window *>(client_); w && w->command(id))
+    auto *w = qobject_cast<Window *>(client_);
+    if (w && !w->commandEnabled(id))
+        return true;
+    if (w && w->command(id))
         return true;
     return commands_.dispatch(id);
 }
@@ -191,6 +228,16 @@ bool DecoratedFrame::replaceGadget(QToolBar *bar, int position, const Gadget &ga
     gadgetActions_[gadget.id] = button;
     old->deleteLater();
     return true;
+}
+
+void DecoratedFrame::updateCommandEnablers() {
+    FrameWindow::updateCommandEnablers();
+    auto *w = qobject_cast<Window *>(clientWindow());
+    if (!w)
+        return;
+    for (const auto &[id, action] : gadgetActions_)
+        if (w->hasEnabler(id))
+            action->setEnabled(w->commandEnabled(id));
 }
 
 QAction *DecoratedFrame::gadgetAction(int id) const {

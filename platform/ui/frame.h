@@ -1,8 +1,8 @@
 #pragma once
-// Frame windows: a main frame around a client window with a menu from a table; the decorated
-// frame adds a tool bar of gadgets and a status bar; the MDI frame holds child windows.
-// Commands from menus and gadgets go to the client window's response table first, then to
-// the frame's own.
+// Frame windows: a main frame around a client window with a menu and an accelerator table;
+// the decorated frame adds a tool bar of gadgets and a status bar; the MDI frame holds child
+// windows. Commands from menus, keys and gadgets go to the client window's response table
+// first, then to the frame's own; the client's command enablers grey the items and buttons.
 #include "platform/ui/window.h"
 
 #include <QMainWindow>
@@ -39,6 +39,13 @@ struct Gadget {
     std::string hint;        // tool tip and status bar text
 };
 
+// One entry of an accelerator table: a key combination (Qt::Key_F9, Qt::ALT | Qt::Key_X) and
+// the command it runs.
+struct Accelerator {
+    QKeyCombination key;
+    int id = 0;
+};
+
 class FrameWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,6 +62,14 @@ public:
     bool appendMenuItem(int popupPosition, const MenuItem &item);
     // The popup at that position of the menu bar, or nullptr.
     QMenu *popupMenu(int popupPosition) const;
+    // The keys run their commands while the frame is the active window (a modal dialog holds
+    // them back); a later table replaces the earlier.
+    void setAccelerators(const std::vector<Accelerator> &table);
+    // The command the key combination runs, or 0.
+    int acceleratorCommand(QKeyCombination key) const;
+    // Greys or enables each menu item whose command has an enabler in the client window; a
+    // pop-up does it again as it opens.
+    virtual void updateCommandEnablers();
 
     void create();
     bool isCreated() const { return created_; }
@@ -86,6 +101,7 @@ private:
     CommandTable commands_;
     TimerTable timers_;
     std::map<int, QAction *> menuActions_;
+    std::map<int, QAction *> accelerators_; // by the combined key
     bool created_ = false;
     bool cleanedUp_ = false;
 };
@@ -105,6 +121,8 @@ public:
     QToolBar *bottomToolBar() const { return bottomBar_; }
     // The button of that command on either bar (the latest made), or nullptr.
     QAction *gadgetAction(int id) const;
+    // The menu items and the buttons.
+    void updateCommandEnablers() override;
     // Puts a button in place of the gadget at position (0 the first) of the bar; false when
     // the bar has no such position.
     bool replaceGadget(QToolBar *bar, int position, const Gadget &gadget);

@@ -67,6 +67,11 @@ Window::Window(QWidget *parent, const std::string &title) : QWidget(parent), tim
         setWindowTitle(QString::fromStdString(title));
 }
 
+bool Window::commandEnabled(int id) const {
+    auto it = enablers_.find(id);
+    return it == enablers_.end() || it->second();
+}
+
 void Window::create() {
     if (created_)
         return;

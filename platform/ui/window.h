@@ -1,7 +1,7 @@
 #pragma once
 // Windows with what the suite's windows rely on: set-up and clean-up hooks, a response table
-// for commands (menu items, tool bar gadgets, accelerators), timers by id, and named window
-// properties (the help context id that dialogs attach to each control).
+// for commands (menu items, tool bar gadgets, accelerators) with their enablers, timers by id,
+// and named window properties (the help context id that dialogs attach to each control).
 #include <QEvent>
 #include <QWidget>
 #include <cstdint>
@@ -85,6 +85,12 @@ public:
     template <typename D> void respondCommand(int id, void (D::*member)()) {
         commands_.add(id, [this, member] { (static_cast<D *>(this)->*member)(); });
     }
+    // Command enablers: whether the command may run now. The frame greys its menu items and
+    // tool-bar buttons by them, and asks before it hands a command on; a command without one
+    // is always enabled.
+    void respondEnabler(int id, std::function<bool()> enabler) { enablers_[id] = std::move(enabler); }
+    bool hasEnabler(int id) const { return enablers_.count(id) != 0; }
+    bool commandEnabled(int id) const;
     // Dispatches a command through the response table; false when this window has no entry.
     virtual bool command(int id) { return commands_.dispatch(id); }
 
@@ -112,6 +118,7 @@ private:
     std::int64_t dispatchMessage(const MessageEvent &message);
 
     CommandTable commands_;
+    std::map<int, std::function<bool()>> enablers_;
     std::map<std::uint32_t, MessageHandler> messages_;
     TimerTable timers_;
     bool created_ = false;

@@ -1,14 +1,32 @@
 // The report windows built so far; the other reports' commands stay disabled until theirs come.
 #include "reports/app/report_app.h"
+#include "reports/config/config_report.h"
+#include "reports/cards/card_report_windows.h"
 #include "reports/operator/operator_report.h"
+#include "reports/pointstates/point_states_report.h"
 
 namespace orvessa::reports {
+
+namespace {
+
+// A report view on the tables of the current database folder.
+template <class View> std::function<CPrintView *(CRptChildFrame *)> ViewOnCurrentFolder(CReportApp &app) {
+    return [&app](CRptChildFrame *frame) -> CPrintView * {
+        const std::string &folder = app.Settings().currentDatabaseDir;
+        return new View(frame, folder.empty() ? nullptr : folder.c_str());
+    };
+}
+
+} // namespace
 
 void RegisterReportWindows(CReportApp &app) {
     app.SetReportWindows(RptOperator, {[] { return new COperatorFrame; }, [&app](CRptChildFrame *frame) -> CPrintView * {
                                            const std::string &folder = app.Settings().currentDatabaseDir;
                                            return new COperator(frame, folder.empty() ? nullptr : folder.c_str());
                                        }});
+    app.SetReportWindows(RptPointStates, {[] { return new CPointStatesFrame; }, ViewOnCurrentFolder<CPointstatesView>(app)});
+    app.SetReportWindows(RptSystem, {[] { return new CConfigFrame; }, ViewOnCurrentFolder<CConfigView>(app)});
+    RegisterCardReportWindows(app);
 }
 
 } // namespace orvessa::reports

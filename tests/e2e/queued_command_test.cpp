@@ -7,61 +7,16 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/temp_site.h"
 
-#include <QProcess>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace orvessa::test {
 namespace {
-
-constexpr int kStartMs = 10000;
-constexpr int kNetworkUpMs = 60000;
-
-// A program of the suite run for the test; killed if it is still there at the end.
-class Program {
-public:
-    Program(const char *path, const QStringList &arguments) {
-        process_.setProgram(path);
-        process_.setArguments(arguments);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(kStartMs)) << path;
-    }
-    ~Program() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.kill();
-        process_.waitForFinished(kStartMs);
-    }
-    // The first line it writes on standard output.
-    std::string firstLine() {
-        if (!process_.canReadLine() && !process_.waitForReadyRead(kStartMs))
-            return {};
-        return QString::fromLatin1(process_.readLine()).trimmed().toStdString();
-    }
-    const std::string &log() {
-        log_ += process_.readAllStandardError().toStdString();
-        return log_;
-    }
-    int stop() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process_.exitCode();
-    }
-
-private:
-    QProcess process_;
-    std::string log_;
-};
-
-bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
 
 class QueuedCommandToTheServer : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The hardware-setup program's dialog commands: each one the menus and tool bar offer is
 // wired, and one whose dialog is not built yet says so in one log line and does nothing else.
+// A built one runs its dialog, which without an operator is cancelled at once.
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
 #include "hardware/setup_commands.h"
@@ -7,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace orvessa;
 
 TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
     DataWindow w;
     RespondToSetupCommands(w);
     ui::BoxRecorder boxes;
+    const std::set<int> built{shell::CmNetworks};
     for (int id : shell::ConfigurationCommands()) {
         const bool handled = id < 137 || id > 139; // 137-139 and 150 have enablers only
         ::testing::internal::CaptureStderr();
@@ -24,6 +28,8 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
             continue;
         }
         EXPECT_TRUE(ran) << id;
+        if (built.count(id))
+            continue;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << id << ": " << log;
         EXPECT_NE(log.find("is not built yet"), std::string::npos) << id << ": " << log;
     }

@@ -28,6 +28,9 @@ struct ApmSetUp {
     std::string siteCode = "123";
     std::string ini{};       // more of [IOServer]
     std::string commander{}; // more of [Commander]
+    std::string moreIni{};   // further sections
+    std::string password{};  // the network's
+    std::string protocol = "4420";
 };
 
 struct ModelRowValues {
@@ -48,6 +51,8 @@ struct ModelRowValues {
 inline panelsim::PanelKind panelKindOf(const std::string &type) {
     if (type == "4410")
         return panelsim::PanelKind::Apm4410;
+    if (type == "4420p")
+        return panelsim::PanelKind::Apm4420p;
     return type == "4420e" ? panelsim::PanelKind::Apm4420e : panelsim::PanelKind::Apm4420;
 }
 
@@ -56,9 +61,12 @@ public:
     static constexpr const char *kApm = "Lobby";
 
     explicit ApmRig(const ApmSetUp &setUp = {})
-        : NetworkRig({.link = setUp.link, .ini = std::string(kQuietApm) + setUp.ini, .commander = setUp.commander}),
+        : NetworkRig({.link = setUp.link,
+                      .ini = std::string(kQuietApm) + setUp.ini,
+                      .moreIni = setUp.moreIni,
+                      .commander = setUp.commander}),
           setUp_(setUp) {
-        addNetwork({.siteCode = setUp.siteCode});
+        addNetwork({.protocol = setUp.protocol, .password = setUp.password, .siteCode = setUp.siteCode});
         addApm({.name = kApm,
                 .address = setUp.address,
                 .dualDoor = setUp.dualDoor,

@@ -23,11 +23,12 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
         const QString model = value.section(':', 1);
         const bool dual = where.endsWith('d', Qt::CaseInsensitive);
         if (!parseAddress(dual ? where.chopped(1) : where, address) || !(model.isEmpty() || model == "4410" || model == "4420" ||
-                                                                 model == "4420e"))
+                                                                 model == "4420e" || model == "4420p"))
             return fail("apm", value);
         const panelsim::PanelKind kind = model == "4410"    ? panelsim::PanelKind::Apm4410
                                          : model == "4420"  ? panelsim::PanelKind::Apm4420
                                          : model == "4420e" ? panelsim::PanelKind::Apm4420e
+                                         : model == "4420p" ? panelsim::PanelKind::Apm4420p
                                                             : panelsim::PanelKind::Plain;
         panels.addPanel(address, dual, kind);
     }
@@ -49,6 +50,22 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
             return fail("login", value);
         panels.requireLogin(address, value.section('=', 1).toStdString());
     }
+    for (const QString &value : args.values("first-event")) {
+        int address = 0;
+        bool ok = false;
+        const int number = value.section('=', 1).toInt(&ok);
+        if (!parseAddress(value.section('=', 0, 0), address) || !ok || number < 0 || number >= 65000)
+            return fail("first-event", value);
+        panels.setNextEventNumber(address, number);
+    }
+    for (const QString &value : args.values("lose-events")) {
+        int address = 0;
+        bool ok = false;
+        const int count = value.section('=', 1).toInt(&ok);
+        if (!parseAddress(value.section('=', 0, 0), address) || !ok || count < 0)
+            return fail("lose-events", value);
+        panels.loseEvents(address, count);
+    }
     return true;
 }
 
@@ -57,8 +74,12 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
 void addNetworkOptions(QCommandLineParser &args) {
     args.addOptions({
         {"network", "Play a network of panels: polls, the network login, held events, the link check."},
-        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors; \"7:4420\", \"7:4420e\" or \"7d:4410\" "
-                "for a panel of that model, which keeps the download lines it reads and refuses the rest).", "address"},
+        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors; \"7:4420\", \"7:4420e\", \"7:4420p\" or "
+                "\"7d:4410\" for a panel of that model, which keeps the download lines it reads and refuses the rest).", "address"},
+        {"first-event", "With --network: the 4420p at the address numbers its events from this number on "
+                        "(\"7=64998\").", "address=number"},
+        {"lose-events", "With --network: the next numbered events of the 4420p at the address are lost on the "
+                        "line (\"7=3\").", "address=count"},
         {"poll-answers", "With --network: the markers of the panel's next polls, the last one staying "
                          "(\"7=D,D,+\"; \"none\" is no answer).", "address=markers"},
         {"login", "With --network: the panel asks for the network login with this password.", "address=password"},

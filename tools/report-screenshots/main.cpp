@@ -1,6 +1,8 @@
 // Shows the report manager as a person sees it and saves PNGs: the Logon dialog over the main
 // frame, the main frame with the Operator report's form, and the Operator report's print
-// preview. It runs on a private site made for the purpose (an operator "ADMIN" and a few more).
+// preview; then the Point States and System Configuration reports' forms and previews, and the
+// Cardholder and Authorized Access reports' forms and the latter's preview. It runs on a private
+// site made for the purpose (an operator "ADMIN" and a few more, a small plant).
 // Run under a real X server (scripts/screenshot uses xvfb-run): report-screenshots <folder>
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
@@ -13,6 +15,8 @@
 #include "reports/app/report_app.h"
 #include "reports/app/report_ids.h"
 #include "reports/print_view.h"
+#include "tools/report-screenshots/screens.h"
+#include "tools/report-screenshots/card_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +31,7 @@
 
 using namespace orvessa;
 using namespace orvessa::reports;
+using namespace orvessa::reports::screens;
 
 namespace {
 
@@ -70,21 +75,8 @@ void MakeDatabase() {
         pxSetOperatorPassword(row, "admin");
         GlobalTables.Operator->Insert(row);
     }
+    AddConfiguration();
     DestroyGlobalTables();
-}
-
-void Settle() {
-    for (int i = 0; i < 30; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
-
-bool Save(const QPixmap &picture, const QDir &dir, const char *name) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok = picture.save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
 }
 
 // The window with whatever lies over it, as the screen shows it.
@@ -103,6 +95,7 @@ int main(int argc, char **argv) {
     dir.mkpath(QStringLiteral("."));
     RegisterKindrelResources();
     MakeDatabase();
+    AddCardShotRows();
 
     bool ok = true;
     int appArgc = 1;
@@ -133,6 +126,8 @@ int main(int argc, char **argv) {
     });
     frame->command(ID_FILE_PRINT_PREVIEW);
     Settle();
+    ok = ShootConfigurationReports(*frame, dir) && ok;
+    ok = TakeCardReportShots(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
     return ok ? 0 : 1;

@@ -18,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 #include "tools/tarvik-screenshots/dialog_shots.h"
+#include "tools/tarvik-screenshots/network_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,6 +124,7 @@ int main(int argc, char **argv) {
         frame->command(shell::CmShellAbout);
 
         ok = SaveDialogShots(*frame->Client(), dir) && ok;
+        ok = SaveNetworkShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());

@@ -6,6 +6,7 @@
 namespace orvessa {
 
 void RegisterKindrelArtwork();
+void RegisterKindrelStateWords();
 
 namespace {
 
@@ -35,6 +36,7 @@ void RegisterKindrelResources() {
     std::call_once(once, [] {
         res::registerStrings(KindrelStrings);
         RegisterKindrelArtwork();
+        RegisterKindrelStateWords();
     });
 }
 

@@ -84,6 +84,17 @@ TEST_F(DialogTest, ControlsAreBuiltFromTheTableAndFoundById) {
     EXPECT_EQ(d.control(999), nullptr);
 }
 
+TEST_F(DialogTest, ControlsMarkedDisabledStartGreyed) {
+    Dialog d(nullptr, DialogResource{760,
+                                     "Range",
+                                     {{761, ControlKind::Label, "Range:", StyleDisabled},
+                                      {762, ControlKind::Edit, "", StyleDisabled},
+                                      {763, ControlKind::CheckBox, "Use"}}});
+    EXPECT_FALSE(d.control(761)->isEnabled()) << "label";
+    EXPECT_FALSE(d.control(762)->isEnabled()) << "edit";
+    EXPECT_TRUE(d.control(763)->isEnabled());
+}
+
 TEST_F(DialogTest, LayoutPutsLabelsBesideFieldsAndButtonsInOneRowBelow) {
     DoorDialog d;
     d.show();

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -114,6 +115,51 @@ TEST(Frame, MenuItemsAreRemovedAndAppendedToAPopup) {
     ASSERT_EQ(items.size(), 3) << "About, the separator, Again";
     EXPECT_EQ(items.last()->text(), "&Again");
     EXPECT_FALSE(f.appendMenuItem(4, {103, "x"}));
+}
+
+// The enabler of 101 follows a switch; 102 has none. The frame asks at every refresh and as a
+// pop-up opens; a disabled command does nothing however it is sent, and the frame's own entry
+// does not run in its place.
+TEST(Frame, EnablersGreyItemsAndButtonsAndHoldBackTheirCommands) {
+    auto *client = new Client;
+    bool allowed = false;
+    client->respondEnabler(101, [&] { return allowed; });
+    Frame f(client);
+    f.updateCommandEnablers();
+    EXPECT_FALSE(f.menuAction(101)->isEnabled());
+    EXPECT_FALSE(f.gadgetAction(101)->isEnabled());
+    EXPECT_TRUE(f.menuAction(102)->isEnabled()) << "no enabler: always";
+    EXPECT_TRUE(f.command(101)) << "answered";
+    EXPECT_EQ(client->log, "") << "neither the client's nor the frame's 101 ran";
+
+    allowed = true;
+    emit f.popupMenu(0)->aboutToShow();
+    EXPECT_TRUE(f.menuAction(101)->isEnabled()) << "asked again as the pop-up opens";
+    f.updateCommandEnablers();
+    EXPECT_TRUE(f.gadgetAction(101)->isEnabled());
+    f.command(101);
+    EXPECT_EQ(client->log, "client101 ");
+}
+
+TEST(Frame, AcceleratorsRunTheirCommandsWhileTheFrameIsActive) {
+    auto *client = new Client;
+    Frame f(client);
+    f.setAccelerators({{Qt::Key_F9, 101}, {Qt::ALT | Qt::Key_X, 102}});
+    EXPECT_EQ(f.acceleratorCommand(Qt::Key_F9), 101);
+    EXPECT_EQ(f.acceleratorCommand(Qt::Key_F8), 0);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_F9);
+    QTest::keyClick(&f, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(client->log, "client101 frame102 ");
+
+    f.setAccelerators({{Qt::Key_F2, 101}});
+    EXPECT_EQ(f.acceleratorCommand(Qt::Key_F9), 0) << "replaced";
+    client->log.clear();
+    QTest::keyClick(&f, Qt::Key_F9);
+    QTest::keyClick(&f, Qt::Key_F2);
+    EXPECT_EQ(client->log, "client101 ");
 }
 
 TEST(Window, MessagesArePostedOrSentToTheirHandlers) {

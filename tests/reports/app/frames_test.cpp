@@ -49,7 +49,9 @@ TEST_F(Frames, MenuHoldsTheTenReportsAndEnablesThoseBuiltThatTheRightsAllow) {
                                                "&Point States", "Card &Events", "Point E&vents", "Syste&m Events",
                                                "&Operator", "&System"}));
     for (int i = 0; i < kReportCount; ++i)
-        EXPECT_EQ(Enabled(kReports[static_cast<std::size_t>(i)].commandId), i == RptOperator)
+        EXPECT_EQ(Enabled(kReports[static_cast<std::size_t>(i)].commandId),
+                  i == RptOperator || i == RptPointStates || i == RptSystem || i == RptCardholder ||
+                  i == RptAccess)
             << kReports[static_cast<std::size_t>(i)].title << ": only reports whose windows are built";
     EXPECT_FALSE(Enabled(ID_FILE_PRINT)) << "no report open";
     EXPECT_FALSE(Enabled(ID_FILE_PRINT_PREVIEW));

@@ -2,6 +2,9 @@
 
 #include "tools/panelsim/sim/panel_text.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace panelsim {
 
 namespace {
@@ -29,6 +32,8 @@ bool ApmPanel::take(const std::string &line) {
     if (line.size() < 5 || line[1] != ' ' || line[4] != '-')
         return false;
     const std::string body = line.substr(5);
+    if (is4420p() && std::string("OIXAMKGB").find(line[0]) != std::string::npos)
+        return take4420p(line[0], body);
     switch (line[0]) {
     case 'C': return takeSetUp(body);
     case 'F':
@@ -73,6 +78,9 @@ bool ApmPanel::take(const std::string &line) {
 }
 
 std::string ApmPanel::answer(const std::string &line) {
+    if (is4420p())
+        if (const std::optional<std::string> marker = answer4420p(line))
+            return *marker;
     if (const std::optional<bool> on = kind_ == PanelKind::Plain ? std::nullopt : queryAnswer(line)) {
         ++queriesAnswered_;
         return *on ? "+" : " ?";
@@ -95,6 +103,9 @@ bool ApmPanel::takeSetUp(const std::string &body) {
         return false;
     siteCode_ = body.substr(2, siteEnd == std::string::npos ? std::string::npos : siteEnd - 2);
     options_ = options;
+    // The event buffer holds 200 events a unit.
+    if (const std::size_t buffer = options.find(",7:"); is4420p() && buffer != std::string::npos)
+        ringSize_ = static_cast<std::size_t>(std::max(1, number(options.substr(buffer + 3)))) * 200;
     initialized_ = true;
     return true;
 }
@@ -111,6 +122,9 @@ bool ApmPanel::optionsValid(const std::string &options) const {
                                            allDigits(option.substr(2)))))
             continue;
         if (is4420e() && (option == "A" || option == "B"))
+            continue;
+        if (is4420p() && (option == "C:N" || option == "C:F" || option == "D" ||
+                          (option.starts_with("3:") && allDigits(option.substr(2)))))
             continue;
         return false;
     }
@@ -218,6 +232,18 @@ std::string CardRead(PanelKind kind, bool exit, char mark, const std::string &ca
 }
 
 std::string Input(int number, bool alarm) { return "#" + std::to_string(number) + (alarm ? " ALARM" : " NORMAL"); }
+
+std::string Input4420p(int number, const std::string &state) {
+    char text[32];
+    std::snprintf(text, sizeof text, "#%03d ", number);
+    return text + state;
+}
+
+std::string Output(int number, const std::string &state) {
+    char text[32];
+    std::snprintf(text, sizeof text, "OUTPUT  %03d ", number);
+    return text + state;
+}
 std::string DoorContact(bool open) { return open ? "DOOR OPEN" : "DOOR CLOSED"; }
 std::string DoorAjar() { return "DOOR AJAR"; }
 std::string Egress() { return "EGRESS"; }

@@ -1,14 +1,19 @@
 #pragma once
-// A panel of model 4410, 4420 or 4420e as far as its download lines go: it reads each line
-// addressed to it by its model's rules and keeps what it was told (the set-up and options, the
-// card format, occupancy and keypad of a 4420, zones, the cards of its door, outputs, status
-// number, clock, raw text; on a 4420e also the zones' holiday parts, the two holiday lists,
-// the point schedules by slot, the site codes and the reader lock). A line it cannot read is
+// A panel of model 4410, 4420, 4420e or 4420p as far as its download lines go: it reads each
+// line addressed to it by its model's rules and keeps what it was told (the set-up and options,
+// the card format, occupancy and keypad of a 4420, zones, the cards of its door, outputs,
+// status number, clock, raw text; on a 4420e also the zones' holiday parts, the two holiday
+// lists, the point schedules by slot, the site codes and the reader lock; on a 4420p the point
+// schedules by input and output number, shunts, supervision, modules, panic times, keypad,
+// door timing, text and lock, the network password and restarts). A line it cannot read is
 // refused; a 4420e answers its state queries "+" for a point that is on (an output switched on,
-// an input in alarm) and " ?" for one that is off. The event lines the models send are built
-// here too.
+// an input in alarm) and " ?" for one that is off, a 4420p " N", " F", or " ~" for a failed
+// point. A 4420p numbers its event lines once told to ("B nn-#;N") and keeps the last of them
+// for the host to ask again. The event lines the models send are built here too.
+#include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -20,6 +25,7 @@ enum class PanelKind {
     Apm4410,
     Apm4420,
     Apm4420e,
+    Apm4420p,
 };
 
 class ApmPanel {
@@ -58,6 +64,27 @@ public:
     std::string answer(const std::string &line);
     // An input the state queries find in alarm (or no longer).
     void setInputAlarm(int input, bool alarm);
+    // 4420p: a point ('I' input, 'O' output) whose state queries are answered " ~".
+    void setPointFailed(char kind, int number, bool failed);
+
+    // 4420p event numbering. A numbered line is the body, a blank, "<", the five-digit number,
+    // ">" and the sum of the line through the ">"; it is kept among the last ringSize lines.
+    static constexpr int kEventNumbers = 65000;
+    static constexpr std::size_t kDefaultRing = 1000;
+    struct NumberedEvent {
+        int number = 0;
+        std::string line;
+    };
+    bool numbering() const { return numbering_; }
+    // Numbering goes on (or starts) at n.
+    void setNextEventNumber(int n);
+    int nextEventNumber() const { return nextNumber_; }
+    // The body with its number and sum, kept in the ring.
+    std::string numberEvent(const std::string &body);
+    // The kept lines from `from` to `to` (to the newest without one), over the wrap too.
+    std::vector<std::string> keptFrom(int from, std::optional<int> to) const;
+    const std::deque<NumberedEvent> &kept() const { return ring_; }
+    std::size_t ringSize() const { return ringSize_; }
 
     PanelKind kind() const { return kind_; }
     // Set by "C nn-B,<site code><options>".
@@ -84,10 +111,39 @@ public:
     const std::string &siteCodes() const { return siteCodes_; }
     std::optional<bool> readerLocked() const { return readerLocked_; }
     int queriesAnswered() const { return queriesAnswered_; }
+    // 4420p: zone letters by input ('I') or output ('O') number.
+    const std::map<std::pair<char, int>, std::string> &pointSchedules() const { return pointSchedules_; }
+    const std::set<int> &shunted() const { return shunted_; }
+    // Supervision of inputs 1 and 2: 'S' or 'U'.
+    const std::map<int, char> &supervision() const { return supervision_; }
+    const std::string &modules() const { return modules_; }
+    const std::string &panic() const { return panic_; }
+    std::optional<bool> keypadEnabled() const { return keypadEnabled_; }
+    const std::string &keypadSchedule() const { return keypadSchedule_; }
+    const std::string &keypadIndex() const { return keypadIndex_; }
+    const std::string &doorTimes() const { return doorTimes_; }
+    const std::string &doorText() const { return doorText_; }
+    std::optional<bool> doorLocked() const { return doorLocked_; }
+    // The network password set ("" when cleared); nullopt while none was sent.
+    const std::optional<std::string> &networkPassword() const { return networkPassword_; }
+    // "W" and "C" for each warm and cold restart, in turn.
+    const std::string &restarts() const { return restarts_; }
 
 private:
-    bool is4420() const { return kind_ == PanelKind::Apm4420 || kind_ == PanelKind::Apm4420e; }
-    bool is4420e() const { return kind_ == PanelKind::Apm4420e; }
+    bool is4420() const { return kind_ != PanelKind::Plain && kind_ != PanelKind::Apm4410; }
+    // The 4420p keeps everything a 4420e does.
+    bool is4420e() const { return kind_ == PanelKind::Apm4420e || kind_ == PanelKind::Apm4420p; }
+    bool is4420p() const { return kind_ == PanelKind::Apm4420p; }
+    std::optional<std::string> answer4420p(const std::string &line);
+    bool take4420p(char letter, const std::string &body);
+    bool takeOutput4420p(const std::string &body);
+    bool takeInput4420p(const std::string &body);
+    bool takeDoor4420p(const std::string &body);
+    bool takeKeypad4420p(const std::string &body);
+    bool takePassword(const std::string &body);
+    bool takeEvents(const std::string &body);
+    bool takePointSchedule(char kind, const std::string &body);
+    std::string bufferReport() const;
     std::optional<bool> queryAnswer(const std::string &line) const;
     bool takeStatusOrSiteCodes(const std::string &body);
     bool takeHolidayZone(char letter, const std::string &body);
@@ -121,6 +177,21 @@ private:
     std::optional<bool> readerLocked_;
     std::map<int, bool> inputAlarms_;
     int queriesAnswered_ = 0;
+    std::set<std::pair<char, int>> failedPoints_;
+    std::map<std::pair<char, int>, std::string> pointSchedules_;
+    std::set<int> shunted_;
+    std::map<int, char> supervision_;
+    std::string modules_, panic_;
+    std::optional<bool> keypadEnabled_;
+    std::string keypadSchedule_, keypadIndex_;
+    std::string doorTimes_, doorText_;
+    std::optional<bool> doorLocked_;
+    std::optional<std::string> networkPassword_;
+    std::string restarts_;
+    bool numbering_ = false;
+    int nextNumber_ = 1;
+    std::size_t ringSize_ = kDefaultRing;
+    std::deque<NumberedEvent> ring_;
 };
 
 // The event lines of the models: the text that follows the reader field.
@@ -132,6 +203,8 @@ namespace events {
 std::string CardRead(PanelKind kind, bool exit, char mark, const std::string &card, const std::string &reason,
                      const std::string &text);
 std::string Input(int number, bool alarm);      // "#3 ALARM", "#3 NORMAL"
+std::string Input4420p(int number, const std::string &state); // "#005 ALARM", "#005 FAIL"
+std::string Output(int number, const std::string &state);     // "OUTPUT  005 ON" (4420p)
 std::string DoorContact(bool open);            // "DOOR OPEN", "DOOR CLOSED"
 std::string DoorAjar();                        // "DOOR AJAR" (4420e)
 std::string Egress();                          // "EGRESS" (4420e)

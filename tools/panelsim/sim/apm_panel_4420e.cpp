@@ -29,7 +29,7 @@ void ApmPanel::setInputAlarm(int input, bool alarm) { inputAlarms_[input] = alar
 
 std::optional<bool> ApmPanel::queryAnswer(const std::string &line) const {
     // "O nn-<output>Q" (a door by its lock output: 1 and 3) and "I nn-<input - 1, two digits>Q"
-    if (!is4420e() || line.size() < 7 || line.back() != 'Q')
+    if (kind_ != PanelKind::Apm4420e || line.size() < 7 || line.back() != 'Q')
         return std::nullopt;
     const std::string digits = line.substr(5, line.size() - 6);
     if (!allDigits(digits))

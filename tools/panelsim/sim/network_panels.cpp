@@ -80,7 +80,58 @@ void NetworkPanels::scriptLoop(int answered, int unanswered) {
     loopUnanswered_ = unanswered;
 }
 
+void NetworkPanels::setNextEventNumber(int address, int n) {
+    if (Panel *panel = panelAt(address))
+        panel->apm.setNextEventNumber(n);
+}
+
+void NetworkPanels::loseEvents(int address, int count) {
+    if (Panel *panel = panelAt(address))
+        panel->toLose = count;
+}
+
+void NetworkPanels::setPointFailed(int address, char kind, int number, bool failed) {
+    if (Panel *panel = panelAt(address))
+        panel->apm.setPointFailed(kind, number, failed);
+}
+
+NetworkPanels::Panel *NetworkPanels::numberingPanel(int address) {
+    Panel *panel = panelAt(address);
+    if (panel && !panel->firstDoor)
+        panel = panelAt(address - 1);
+    return panel && panel->apm.kind() == PanelKind::Apm4420p && panel->apm.numbering() ? panel : nullptr;
+}
+
+void NetworkPanels::queueNumberedEvent(Panel &panel, const std::string &body) {
+    const std::string line = panel.apm.numberEvent(body);
+    if (panel.toLose > 0) {
+        --panel.toLose; // numbered and kept, lost on the line
+        return;
+    }
+    if (holding_ && !panel.released)
+        panel.keptBack.push_back(line);
+    else
+        queueReport(line, false);
+}
+
+void NetworkPanels::answerEvents(Panel &panel, const std::string &text) {
+    // "B nn-R;#aaaaa-bbbbb", "B nn-R;#aaaaa-" or "B nn-F", already taken.
+    const std::string body = text.substr(5);
+    panel.released = true;
+    panel.keptBack.clear(); // the host has them, or gets them now
+    if (!body.starts_with("R;#"))
+        return;
+    const int from = std::atoi(body.c_str() + 3);
+    const std::optional<int> to = body.size() > 9 ? std::optional<int>(std::atoi(body.c_str() + 9)) : std::nullopt;
+    for (const std::string &line : panel.apm.keptFrom(from, to))
+        queueReport(line, false);
+}
+
 void NetworkPanels::queueEvent(int address, const std::string &text, const std::string &stamp) {
+    if (Panel *numbering = numberingPanel(address)) {
+        queueNumberedEvent(*numbering, EventBody(stamp, address, text));
+        return;
+    }
     const Panel *panel = panelAt(address);
     const HeldEvent event{EventBody(stamp, address, text), !panel || panel->apm.kind() == PanelKind::Plain};
     if (holding_)
@@ -150,7 +201,11 @@ std::string NetworkPanels::markerFor(const Command &command) {
             return " ?";
         panel->loggedIn = true;
     }
-    return downloadMarker(*panel, text);
+    const std::string marker = downloadMarker(*panel, text);
+    if (marker == "+" && panel->apm.kind() == PanelKind::Apm4420p && text[0] == 'B' &&
+        (text.compare(4, 4, "-R;#") == 0 || text.compare(4, std::string::npos, "-F") == 0))
+        answerEvents(*panel, text);
+    return marker;
 }
 
 std::string NetworkPanels::downloadMarker(Panel &panel, const std::string &text) {
@@ -168,9 +223,16 @@ std::string NetworkPanels::broadcastMarker(const std::string &text) {
     if (text == "B 00-B" || text.starts_with("B 00-B:")) {
         bufferPassword_ = text.size() > 7 ? text.substr(7) : std::string();
         holding_ = true;
+        for (auto &[address, panel] : panels_)
+            panel.released = false;
     } else if (text == "B 00-F") {
         release(held_.size());
         holding_ = false;
+        for (auto &[address, panel] : panels_) {
+            for (const std::string &line : panel.keptBack)
+                queueReport(line, false);
+            panel.keptBack.clear();
+        }
     } else if (text.starts_with("B 00-F")) {
         release(static_cast<std::size_t>(std::atoi(text.c_str() + 6)));
     } else if (text.starts_with("D 00-")) {
@@ -180,7 +242,7 @@ std::string NetworkPanels::broadcastMarker(const std::string &text) {
     } else if (text.starts_with("H 00-")) {
         // Holidays for the whole network: every panel that keeps them takes them.
         for (auto &[address, panel] : panels_)
-            if (panel.firstDoor && panel.apm.kind() == PanelKind::Apm4420e)
+            if (panel.firstDoor && (panel.apm.kind() == PanelKind::Apm4420e || panel.apm.kind() == PanelKind::Apm4420p))
                 panel.apm.take(text);
     }
     return "+";

@@ -6,7 +6,11 @@
 // them), answers the link check "Chk" unless a loop failure is scripted, and takes the
 // broadcasts of time, date and year, noting a weekday that does not fit the date. A panel of
 // model 4410, 4420 or 4420e keeps the download lines it can read and refuses (" ?") the
-// others; every 4420e takes the holidays sent to the whole network ("H 00-").
+// others; every 4420e takes the holidays sent to the whole network ("H 00-"). A 4420p numbers
+// its events once the host starts the numbering: while the network holds its events it keeps
+// them back until the host asks for them again ("B nn-R;#a-") or says it has them all
+// ("B nn-F"); it answers "B nn-Q;#" with the oldest, a middle and the newest number it keeps,
+// sends kept events again on "B nn-R;#a-b", and can lose numbered events on the line.
 #include "tools/panelsim/sim/apm_panel.h"
 #include "tools/panelsim/sim/packet_panel.h"
 
@@ -34,6 +38,13 @@ public:
     // The markers the panel's next polls are answered with, in turn; the last one stays ("" is
     // no answer at all).
     void setPollAnswers(int address, std::deque<std::string> markers);
+    // A 4420p at the address numbers its next event n (and numbers events from now on).
+    void setNextEventNumber(int address, int n);
+    // The next `count` numbered events of the 4420p at the address are numbered and kept, but
+    // never reach the line.
+    void loseEvents(int address, int count);
+    // A point of the 4420p whose state queries are answered " ~".
+    void setPointFailed(int address, char kind, int number, bool failed);
     // Polls of the panel's first door are answered " L" until "G nn-L:<password>" comes.
     void requireLogin(int address, const std::string &password);
     // The next `answered` checks are answered, the `unanswered` after them are not, and those
@@ -60,6 +71,10 @@ private:
         bool firstDoor = true;
         ApmPanel apm;
         std::optional<std::string> nextAnswer;
+        // 4420p: numbered events kept back while the network holds its events.
+        std::deque<std::string> keptBack;
+        bool released = false;
+        int toLose = 0;
     };
 
     std::string markerFor(const Command &command);
@@ -68,6 +83,10 @@ private:
     std::string pollMarker(Panel &panel);
     std::string downloadMarker(Panel &panel, const std::string &text);
     void release(std::size_t count);
+    // The panel that numbers the events of the reader at the address (the first door's).
+    Panel *numberingPanel(int address);
+    void queueNumberedEvent(Panel &panel, const std::string &body);
+    void answerEvents(Panel &panel, const std::string &text);
     void checkWeekday(const std::string &yearCommand);
     Panel *panelAt(int address);
 

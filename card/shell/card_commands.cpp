@@ -1,0 +1,54 @@
+// Each command runs its dialog modally over the main window. A dialog not built yet is a named
+// entry that its own work fills; until then the command says so in the log and does nothing.
+#include "card/shell/card_commands.h"
+
+#include "card/shell/card_menus.h"
+#include "card/shell/prefs_dialog.h"
+#include "dbshell/data_window.h"
+
+#include <cstdio>
+
+namespace orvessa {
+
+namespace {
+
+using namespace card;
+
+void notBuiltYet(const char *command, const char *dialog) {
+    std::fprintf(stderr, "orvessa: Access Control: %s (%s) is not built yet\n", command, dialog);
+}
+
+void RunPreferences(DataWindow &w) {
+    PrefsDialog dialog(&w);
+    dialog.execute();
+}
+
+// Defaults.
+void RunCardDefaults(DataWindow &) { notBuiltYet("Card Defaults", "TokenDefault"); }
+void RunMiscFieldNames(DataWindow &) { notBuiltYet("Misc Field Names", "MiscFieldDefault"); }
+
+// Lists and editors.
+void RunOperatorList(DataWindow &) { notBuiltYet("Operators", "OperDialog"); }
+void RunNewCard(DataWindow &) { notBuiltYet("New Card", "TokenEdit"); }
+void RunCardList(DataWindow &) { notBuiltYet("Cards", "TokenDialog"); }
+void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
+void RunAccessGroupList(DataWindow &) { notBuiltYet("Access Groups", "AccessGroupDialog"); }
+void RunTimeScheduleList(DataWindow &) { notBuiltYet("Time Schedules", "TimeScheduleDialog"); }
+void RunHolidayList(DataWindow &) { notBuiltYet("Holidays", "ListHolidayDialog"); }
+
+} // namespace
+
+void RespondToCardCommands(DataWindow &w) {
+    w.respondCommand(CmPreferences, [&w] { RunPreferences(w); });
+    w.respondCommand(CmCardDefaults, [&w] { RunCardDefaults(w); });
+    w.respondCommand(CmMiscFieldNames, [&w] { RunMiscFieldNames(w); });
+    w.respondCommand(CmOperators, [&w] { RunOperatorList(w); });
+    w.respondCommand(CmNewCard, [&w] { RunNewCard(w); });
+    w.respondCommand(CmCards, [&w] { RunCardList(w); });
+    w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
+    w.respondCommand(CmAccessGroups, [&w] { RunAccessGroupList(w); });
+    w.respondCommand(CmTimeSchedules, [&w] { RunTimeScheduleList(w); });
+    w.respondCommand(CmHolidays, [&w] { RunHolidayList(w); });
+}
+
+} // namespace orvessa

@@ -1,0 +1,398 @@
+// NetworkEdit: construction, the controls, the lists and what the form does as the operator
+// changes the protocol, the type, the site code and the TCP/IP box.
+#include "hardware/network_edit.h"
+
+#include "custlib/filtered_edits.h"
+#include "dbshell/dialog_help.h"
+#include "dbshell/error_dialog.h"
+#include "dbshell/list_items.h"
+#include "hardware/network_resources.h"
+#include "hardware/profile_text.h"
+#include "platform/ini/ini.h"
+#include "platform/resources/resources.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace orvessa {
+
+namespace {
+
+constexpr int TitleDirect = 15, TitleDialup = 16;
+constexpr int MessageComPortChange = 549;
+constexpr int TopBaudRate = 9600, OldPanelsTopBaudRate = 1200, LowestBaudRate = 300;
+constexpr const char *OldPanelsProtocol = "4410/4420";
+// Read buffers of the default settings, the terminator included.
+constexpr std::size_t ShortValue = 30, LongValue = 255;
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString qs(const std::string &text) { return QString::fromStdString(text); }
+
+// The first line that begins with the text, any case; an empty text selects nothing.
+bool selectText(ui::ComboBox &box, const std::string &text) {
+    return !text.empty() && box.SetSelString(qs(text)) >= 0;
+}
+
+void selectTextOrFirst(ui::ComboBox &box, const std::string &text) {
+    if (!selectText(box, text))
+        box.SetSelIndex(0);
+}
+
+const char *versionNote(const std::string &protocol) {
+    if (protocol == "4420e")
+        return "Version 3.0+";
+    if (protocol == "4420p")
+        return "Version 4.0+";
+    if (protocol == "4420k")
+        return "Version 5.0+";
+    return "";
+}
+
+std::set<std::string> portIds(pxComport &ports) {
+    StringList ids;
+    ports.GetFieldValues(ids, pxComportRecord::Index("Id"));
+    std::set<std::string> out;
+    for (const nstring &id : ids)
+        out.insert(id.Text());
+    return out;
+}
+
+} // namespace
+
+NetworkEdit::NetworkEdit(QWidget *parent, NetworkData &item, int mode, NetworkTables &tables)
+    : EditDialog(parent, (RegisterNetworkResources(), kNetworkEditDialog), mode, &tables.networks, nullptr),
+      item_(item), tables_(tables), kind_(item.TypeCode() == NetworkData::kDirect ? 2 : 1) {
+    if (const pxNetworkRecord *row = item.Row())
+        loaded_ = *row;
+    char title[CaptionSize];
+    ProgramMessages().GetTitleResString(title, sizeof title, kind_ == 1 ? TitleDialup : TitleDirect);
+    SetCaptionTitle(title);
+    if (const NetworkData::TransferBuffer *buffer = item.Buffer()) {
+        name_ = buffer->data() + NetworkData::kNameAt;
+        description_ = buffer->data() + NetworkData::kDescriptionAt;
+        siteCode_ = buffer->data() + NetworkData::kSiteCodeAt;
+        phoneNumber_ = buffer->data() + NetworkData::kPhoneNumberAt;
+    }
+    transferBuffer().bind(NameId, name_);
+    transferBuffer().bind(DescriptionId, description_);
+    transferBuffer().bind(SiteCodeId, siteCode_);
+    transferBuffer().bind(DialOutId, phoneNumber_);
+    respond(TypeId, ui::Notify::SelectionChanged, [this] { TypeChanged(); });
+    respond(ProtocolId, ui::Notify::SelectionChanged, [this] { ProtocolChanged(); });
+    respond(NoSiteCodeId, ui::Notify::Clicked, [this] { SiteCodeState(); });
+    respond(UseTcpId, ui::Notify::Clicked, [this] { UseTcpChanged(); });
+}
+
+NetworkEdit::~NetworkEdit() { SetHelpContext(this, 0); }
+
+void NetworkEdit::SetupWindow() {
+    SetHelpContext(this, HelpContext);
+    EditDialog::SetupWindow();
+}
+
+int NetworkEdit::CreateControls() {
+    nameEdit_ = new TNameEdit(this, NameId, 31);
+    schedule_ = new TpxBox<ui::ComboBox, StringList>(this, ScheduleId, tables_.schedules);
+    protocol_ = new ui::ComboBox(this, ProtocolId);
+    siteCodeEdit_ = new TNumEdit(this, SiteCodeId, 11);
+    descriptionEdit_ = new TMultiLineEdit(this, DescriptionId, 251);
+    // Four lines show: the form's three sections below it must stay on the screen.
+    descriptionEdit_->setMaximumHeight(descriptionEdit_->fontMetrics().lineSpacing() * 4 + 12);
+    type_ = new ui::ComboBox(this, TypeId);
+    comPort_ = new TpxBox<ui::ComboBox, StringList>(this, ComPortId, tables_.ports);
+    baudRate_ = new ui::ComboBox(this, BaudRateId);
+    portNumber_ = new TNumEdit(this, PortNumberId, 5);
+    timeZone_ = new ui::ComboBox(this, TimeZoneId);
+    dialOut_ = new TNameEdit(this, DialOutId, 21);
+    // The dial-out string is kept in capitals, as typed or pasted.
+    connect(dialOut_, &QLineEdit::textEdited, dialOut_, [edit = dialOut_](const QString &text) {
+        const int at = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(at);
+    });
+    return 0;
+}
+
+// ---- helpers ----
+
+std::string NetworkEdit::Text(int id) const {
+    QWidget *w = control(id);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text().toStdString();
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
+        return edit->toPlainText().toStdString();
+    if (auto *box = qobject_cast<ui::ComboBox *>(w))
+        return box->GetSelString().toStdString();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text().toStdString();
+    return {};
+}
+
+std::string NetworkEdit::ProtocolText() const { return Text(ProtocolId); }
+
+bool NetworkEdit::Checked(int id) const {
+    const auto *box = control<QCheckBox>(id);
+    return box && box->isChecked();
+}
+
+void NetworkEdit::Check(int id, bool on) {
+    if (auto *box = control<QCheckBox>(id))
+        box->setChecked(on);
+}
+
+// A group box holds its controls in this window layer: disabled, it would take them along.
+// The captions of the boxes therefore stay as they are.
+void NetworkEdit::Enable(int id, bool on) {
+    if (QWidget *w = control(id))
+        w->setEnabled(on);
+}
+
+std::string NetworkEdit::DefaultsSection() const {
+    return res::loadString(ErrorDialog::kTitleOffset + (kind_ == 1 ? TitleDialup : TitleDirect));
+}
+
+std::string NetworkEdit::FieldName(int field) {
+    char name[32] = {};
+    tables_.networks.GetFieldName(field, name);
+    return name;
+}
+
+void NetworkEdit::cleanupWindow() {
+    if (closeCode() == ui::IdOk)
+        if (NetworkData::TransferBuffer *buffer = item_.Buffer()) {
+            buffer->fill('\0');
+            const auto put = [buffer](std::size_t at, std::size_t size, const std::string &text) {
+                std::memcpy(buffer->data() + at, text.data(), std::min(text.size(), size - 1));
+            };
+            put(NetworkData::kNameAt, NetworkData::kNameSize, name_);
+            put(NetworkData::kDescriptionAt, NetworkData::kDescriptionSize, description_);
+            put(NetworkData::kSiteCodeAt, NetworkData::kSiteCodeSize, siteCode_);
+            put(NetworkData::kPhoneNumberAt, NetworkData::kPhoneNumberSize, phoneNumber_);
+        }
+    EditDialog::cleanupWindow();
+}
+
+// ---- the lists ----
+
+void NetworkEdit::FillLists() {
+    protocol_->ClearList();
+    pxAPMRecord apm;
+    const bool hasApms =
+        mode_ != ModeNew && tables_.apms.FindWhere(apm, {{pxAPMRecord::Index("Network"), loaded_.Text("Name")}});
+    if (hasApms) {
+        // Its APMs speak the stored protocol: it cannot change.
+        protocol_->AddString(QString::fromUtf8(loaded_.Text("Protocol")));
+    } else {
+        const int oldPanels = ini::profileInt("Database Prefs", "Old Panels", 0);
+        if (oldPanels != 0 && oldPanels <= 4410)
+            protocol_->AddString(OldPanelsProtocol);
+        if (oldPanels != 0 && oldPanels <= 4420)
+            protocol_->AddString("4420");
+        for (const char *protocol : {"4420e", "4420p", "4420k"})
+            protocol_->AddString(protocol);
+    }
+    selectTextOrFirst(*protocol_, loaded_.Text("Protocol"));
+    ProtocolChanged();
+
+    timeZone_->ClearList();
+    for (int i = 0; i < kTimeZoneCount; ++i)
+        timeZone_->AddString(qs(res::loadString(kFirstTimeZoneString + i)));
+    selectTextOrFirst(*timeZone_, loaded_.Text("Time Area"));
+
+    schedule_->ClearList();
+    schedule_->FillAll();
+    selectTextOrFirst(*schedule_, loaded_.Text("Connect Schedule"));
+
+    FillTypes();
+    FillComPorts();
+    selectTextOrFirst(*comPort_, loaded_.Text("Comm Port"));
+    FillBaudRates();
+    selectTextOrFirst(*baudRate_, loaded_.Text("Baud Rate"));
+    Check(NoSiteCodeId, std::strcmp(loaded_.Text("Site Code"), "*") == 0);
+    ProtocolChanged();
+
+    pxComportRecord port;
+    port.SetText("Id", loaded_.Text("Comm Port"));
+    if (tables_.ports.Find(port)) {
+        if (std::strcmp(port.Text("Type"), "Remote") == 0) {
+            Check(UseTcpId, true);
+            control<QLineEdit>(IpAddressId)->setText(port.Text("IPAddress"));
+            portNumber_->setText(port.Text("Max Baud Rate"));
+        }
+        Check(DigiBoardId, std::strcmp(port.Text("UseDefaults"), "N") == 0);
+    }
+    EnableForType();
+}
+
+void NetworkEdit::FillTypes() {
+    type_->ClearList();
+    if (related_.ComPortAvailable(kSerialPortType))
+        type_->AddString("Direct");
+    if (related_.ComPortAvailable(1))
+        type_->AddString("Dialup");
+    selectTextOrFirst(*type_, kind_ == 2 ? "Direct" : "Dialup");
+}
+
+// The ports of the kind that have rows, then the plain COM ports up to [IOServer] "Max COM
+// Ports" that have none; the network's own port stays offered while only it uses the row.
+void NetworkEdit::FillComPorts() {
+    const int count = GetMaxComPorts();
+    comPort_->ClearList();
+    comPort_->FillFieldWhere(pxComportRecord::Index("Id"), pxComportRecord::Index("Type"),
+                             kind_ == 1 ? "Modem" : "Serial");
+    const std::set<std::string> taken = portIds(tables_.ports);
+    for (int n = 1; n <= count; ++n) {
+        const std::string name = n <= 9 ? "COM" + std::to_string(n) + ":" : "\\\\.\\COM" + std::to_string(n);
+        if (!taken.count(name))
+            comPort_->AddString(qs(name));
+    }
+    const std::string stored = loaded_.Text("Comm Port");
+    pxComportRecord port;
+    port.SetText("Id", stored);
+    if (!stored.empty() && tables_.ports.Find(port) && std::strcmp(port.Text("Type"), "Remote") != 0 &&
+        related_.CountNetworksOnPort(stored.c_str()) == 1 && comPort_->FindExactString(qs(stored)) < 0) {
+        comPort_->AddString(qs(stored));
+        Check(DigiBoardId, std::strcmp(port.Text("UseDefaults"), "N") == 0);
+    }
+}
+
+void NetworkEdit::FillBaudRates() {
+    baudRate_->ClearList();
+    const int top = ProtocolText() == OldPanelsProtocol ? OldPanelsTopBaudRate : TopBaudRate;
+    for (int rate = LowestBaudRate; rate <= top; rate *= 2)
+        baudRate_->AddString(QString::number(rate));
+}
+
+void NetworkEdit::ProtocolChanged() {
+    const std::string remembered = Text(BaudRateId);
+    FillBaudRates();
+    if (!selectText(*baudRate_, remembered))
+        selectTextOrFirst(*baudRate_, loaded_.Text("Baud Rate"));
+    control<QLabel>(VersionId)->setText(versionNote(ProtocolText()));
+    SiteCodeState();
+}
+
+void NetworkEdit::SiteCodeState() {
+    if (ProtocolText() == "4420k") {
+        Enable(NoSiteCodeId, true);
+        if (Checked(NoSiteCodeId)) {
+            siteCodeEdit_->setText("*");
+            Enable(SiteCodeId, false);
+        } else {
+            if (siteCodeEdit_->text() == "*")
+                siteCodeEdit_->clear();
+            Enable(SiteCodeId, true);
+        }
+        return;
+    }
+    Check(NoSiteCodeId, false);
+    Enable(NoSiteCodeId, false);
+    Enable(SiteCodeId, true);
+}
+
+// ---- the type's controls ----
+
+void NetworkEdit::EnableForType() {
+    if (kind_ == 2) {
+        const bool tcp = Checked(UseTcpId);
+        Enable(IpAddressId, tcp);
+        Enable(PortNumberId, tcp);
+        Enable(ComPortId, !tcp);
+        Enable(DigiBoardId, !tcp);
+        if (!tcp) {
+            Enable(TimeZoneLabelId, false);
+            Enable(TimeZoneId, false);
+        }
+        Enable(DialOutId, false);
+        Enable(DialOutLabelId, false);
+        return;
+    }
+    for (int id : {TimeZoneLabelId, TimeZoneId, DialOutId, DialOutLabelId})
+        Enable(id, true);
+}
+
+void NetworkEdit::UseTcpChanged() {
+    const bool tcp = Checked(UseTcpId);
+    Enable(ComPortId, !tcp);
+    Enable(DigiBoardId, !tcp);
+    for (int id : {TimeZoneId, IpAddressId, PortNumberId})
+        Enable(id, tcp);
+}
+
+void NetworkEdit::TypeChanged() {
+    WaitCursor wait;
+    const std::string port = Text(ComPortId);
+    const std::string type = Text(TypeId);
+    const std::string previous = type == "Direct" ? "Dialup" : "Direct";
+    const int previousKind = kind_;
+    kind_ = type == "Direct" ? 2 : 1;
+    FillComPorts();
+    if (!selectText(*comPort_, port) && !selectText(*comPort_, loaded_.Text("Comm Port"))) {
+        const int answer = ProgramMessages().MessageBoxFromResource(
+            this, MessageComPortChange, ui::BoxOkCancel | ui::BoxIconExclamation, ErrorDialog::kObjectGroup);
+        if (answer == ui::AnswerOk) {
+            comPort_->SetSelIndex(0);
+        } else {
+            kind_ = previousKind;
+            FillComPorts();
+            selectText(*type_, previous);
+            selectText(*comPort_, port);
+        }
+    }
+    EnableForType();
+}
+
+int NetworkEdit::ApplyViewMode() {
+    if (mode_ == ModeNew) {
+        Enable(TypeId, false); // chosen before the editor opened
+    } else if (mode_ == ModeEdit && related_.IsAnyNetworkInUse()) {
+        // The I/O server runs networks: what it holds open stays as it is.
+        for (int id : {NameId, ProtocolId, TypeId, ComPortId, BaudRateId, DialOutId, TimeZoneId})
+            Enable(id, false);
+    }
+    return EditDialog::ApplyViewMode();
+}
+
+// ---- a new network's start values ----
+
+void NetworkEdit::LoadDefaults() {
+    if (mode_ != ModeNew)
+        return;
+    const std::string section = DefaultsSection();
+    using Row = pxNetworkRecord;
+    const auto read = [&](int field, const char *def, std::size_t size) {
+        return ini::profileString(section, FieldName(field), def, size);
+    };
+    nameEdit_->setText(qs(read(Row::Index("Name"), "Name", ShortValue)));
+    descriptionEdit_->setPlainText(
+        qs(ReadProfileText(section, FieldName(Row::Index("Description")), "Description", LongValue)));
+    const std::string siteCode = read(Row::Index("Site Code"), "0", LongValue);
+    if (siteCode == "*") {
+        Check(NoSiteCodeId, true);
+    } else {
+        siteCodeEdit_->setText(qs(siteCode));
+        Check(NoSiteCodeId, false);
+    }
+    selectTextOrFirst(*protocol_, read(Row::Index("Protocol"), "4420k", ShortValue));
+    ProtocolChanged();
+    selectTextOrFirst(*baudRate_, read(Row::Index("Baud Rate"), "2400", ShortValue));
+    selectText(*schedule_, read(Row::Index("Connect Schedule"), "<Never>", ShortValue));
+    if (kind_ == 1) {
+        dialOut_->setText(qs(read(Row::Index("Phone Number"), "", LongValue)));
+        selectTextOrFirst(*timeZone_, read(Row::Index("Time Area"), " 0", ShortValue));
+    }
+    ProtocolChanged();
+}
+
+} // namespace orvessa

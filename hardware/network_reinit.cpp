@@ -1,0 +1,75 @@
+// NetworkEdit: the offer to re-initialise a saved network's APMs, so that the I/O server
+// downloads each of them again.
+#include "hardware/network_edit.h"
+
+#include "common/strlist.h"
+#include "dbshell/dispatch_queue.h"
+#include "dbshell/error_dialog.h"
+#include "dbshell/related_update.h"
+#include "platform/ui/message_box.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace orvessa {
+
+namespace {
+
+constexpr int MessageReinitialize = 574, MessageAreYouSure = 406;
+
+// The door-card update comes with its own work; until then the rebuild is only logged.
+void logCardRebuild(const pxAPMRecord &apm, QWidget *) {
+    std::fprintf(stderr, "orvessa: Network: the door cards of %s@%s are not rebuilt here (no door-card update)\n",
+                 apm.Text("Network"), apm.Text("Name"));
+}
+
+ApmCardRebuild &cardRebuild() {
+    static ApmCardRebuild rebuild = logCardRebuild;
+    return rebuild;
+}
+
+} // namespace
+
+ApmCardRebuild SetApmCardRebuild(ApmCardRebuild rebuild) {
+    return std::exchange(cardRebuild(), rebuild ? std::move(rebuild) : ApmCardRebuild(logCardRebuild));
+}
+
+void NetworkEdit::OfferReinitialize(const std::string &network) {
+    pxAPMRecord apm;
+    const int networkField = pxAPMRecord::Index("Network");
+    if (mode_ == ModeNew || !tables_.apms.FindWhere(apm, {{networkField, network}}))
+        return;
+    ErrorDialog &messages = ProgramMessages();
+    if (messages.MessageBoxFromResource(this, MessageReinitialize, ui::BoxYesNo, ErrorDialog::kObjectGroup) !=
+            ui::AnswerYes ||
+        messages.MessageBoxFromResource(this, MessageAreYouSure, ui::BoxYesNo, ErrorDialog::kQuestionGroup) !=
+            ui::AnswerYes)
+        return;
+    TDispatchQueue *queue = ProgramDispatchQueue();
+    const bool sendAllowed = queue && queue->SendAllowed();
+
+    StringList names;
+    tables_.apms.GetFieldValuesWhere(names, pxAPMRecord::Index("Name"),
+                                     {{networkField, network}, {pxAPMRecord::Index("Initialized"), "Y"}});
+    std::set<std::string> paths; // sent in sorted order
+    for (const nstring &name : names) {
+        pxAPMRecord row;
+        row.SetText("Name", name.Text());
+        row.SetText("Network", network);
+        if (!tables_.apms.Find(row))
+            continue;
+        row.SetText("Initialized", "N");
+        row.SetText("Modified", "Y");
+        tables_.apms.Update(row);
+        if (sendAllowed)
+            paths.insert(network + "@" + name.Text());
+        RelatedUpdate(network.c_str(), name.Text()).MarkAllModified();
+        cardRebuild()(row, this);
+    }
+    for (const std::string &path : paths)
+        queue->Add(path.c_str(), kApmKind, kInitializeCode);
+}
+
+} // namespace orvessa

@@ -1,0 +1,82 @@
+// The state words of the report manager's string table: string 400 + state code, as the
+// reports show a point's state or an event ("unknown" for code 0). Codes without a word
+// (13 to 15, 22 to 255, ...) give an empty text.
+#include "platform/resources/resources.h"
+
+namespace orvessa {
+
+namespace {
+
+const res::StringEntry KindrelStateWords[] = {
+    {400, "unknown"},
+    {401, "closed"},
+    {402, "open"},
+    {403, "secure mode"},
+    {404, "alarm"},
+    {405, "access mode"},
+    {406, "granted access"},
+    {407, "pulsed"},
+    {408, "armed"},
+    {409, "disarmed"},
+    {410, "latched on"},
+    {411, "latched off"},
+    {412, "point failed"},
+    {416, "locked"},
+    {417, "unlocked"},
+    {418, "egress granted"},
+    {419, "door ajar"},
+    {420, "connected"},
+    {421, "disconnected"},
+    {656, "loop failed"},
+    {657, "loop returned to normal"},
+    {658, "apm failed"},
+    {659, "apm returned to normal"},
+    {660, "unrecoginized APM"},
+    {661, "battery low"},
+    {662, "battery normal"},
+    {663, "AC power fail"},
+    {664, "AC power normal"},
+    {665, "restarted"},
+    {667, "bad message"},
+    {669, "general error"},
+    {670, "connect failure"},
+    {671, "disconnect fail"},
+    {672, "COM port DCB fail"},
+    {673, "COM port failure"},
+    {674, "COM port write failure"},
+    {675, "COM port read failure"},
+    {676, "COM port setup failure"},
+    {677, "unexpected message"},
+    {678, "message overflow"},
+    {679, "invalid command"},
+    {680, "command lost"},
+    {681, "APM rejected command"},
+    {682, "command retry failure"},
+    {683, "checksum memory error (0)"},
+    {684, "database memory error (1)"},
+    {685, "database memory error (2)"},
+    {686, "timezone memory error (3)"},
+    {687, "apm bus  memory error (4)"},
+    {688, "floor schedule  memory error (5)"},
+    {689, "undefined  memory error (6)"},
+    {690, "undefined  memory error (7)"},
+    {691, "undefined  memory error (8)"},
+    {704, "Logon"},
+    {705, "Logoff"},
+    {2448, "valid access"},
+    {2449, "under DURESS"},
+    {2450, "mask error"},
+    {2451, "parity error"},
+    {2452, "site code violation"},
+    {2453, "incorrect PIN"},
+    {2454, "time schedule violation"},
+    {2455, "pass-back violation"},
+    {2456, "card number invalid"},
+    {2457, "lock violation"},
+};
+
+} // namespace
+
+void RegisterKindrelStateWords() { res::registerStrings(KindrelStateWords); }
+
+} // namespace orvessa

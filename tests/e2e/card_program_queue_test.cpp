@@ -1,0 +1,87 @@
+// The card program's download queue and the real I/O server: a door queued for "readdcard" in
+// the card program (its windows as the program makes them) leaves on the program's timer 1002
+// through its command sender, and the I/O server (zemtra as a process, the panel network on
+// the panel simulator, not connected) takes it: a command with priority for a network no port
+// serves connects that network, and the command itself goes on to the server's queue.
+#include "common/pxtables/pxtables.h"
+#include "dbshell/dispatch_queue.h"
+#include "tests/card/shell/card_window_fixture.h"
+#include "tests/e2e/e2e_program.h"
+
+namespace orvessa::test {
+namespace {
+
+constexpr int kTakenMs = 60000;
+constexpr int kReaddcard = 66;
+
+class CardProgramToTheServer : public CardWindowTest {
+protected:
+    void SetUp() override {
+        CardWindowTest::SetUp();
+        pxManager manager("Access Control");
+        pxComportRecord port;
+        port.SetText("Id", "COM1");
+        port.SetText("Type", "Serial");
+        port.SetText("UseDefaults", "Y");
+        EXPECT_TRUE(pxComport().Insert(port));
+        pxNetworkRecord network;
+        network.SetText("Name", "Plant");
+        network.SetText("Type", "Direct");
+        network.SetText("Protocol", "4420");
+        network.SetText("Time Area", "0");
+        network.SetText("Baud Rate", "9600");
+        network.SetText("Comm Port", "COM1");
+        network.SetText("In Use", "N");
+        network.SetText("Connect Schedule", "<Always>");
+        EXPECT_TRUE(pxNetwork().Insert(network));
+        pxAPMRecord apm;
+        apm.SetText("Name", "Gate");
+        apm.SetText("Network", "Plant");
+        apm.SetText("Address", "5");
+        apm.SetText("Type", "4420");
+        apm.SetText("Dual Door", "N");
+        apm.SetText("Enabled", "Y");
+        apm.SetText("Initialized", "Y");
+        apm.SetText("Modified", "N");
+        EXPECT_TRUE(pxAPM().Insert(apm));
+        pxPointRecord door;
+        door.SetText("Name", "Front Door");
+        door.SetText("Network", "Plant");
+        door.SetText("APM", "Gate");
+        door.SetText("Address", "1");
+        door.SetText("Type", "Access");
+        door.SetText("Hash Number", "1");
+        EXPECT_TRUE(pxPoint().Insert(door));
+    }
+    static std::string inUse() {
+        pxManager manager("Access Control");
+        pxNetworkRecord row;
+        row.SetText("Name", "Plant");
+        return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
+    }
+};
+
+TEST_F(CardProgramToTheServer, AReaddcardQueuedInTheCardProgramIsTakenByTheRealServer) {
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
+    const std::string line = panels.firstLine(); // "pty <device>"
+    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
+    writeIni("[Ports]\nCOM1=" + line.substr(4) + "\n[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n");
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
+    ASSERT_TRUE(waitFor([&] { return server.log().find("running") != std::string::npos; }, kStartMs))
+        << server.log();
+    ASSERT_EQ(inUse(), "N") << "nothing connects the network but the command";
+
+    startLoggedOn("ADMIN");
+    ProgramDispatchQueue()->Add("Plant@Gate@Front Door", kDoorKind, kReaddcard);
+    ProgramDispatchQueue()->Commit();
+    EXPECT_TRUE(waitFor([&] { return server.log().find("command 66 for Plant@Gate@Front Door") != std::string::npos; },
+                        kTakenMs))
+        << server.log();
+    EXPECT_TRUE(waitFor([&] { return inUse() == "Y"; }, kTakenMs)) << "the command's priority connected it\n"
+                                                                    << server.log();
+    stop();
+    EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+} // namespace
+} // namespace orvessa::test

@@ -1,0 +1,62 @@
+#pragma once
+// The programs an end-to-end scenario runs: started for the test, stopped as a service manager
+// stops them (SIGTERM) or killed outright, and killed in any case when the test ends.
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+namespace orvessa::test {
+
+inline constexpr int kStartMs = 10000;
+inline constexpr int kNetworkUpMs = 60000;
+
+class Program {
+public:
+    Program(const char *path, const QStringList &arguments) {
+        process_.setProgram(path);
+        process_.setArguments(arguments);
+        process_.start();
+        EXPECT_TRUE(process_.waitForStarted(kStartMs)) << path;
+    }
+    ~Program() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(kStartMs);
+    }
+    // The first line it writes on standard output.
+    std::string firstLine() {
+        if (!process_.canReadLine() && !process_.waitForReadyRead(kStartMs))
+            return {};
+        return QString::fromLatin1(process_.readLine()).trimmed().toStdString();
+    }
+    const std::string &log() {
+        log_ += process_.readAllStandardError().toStdString();
+        return log_;
+    }
+    // SIGTERM; the exit code once it ended by itself, else -1.
+    int stop() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process_.exitCode();
+    }
+    // SIGKILL, and waits until it is gone.
+    void kill() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(kStartMs);
+        log();
+    }
+
+private:
+    QProcess process_;
+    std::string log_;
+};
+
+inline bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
+
+} // namespace orvessa::test

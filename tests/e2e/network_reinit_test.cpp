@@ -1,0 +1,139 @@
+// The network editor re-initialising a network's APMs, end to end: the I/O server (zemtra as
+// a process) runs the network on a serial port that the site maps to the panel simulator's
+// pseudo-terminal; a description edit saved with [Database Prefs] "Loop Init" set and both
+// questions answered Yes queues "initialize" for the APM, the I/O server sends the panel its
+// set-up line, and the panel's answer marks the APM initialized again.
+#include "common/pxmanager.h"
+#include "common/pxtables/global_tables.h"
+#include "common/pxtables/pxtables.h"
+#include "dbshell/config_dispatch.h"
+#include "dbshell/dispatch_queue.h"
+#include "dbshell/list_items.h"
+#include "hardware/network_edit.h"
+#include "platform/ui/test_hooks.h"
+#include "tests/e2e/e2e_program.h"
+#include "tests/support/temp_site.h"
+
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace orvessa::test {
+namespace {
+
+constexpr int kInitializedMs = 30000;
+
+class NetworkReinitialize : public ::testing::Test {
+protected:
+    NetworkReinitialize() {
+        baseIni_ = "[Commander]\nDataBaseDir=" + site.root().string() + "\n[Database Prefs]\nLoop Init=1\n";
+        site.writeIni(baseIni_);
+        UsingSql = false;
+        manager = std::make_unique<pxManager>("Hardware Setup");
+        ConstructGlobalTables();
+        InitializeDatabase();
+        DestroyGlobalTables();
+        addRows();
+    }
+
+    void addRows() {
+        pxComportRecord port;
+        port.SetText("Id", "COM1:");
+        port.SetText("Type", "Serial");
+        port.SetText("Max Baud Rate", "9600");
+        port.SetText("UseDefaults", "Y");
+        EXPECT_TRUE(pxComport().Insert(port));
+        pxNetworkRecord network;
+        network.SetText("Name", "Net1");
+        network.SetText("Type", "Direct");
+        network.SetText("Protocol", "4420");
+        network.SetText("Time Area", " 0");
+        network.SetText("Site Code", "0");
+        network.SetText("Baud Rate", "9600");
+        network.SetText("Comm Port", "COM1:");
+        network.SetText("In Use", "N");
+        network.SetText("Connect Schedule", "<Always>");
+        EXPECT_TRUE(pxNetwork().Insert(network));
+        pxAPMRecord apm;
+        apm.SetText("Name", "A1");
+        apm.SetText("Network", "Net1");
+        apm.SetText("Address", "5");
+        apm.SetText("Type", "4420");
+        apm.SetText("Dual Door", "N");
+        apm.SetText("Anti Passback", "N");
+        apm.SetText("Enabled", "Y");
+        apm.SetText("Reserved", "N");
+        apm.SetText("Initialized", "Y");
+        apm.SetText("Modified", "N");
+        EXPECT_TRUE(pxAPM().Insert(apm));
+    }
+    static std::string networkField(const char *name) {
+        pxNetworkRecord row;
+        row.SetText("Name", "Net1");
+        if (!pxNetwork().Find(row))
+            return "<missing>";
+        return std::string(name) == "In Use" ? row.Text("In Use") : row.Text("Description");
+    }
+    static std::string apmInitialized() {
+        pxAPMRecord row;
+        row.SetText("Name", "A1");
+        row.SetText("Network", "Net1");
+        return pxAPM().Find(row) ? row.Text("Initialized") : "<missing>";
+    }
+
+    TempSite site;
+    std::string baseIni_;
+    std::unique_ptr<pxManager> manager;
+};
+
+TEST_F(NetworkReinitialize, TheApmsInitializeLinesReachThePanelAndItIsInitializedAgain) {
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5:4420", "--trace"});
+    const std::string line = panels.firstLine(); // "pty <device>"
+    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
+    // The port name as the editor keeps it; the I/O server maps it to the simulator's terminal.
+    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1:=Net1\n");
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
+    ASSERT_TRUE(waitFor([&] { return networkField("In Use") == "Y"; }, kNetworkUpMs)) << server.log();
+    const std::size_t seenBefore = panels.log().size();
+
+    // The configuration program's side: its command sender and download queue.
+    ConfigDispatch sender;
+    TDispatchQueue queue(sender);
+    SetProgramDispatchQueue(&queue);
+    NetworkTables tables;
+    pxNetworkRecord row;
+    row.SetText("Name", "Net1");
+    ASSERT_TRUE(tables.networks.Find(row));
+    NetworkData item(row);
+    item.Allocate();
+    *item.Row() = row;
+    item.Store(false);
+    {
+        NetworkEdit editor(nullptr, item, EditDialog::ModeEdit, tables);
+        editor.create();
+        editor.control<QPlainTextEdit>(NetworkEdit::DescriptionId)->setPlainText("Reloaded from the editor");
+        ui::BoxRecorder boxes;
+        boxes.answers = {ui::AnswerYes, ui::AnswerYes};
+        editor.closeWindow(ui::IdOk);
+        EXPECT_FALSE(editor.isVisible()) << "saved";
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].text, "Would you like to ReInitialize all of the network's APMs?");
+    }
+    EXPECT_EQ(networkField("Description"), "Reloaded from the editor");
+    EXPECT_EQ(apmInitialized(), "N") << "marked for the I/O server";
+    EXPECT_EQ(queue.PathCount(), 1u) << "initialize Net1@A1 queued and committed";
+    while (queue.Send(1, false))
+        ;
+    EXPECT_EQ(sender.LastSendResult(), SendResult::sent);
+
+    EXPECT_TRUE(waitFor([&] { return panels.log().find("C 05-B", seenBefore) != std::string::npos; }, kInitializedMs))
+        << panels.log().substr(seenBefore) << server.log();
+    EXPECT_TRUE(waitFor([&] { return apmInitialized() == "Y"; }, kInitializedMs)) << server.log();
+    SetProgramDispatchQueue(nullptr);
+    EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+} // namespace
+} // namespace orvessa::test

@@ -1,0 +1,141 @@
+// Shows the card program's main frame as a person sees it and saves PNGs: the frame with an
+// operator logged on, its General menu open, the Database Preferences dialog, and the frame
+// once the commander station's operator has logged off (nobody: the privilege-bound commands
+// and the Cards, Access Groups and Schedules pop-ups grey). The program runs on a private site
+// made for the purpose (an operator "ADMIN").
+// Run under a real X server (scripts/screenshot uses xvfb-run): lunmar-screenshots <folder>
+#include "card/shell/card_commands.h"
+#include "card/shell/card_menus.h"
+#include "common/pxmanager.h"
+#include "common/pxtables/global_tables.h"
+#include "common/pxtables/operator_password.h"
+#include "custlib/general_options.h"
+#include "custlib/logon_dialog.h"
+#include "dbshell/data_frame.h"
+#include "dbshell/data_window.h"
+#include "dbshell/database_app.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/dialog.h"
+#include "programs/lunmar/resources/lunmar_resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace orvessa;
+
+namespace {
+
+void useSite(const QTemporaryDir &site) {
+    const QByteArray root = site.path().toLocal8Bit();
+    setenv("ORVESSA_SITE_ROOT", root.constData(), 1);
+    setenv("ORVESSA_INI", (root + "/PRAXON32.INI").constData(), 1);
+    setenv("ORVESSA_RUNTIME_DIR", (root + "/run").constData(), 1);
+    setenv("ORVESSA_REGISTRY_DIR", (root + "/registry").constData(), 1);
+    QDir(site.path()).mkpath("data");
+    ini::writeProfileString("Commander", "DataBaseDir", (root + "/data").toStdString());
+    ini::writeProfileString("Database Prefs", "When", "Next");
+    ini::writeProfileString("Database Prefs", "KPIndex", "17");
+}
+
+void makeDatabase() {
+    pxManager manager("Access Control");
+    ConstructGlobalTables();
+    InitializeDatabase();
+    pxOperatorRecord row;
+    row.SetText("UserId", "ADMIN");
+    row.SetText("Name", "Site Administrator");
+    row.SetNumber("Privilege Mask", 0x1FFFF);
+    pxSetOperatorPassword(row, "admin");
+    GlobalTables.Operator->Insert(row);
+    DestroyGlobalTables();
+}
+
+void settle() {
+    for (int i = 0; i < 30; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+bool save(const QPixmap &picture, const QDir &dir, const char *name) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    const bool ok = picture.save(path);
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
+    return ok;
+}
+
+// The screen around the frame, taller than it so an open menu shows.
+QPixmap screenAround(const QWidget *frame, int extraHeight = 0) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, frame->x(), frame->y(), frame->frameGeometry().width(),
+                                                        frame->frameGeometry().height() + extraHeight);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir site;
+    useSite(site);
+    QApplication qt(argc, argv);
+    QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    dir.mkpath(QStringLiteral("."));
+    RegisterLunmarResources();
+    makeDatabase();
+
+    TGeneralOptions options("Access Control");
+    SetProgramOptions(&options);
+    bool ok = true;
+    {
+        DatabaseApp app(argc, argv, CardProgram(), RespondToCardCommands);
+        app.InitMainWindow();
+        DataFrame *frame = app.Frame();
+        // No commander station runs: the program's own logon.
+        ui::queueDialogDriver([](ui::Dialog &logon) {
+            QTest::keyClicks(logon.control<QLineEdit>(LogonUserIdEdit), QStringLiteral("ADMIN"));
+            QTest::keyClicks(logon.control<QLineEdit>(LogonPasswordEdit), QStringLiteral("admin"));
+            QTest::mouseClick(logon.control<QPushButton>(ui::IdOk), Qt::LeftButton);
+        });
+        frame->show();
+        frame->move(40, 40);
+        settle();
+        ok = save(screenAround(frame), dir, "lunmar-operator.png") && ok;
+
+        QMenu *general = frame->popupMenu(card::GeneralPopup);
+        const QRect title = frame->menuBar()->actionGeometry(general->menuAction());
+        general->popup(frame->menuBar()->mapToGlobal(title.bottomLeft()));
+        settle();
+        QMenu *defaults = general->actions().at(2)->menu();
+        general->setActiveAction(general->actions().at(2));
+        defaults->popup(general->mapToGlobal(general->actionGeometry(general->actions().at(2)).topRight()));
+        settle();
+        ok = save(QGuiApplication::primaryScreen()->grabWindow(0, frame->x(), frame->y(), 420,
+                                                               frame->frameGeometry().height() + 170),
+                  dir, "lunmar-menu.png") &&
+             ok;
+        defaults->hide();
+        general->hide();
+
+        ui::queueDialogDriver([&](ui::Dialog &prefs) {
+            prefs.move(frame->x(), frame->y() + frame->frameGeometry().height() + 10);
+            settle();
+            ok = save(prefs.grab(), dir, "lunmar-preferences.png") && ok;
+            QTest::mouseClick(prefs.control<QPushButton>(ui::IdCancel), Qt::LeftButton);
+        });
+        frame->command(card::CmPreferences);
+
+        // The commander station's operator logs off.
+        frame->Client()->EvOperatorChanged(std::string());
+        settle();
+        ok = save(screenAround(frame), dir, "lunmar-nobody.png") && ok;
+    }
+    SetProgramOptions(nullptr);
+    return ok ? 0 : 1;
+}
