@@ -152,26 +152,34 @@ void DoorCardAddRemove_baseline(benchmark::State &state) {
 // n access groups on the doors, each holding the leaving cards in its card list; the card group
 // "CG" belongs to the first, whose doors the cards leave.
 void makeGroups(int n) {
+    pxAccessGroup groups;
+    pxAccessSchedule schedules;
+    groups.BeginChanges();
+    schedules.BeginChanges();
     for (int g = 0; g < n; ++g) {
         pxAccessGroupRecord group;
         group.SetText("Name", "G" + std::to_string(10000 + g));
         group.SetText("AGHash", std::to_string(g + 1));
-        pxAccessGroup().Insert(group);
+        groups.Insert(group);
         pxAccessScheduleRecord schedule;
         schedule.SetText("Access Group", group.Text("Name"));
         schedule.SetText("Door", "Door");
         schedule.SetText("Hash Number", doorOf(g % kDoors));
         schedule.SetText("Time Schedule", "Always");
-        pxAccessSchedule().Insert(schedule);
+        schedules.Insert(schedule);
         if (g == 0)
             continue;
         pxAGCard list(g + 1);
+        list.BeginChanges();
         for (int c = 0; c < kLeavingCards; ++c) {
             pxAGCardRecord member;
             member.SetText("Card", cardOf(c));
             list.Insert(member);
         }
+        list.EndChanges();
     }
+    groups.EndChanges();
+    schedules.EndChanges();
     pxAGCGRecord link;
     link.SetText("AGName", "G10000");
     link.SetText("CGName", "CG");
@@ -240,7 +248,7 @@ BENCHMARK(CardGroupRemoval_ours)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(CardDelete_ours)
     ->Name("CardDelete/ours")
@@ -248,5 +256,5 @@ BENCHMARK(CardDelete_ours)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(1)
     ->UseRealTime();

@@ -2,7 +2,8 @@
 // the card program (its windows as the program makes them) leaves on the program's timer 1002
 // through its command sender, and the I/O server (zemtra as a process, the panel network on
 // the panel simulator, not connected) takes it: a command with priority for a network no port
-// serves connects that network, and the command itself goes on to the server's queue.
+// serves connects that network, and the command itself goes on to the server's queue (its
+// "schduler" table).
 #include "common/pxtables/pxtables.h"
 #include "dbshell/dispatch_queue.h"
 #include "tests/card/shell/card_window_fixture.h"
@@ -53,6 +54,13 @@ protected:
         door.SetText("Hash Number", "1");
         EXPECT_TRUE(pxPoint().Insert(door));
     }
+    // The server's queue holds the command for the door.
+    static bool queuedOnTheServer(int code, const std::string &path) {
+        pxManager manager("Access Control");
+        pxSchedulerRecord row;
+        return pxScheduler().FindWhere(row, {{pxSchedulerRecord::Index("Command Code"), std::to_string(code)},
+                                             {pxSchedulerRecord::Index("Address"), path}});
+    }
     static std::string inUse() {
         pxManager manager("Access Control");
         pxNetworkRecord row;
@@ -74,8 +82,7 @@ TEST_F(CardProgramToTheServer, AReaddcardQueuedInTheCardProgramIsTakenByTheRealS
     startLoggedOn("ADMIN");
     ProgramDispatchQueue()->Add("Plant@Gate@Front Door", kDoorKind, kReaddcard);
     ProgramDispatchQueue()->Commit();
-    EXPECT_TRUE(waitFor([&] { return server.log().find("command 66 for Plant@Gate@Front Door") != std::string::npos; },
-                        kTakenMs))
+    EXPECT_TRUE(waitFor([&] { return queuedOnTheServer(kReaddcard, "Plant@Gate@Front Door"); }, kTakenMs))
         << server.log();
     EXPECT_TRUE(waitFor([&] { return inUse() == "Y"; }, kTakenMs)) << "the command's priority connected it\n"
                                                                     << server.log();
