@@ -2,8 +2,8 @@
 // the card program (its windows as the program makes them) leaves on the program's timer 1002
 // through its command sender, and the I/O server (zemtra as a process, the panel network on
 // the panel simulator, not connected) takes it: a command with priority for a network no port
-// serves connects that network, and the command itself goes on to the server's queue (its
-// "schduler" table).
+// serves connects that network; the command waits in the server's queue until the network is up
+// and then runs.
 #include "common/pxtables/pxtables.h"
 #include "dbshell/dispatch_queue.h"
 #include "tests/card/shell/card_window_fixture.h"
@@ -54,18 +54,22 @@ protected:
         door.SetText("Hash Number", "1");
         EXPECT_TRUE(pxPoint().Insert(door));
     }
-    // The server's queue holds the command for the door.
-    static bool queuedOnTheServer(int code, const std::string &path) {
-        pxManager manager("Access Control");
-        pxSchedulerRecord row;
-        return pxScheduler().FindWhere(row, {{pxSchedulerRecord::Index("Command Code"), std::to_string(code)},
-                                             {pxSchedulerRecord::Index("Address"), path}});
-    }
     static std::string inUse() {
         pxManager manager("Access Control");
         pxNetworkRecord row;
         row.SetText("Name", "Plant");
         return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
+    }
+    // Whether the server's queue of deferred commands holds the command for the target.
+    static bool queued(const std::string &target, int code) {
+        pxManager manager("Access Control");
+        pxScheduler table;
+        pxSchedulerRecord row;
+        bool found = false;
+        for (bool more = table.SelectWhere(row); more && !found; more = table.SelectNext(row))
+            found = row.Text("Address") == target && row.Text("Command Code") == std::to_string(code);
+        table.SelectEnd();
+        return found;
     }
 };
 
@@ -82,10 +86,14 @@ TEST_F(CardProgramToTheServer, AReaddcardQueuedInTheCardProgramIsTakenByTheRealS
     startLoggedOn("ADMIN");
     ProgramDispatchQueue()->Add("Plant@Gate@Front Door", kDoorKind, kReaddcard);
     ProgramDispatchQueue()->Commit();
-    EXPECT_TRUE(waitFor([&] { return queuedOnTheServer(kReaddcard, "Plant@Gate@Front Door"); }, kTakenMs))
+    EXPECT_TRUE(waitFor([] { return queued("Plant@Gate@Front Door", kReaddcard); }, kTakenMs))
+        << "the server queued it for its network\n"
         << server.log();
     EXPECT_TRUE(waitFor([&] { return inUse() == "Y"; }, kTakenMs)) << "the command's priority connected it\n"
                                                                     << server.log();
+    EXPECT_TRUE(waitFor([] { return !queued("Plant@Gate@Front Door", kReaddcard); }, kTakenMs))
+        << "and it ran once the network was up\n"
+        << server.log();
     stop();
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
