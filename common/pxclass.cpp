@@ -63,6 +63,8 @@ _pxClass::_pxClass(int stringId, int fieldCount, int keyCount, const char *folde
 _pxClass::~_pxClass() {
     if (sqlFlag_)
         SqlSelectEnd(); // an iteration left running gives its query slot back
+    if (sqlFlag_ && inChanges_)
+        SqlEndChanges(false); // as on a table file, a run not ended is undone
     cursor_.reset();
     savedCursor_.reset();
     statement_.reset();
@@ -230,7 +232,7 @@ bool _pxClass::BeginChanges() {
     if (inChanges_)
         return false;
     if (sqlFlag_)
-        return inChanges_ = true;
+        return inChanges_ = SqlBeginChanges();
     changesOpenedTable_ = !keepOpen_;
     if (changesOpenedTable_ && !OpenAndLock()) {
         EndRun();
@@ -247,10 +249,23 @@ bool _pxClass::EndChanges() {
         return false;
     inChanges_ = false;
     if (sqlFlag_)
-        return true;
+        return SqlEndChanges(true);
     const bool committed = cursor_ && Check(cursor_->commit(), __LINE__);
     EndRun();
     return committed;
+}
+
+bool _pxClass::CancelChanges() {
+    if (!inChanges_)
+        return false;
+    inChanges_ = false;
+    if (sqlFlag_) {
+        SqlEndChanges(false);
+        return true;
+    }
+    const bool undone = cursor_ && Check(cursor_->rollback(), __LINE__);
+    EndRun();
+    return undone;
 }
 
 // A table the run opened is closed again; the run's own result stays the answer.

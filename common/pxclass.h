@@ -77,14 +77,21 @@ public:
     // answering false writes nothing. False when the row is missing.
     bool Modify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
-    // A run of changes (Insert, Update, Modify, Delete) as one write transaction on a table
-    // file: one sync when EndChanges commits instead of one per change, and other programs
-    // see all of the run or none of it (a writer waits for its end). The table stays open
-    // meanwhile, as after OpenAndLock. Replace fails inside a run. A run not ended when the
-    // table object goes is undone. On the SQL server each change stays its own statement.
+    // A run of changes (Insert, Update, Modify, Delete) as one write transaction: one sync
+    // when EndChanges commits instead of one per change, and other programs see all of the
+    // run or none of it (a writer waits for its end). A change refused inside the run (a key
+    // that exists) fails alone, as outside one; the run goes on.
+    // On a table file the table stays open meanwhile, as after OpenAndLock; Replace and
+    // ChangeFieldValue fail inside a run; a run not ended when the table object goes is
+    // undone. On the SQL server the run is a transaction on the program's main connection:
+    // one run at a time in the program, and every change made on it meanwhile, to any table,
+    // belongs to it.
     bool BeginChanges();
     // Commits the run; false when it could not, and then none of it is kept.
     bool EndChanges();
+    // Undoes the run: none of it is kept.
+    bool CancelChanges();
+    bool InChanges() const { return inChanges_; }
     long RecordCount();
 
     // Field-value lists.
@@ -182,7 +189,8 @@ private:
     bool SqlUpdate(pxRecord &record);
     bool SqlModify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
     bool SqlWriteRow(orvessa::sql::Connection &main, pxRecord &record);
-    bool SqlEndWrite(orvessa::sql::Connection &main, bool written);
+    bool SqlBeginChanges();
+    bool SqlEndChanges(bool keep);
     bool SqlChangeFieldValue(int i, const char *oldText, const char *newText);
     long SqlRecordCount();
     bool SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions);

@@ -7,6 +7,7 @@
 #include "platform/msgbox/msgbox.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 using namespace orvessa;
@@ -210,6 +211,11 @@ bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord) {
 bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText) {
     if (sqlFlag_)
         return SqlChangeFieldValue(i, oldText, newText);
+    if (inChanges_) {
+        // The change runs on a handle of its own, which would wait for the run's own lock.
+        std::fprintf(stderr, "pxclass: ChangeFieldValue on %s refused inside a run of changes\n", tableName_.c_str());
+        return false;
+    }
     if (!Open(0))
         return false;
     bool ran = true;

@@ -201,6 +201,52 @@ std::string DisplayText(const std::string &value, char type) {
     return text.substr(0, Utf8CutPoint(text, kValueMax));
 }
 
+// A write of several statements as one: a transaction of its own, or within a run of changes
+// (a transaction already open on the connection) a savepoint, so that a refused statement
+// undoes this write alone and the run goes on, as on a table file.
+class SqlWriteScope {
+public:
+    explicit SqlWriteScope(sql::Connection &main) : main_(main), nested_(main.inTransaction()) {
+        begun_ = main_.execute(nested_ ? "SAVEPOINT px_write" : "BEGIN") >= 0;
+    }
+    ~SqlWriteScope() { End(false); }
+    SqlWriteScope(const SqlWriteScope &) = delete;
+    SqlWriteScope &operator=(const SqlWriteScope &) = delete;
+
+    bool Begun() const { return begun_; }
+    // Keeps the writes (true when they were kept) or undoes them.
+    bool End(bool keep) {
+        if (!begun_)
+            return false;
+        begun_ = false;
+        if (keep && main_.execute(nested_ ? "RELEASE SAVEPOINT px_write" : "COMMIT") >= 0)
+            return true;
+        if (main_.alive()) {
+            main_.execute(nested_ ? "ROLLBACK TO SAVEPOINT px_write" : "ROLLBACK");
+            if (nested_)
+                main_.execute("RELEASE SAVEPOINT px_write");
+        }
+        return false;
+    }
+
+private:
+    sql::Connection &main_;
+    bool nested_;
+    bool begun_ = false;
+};
+
+// One writing statement: as it is, or within a run of changes behind a savepoint (a refused
+// statement would otherwise spoil the whole run). The rows it touched, or -1.
+long long ExecuteWrite(sql::Connection &main, const std::string &text, const std::vector<Value> &params) {
+    if (!main.inTransaction())
+        return main.execute(text, params);
+    SqlWriteScope scope(main);
+    if (!scope.Begun())
+        return -1;
+    const long long touched = main.execute(text, params);
+    return scope.End(touched >= 0) ? touched : -1;
+}
+
 } // namespace
 
 // ---- connections ----
@@ -210,6 +256,31 @@ sql::Connection *_pxClass::MainConnection(const char *operation) const {
     if (!main)
         std::fprintf(stderr, "pxclass: %s on %s: no connection to the SQL server\n", operation, tableName_.c_str());
     return main;
+}
+
+// ---- runs of changes ----
+
+// A run is a transaction on the main connection, so one run at a time in the program.
+bool _pxClass::SqlBeginChanges() {
+    sql::Connection *main = MainConnection("BeginChanges");
+    if (!main)
+        return false;
+    if (main->inTransaction()) {
+        std::fprintf(stderr, "pxclass: BeginChanges on %s: another run of changes is open\n", tableName_.c_str());
+        return false;
+    }
+    return main->execute("BEGIN") >= 0;
+}
+
+bool _pxClass::SqlEndChanges(bool keep) {
+    sql::Connection *main = MainConnection("EndChanges");
+    if (!main || !main->inTransaction())
+        return false; // the link broke: the server has undone the run
+    if (keep && !main->transactionFailed() && main->execute("COMMIT") >= 0)
+        return true;
+    if (main->alive())
+        main->execute("ROLLBACK");
+    return false;
 }
 
 // ---- creation ----
@@ -244,10 +315,9 @@ bool _pxClass::SqlCreate() {
     for (int i = 0; i < KeyIndexes; ++i)
         index << (i ? ", " : "") << index.Column(i);
     index << ")";
-    const bool made = main->execute("BEGIN") >= 0 && main->execute(create.Text()) >= 0 &&
-                      (KeyIndexes <= 0 || main->execute(index.Text()) >= 0) && main->execute("COMMIT") >= 0;
-    if (!made && main->alive())
-        main->execute("ROLLBACK");
+    SqlWriteScope scope(*main);
+    const bool made = scope.End(scope.Begun() && main->execute(create.Text()) >= 0 &&
+                                (KeyIndexes <= 0 || main->execute(index.Text()) >= 0));
     // The answer is whether the table is there now (another program may have made it
     // meanwhile); a refused creation is a failure, not the success the original always gave.
     return made || exists();
@@ -289,7 +359,7 @@ bool _pxClass::SqlInsert(pxRecord &record) {
         insert << (i ? ", " : "") << insert.Param(std::move(value));
     }
     insert << ")";
-    if (main->execute(insert.Text(), insert.Params()) != 1)
+    if (ExecuteWrite(*main, insert.Text(), insert.Params()) != 1)
         return false;
     NoteRead(record);
     return true;
@@ -302,27 +372,23 @@ bool _pxClass::SqlDelete(pxRecord &record) {
     pxSqlStatement remove(*this);
     remove << "DELETE FROM " << remove.Table() << " WHERE ";
     // Only a row that was there and is gone now is a delete.
-    return remove.AppendKeyCondition(record, KeyIndexes) && main->execute(remove.Text(), remove.Params()) > 0;
+    return remove.AppendKeyCondition(record, KeyIndexes) && ExecuteWrite(*main, remove.Text(), remove.Params()) > 0;
 }
 
 // The old row goes and the new one comes in one transaction, so a failed insert leaves the
 // old row in place.
 bool _pxClass::SqlReplace(pxRecord &oldRecord, pxRecord &newRecord) {
     sql::Connection *main = MainConnection("Replace");
-    if (!main || main->execute("BEGIN") < 0)
+    if (!main)
+        return false;
+    SqlWriteScope scope(*main);
+    if (!scope.Begun())
         return false;
     pxSqlStatement remove(*this);
     remove << "DELETE FROM " << remove.Table() << " WHERE ";
-    if (remove.AppendKeyCondition(oldRecord, KeyIndexes) && main->execute(remove.Text(), remove.Params()) < 0) {
-        if (main->alive())
-            main->execute("ROLLBACK");
+    if (remove.AppendKeyCondition(oldRecord, KeyIndexes) && main->execute(remove.Text(), remove.Params()) < 0)
         return false;
-    }
-    if (SqlInsert(newRecord))
-        return main->execute("COMMIT") >= 0;
-    if (main->alive())
-        main->execute("ROLLBACK");
-    return false;
+    return scope.End(SqlInsert(newRecord));
 }
 
 bool _pxClass::SqlWriteRow(sql::Connection &main, pxRecord &record) {
@@ -336,7 +402,7 @@ bool _pxClass::SqlWriteRow(sql::Connection &main, pxRecord &record) {
     }
     update << " WHERE ";
     // Only a row that is there is written: a key that matches nothing is a failed update.
-    const bool written = update.AppendKeyCondition(record, KeyIndexes) && main.execute(update.Text(), update.Params()) > 0;
+    const bool written = update.AppendKeyCondition(record, KeyIndexes) && ExecuteWrite(main, update.Text(), update.Params()) > 0;
     if (!written && lastResult_ == 0)
         lastResult_ = dbengine::kRowNotFound;
     return written;
@@ -363,14 +429,6 @@ int LockRow(sql::Connection &main, const _pxClass &table, pxSqlStatement &select
 
 } // namespace
 
-bool _pxClass::SqlEndWrite(sql::Connection &main, bool written) {
-    if (written && main.execute("COMMIT") >= 0)
-        return true;
-    if (main.alive())
-        main.execute("ROLLBACK");
-    return false;
-}
-
 bool _pxClass::SqlUpdate(pxRecord &record) {
     lastResult_ = 0;
     sql::Connection *main = MainConnection("Update");
@@ -383,14 +441,15 @@ bool _pxClass::SqlUpdate(pxRecord &record) {
         return written;
     }
     // The row as the table holds it now, locked until the write, against the row as read.
-    if (main->execute("BEGIN") < 0)
+    SqlWriteScope scope(*main);
+    if (!scope.Begun())
         return false;
     pxScratchRecord current(record);
     pxSqlStatement select(*this);
     const int found = LockRow(*main, *this, select, record, current);
     if (found == 0)
         lastResult_ = dbengine::kRowNotFound;
-    const bool written = SqlEndWrite(*main, found > 0 && SameAsRead(current, record) && SqlWriteRow(*main, record));
+    const bool written = scope.End(found > 0 && SameAsRead(current, record) && SqlWriteRow(*main, record));
     if (written)
         NoteRead(record);
     return written;
@@ -399,7 +458,10 @@ bool _pxClass::SqlUpdate(pxRecord &record) {
 bool _pxClass::SqlModify(pxRecord &record, const std::function<bool(pxRecord &)> &change) {
     lastResult_ = 0;
     sql::Connection *main = MainConnection("Modify");
-    if (!main || main->execute("BEGIN") < 0)
+    if (!main)
+        return false;
+    SqlWriteScope scope(*main);
+    if (!scope.Begun())
         return false;
     pxSqlStatement select(*this);
     const int found = LockRow(*main, *this, select, record, record);
@@ -407,8 +469,7 @@ bool _pxClass::SqlModify(pxRecord &record, const std::function<bool(pxRecord &)>
         lastResult_ = dbengine::kRowNotFound;
     if (found > 0)
         NoteRead(record);
-    const bool written = SqlEndWrite(
-        *main, found > 0 && change(record) && ConfirmNotBlank(record) && SqlWriteRow(*main, record));
+    const bool written = scope.End(found > 0 && change(record) && ConfirmNotBlank(record) && SqlWriteRow(*main, record));
     if (written)
         NoteRead(record);
     return written;
@@ -428,7 +489,7 @@ bool _pxClass::SqlChangeFieldValue(int i, const char *oldText, const char *newTe
     pxSqlStatement change(*this);
     change << "UPDATE " << change.Table() << " SET " << change.Column(i) << " = " << change.Param(newValue)
            << " WHERE " << change.Column(i) << " = " << change.Param(WithoutTrailingBlanks(oldText ? oldText : ""));
-    return main->execute(change.Text(), change.Params()) >= 0;
+    return ExecuteWrite(*main, change.Text(), change.Params()) >= 0;
 }
 
 long _pxClass::SqlRecordCount() {

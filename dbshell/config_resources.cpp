@@ -63,6 +63,16 @@ ui::DialogResource cardDuplicateDialog() {
             }};
 }
 
+// The progress of a door-card update or a card deletion: the count text over the meter.
+ui::DialogResource cardProgressDialog() {
+    return {710,
+            "Updating Database...",
+            {
+                {228, ControlKind::Text, "", ui::StyleCentred, 0, 260, 60},
+                {227, ControlKind::Placeholder, "", ui::StyleNone, 0, 260, 22},
+            }};
+}
+
 } // namespace
 
 void RegisterConfigResources() {
@@ -73,6 +83,7 @@ void RegisterConfigResources() {
         ui::registerDialogResource(listDialog());
         ui::registerDialogResource(listDialogWithSelectors());
         ui::registerDialogResource(cardDuplicateDialog());
+        ui::registerDialogResource(cardProgressDialog());
     });
 }
 

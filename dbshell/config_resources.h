@@ -1,8 +1,8 @@
 #pragma once
 // What both configuration programs share of their resources: the messages 400-999 grouped by
 // object kind (each group's first string its caption), the titles of the editors and lists
-// (1000 above their title ids), the list dialogs 202 and 203, the card duplication dialog 231
-// and the pictures of the list dialogs' buttons and titles. A program registers its own
+// (1000 above their title ids), the list dialogs 202 and 203, the card duplication dialog 231,
+// the door-card progress dialog 710 and the pictures of the list dialogs' buttons and titles. A program registers its own
 // resources first; these fill in what it left out.
 namespace orvessa {
 

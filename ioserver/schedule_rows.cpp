@@ -93,27 +93,7 @@ std::string IntervalDays(const pxTimeIntervalRecord &interval) {
     return days;
 }
 
-bool ResetDoorCardFlags(int door) {
-    pxDoorCard table(door);
-    if (table.ChangeFieldValue(pxDoorCardRecord::Index("Flags"), "I", "F"))
-        return true;
-    // One statement fails as a whole when a card is there both loaded and to load: row by row,
-    // the loaded row of such a card goes and the one to load stays.
-    const pxConditions loaded{{pxDoorCardRecord::Index("Flags"), "I"}};
-    std::vector<pxDoorCardRecord> rows;
-    pxDoorCardRecord read;
-    for (bool found = table.SelectWhere(read, loaded); found; found = table.SelectNext(read, loaded))
-        rows.push_back(read);
-    table.SelectEnd();
-    bool reset = true;
-    for (pxDoorCardRecord &row : rows) {
-        pxDoorCardRecord again(row);
-        again.SetText("Flags", "F");
-        pxDoorCardRecord existing(again);
-        reset = (table.Find(existing) ? table.Delete(row) : table.Replace(row, again)) && reset;
-    }
-    return reset;
-}
+bool ResetDoorCardFlags(int door) { return pxDoorCard(door).ChangeFlags("I", "F"); }
 
 ApmZones::ApmZones(const std::string &apm, const std::string &network) {
     for (const pxAPMZoneRecord &row : ApmZoneRows(apm, network)) {

@@ -5,8 +5,11 @@
 #include "platform/paths/paths.h"
 #include "tables/card_table_names.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 // ---- pxDoorCard ----
 
@@ -19,6 +22,29 @@ void pxDoorCard::SetDoor(int door, const char *folder) {
     const std::string name = orvessa::DoorTableName(door);
     SetTableFile(orvessa::paths::joinPath(dir, name + ".db"), name);
     door_ = door;
+}
+
+bool pxDoorCard::ChangeFlags(const char *from, const char *to) {
+    if (!from || !to)
+        return false;
+    const int flags = pxDoorCardRecord::Index("Flags");
+    if (pxClass::ChangeFieldValue(flags, from, to))
+        return true;
+    // Row by row: the row of a card flagged both ways goes, the others change.
+    const pxConditions flagged{{flags, from}};
+    std::vector<pxDoorCardRecord> rows;
+    pxDoorCardRecord read;
+    for (bool found = SelectWhere(read, flagged); found; found = SelectNext(read, flagged))
+        rows.push_back(read);
+    SelectEnd();
+    bool changed = true;
+    for (pxDoorCardRecord &row : rows) {
+        pxDoorCardRecord again(row);
+        again.SetText("Flags", to);
+        pxDoorCardRecord existing(again);
+        changed = (Find(existing) ? Delete(row) : Replace(row, again)) && changed;
+    }
+    return changed;
 }
 
 pxDoorCardRecord::pxDoorCardRecord(const pxAPCardRecord &row) {
@@ -36,33 +62,49 @@ pxAPCard::pxAPCard(const char *folder, bool checkSwitch) : pxTableOf(folder) {
 pxAPCard::~pxAPCard() { pxAPCard::CloseAll(); }
 
 bool pxAPCard::CloseAll() {
-    for (auto &slot : slots_) {
-        if (!slot)
-            break;
-        slot->UnlockAndClose();
-        slot.reset();
-    }
+    EndDoorChanges();
+    for (int slot = 0; slot < cachedDoors && slots_[slot]; ++slot)
+        CloseSlot(slot);
     return true;
 }
 
+void pxAPCard::CloseSlot(int slot) {
+    if (slots_[slot].get() == grouped_)
+        EndDoorChanges();
+    slots_[slot]->UnlockAndClose();
+    slots_[slot].reset();
+}
+
 pxDoorCard *pxAPCard::OpenDoorTable(int slot, int door) {
-    slots_[slot] = std::make_unique<pxDoorCard>(door);
+    const std::string folder = pxFolderOf(FullPath());
+    slots_[slot] = std::make_unique<pxDoorCard>(door, folder.c_str());
     slots_[slot]->Create();
     slots_[slot]->OpenAndLock();
+    lastUse_[slot] = ++uses_;
+    lastSlot_ = slot;
     return slots_[slot].get();
 }
 
 pxDoorCard *pxAPCard::GetDoorTable(int door) {
+    // Runs write door after door: the table of the last call first.
+    if (slots_[lastSlot_] && slots_[lastSlot_]->Door() == door) {
+        lastUse_[lastSlot_] = ++uses_;
+        return slots_[lastSlot_].get();
+    }
     int slot = 0;
     for (; slot < cachedDoors && slots_[slot]; ++slot)
-        if (slots_[slot]->Door() == door)
+        if (slots_[slot]->Door() == door) {
+            lastUse_[slot] = ++uses_;
+            lastSlot_ = slot;
             return slots_[slot].get();
+        }
     if (slot < cachedDoors)
         return OpenDoorTable(slot, door);
-    // Every slot is taken: the doors beyond the first 99 share the last one.
-    slots_[cachedDoors - 1]->UnlockAndClose();
-    slots_[cachedDoors - 1].reset();
-    return OpenDoorTable(cachedDoors - 1, door);
+    // Every slot is taken: the table used longest ago makes room. Runs that visit each door
+    // once keep reopening nothing; the last slot alone would reopen a table per door.
+    const int oldest = static_cast<int>(std::min_element(lastUse_.begin(), lastUse_.end()) - lastUse_.begin());
+    CloseSlot(oldest);
+    return OpenDoorTable(oldest, door);
 }
 
 pxDoorCard *pxAPCard::DoorTableOf(const pxAPCardRecord &row, const char *operation) {
@@ -75,16 +117,53 @@ pxDoorCard *pxAPCard::DoorTableOf(const pxAPCardRecord &row, const char *operati
     return GetDoorTable(*door);
 }
 
-// The door table's own lookup matches its two keys; the intervals must match as well.
+pxDoorCard *pxAPCard::WriteTableOf(const pxAPCardRecord &row, const char *operation) {
+    pxDoorCard *table = DoorTableOf(row, operation);
+    if (!table || !grouping_)
+        return table;
+    if (failedDoors_.count(table->Door()))
+        return nullptr;
+    if (table == grouped_)
+        return table;
+    EndDoorChanges();
+    if (!table->BeginChanges()) {
+        GroupFailed(*table);
+        return nullptr;
+    }
+    grouped_ = table;
+    return table;
+}
+
+bool pxAPCard::EndDoorChanges() {
+    pxDoorCard *table = std::exchange(grouped_, nullptr);
+    if (!table || table->EndChanges())
+        return true;
+    GroupFailed(*table);
+    return false;
+}
+
+// What the group held is undone (a commit that fails takes nothing with it); the door is left
+// alone for the rest of this object's life rather than have each later write wait and fail.
+void pxAPCard::GroupFailed(pxDoorCard &table) {
+    failedDoors_.insert(table.Door());
+    const std::string text = "The card changes for " + table.TableName() + " could not be saved and were undone.";
+    std::fprintf(stderr, "pxAPCard: %s\n", text.c_str());
+    orvessa::msgbox::showMessage(text, "Card Update Error");
+}
+
+// The door table's own lookup matches its two keys; the intervals must match as well. A box
+// waits for the operator: the open group is kept first, so no other program waits meanwhile.
 void pxAPCard::ReportIfNot(bool wantPresent, pxDoorCard &table, pxDoorCardRecord &row, const char *message) {
     pxDoorCardRecord found(row);
     const bool present = table.pxClass::FindByKeys(found, 2) && found.Number("Intervals") == row.Number("Intervals");
-    if (present != wantPresent)
-        orvessa::msgbox::showMessage(message + table.TableName(), "Card Update Error");
+    if (present == wantPresent)
+        return;
+    EndDoorChanges();
+    orvessa::msgbox::showMessage(message + table.TableName(), "Card Update Error");
 }
 
 bool pxAPCard::Delete(pxAPCardRecord &row) {
-    pxDoorCard *table = DoorTableOf(row, "Delete");
+    pxDoorCard *table = WriteTableOf(row, "Delete");
     if (!table)
         return false;
     pxDoorCardRecord doorRow(row);
@@ -95,7 +174,7 @@ bool pxAPCard::Delete(pxAPCardRecord &row) {
 }
 
 bool pxAPCard::Insert(pxAPCardRecord &row) {
-    pxDoorCard *table = DoorTableOf(row, "Insert");
+    pxDoorCard *table = WriteTableOf(row, "Insert");
     if (!table)
         return false;
     pxDoorCardRecord doorRow(row);
@@ -120,7 +199,13 @@ bool pxAPCard::FindByKeys(pxAPCardRecord &row, int keyCount) {
     return found;
 }
 
+// One statement, whole or not at all by itself: it goes outside any group.
 bool pxAPCard::ChangeFieldValue(pxAPCardRecord &row, int field, const char *oldText, const char *newText) {
     pxDoorCard *table = DoorTableOf(row, "ChangeFieldValue");
-    return table && table->pxClass::ChangeFieldValue(field, oldText, newText);
+    if (!table || failedDoors_.count(table->Door()))
+        return false;
+    EndDoorChanges();
+    if (field == pxDoorCardRecord::Index("Flags"))
+        return table->ChangeFlags(oldText, newText);
+    return table->pxClass::ChangeFieldValue(field, oldText, newText);
 }

@@ -183,6 +183,12 @@ bool Connection::reconnect() { return connect(); }
 
 bool Connection::alive() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+bool Connection::inTransaction() const {
+    return alive() && PQtransactionStatus(conn_) != PQTRANS_IDLE && PQtransactionStatus(conn_) != PQTRANS_UNKNOWN;
+}
+
+bool Connection::transactionFailed() const { return alive() && PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+
 // A link the server closed while it sat idle (a restart, an administrator's shutdown) shows as
 // pending input or end of file on its socket; reading it tells libpq the link is gone, and the
 // link is opened again. Not in the middle of a transaction: its first statements are gone

@@ -79,6 +79,10 @@ public:
 
     // True while the server is reachable as far as the last call knows.
     bool alive() const;
+    // A transaction is open on the connection (BEGIN given, no COMMIT or ROLLBACK yet), and
+    // whether a refused statement has spoilt it, so that only ROLLBACK is left.
+    bool inTransaction() const;
+    bool transactionFailed() const;
     // Closes and opens again with the same login (after the server came back).
     bool reconnect();
 

@@ -1,5 +1,5 @@
-// A run of changes: on a table file one write transaction from BeginChanges to EndChanges,
-// so other programs see all of it or none of it; on the SQL server each change as always.
+// A run of changes: one write transaction from BeginChanges to EndChanges, so other programs
+// see all of it or none of it; on a table file and on the SQL server alike.
 #include "px_fixture.h"
 
 #include <sys/wait.h>
@@ -50,9 +50,9 @@ protected:
 
 class ChangesTest : public ChangesFixture<TableLayerTest> {};
 PX_ON_BOTH_ENGINES(ChangesTest);
-// What other programs see of a run: table files only (on the SQL server each change is its
-// own statement).
+// A killed program, a table object gone: table files.
 class FileChangesTest : public ChangesFixture<EngineTableTest> {};
+class SqlChangesTest : public ChangesFixture<SqlTableTest> {};
 
 constexpr const char *kBefore = "Ctr/A=1/0 Dock/B=5/1 Gate/C=9/2 ";
 constexpr const char *kAfter = "Ctr/A=11/0 Dock/B=5/7 Yard/D=2/3 ";
@@ -70,8 +70,9 @@ TEST_P(ChangesTest, EveryChangeOfARunIsKept) {
     EXPECT_EQ(rows(door), kAfter);
 }
 
-// Another program reading the table file sees the table as it was until the run ends.
-TEST_F(FileChangesTest, AnotherProgramSeesAllOfTheRunOrNone) {
+// Another reader (another program, or on the SQL server another connection) sees the table as
+// it was until the run ends.
+TEST_P(ChangesTest, AnotherProgramSeesAllOfTheRunOrNone) {
     ASSERT_TRUE(door.BeginChanges());
     changeEverything(door);
     pxDoor other;
@@ -125,4 +126,56 @@ TEST_P(ChangesTest, ARunKeepsAnOpenAndLockedTableSo) {
     }
     EXPECT_TRUE(door.UnlockAndClose());
     EXPECT_EQ(rows(door), kAfter);
+}
+
+TEST_P(ChangesTest, ACancelledRunKeepsNothing) {
+    ASSERT_TRUE(door.BeginChanges());
+    changeEverything(door);
+    EXPECT_TRUE(door.CancelChanges());
+    EXPECT_FALSE(door.InChanges());
+    EXPECT_EQ(rows(door), kBefore);
+    EXPECT_FALSE(door.CancelChanges()) << "no run is open";
+}
+
+// A key that exists refuses that insert alone: the run's other changes are kept, and the run
+// takes further changes.
+TEST_P(ChangesTest, ARefusedChangeLeavesTheRunGoing) {
+    ASSERT_TRUE(door.BeginChanges());
+    pxDoorRecord added("Yard", "D", 2, 3, "F"), again("Ctr", "A", 7, 7, "F"), later("Zone", "E", 4, 4, "F");
+    EXPECT_TRUE(door.Insert(added));
+    EXPECT_FALSE(door.Insert(again));
+    EXPECT_TRUE(door.Insert(later));
+    pxDoorRecord gone("Gate", "C");
+    EXPECT_TRUE(door.Delete(gone));
+    ASSERT_TRUE(door.EndChanges());
+    EXPECT_EQ(rows(door), "Ctr/A=1/0 Dock/B=5/1 Yard/D=2/3 Zone/E=4/4 ");
+}
+
+// On a table file the change runs on a handle of its own, which would wait for the run's lock:
+// refused at once. On the SQL server it joins the run.
+TEST_P(ChangesTest, AFieldValueChangeInsideARun) {
+    ASSERT_TRUE(door.BeginChanges());
+    EXPECT_EQ(door.ChangeFieldValue(4, "F", "G"), sql());
+    ASSERT_TRUE(door.EndChanges());
+    pxDoorRecord row("Ctr", "A");
+    ASSERT_TRUE(door.Find(row));
+    EXPECT_EQ(std::string(row.Flags), sql() ? "G" : "F");
+}
+
+// The run is the main connection's transaction: one at a time in the program, and a table
+// object that goes with its run open takes the run with it.
+TEST_F(SqlChangesTest, OneRunAtATimeOnTheConnection) {
+    pxDoor other;
+    ASSERT_TRUE(door.BeginChanges());
+    EXPECT_FALSE(other.BeginChanges());
+    ASSERT_TRUE(door.EndChanges());
+    {
+        pxDoor mine;
+        ASSERT_TRUE(mine.BeginChanges());
+        pxDoorRecord added("Yard", "D", 2, 3, "F");
+        EXPECT_TRUE(mine.Insert(added));
+    }
+    EXPECT_EQ(rows(door), kBefore);
+    EXPECT_TRUE(other.BeginChanges()) << "the connection is free again";
+    EXPECT_TRUE(other.EndChanges());
 }

@@ -2,9 +2,11 @@
 #include "platform/msgbox/msgbox.h"
 #include "tables/card_lists.h"
 #include "tables/door_cards.h"
+#include "platform/dbengine/dbengine.h"
 #include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <set>
@@ -60,8 +62,9 @@ TEST_F(CardTables, DoorTablesByNumber) {
     EXPECT_EQ(pxDoorCard(nullptr).TableName(), "doorcard");
 }
 
-// Beyond the 100 cached door tables the last slot is shared, and no door loses its rows.
-TEST_F(CardTables, MoreThanNinetyNineDoors) {
+// Beyond the 100 cached door tables the one used longest ago makes room, and no door loses
+// its rows.
+TEST_F(CardTables, MoreThanOneHundredDoors) {
     pxAPCard cards;
     std::vector<pxDoorCard *> tables;
     for (int door = 1; door <= 100; ++door) {
@@ -70,23 +73,23 @@ TEST_F(CardTables, MoreThanNinetyNineDoors) {
         tables.push_back(cards.GetDoorTable(door));
     }
     EXPECT_EQ(std::set<pxDoorCard *>(tables.begin(), tables.end()).size(), 100u);
+    EXPECT_EQ(cards.GetDoorTable(1), tables[0]) << "door 1 is used again: door 2 is now the oldest";
     auto row101 = cardRow("101", "1000", "F", 101);
     ASSERT_TRUE(cards.Insert(row101));
-    pxDoorCard *last = cards.GetDoorTable(101);
-    EXPECT_EQ(last->Door(), 101);
-    EXPECT_EQ(cards.GetDoorTable(1), tables[0]) << "the door of slot 0 keeps its open table";
-    EXPECT_TRUE(tables[0]->IsOpen());
-    auto row100 = cardRow("100", "2000");
-    ASSERT_TRUE(cards.Insert(row100)) << "door 100 comes back into the last slot";
-    EXPECT_EQ(cards.GetDoorTable(100)->Door(), 100);
+    EXPECT_EQ(cards.GetDoorTable(101)->Door(), 101);
+    EXPECT_EQ(cards.GetDoorTable(1), tables[0]) << "door 1 keeps its open table";
+    EXPECT_EQ(cards.GetDoorTable(100), tables[99]) << "door 100 keeps its open table";
+    auto row2 = cardRow("2", "2000");
+    ASSERT_TRUE(cards.Insert(row2)) << "door 2 comes back in the place of the oldest";
+    EXPECT_EQ(cards.GetDoorTable(1), tables[0]);
     auto again = cardRow("101", "1000");
-    ASSERT_TRUE(cards.FindByKeys(again, 3)) << "door 101's row survived the slot's reuse";
+    ASSERT_TRUE(cards.FindByKeys(again, 3));
     EXPECT_EQ(again.Intervals(), 101);
 
     cards.CloseAll();
     for (int door = 1; door <= 101; ++door) {
         pxDoorCard table(door);
-        EXPECT_EQ(table.RecordCount(), door == 100 ? 2 : 1) << door;
+        EXPECT_EQ(table.RecordCount(), door == 2 ? 2 : 1) << door;
     }
     pxDoorCard *reopened = cards.GetDoorTable(1);
     EXPECT_TRUE(reopened->IsOpen());
@@ -169,4 +172,145 @@ TEST_F(CardTables, AccessGroupCardListIsOneFile) {
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "AGC00012.db"));
     EXPECT_EQ(list.RecordCount(), 0);
     EXPECT_EQ(pxMultipleCard(7, "XY", nullptr).TableName(), "XY000007");
+}
+
+namespace {
+
+// Every row of a door's table as another program reads it: "flags:card/intervals", in key order.
+std::string storedRows(int door) {
+    std::string rows;
+    pxDoorCard table(door);
+    pxDoorCardRecord row;
+    for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
+        rows += std::string(rows.empty() ? "" : " ") + row.Text("Flags") + ":" + row.Text("Card") + "/" +
+                std::to_string(static_cast<int>(row.Number("Intervals")));
+    table.SelectEnd();
+    return rows;
+}
+
+// Another program's hold on a table file: a reader in the middle of a read (commits wait for
+// it) or a writer in the middle of a write (other writers wait for it).
+class OtherProgram {
+public:
+    OtherProgram(const std::filesystem::path &file, bool writing) {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_exec(db_, writing ? "BEGIN IMMEDIATE" : "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                     nullptr);
+    }
+    ~OtherProgram() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+class GroupedCardTables : public CardTables {
+protected:
+    GroupedCardTables() { dbengine::setBusyTimeout(std::chrono::milliseconds(300)); }
+    ~GroupedCardTables() override { dbengine::setBusyTimeout(std::chrono::milliseconds(10000)); }
+};
+
+} // namespace
+
+// One door's writes are one group: other programs see them when the writes move to another
+// door, when the group is ended, or when the tables close.
+TEST_F(GroupedCardTables, ADoorsWritesAreSeenWhole) {
+    pxAPCard cards;
+    cards.GroupWritesByDoor();
+    for (const char *card : {"1", "2"}) {
+        auto row = cardRow("12", card);
+        ASSERT_TRUE(cards.Insert(row));
+    }
+    auto gone = cardRow("12", "1");
+    ASSERT_TRUE(cards.Delete(gone));
+    EXPECT_EQ(storedRows(12), "");
+    auto elsewhere = cardRow("13", "3");
+    ASSERT_TRUE(cards.Insert(elsewhere));
+    EXPECT_EQ(storedRows(12), "F:2/0") << "the writes moved to door 13";
+    EXPECT_EQ(storedRows(13), "");
+    EXPECT_TRUE(cards.EndDoorChanges());
+    EXPECT_EQ(storedRows(13), "F:3/0");
+    auto last = cardRow("13", "4");
+    ASSERT_TRUE(cards.Insert(last));
+    cards.CloseAll();
+    EXPECT_EQ(storedRows(13), "F:3/0 F:4/0");
+    EXPECT_TRUE(messages.empty());
+}
+
+// A group that cannot be kept (another program reads the table past the busy time-out) is
+// undone and shown; the door takes no more writes from this object, the other doors do.
+TEST_F(GroupedCardTables, AGroupNotKeptIsUndoneAndShown) {
+    pxAPCard cards;
+    cards.GroupWritesByDoor();
+    auto first = cardRow("12", "1");
+    ASSERT_TRUE(cards.Insert(first));
+    {
+        OtherProgram reader(data / "dc00012.db", false);
+        EXPECT_FALSE(cards.EndDoorChanges());
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Card Update Error: The card changes for dc00012 could not be saved and were undone.");
+    EXPECT_EQ(storedRows(12), "");
+    EXPECT_EQ(cards.FailedDoors(), std::set<int>{12});
+    auto later = cardRow("12", "2");
+    EXPECT_FALSE(cards.Insert(later));
+    EXPECT_FALSE(cards.ChangeFieldValue(later, 0, "I", "F"));
+    auto other = cardRow("13", "2");
+    EXPECT_TRUE(cards.Insert(other));
+    cards.CloseAll();
+    EXPECT_EQ(storedRows(13), "F:2/0");
+    EXPECT_EQ(storedRows(12), "");
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// A group that cannot begin (another program writes the table past the busy time-out).
+TEST_F(GroupedCardTables, AGroupThatCannotBeginIsShown) {
+    pxAPCard cards;
+    cards.GroupWritesByDoor();
+    ASSERT_TRUE(cards.GetDoorTable(12)->IsOpen());
+    {
+        OtherProgram writer(data / "dc00012.db", true);
+        auto row = cardRow("12", "1");
+        EXPECT_FALSE(cards.Insert(row));
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Card Update Error: The card changes for dc00012 could not be saved and were undone.");
+    cards.CloseAll();
+    EXPECT_EQ(storedRows(12), "");
+}
+
+// A checked call's box waits for the operator: the group is kept before it, so the rows are
+// in the table (and no other program waits) while the box is up.
+TEST_F(GroupedCardTables, ABoxComesAfterTheGroupIsKept) {
+    useIni("[Database Prefs]\nCheck Database Calls=1\n");
+    pxAPCard cards;
+    cards.GroupWritesByDoor();
+    auto row = cardRow("12", "4711", "F", 1);
+    ASSERT_TRUE(cards.Insert(row));
+    std::string seenWithTheBox;
+    msgbox::setHandler([&](const std::string &text, const std::string &caption, msgbox::Style) {
+        messages.push_back(caption + ": " + text);
+        seenWithTheBox = storedRows(12);
+        return msgbox::Answer::ok;
+    });
+    auto clash = cardRow("12", "4711", "F", 2);
+    EXPECT_FALSE(cards.Insert(clash));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Card Update Error: pxDCCard Insert fail: dc00012");
+    EXPECT_EQ(seenWithTheBox, "F:4711/1");
+}
+
+// One statement cannot flag a card that has rows of both flags: such a card keeps the row
+// flagged to, and every other row changes.
+TEST_F(CardTables, FlagsChangeWhenACardHasBothFlags) {
+    pxAPCard cards;
+    for (auto row : {cardRow("12", "1", "I", 4), cardRow("12", "1", "D", 5), cardRow("12", "2", "I", 6),
+                     cardRow("12", "3", "F", 7)})
+        ASSERT_TRUE(cards.Insert(row));
+    auto door = cardRow("12", "");
+    EXPECT_TRUE(cards.ChangeFieldValue(door, 0, "I", "D"));
+    cards.CloseAll();
+    EXPECT_EQ(storedRows(12), "D:1/5 D:2/6 F:3/7");
 }
