@@ -1,5 +1,6 @@
 // Shows the card program's main frame as a person sees it and saves PNGs: the frame with an
-// operator logged on, its General menu open, the Database Preferences dialog, and the frame
+// operator logged on, its General menu open, the Database Preferences dialog, the holiday list
+// and editor (holiday_shots.cpp), and the frame
 // once the commander station's operator has logged off (nobody: the privilege-bound commands
 // and the Cards, Access Groups and Schedules pop-ups grey). The program runs on a private site
 // made for the purpose (an operator "ADMIN").
@@ -17,6 +18,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 #include "programs/lunmar/resources/lunmar_resources.h"
+#include "tools/lunmar-screenshots/holiday_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,6 +132,7 @@ int main(int argc, char **argv) {
             QTest::mouseClick(prefs.control<QPushButton>(ui::IdCancel), Qt::LeftButton);
         });
         frame->command(card::CmPreferences);
+        ok = SaveHolidayScreenshots(*frame, dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
