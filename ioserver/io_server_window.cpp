@@ -9,6 +9,7 @@
 #include "common/pxtables/pxtables.h"
 #include "custlib/general_options.h"
 #include "ioserver/command_intake.h"
+#include "ioserver/command_queue.h"
 #include "ioserver/event_sender.h"
 #include "ioserver/io_debug_window.h"
 #include "ioserver/io_server_services.h"
@@ -20,6 +21,7 @@
 #include "ioserver/server_notices.h"
 #include "ioserver/server_publisher.h"
 #include "ioserver/server_services.h"
+#include "ioserver/time_schedules.h"
 #include "platform/ini/ini.h"
 
 #include <QMdiArea>
@@ -60,6 +62,8 @@ IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
     manager_ = std::make_unique<pxManager>(kTitle);
     OpenTableSet();
     audit_ = std::make_unique<AuditTrail>();
+    queue_ = std::make_unique<CommandQueue>(*ServerTables.Scheduler);
+    schedules_ = std::make_unique<TimeScheduleCache>();
     LoadTimeSchedules();
 
     readSettings();
@@ -83,6 +87,7 @@ IOServerWindow::~IOServerWindow() {
     stopPublishing();
     SetIOServerServices(nullptr);
     audit_.reset();
+    queue_.reset();
     CloseTableSet();
     manager_.reset();
     SetDatabaseErrorChecker(nullptr);
@@ -143,6 +148,8 @@ void IOServerWindow::SetupWindow() {
         std::fprintf(stderr, "IOServer: no DDE application; nothing is published and the operator link stays down\n");
     }
     releaseStartRows();
+    // The networks' downloads and the schedules evaluate in the holiday mode of now.
+    CheckHolidays();
     CreatePorts();
     checkIntervalTimer_.Start(
         static_cast<std::uint32_t>(std::strtoul(ini::profileString(kTitle, "Check Interval", "60000").c_str(), nullptr, 10)));

@@ -22,10 +22,12 @@
 class AuditTrail;
 class DDEAdviseNotify;
 class pxManager;
+class pxSchedulerRecord;
 
 namespace orvessa {
 
 class CommandIntake;
+class CommandQueue;
 class EventSender;
 class IODebugWindow;
 class IONetwork;
@@ -36,6 +38,7 @@ class IOPublisher;
 class IOServerServices;
 class IOService;
 class ServerNotices;
+class TimeScheduleCache;
 class TrafficDisplay;
 class IOTransport;
 class PortWindow;
@@ -97,15 +100,22 @@ public:
     virtual void CmCloseServer();
     virtual void CmAbout();
 
-    // Parts of the server that come with the command, queue and schedule work; here they are
-    // the slots it plugs into.
+    // --- the deferred commands and the schedules (server_queue.cpp, server_schedules.cpp)
+    // With a network: purges the rows a connect of it does not keep. Then the queue in memory
+    // is read again from table "schduler". Asked during a queue check, it runs after the check.
     virtual void ReloadQueue(const std::string &network);
+    // Keeps a command that cannot run now; false when it was dropped (a disabled APM or
+    // point, a field too long for the queue, a table that refused it).
     virtual bool QueueCommand(const std::string &target, const NMessage &message);
+    // Runs the queued commands that are due; mode 1 runs only the network's. 1 when mode is 1
+    // and one of its rows was run.
     virtual int CheckQueue(std::uint64_t mode, const std::string &network);
     virtual void CheckNetworkSchedules();
     virtual void CheckHolidays();
     virtual void LoadTimeSchedules();
     virtual bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time);
+    const CommandQueue &Queue() const { return *queue_; }
+    TimeScheduleCache &Schedules() const { return *schedules_; }
     // One step of every Event Control Language module; true when one reached its end (the
     // module work then takes the ended ones out of its list).
     virtual bool StepModules();
@@ -213,6 +223,14 @@ private:
     // The network a port serves now under that name, or nullptr.
     IONetwork *ServingNetwork(const std::string &network) const;
     bool DispatchToIdlePort(const std::string &network, const NMessage &message);
+    enum class RowOutcome { Deferred, Finished, Ran, Failed };
+    RowOutcome checkQueuedRow(pxSchedulerRecord &row, std::uint64_t mode, const std::string &network,
+                              timedate::Seconds now);
+    RowOutcome runQueuedRow(pxSchedulerRecord &row);
+    void deferQueuedRow(const pxSchedulerRecord &row);
+    void reloadQueueNow(const std::string &network);
+    void restartSchedulerTimer(timedate::Seconds now);
+    void startSchedulerTimerIfStopped();
     void openMailBoxWindow();
 
     std::unique_ptr<pxManager> manager_;
@@ -228,6 +246,10 @@ private:
     TrafficDisplay *programTraffic_ = nullptr;
     DDEAdviseNotify *operatorLink_ = nullptr; // owned by the DDE application
 
+    std::unique_ptr<TimeScheduleCache> schedules_;
+    std::unique_ptr<CommandQueue> queue_;
+    bool checkingQueue_ = false;
+    std::vector<std::string> reloadsAfterCheck_; // asked during a queue check
     timedate::Seconds nextExecuteTime_ = 0;
     timedate::Seconds lastNetworkScheduleCheck_ = 0;
     long queueCheckInterval_ = 10000;

@@ -70,33 +70,7 @@ void IOServerWindow::dispatchMessage(const ServerMessage &message) {
     }
 }
 
-// --- the slots the command, queue and schedule work fills. Until then they do what a server
-// without that work does: nothing queued, nothing scheduled, only the built-in schedules.
-
-void IOServerWindow::ReloadQueue(const std::string &) {}
-
-bool IOServerWindow::QueueCommand(const std::string &target, const NMessage &message) {
-    std::fprintf(stderr, "IOServer: command %d for %s not queued: this build has no command queue\n", message.code,
-                 target.c_str());
-    return false;
-}
-
-int IOServerWindow::CheckQueue(std::uint64_t, const std::string &) {
-    // An empty queue stops the scheduler timer.
-    schedulerTimer_.Start(0);
-    nextExecuteTime_ = 0;
-    return 0;
-}
-
-void IOServerWindow::CheckNetworkSchedules() { lastNetworkScheduleCheck_ = timedate().GetSeconds(); }
-
-void IOServerWindow::CheckHolidays() {}
-
-void IOServerWindow::LoadTimeSchedules() {}
-
-bool IOServerWindow::IsTimeScheduleActive(const std::string &schedule, timedate::Seconds) {
-    return schedule == "<Always>";
-}
+// --- the slots of work still to come.
 
 bool IOServerWindow::StepModules() { return false; }
 

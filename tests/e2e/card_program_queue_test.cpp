@@ -2,56 +2,18 @@
 // the card program (its windows as the program makes them) leaves on the program's timer 1002
 // through its command sender, and the I/O server (zemtra as a process, the panel network on
 // the panel simulator, not connected) takes it: a command with priority for a network no port
-// serves connects that network, and the command itself goes on to the server's queue.
+// serves connects that network; the command waits in the server's queue until the network is up
+// and then runs.
 #include "common/pxtables/pxtables.h"
 #include "dbshell/dispatch_queue.h"
 #include "tests/card/shell/card_window_fixture.h"
-
-#include <QProcess>
-
-#include <csignal>
+#include "tests/e2e/e2e_program.h"
 
 namespace orvessa::test {
 namespace {
 
-constexpr int kStartMs = 10000;
 constexpr int kTakenMs = 60000;
 constexpr int kReaddcard = 66;
-
-class Process {
-public:
-    Process(const char *path, const QStringList &arguments) {
-        process_.setProgram(path);
-        process_.setArguments(arguments);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(kStartMs)) << path;
-    }
-    ~Process() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.kill();
-        process_.waitForFinished(kStartMs);
-    }
-    std::string firstLine() {
-        if (!process_.canReadLine() && !process_.waitForReadyRead(kStartMs))
-            return {};
-        return QString::fromLatin1(process_.readLine()).trimmed().toStdString();
-    }
-    const std::string &log() {
-        log_ += process_.readAllStandardError().toStdString();
-        return log_;
-    }
-    int stop() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process_.exitCode();
-    }
-
-private:
-    QProcess process_;
-    std::string log_;
-};
 
 class CardProgramToTheServer : public CardWindowTest {
 protected:
@@ -98,14 +60,25 @@ protected:
         row.SetText("Name", "Plant");
         return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
     }
+    // Whether the server's queue of deferred commands holds the command for the target.
+    static bool queued(const std::string &target, int code) {
+        pxManager manager("Access Control");
+        pxScheduler table;
+        pxSchedulerRecord row;
+        bool found = false;
+        for (bool more = table.SelectWhere(row); more && !found; more = table.SelectNext(row))
+            found = row.Text("Address") == target && row.Text("Command Code") == std::to_string(code);
+        table.SelectEnd();
+        return found;
+    }
 };
 
 TEST_F(CardProgramToTheServer, AReaddcardQueuedInTheCardProgramIsTakenByTheRealServer) {
-    Process panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
     const std::string line = panels.firstLine(); // "pty <device>"
     ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
     writeIni("[Ports]\nCOM1=" + line.substr(4) + "\n[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n");
-    Process server(ZEMTRA_PROGRAM, {"--headless"});
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
     ASSERT_TRUE(waitFor([&] { return server.log().find("running") != std::string::npos; }, kStartMs))
         << server.log();
     ASSERT_EQ(inUse(), "N") << "nothing connects the network but the command";
@@ -113,11 +86,14 @@ TEST_F(CardProgramToTheServer, AReaddcardQueuedInTheCardProgramIsTakenByTheRealS
     startLoggedOn("ADMIN");
     ProgramDispatchQueue()->Add("Plant@Gate@Front Door", kDoorKind, kReaddcard);
     ProgramDispatchQueue()->Commit();
-    EXPECT_TRUE(waitFor([&] { return server.log().find("command 66 for Plant@Gate@Front Door") != std::string::npos; },
-                        kTakenMs))
+    EXPECT_TRUE(waitFor([] { return queued("Plant@Gate@Front Door", kReaddcard); }, kTakenMs))
+        << "the server queued it for its network\n"
         << server.log();
     EXPECT_TRUE(waitFor([&] { return inUse() == "Y"; }, kTakenMs)) << "the command's priority connected it\n"
                                                                     << server.log();
+    EXPECT_TRUE(waitFor([] { return !queued("Plant@Gate@Front Door", kReaddcard); }, kTakenMs))
+        << "and it ran once the network was up\n"
+        << server.log();
     stop();
     EXPECT_EQ(server.stop(), 0) << server.log();
 }

@@ -11,7 +11,7 @@
 #include "dbshell/list_items.h"
 #include "hardware/network_edit.h"
 #include "platform/ui/test_hooks.h"
-#include "tests/e2e/program_process.h"
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/temp_site.h"
 
 #include <QPlainTextEdit>
@@ -23,7 +23,6 @@
 namespace orvessa::test {
 namespace {
 
-constexpr int kNetworkUpMs = 60000;
 constexpr int kInitializedMs = 30000;
 
 class NetworkReinitialize : public ::testing::Test {

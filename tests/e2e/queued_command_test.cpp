@@ -7,7 +7,7 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
-#include "tests/e2e/program_process.h"
+#include "tests/e2e/e2e_program.h"
 #include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,6 @@
 
 namespace orvessa::test {
 namespace {
-
-constexpr int kNetworkUpMs = 60000;
 
 class QueuedCommandToTheServer : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #pragma once
 // The server's main window with what the dispatch hands on recorded: every command it
-// dispatches, and the calls into the parts still to come (the queue of deferred commands and
-// the Event Control Language), which a test cannot see otherwise.
+// dispatches, and what it would hand to the queue of deferred commands (recorded in its place)
+// and to the Event Control Language, which a test cannot see otherwise.
 #include "ioserver/io_server_window.h"
 #include "server_fixture.h"
 

@@ -1,7 +1,6 @@
 #pragma once
-// A program of the suite run as a process for an end-to-end test: its first line on standard
-// output, its log (standard error) as read so far, a stop by SIGTERM; killed if it is still
-// there at the end.
+// The programs an end-to-end scenario runs: started for the test, stopped as a service manager
+// stops them (SIGTERM) or killed outright, and killed in any case when the test ends.
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 namespace orvessa::test {
 
 inline constexpr int kStartMs = 10000;
+inline constexpr int kNetworkUpMs = 60000;
 
 class Program {
 public:
@@ -38,11 +38,18 @@ public:
         log_ += process_.readAllStandardError().toStdString();
         return log_;
     }
+    // SIGTERM; the exit code once it ended by itself, else -1.
     int stop() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
         if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
             return -1;
         return process_.exitCode();
+    }
+    // SIGKILL, and waits until it is gone.
+    void kill() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(kStartMs);
+        log();
     }
 
 private:
