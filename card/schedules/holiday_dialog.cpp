@@ -171,7 +171,7 @@ void ListHolidayDialog::EditRecord(int mode) {
     CreateEditor(key_, mode);
     const int result = editor_->execute();
     editor_.reset();
-    if (result == ui::IdOk)
+    if (result == ui::IdOk && mode != EditDialog::ModeView)
         AfterEdit(mode, true);
 }
 

@@ -7,14 +7,13 @@
 #include "card/schedules/holiday_dialog.h"
 #include "common/pxtables/pxtables.h"
 #include "tests/card/shell/card_window_fixture.h"
-#include "tests/e2e/program_process.h"
+#include "tests/e2e/e2e_program.h"
 
 #include <QAbstractButton>
 
 namespace orvessa::test {
 namespace {
 
-constexpr int kNetworkUpMs = 60000;
 constexpr int kSentMs = 60000;
 
 class HolidaysToThePanel : public CardWindowTest {

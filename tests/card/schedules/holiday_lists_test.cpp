@@ -79,11 +79,11 @@ TEST_F(HolidayListsTest, RenamingAMirroredHolidayThroughEitherListRenamesItInBot
 
 // Mend: another station deleted the holiday after the lists were filled. Nothing is written (no
 // row made from the name alone), the lists show the table as it is, and the operator is told.
-TEST_F(HolidayListsTest, AMoveOrMirrorOfAHolidayAnotherStationDeletedWritesNothing) {
+TEST_F(HolidayListsTest, AChangeOfAHolidayAnotherStationDeletedWritesNothing) {
     addHoliday("Christmas", "Y", "N");
     addHoliday("Easter", "N", "Y");
     openList();
-    for (const int button : {D::MoveTo2Id, D::MirrorTo2Id}) {
+    for (const int button : {D::MoveTo2Id, D::MirrorTo2Id, D::Delete1Id}) {
         pxHolidayRecord gone;
         gone.SetText("Name", "Christmas");
         pxHoliday().Delete(gone);
@@ -91,10 +91,11 @@ TEST_F(HolidayListsTest, AMoveOrMirrorOfAHolidayAnotherStationDeletedWritesNothi
         list_->Box(1)->AddString("Christmas"); // what the list showed before
         select(1, "Christmas");
         ui::BoxRecorder boxes;
+        boxes.answers = {ui::AnswerYes}; // the delete's question
         press(button);
-        ASSERT_EQ(boxes.boxes.size(), 1u) << button;
-        EXPECT_EQ(boxes.boxes[0].text, "holiday record not found.");
-        EXPECT_EQ(boxes.boxes[0].caption, "Missing Data");
+        ASSERT_FALSE(boxes.boxes.empty()) << button;
+        EXPECT_EQ(boxes.boxes.back().text, "holiday record not found.") << button;
+        EXPECT_EQ(boxes.boxes.back().caption, "Missing Data");
         EXPECT_EQ(flags("Christmas"), "gone") << button;
         EXPECT_TRUE(rows(1).isEmpty()) << button;
         EXPECT_EQ(rows(2), QStringList({"Easter"})) << button;
