@@ -27,6 +27,14 @@ public:
     virtual bool ShowsAutomatically() const = 0;
     // Sends the acknowledge (or acknowledge-and-clear) request for the operator.
     virtual void RequestAckOrClear(const std::string &userId) = 0;
+
+    // The event manager acknowledged (clear false) or cleared the event at that row.
+    virtual void Acknowledge(int row, bool clear) = 0;
+    // The list still holds the event (an acknowledged event may stay, at its persistent
+    // priority).
+    virtual bool IsListed() const = 0;
+    // The event manager announced a changed comment: the event reads it again.
+    virtual void ReloadComment() = 0;
 };
 
 class ClientEventList {
@@ -41,6 +49,18 @@ public:
     // Starts loading the alerts kept in the tables (once, at the first timer tick).
     virtual void StartLoadingAlerts() = 0;
     virtual int ActiveAlarmLevel() const = 0;
+
+    // What the event manager's commands ask of the list.
+    // The listed event with that handle and its row; nullptr (row unchanged) when none.
+    virtual ClientEvent *FindByHandle(const std::string &handle, int &row) = 0;
+    // Sorts the row's event into place again and redraws it.
+    virtual void RefreshEventAt(int row) = 0;
+    // Takes the row out of the list and deletes its event.
+    virtual void DropEventAt(int row) = 0;
+    // A new event the event manager sends ("ab_add"): its handle and event text.
+    virtual void AddEventFromManager(const std::string &handle, const std::string &text) = 0;
+    // An event text that came alone in a datagram from the server's address.
+    virtual void AddEventFromDatagram(const std::string &text) = 0;
 };
 
 } // namespace orvessa::client

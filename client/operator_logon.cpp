@@ -5,6 +5,7 @@
 #include "client/client_menus.h"
 #include "client/zandrel_frame.h"
 #include "common/dde/dde_stations.h"
+#include "common/ex_command.h"
 #include "common/names.h"
 #include "common/pxtables/global_tables.h"
 #include "custlib/general_options.h"
@@ -69,7 +70,7 @@ void ZandrelWindow::CmLogon() {
     RestoreOperatorGeometry();
     if (ZandrelFrame *frame = Frame())
         frame->setMenu(ZandrelMenu());
-    TellEventManager("clientlogon");
+    TellEventManager(ExClientLogon);
     ApplyOperatorMenus();
     firstLogon_ = false;
 }
@@ -125,7 +126,7 @@ void ZandrelWindow::SetOperator(std::int32_t mask, const char *userId) {
 }
 
 void ZandrelWindow::CmLogoff() {
-    TellEventManager("clientlogoff");
+    TellEventManager(ExClientLogoff);
     operator_ = {};
     if (service_)
         service_->Operator()->OperatorChanged();
@@ -168,9 +169,5 @@ void ZandrelWindow::CloseChildDialogs() {
             dialog->reject();
     }
 }
-
-// The client commands to the event manager ("clientstart", "clientstop", "clientlogon" and
-// "clientlogoff", with the client name and the user id) go with the event-manager link.
-void ZandrelWindow::TellEventManager(const char *) {}
 
 } // namespace orvessa

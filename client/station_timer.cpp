@@ -53,10 +53,6 @@ void ZandrelWindow::StepAlertLoading() {
     }
 }
 
-// Reconnection, keep-alive and silence of the event-manager link: they come with the link.
-// False ends the tick.
-bool ZandrelWindow::StepServerLink() { return true; }
-
 // The event responses read since the last minute are read afresh: comes with the events.
 void ZandrelWindow::ClearResponseCache() {}
 

@@ -2,11 +2,14 @@
 #include "client/zandrel_window.h"
 
 #include "client/client_ids.h"
+#include "client/io_debug_window.h"
+#include "client/pipe_read_thread.h"
 #include "client/zandrel_frame.h"
 #include "common/auto_archive_prefs.h"
 #include "common/dde/dde_station_conversations.h"
 #include "common/dde/dde_stations.h"
 #include "common/event_prefs.h"
+#include "common/ex_command.h"
 #include "common/iodispatch.h"
 #include "common/names.h"
 #include "common/pxmanager.h"
@@ -68,7 +71,7 @@ ZandrelWindow::ZandrelWindow() : TAccessWindow(title()) {
 }
 
 ZandrelWindow::~ZandrelWindow() {
-    TellEventManager("clientstop");
+    TellEventManager(ExClientStop);
     killTimer(TimerId);
     if (eventConv_ && DDEApplication::Current())
         delete eventConv_;
@@ -77,6 +80,7 @@ ZandrelWindow::~ZandrelWindow() {
     CloseTables();
     if (globalTables_)
         DestroyGlobalTables();
+    StopEventManagerLink();
 }
 
 void ZandrelWindow::OpenTables() {
@@ -155,7 +159,10 @@ void ZandrelWindow::setupWindow() {
     listBox_->SetColumnWidths(widths);
     connect(listBox_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateEventButtons(); });
     connect(listBox_, &QAbstractItemView::doubleClicked, this, [this] { RunDoubleClickAction(); });
+    StartEventManagerLink();
+    CreateDebugWindows();
     alertLoadCountdown_ = 0;
+    StartPipeReader();
     setTimer(TimerId, 1000);
     seconds_ = timedate().Second();
     service_ = new ZandrelService(title());
@@ -164,7 +171,7 @@ void ZandrelWindow::setupWindow() {
     });
     dispatch_ = std::make_unique<IODispatch>();
     eventConv_ = new EvEventConv();
-    TellEventManager("clientstart");
+    TellEventManager(ExClientStart);
     CheckDiskSpace(0);
     badgePresent_ = BadgePresent();
     LoadAutoArchivePrefs();

@@ -6,13 +6,18 @@
 // geometry, the report link, menus and event buttons, and the preferences.
 #include "client/alert_sounds.h"
 #include "client/client_events.h"
+#include "client/ex_dispatch.h"
 #include "client/privileges.h"
 #include "client/report_link.h"
 #include "custlib/access_window.h"
+#include "common/ex_command_scanner.h"
 #include "custlib/logon_dialog.h"
+#include "platform/ipc/datagram.h"
 
+#include <QHostAddress>
 #include <QPointer>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +45,10 @@ namespace orvessa {
 class TListWindBox;
 class TSmallStatic;
 class ZandrelFrame;
+namespace client {
+class IODebugWindow;
+class PipeReadThread;
+} // namespace client
 
 // Shows the string resource, when it is not empty, in a warning box captioned "Commander".
 void ShowWarningString(int stringId);
@@ -50,7 +59,13 @@ void ReadFrameGeometry(int &x, int &y, int &h, int &w);
 // Writes it for the current operator; a height below 326 or above 1700 is written as 326.
 void WriteFrameGeometry(int x, int y, int w, int h);
 
-class ZandrelWindow : public TAccessWindow {
+class ZandrelWindow;
+
+// Acts on one command received from the event manager (or an execute of the station's event
+// list topic); answers 0.
+int ParseServerCommand(ZandrelWindow &window, const std::string &command);
+
+class ZandrelWindow : public TAccessWindow, public client::ExLinkWindow {
     Q_OBJECT
 public:
     static constexpr int TimerId = 1;
@@ -108,6 +123,35 @@ public:
     bool UnacknowledgedEventsExist() const { return unackedExist_; }
     // The event list installs itself here (nullptr: none).
     void SetEventList(client::ClientEventList *list) { eventList_ = list; }
+    client::ClientEventList *EventList() const { return eventList_; }
+
+    // The event-manager link.
+    client::ExDispatch *Dispatch() const { return exDispatch_.get(); }
+    const std::string &ClientName() const { return clientName_; }
+    // A message of the event manager arrived: the caption says the server is present when the
+    // one before came less than 60 s ago.
+    void NoteServerAlive();
+    std::int64_t LastServerMessage() const { return lastServerMessage_; }
+    // "serverstop": the caption says so, and the link waits to be made again.
+    void ServerStopped();
+    // "ack" and "ab_clear": the event of that handle is acknowledged (and cleared).
+    void EventAcknowledged(const std::string &handle, bool clear);
+    // "comment": the event of that handle reads its comment again.
+    void EventCommented(const std::string &handle);
+    // TCP/IP mode: the socket of the event manager's datagrams; false (after the boxes) when
+    // it cannot listen.
+    bool OpenDatagramSockets();
+    void ReadDatagram(const ipc::Datagram &datagram);
+    void SendToEventManager(const std::string &text, const std::string &host) override;
+    bool HasOutputWindow() const override { return outputOpen_; }
+    void AppendOutput(const std::string &text) override;
+    void ShowLinkBox(const std::string &text, const std::string &caption) override;
+    // The traffic windows, while open (nullptr otherwise).
+    client::IODebugWindow *OutputWindow() const;
+    client::IODebugWindow *InputWindow() const;
+    client::IODebugWindow *MailSlotWindow() const;
+    // The priorities this station lists, as bits: [Commander Prefs] "EvDisplay".
+    static std::int32_t PriorityMask();
 
     // Preferences and automatic archiving.
     void CmPreferences();
@@ -122,6 +166,7 @@ public:
 protected:
     void setupWindow() override;
     bool canClose() override;
+    bool event(QEvent *event) override;
     void evTimer(int id) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -148,7 +193,8 @@ private:
     bool RunLogonDialog(OperatorAccount &row);
     void TakeOperator(const OperatorAccount &row);
     void StartAutoLogoff();
-    void TellEventManager(const char *clientCommand);
+    // The client commands: "clientstart", "clientstop", "clientlogon", "clientlogoff".
+    void TellEventManager(int verb);
     void CloseChildDialogs();
     void WriteCurrentGeometry();
     void SetCaption(const std::string &caption);
@@ -162,6 +208,13 @@ private:
     void RunEventAction(int command);
     void CmSwitchProgram(int command);
     void OpenArchiveDialog(bool automatic);
+    // The event-manager link.
+    void StartEventManagerLink();
+    void StartPipeReader();
+    void StopEventManagerLink();
+    void CreateDebugWindows();
+    void TakeServerCommand(const std::string &command, bool fromEventManager);
+    void TrackOutputWindow();
 
     // Event action state.
     bool acknowledgeEnabled_ = false;
@@ -217,6 +270,16 @@ private:
     ZandrelService *service_ = nullptr; // the DDE application owns it
     EvEventConv *eventConv_ = nullptr;  // the DDE application owns it
     client::ReportManagerLink reports_;
+
+    // The event-manager link.
+    std::unique_ptr<client::ExDispatch> exDispatch_;
+    std::unique_ptr<client::PipeReadThread> reader_;
+    std::unique_ptr<ipc::DatagramSocket> eventManagerSocket_;
+    QHostAddress expectedSender_;
+    QHostAddress eventManagerHost_; // where datagrams to the event manager go
+    ExCommandScanner datagramCommands_;
+    QPointer<client::IODebugWindow> outputWindow_, inputWindow_, mailSlotWindow_;
+    std::atomic<bool> outputOpen_{false};
 };
 
 } // namespace orvessa

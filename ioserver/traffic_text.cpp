@@ -12,17 +12,6 @@ constexpr std::size_t kCutSmall = 2048;
 constexpr std::size_t kCutMargin = 512;
 constexpr int kPositionRange = 2000;
 
-const char *hiddenName(unsigned char byte) {
-    switch (byte) {
-    case 0x01: return "<SOH>";
-    case 0x02: return "<STX>";
-    case 0x03: return "<ETX>";
-    case 0x07: return "<BEL>";
-    case 0x1B: return "<ESC>";
-    default: return nullptr;
-    }
-}
-
 bool readNumber(const std::string &text, int &value) {
     const char *begin = text.c_str();
     char *end = nullptr;
@@ -67,31 +56,6 @@ bool endsPassword(char byte) {
 }
 
 } // namespace
-
-std::string RenderTraffic(std::string_view bytes, int lineFlag, bool showHidden) {
-    std::string text;
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0x09) {
-            text += "    ";
-        } else if (byte == 0x0A) {
-            if (showHidden)
-                text += "<LF>";
-            text += '\n';
-        } else if (byte == 0x0D) {
-            if (showHidden)
-                text += "<RET>";
-            if (lineFlag == 1)
-                text += '\n';
-        } else if (const char *name = hiddenName(byte)) {
-            if (showHidden)
-                text += name;
-        } else if (byte >= 0x20 && byte <= 0x7F) {
-            text += c;
-        }
-    }
-    return text;
-}
 
 std::string PasswordMask::Apply(std::string_view bytes) {
     std::string shown;

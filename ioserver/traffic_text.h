@@ -1,16 +1,19 @@
 #pragma once
 // How a port's traffic reads in its traffic window: control bytes named or dropped, tabs as
 // blanks, line breaks, and the oldest text cut away once the window holds its limit.
+#include "common/traffic_render.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace orvessa {
 
-// The text shown for a chunk of traffic. With showHidden the framing bytes appear as <STX> and
-// the like; lineFlag 1 lets a carriage return end the line; bytes outside the printable range
-// never appear.
-std::string RenderTraffic(std::string_view bytes, int lineFlag, bool showHidden);
+// The text shown for a chunk of traffic (common/traffic_render.h); lineFlag 1 lets a carriage
+// return end the line.
+inline std::string RenderTraffic(std::string_view bytes, int lineFlag, bool showHidden) {
+    return RenderTraffic(bytes, lineFlag == 1, showHidden);
+}
 
 // Hides the passwords the panels echo back in their replies: what follows "B 00-B:" (the
 // buffering command), "G nn-L:" (the network login) or "G nn-S:" (the network password) up to

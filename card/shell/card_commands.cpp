@@ -4,6 +4,7 @@
 
 #include "card/schedules/holiday_dialog.h"
 #include "card/shell/card_menus.h"
+#include "card/shell/oper_dialog.h"
 #include "card/shell/prefs_dialog.h"
 #include "dbshell/data_window.h"
 
@@ -29,7 +30,6 @@ void RunCardDefaults(DataWindow &) { notBuiltYet("Card Defaults", "TokenDefault"
 void RunMiscFieldNames(DataWindow &) { notBuiltYet("Misc Field Names", "MiscFieldDefault"); }
 
 // Lists and editors.
-void RunOperatorList(DataWindow &) { notBuiltYet("Operators", "OperDialog"); }
 void RunNewCard(DataWindow &) { notBuiltYet("New Card", "TokenEdit"); }
 void RunCardList(DataWindow &) { notBuiltYet("Cards", "TokenDialog"); }
 void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }

@@ -33,6 +33,7 @@ std::uint16_t portSetting(const std::string &key, std::uint16_t def) {
 
 std::uint16_t ioServerPort() { return portSetting(kIOServerPortKey, kIOServerCommandPort); }
 std::uint16_t eventManagerPort() { return portSetting(kEventManagerPortKey, kEventManagerPort); }
+std::uint16_t eventClientPort() { return portSetting(kEventClientPortKey, kEventManagerPort); }
 
 std::optional<std::uint16_t> mailslotPort(const std::string &slotName) {
     return optionalPortSetting("Mailslot " + slotName + " Port");

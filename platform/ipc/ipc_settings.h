@@ -8,6 +8,8 @@
 //   Bind Address=127.0.0.1           address UDP and TCP listeners bind to (0.0.0.0: every interface)
 //   IOServer Port=124                I/O-server command datagrams
 //   Event Manager Port=123           event datagrams to and from the event manager
+//   Event Client Port=123            where a monitoring client listens for the event manager's
+//                                    datagrams (another port lets a client share the manager's host)
 //   Mailslot <name> Port=<n>         UDP port of mailslot <name> between computers (none: local only)
 //   Mailslot Broadcast=N             "\\*\mailslot\..." also goes out as a UDP broadcast
 //   Mailslot Broadcast Address=255.255.255.255   where such a broadcast goes
@@ -23,6 +25,7 @@ inline constexpr const char *kIpcSection = "IPC";
 inline constexpr const char *kBindAddressKey = "Bind Address";
 inline constexpr const char *kIOServerPortKey = "IOServer Port";
 inline constexpr const char *kEventManagerPortKey = "Event Manager Port";
+inline constexpr const char *kEventClientPortKey = "Event Client Port";
 inline constexpr const char *kMailslotBroadcastKey = "Mailslot Broadcast";
 inline constexpr const char *kMailslotBroadcastAddressKey = "Mailslot Broadcast Address";
 
@@ -39,6 +42,7 @@ std::optional<std::uint16_t> optionalPortSetting(const std::string &key);
 
 std::uint16_t ioServerPort();
 std::uint16_t eventManagerPort();
+std::uint16_t eventClientPort();
 std::optional<std::uint16_t> mailslotPort(const std::string &slotName);
 std::optional<std::uint16_t> pipePort(const std::string &pipeName);
 bool mailslotBroadcastEnabled();

@@ -7,7 +7,10 @@
 #include <QTest>
 #include <QTcpServer>
 #include <QUdpSocket>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 using namespace orvessa;
@@ -151,4 +154,109 @@ TEST(Pipe, OneServerPerNameAndClearErrors) {
     }
     server.close();
     EXPECT_TRUE(rival.listen("writepipe")) << rival.lastError().text;
+}
+
+namespace {
+
+// The server's end of the one connection a pipe serves, once it is there.
+std::unique_ptr<QIODevice> served(PipeServer &server) {
+    std::unique_ptr<QIODevice> connection;
+    (void)QTest::qWaitFor([&] { return (connection = server.nextPendingConnection()) != nullptr; }, 5000);
+    return connection;
+}
+
+// Connects the blocking handle from another thread, as the station's link does, while this
+// thread's event loop lets the server greet it.
+std::unique_ptr<PipeHandle> openHandle(const std::string &path, PipeHandle::Access access, IpcError &error) {
+    std::unique_ptr<PipeHandle> handle;
+    bool done = false;
+    std::thread opener([&] {
+        handle = PipeHandle::open(path, access, &error);
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done; }, 10000);
+    opener.join();
+    return handle;
+}
+
+} // namespace
+
+TEST(Pipe, OneClientAtATimeTheNextIsBusyUntilItLeaves) {
+    test::TempSite site;
+    PipeServer server;
+    ASSERT_TRUE(server.listen("writepipe0"));
+    IpcError error;
+    auto first = connectPipe(R"(\\.\pipe\writepipe0)", &error);
+    ASSERT_TRUE(first) << error.text;
+    auto firstServed = served(server);
+    ASSERT_TRUE(firstServed);
+
+    struct Attempt { const char *name; std::function<bool(IpcError &)> connect; };
+    const Attempt attempts[] = {
+        {"a Qt stream", [](IpcError &e) { return connectPipe(R"(\\.\pipe\WritePipe0)", &e) != nullptr; }},
+        {"a handle", [](IpcError &e) {
+             return openHandle(R"(\\.\pipe\writepipe0)", PipeHandle::Access::Read, e) != nullptr;
+         }},
+    };
+    for (const Attempt &a : attempts) {
+        IpcError busy;
+        EXPECT_FALSE(a.connect(busy)) << a.name;
+        EXPECT_EQ(busy.code, EBUSY) << a.name << ": " << busy.text;
+    }
+    EXPECT_TRUE(server.busy());
+
+    first.reset(); // the client leaves; its old connection is not in the way of the next one
+    auto handle = openHandle(R"(\\.\pipe\writepipe0)", PipeHandle::Access::Read, error);
+    ASSERT_TRUE(handle) << error.text;
+    auto next = served(server);
+    ASSERT_TRUE(next);
+    const QByteArray command("[[ack(0000001`1`0`0`0``)]]");
+    next->write(command);
+    char buffer[64] = {};
+    long got = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (got = handle->read(buffer, sizeof buffer, 10, &error)) != 0; }, 5000));
+    EXPECT_EQ(QByteArray(buffer, static_cast<int>(got)), command) << "the greeting never reaches the reader";
+}
+
+TEST(PipeHandle, ShutdownWakesABlockedReaderAndAGoneServerFailsTheWrite) {
+    test::TempSite site;
+    PipeServer reads, writes;
+    ASSERT_TRUE(reads.listen("readpipe3"));
+    ASSERT_TRUE(writes.listen("writepipe3"));
+    IpcError error;
+    auto out = openHandle(R"(\\.\pipe\readpipe3)", PipeHandle::Access::Write, error);
+    auto in = openHandle(R"(\\.\pipe\writepipe3)", PipeHandle::Access::Read, error);
+    ASSERT_TRUE(out && in) << error.text;
+    auto outServed = served(reads);
+    ASSERT_TRUE(outServed);
+
+    ASSERT_TRUE(out->write("[[clientstart(C`1`0`0`30``)]]\0", 30, &error)) << error.text;
+    EXPECT_EQ(readSome(*outServed, 30), QByteArray("[[clientstart(C`1`0`0`30``)]]\0", 30));
+    char buffer[8];
+    EXPECT_EQ(out->read(buffer, sizeof buffer, 0, &error), -1);
+    EXPECT_EQ(error.code, EBADF) << "a write handle does not read";
+
+    // A reader blocked for a minute returns at once when another thread ends the stream.
+    long got = 0;
+    std::thread reader([&] {
+        IpcError e;
+        got = in->read(buffer, sizeof buffer, 60000, &e);
+    });
+    QTest::qWait(100);
+    const auto start = std::chrono::steady_clock::now();
+    in->shutdown();
+    reader.join();
+    EXPECT_EQ(got, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    // The server goes: a write fails instead of raising SIGPIPE.
+    outServed.reset();
+    reads.close();
+    bool failed = false;
+    for (int i = 0; i < 50 && !failed; ++i) { // the first write may still land in the buffer
+        failed = !out->write("x", 1, &error);
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(error.code, EPIPE) << error.text;
 }

@@ -1,0 +1,41 @@
+#include "card/shell/operator_store.h"
+
+#include "card/shell/privilege_boxes.h"
+#include "common/pxtables/operator_password.h"
+#include "common/pxtables/pxtables.h"
+#include "dbshell/data_window.h"
+
+#include <cstdio>
+
+namespace orvessa {
+
+std::uint32_t StoredPrivileges(const pxOperatorRecord &row) {
+    return static_cast<std::uint32_t>(OperatorPrivilegeMask(row)) & card::AllPrivileges;
+}
+
+bool OperatorUserIdTaken(pxOperator &table, const std::string &userId) {
+    pxOperatorRecord row;
+    row.SetText("UserId", userId);
+    return table.Find(row);
+}
+
+bool StoreOperatorAccount(pxOperator &table, int mode, const pxOperatorRecord &loaded, const OperatorAccountEdit &edit,
+                          std::uint32_t grantorMask) {
+    pxOperatorRecord oldRow = loaded;
+    pxOperatorRecord newRow = loaded;
+    newRow.SetText("UserId", edit.userId);
+    newRow.SetText("Name", edit.name);
+    const bool newAccount = mode == 1;
+    if (edit.password || newAccount) {
+        if (!pxSetOperatorPassword(newRow, edit.password.value_or(""))) {
+            std::fprintf(stderr, "orvessa: the account \"%s\" was not written: its password could not be hashed\n",
+                         edit.userId.c_str());
+            return false;
+        }
+    }
+    const std::uint32_t stored = newAccount ? 0 : StoredPrivileges(loaded);
+    newRow.SetNumber("Privilege Mask", card::WithinGrant(stored, edit.privilegeMask, grantorMask));
+    return newAccount ? table.Insert(newRow) : table.Replace(oldRow, newRow);
+}
+
+} // namespace orvessa
