@@ -158,16 +158,18 @@ bool TAccessWindow::ExecProgram(const std::string &commandLine, int showCommand)
 
 bool TAccessWindow::ExecProgram(const std::string &executableName, const std::vector<std::string> &arguments,
                                 int showCommand) {
-    lastStartError_ = 0;
+    lastStartError_ = StartProgramFile(executableName, arguments, showCommand);
+    return lastStartError_ == 0;
+}
+
+int StartProgramFile(const std::string &executableName, const std::vector<std::string> &arguments,
+                     int showCommand) {
     const std::string executable = FindProgramExecutable(executableName);
-    if (executable.empty()) {
-        lastStartError_ = ErrorFileNotFound;
-        return false;
-    }
+    if (executable.empty())
+        return ErrorFileNotFound;
     if (!QFileInfo(QString::fromStdString(executable)).isExecutable()) {
-        lastStartError_ = ErrorAccessDenied;
         std::fprintf(stderr, "orvessa: %s is not executable\n", executable.c_str());
-        return false;
+        return ErrorAccessDenied;
     }
     QStringList args;
     for (const std::string &a : arguments)
@@ -180,10 +182,10 @@ bool TAccessWindow::ExecProgram(const std::string &executableName, const std::ve
     process.setProcessEnvironment(env);
     errno = 0;
     if (process.startDetached())
-        return true;
-    lastStartError_ = (errno == ENOMEM || errno == EAGAIN) ? ErrorNotEnoughMemory : ErrorGeneralFailure;
+        return 0;
+    const int error = (errno == ENOMEM || errno == EAGAIN) ? ErrorNotEnoughMemory : ErrorGeneralFailure;
     std::fprintf(stderr, "orvessa: cannot start %s: %s\n", executable.c_str(), std::strerror(errno));
-    return false;
+    return error;
 }
 
 } // namespace orvessa

@@ -56,4 +56,10 @@ private:
 // Empty when there is no such file.
 std::string FindProgramExecutable(const std::string &name);
 
+// Starts the program FindProgramExecutable finds by that name with these arguments, each passed
+// as it is (no shell, no splitting), and does not wait for it. 0 when it started, else the
+// system error code: 2 file not found, 5 not executable, 8 not enough memory, 31 any other.
+int StartProgramFile(const std::string &executableName, const std::vector<std::string> &arguments,
+                     int showCommand);
+
 } // namespace orvessa

@@ -4,7 +4,9 @@
 
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
+#include "hardware/file_list_setup.h"
 #include "hardware/network_dialog.h"
+#include "hardware/script_setup.h"
 
 #include <cstdio>
 
@@ -40,9 +42,6 @@ void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDi
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
 void RunApmList(DataWindow &) { notBuiltYet("APMs", "APMDialog"); }
 void RunResponseList(DataWindow &) { notBuiltYet("Responses", "ExceptionsDialog"); }
-void RunGraphicSetup(DataWindow &) { notBuiltYet("Graphics", "GraphicSetupDialog"); }
-void RunInstructionSetup(DataWindow &) { notBuiltYet("Instructions", "InstructionSetupDialog"); }
-void RunScriptSetup(DataWindow &) { notBuiltYet("Event Control Language", "ScriptSetupDialog"); }
 void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
 
 } // namespace
@@ -69,9 +68,9 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmApms, [&w] { RunApmList(w); });
     w.respondCommand(CmNetworks, [&w] { RunNetworkSetup(&w); });
     w.respondCommand(CmResponses, [&w] { RunResponseList(w); });
-    w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(w); });
-    w.respondCommand(CmInstructions, [&w] { RunInstructionSetup(w); });
-    w.respondCommand(CmEventControlLanguage, [&w] { RunScriptSetup(w); });
+    w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(&w); });
+    w.respondCommand(CmInstructions, [&w] { RunInstructionSetup(&w); });
+    w.respondCommand(CmEventControlLanguage, [&w] { RunScriptSetup(&w); });
     w.respondCommand(CmTestResponse, [&w] { RunTestResponse(w); });
 }
 

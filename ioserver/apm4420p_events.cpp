@@ -76,7 +76,7 @@ void IOApm4420p::ResetEventNumbers() {
     bufferOldest_ = bufferMiddle_ = bufferNewest_ = 0;
     replayPending_ = bufferCurrent_ = false;
     pxAPM4420pRecord row;
-    modelRowFound_ = FindApm4420pRow(name(), networkName(), row);
+    modelRowFound_ = FindModelRow(row);
     SaveLastMessage(0);
 }
 
@@ -267,9 +267,9 @@ void IOApm4420p::readOutput(const std::string &line, timedate::Seconds time) {
     }
     const std::string_view state = std::string_view(line).substr(11);
     if (holds(state, "ON"))
-        SetPointState(output, 1, line, time);
+        SetPointState(output, OutputReportState(true), line, time);
     else if (holds(state, "OFF"))
-        SetPointState(output, 2, line, time);
+        SetPointState(output, OutputReportState(false), line, time);
     else if (holds(state, "FAIL"))
         SetPointState(output, kStatePointFailed, line, time);
     else

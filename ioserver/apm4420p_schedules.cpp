@@ -121,14 +121,13 @@ std::string IOApm4420p::keypadLetters(const std::string &schedule) const {
 
 void IOApm4420p::SendModules() {
     pxAPM4420pRecord row;
-    if (!FindApm4420pRow(name(), networkName(), row))
+    if (!FindModelRow(row))
         return;
     const std::string outputs = row.Text("Output Modules"), inputs = row.Text("Input Modules");
     if (!outputs.empty() || !inputs.empty())
         QueueCommand(PanelLine("M %02d-I;2:%s,3:%s", address(), outputs.c_str(), inputs.c_str()));
     if (*row.Text("Panic On Time") && *row.Text("Panic Timeout"))
-        QueueCommand(PanelLine("A %02d-P;%02ld,%02ld", address(), FieldNumber(row.Text("Panic On Time")),
-                               FieldNumber(row.Text("Panic Timeout"))));
+        QueuePanicTimes(row.Text("Panic On Time"), row.Text("Panic Timeout"));
     const std::string keypad = row.Text("Keypad Enabled");
     if (!keypad.empty())
         QueueCommand(PanelLine(keypad == "Y" ? "K %02d-E;N" : "K %02d-E;F", address()));
@@ -136,6 +135,11 @@ void IOApm4420p::SendModules() {
         QueueCommand(PanelLine("K %02d-T;%s", address(), keypadLetters(schedule).c_str()));
     if (*row.Text("Supervised"))
         sendSupervision(static_cast<int>(FieldNumber(row.Text("Supervised"))));
+}
+
+void IOApm4420p::QueuePanicTimes(const std::string &onTime, const std::string &timeout) {
+    QueueCommand(
+        PanelLine("A %02d-P;%02ld,%02ld", address(), FieldNumber(onTime.c_str()), FieldNumber(timeout.c_str())));
 }
 
 void IOApm4420p::sendSupervision(int supervised) {

@@ -1,6 +1,6 @@
 #include "ioserver/apm_factory.h"
 
-#include "ioserver/io_apm4420p.h"
+#include "ioserver/io_apm4420k.h"
 
 #include <array>
 #include <cctype>
@@ -57,6 +57,8 @@ std::unique_ptr<IOApm> MakeApm(ApmClass apmClass, IONetwork &network, const std:
         return std::make_unique<IOApm4420e>(network, name, false);
     if (apmClass == ApmClass::Apm4420p)
         return std::make_unique<IOApm4420p>(network, name, false);
+    if (apmClass == ApmClass::Apm4420k)
+        return std::make_unique<IOApm4420k>(network, name, false);
     return std::make_unique<IOApm4420>(network, name, false);
 }
 

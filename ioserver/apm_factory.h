@@ -1,8 +1,7 @@
 #pragma once
 // Which class an APM row makes, and the one place where the model classes plug in their
-// constructors. The 4410, the 4420, the 4420e and the 4420p are built in; the 4420k (and the
-// elevator) are made as 4420s until theirs are registered: made as 4420es or 4420ps, they would
-// look for a model row they do not have.
+// constructors. The 4410, the 4420, the 4420e, the 4420p and the 4420k are built in; the
+// elevator is made as a 4420 until its class is registered.
 #include <functional>
 #include <memory>
 #include <string>

@@ -26,13 +26,18 @@ bool is(const char *field, const char *value) { return std::string(field) == val
 } // namespace
 
 IOApm4420p::IOApm4420p(IONetwork &network, const std::string &name, bool flag) : IOApm4420e(network, name, flag) {
-    pxAPM4420pRecord row;
-    modelRowFound_ = FindApm4420pRow(name, networkName(), row);
-    if (modelRowFound_)
-        lastEvent_ = static_cast<int>(FieldNumber(row.Text("Last Message")));
+    ReadStoredEventNumber();
 }
 
 IOApm4420p::~IOApm4420p() = default;
+
+bool IOApm4420p::FindModelRow(pxAPM4420pRecord &row) { return FindApm4420pRow(name(), networkName(), row); }
+
+void IOApm4420p::ReadStoredEventNumber() {
+    pxAPM4420pRecord row;
+    modelRowFound_ = FindModelRow(row);
+    lastEvent_ = modelRowFound_ ? static_cast<int>(FieldNumber(row.Text("Last Message"))) : 0;
+}
 
 void IOApm4420p::Initialize() {
     pxAPMRecord row;
@@ -89,15 +94,22 @@ void IOApm4420p::AppendOptions(std::string &options) {
         return;
     }
     pxAPM4420pRecord row;
-    if (!FindApm4420pRow(name(), networkName(), row)) {
-        if (antiPassback())
-            options += ",3";
-        options += ",9,B,C:F";
-        return;
-    }
+    if (FindModelRow(row))
+        AppendRowOptions(row, "", options);
+    else
+        AppendNoRowOptions(options);
+}
+
+void IOApm4420p::AppendNoRowOptions(std::string &options) {
+    if (antiPassback())
+        options += ",3";
+    options += ",9,B,C:F";
+}
+
+void IOApm4420p::AppendRowOptions(const pxAPM4420pRecord &row, const char *egress, std::string &options) {
     const OptionFlags flags = ReadOptionFlags(row.Text("Egress"), row.Text("Exit Keypad"));
     if (flags.egress)
-        options += ",1";
+        options += std::string(",1") + egress;
     if (flags.deniedDoor)
         options += ",2";
     if (flags.antiPassback) {
@@ -126,7 +138,7 @@ void IOApm4420p::SendCardFormat() {
         return;
     }
     pxAPM4420pRecord row;
-    if (model() == APM_4420P && FindApm4420pRow(name(), networkName(), row))
+    if (model() == APM_4420P && FindModelRow(row))
         QueueCardFormat(row.Text("Card Format"));
 }
 
@@ -137,7 +149,7 @@ void IOApm4420p::SendOccupancy() {
     }
     pxAPM4420pRecord row;
     pxAPMRecord apm;
-    if (!FindApm4420pRow(name(), networkName(), row) || !FindApmRow(name(), networkName(), apm) ||
+    if (!FindModelRow(row) || !FindApmRow(name(), networkName(), apm) ||
         !is(apm.Text("Anti Passback"), "Y") || doors() != 1 || !*row.Text("Max Occupancy"))
         return;
     QueueOccupancy(row.Text("Max Occupancy Output"), is(row.Text("Disable Entry Head"), "Y"), row.Text("Max Occupancy"),
@@ -147,8 +159,7 @@ void IOApm4420p::SendOccupancy() {
 void IOApm4420p::SendSiteCodes() {
     pxNetworkRecord network;
     pxAPM4420pRecord row;
-    if (!FindNetworkRow(networkName(), network) || !FindApm4420pRow(name(), networkName(), row) ||
-        !*row.Text("Site Codes"))
+    if (!FindNetworkRow(networkName(), network) || !FindModelRow(row) || !*row.Text("Site Codes"))
         return;
     QueueCommand(PanelLine("S %02d-%s,%s", address(), network.Text("Site Code"), row.Text("Site Codes")));
 }

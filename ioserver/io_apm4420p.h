@@ -101,10 +101,25 @@ public:
     static int PreviousNumber(int n) { return (n + kEventNumbers - 1) % kEventNumbers; }
 
 protected:
+    // The APM's model row: its "apm4420p" row. The 4420k reads the same fields from a row of
+    // its own, so every download of the model row serves both.
+    virtual bool FindModelRow(pxAPM4420pRecord &row);
+    // Last event from the model row's "Last Message" (0 without the row); the row found or not
+    // is what SaveLastMessage goes by.
+    void ReadStoredEventNumber();
+    bool modelRowFound() const { return modelRowFound_; }
     // "Last Message" of the model row; the 4420k keeps it in a row of its own. A row found
     // missing when the APM was made or its numbers last started over is left alone until the
     // next start (initialize, modified).
     virtual void SaveLastMessage(int number);
+    // Without the model row: ",9,B,C:F", after ",3" when the APM has anti-passback.
+    void AppendNoRowOptions(std::string &options);
+    // The options of the model row from ",1" (followed by `egress`) to ",D".
+    void AppendRowOptions(const pxAPM4420pRecord &row, const char *egress, std::string &options);
+    // "A nn-P;<on time>,<timeout>", each as a two-digit number.
+    virtual void QueuePanicTimes(const std::string &onTime, const std::string &timeout);
+    // The state an "OUTPUT" report sets: 1 for "ON", 2 for "OFF".
+    virtual int OutputReportState(bool on) const { return on ? 1 : 2; }
     // "B nn-R;#<from>-<to>", or "B nn-R;#<from>-" when the range goes over the wrap.
     void RequestReplay(int from, int to);
     // "B nn-F", while the panels are not holding their events.

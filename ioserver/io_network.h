@@ -210,6 +210,9 @@ public:
     bool checkPending() const { return flags_.checkPending; }
 
 private:
+    // A dial-in line takes its caller's network row and APM as a selection would.
+    friend class IOAnswer;
+
     struct Flags {
         bool dialup = false;
         bool enabled = false;

@@ -105,6 +105,10 @@ public:
     PortLine *line() const { return line_.get(); }
     const LineSettings &lineSettings() const { return settings_; }
 
+protected:
+    // The dial-in classes are of their kind whatever their row's "Type" says.
+    void setKind(int kind) { kind_ = kind; }
+
 private:
     void setUp(const ComPortRow &row, std::unique_ptr<PortLine> line);
     std::unique_ptr<PortLine> makeLine(const ComPortRow &row) const;

@@ -213,7 +213,7 @@ private:
     void dispatchMessage(const ServerMessage &message);
     void createNetworkPorts(const std::string &type, bool connectFromSettings);
     void createOutputPorts();
-    void skipPortType(const std::string &type);
+    void createDialInPorts();
     std::vector<std::string> portIdsOfType(const std::string &type) const;
     void deletePortWindows();
     void finishOperatorLinkCall();

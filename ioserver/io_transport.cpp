@@ -1,6 +1,7 @@
 #include "ioserver/io_transport.h"
 
 #include "ioserver/io_services.h"
+#include "ioserver/traffic_text.h"
 #include "platform/ini/ini.h"
 
 #include <cstdio>
@@ -290,18 +291,7 @@ std::string IOTransport::TraceText(const std::string &text) {
     if (text.size() >= 7 && text.starts_with("G ") && digit(2) && digit(3) &&
         (text.compare(4, 3, "-L:") == 0 || text.compare(4, 3, "-S:") == 0))
         return text.substr(0, 7) + "****";
-    std::string shown;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", byte);
-            shown += hex;
-        }
-    }
-    return shown;
+    return PrintableBytes(text);
 }
 
 } // namespace orvessa

@@ -2,6 +2,8 @@
 
 #include "platform/ini/ini.h"
 
+#include <cctype>
+
 namespace orvessa {
 
 namespace {
@@ -41,6 +43,21 @@ std::string printable(std::string_view text) {
 }
 
 } // namespace
+
+int ModemResultBefore(std::string_view text, std::size_t end) {
+    std::size_t at = 0;
+    while (at < end && (text[at] == ' ' || text[at] == '\n'))
+        ++at;
+    if (at == end || end - at > 3)
+        return -1;
+    int code = 0;
+    for (; at < end; ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at])))
+            return -1;
+        code = code * 10 + (text[at] - '0');
+    }
+    return code;
+}
 
 const char *ModemResultText(int code) {
     switch (code) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace orvessa {
 
@@ -42,6 +43,10 @@ enum ModemStep {
 
 // The text shown for a result code in exceptions and captions.
 const char *ModemResultText(int code);
+
+// The numeric result that the text before `end` (a CR) reads as, blanks and line feeds before
+// it allowed; -1 when it is no number of at most three digits.
+int ModemResultBefore(std::string_view text, std::size_t end);
 
 class Modem : public IOPort {
 public:
@@ -96,10 +101,12 @@ public:
     void setRetries(int count) { retries_ = count; }
     bool noResponse() const { return noResponse_; }
     bool responded() const { return responded_; }
+    void setResponded(bool on) { responded_ = on; }
     bool dialing() const { return dialing_; }
     bool hangingUp() const { return hangingUp_; }
     void setHangingUp(bool on) { hangingUp_ = on; }
     bool online() const { return online_; }
+    void setOnline(bool on) { online_ = on; }
     bool justConnected() const { return justConnected_; }
     bool awaitingResult() const { return awaitingResult_; }
     void setAwaitingResult(bool on) { awaitingResult_ = on; }

@@ -4,29 +4,11 @@
 #include "ioserver/io_server_services.h"
 #include "platform/ini/ini.h"
 
-#include <cctype>
-
 namespace orvessa {
 
 namespace {
 
 constexpr const char *kDefaultInitString = "ATQ0E0V0X4";
-
-// The numeric result before the CR at `end` (blanks and line feeds before it allowed), or -1.
-int resultBefore(const std::string &answer, std::size_t end) {
-    std::size_t at = 0;
-    while (at < end && (answer[at] == ' ' || answer[at] == '\n'))
-        ++at;
-    if (at == end || end - at > 3)
-        return -1;
-    int code = 0;
-    for (; at < end; ++at) {
-        if (!std::isdigit(static_cast<unsigned char>(answer[at])))
-            return -1;
-        code = code * 10 + (answer[at] - '0');
-    }
-    return code;
-}
 
 } // namespace
 
@@ -65,7 +47,7 @@ void IONetwork::takeModemAnswer() {
         const std::size_t end = modemAnswer_.find('\r');
         if (end == std::string::npos)
             return;
-        if (const int code = resultBefore(modemAnswer_, end); code >= 0) {
+        if (const int code = ModemResultBefore(modemAnswer_, end); code >= 0) {
             ShowTraffic(modemAnswer_.substr(0, end + 1), 1);
             modemAnswer_.clear();
             OnResult(code, row_.baudRate);

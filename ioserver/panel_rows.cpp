@@ -124,9 +124,22 @@ bool ChangePointField(const std::string &name, const std::string &apm, const std
 
 void ChangePointsField(const std::string &apm, const std::string &network, pxPointRecord::FieldName field,
                        const char *from, const std::string &to) {
-    for (const pxPointRecord &row : PointRowsOf(apm, network))
-        if (pxText(row, field.index) == std::string_view(from))
-            ChangePointField(row.Text("Name"), apm, network, field, to, from);
+    const std::vector<pxPointRecord> rows = PointRowsOf(apm, network);
+    // One run: a panel's hundreds of points cost one sync, not one each, while its download
+    // waits behind them.
+    pxPoint table;
+    const bool run = table.BeginChanges();
+    for (const pxPointRecord &row : rows) {
+        if (pxText(row, field.index) != std::string_view(from))
+            continue;
+        pxPointRecord key;
+        key.SetText("Name", row.Text("Name"));
+        key.SetText("Network", network);
+        key.SetText("APM", apm);
+        changeField(table, key, field.index, to, from);
+    }
+    if (run)
+        table.EndChanges();
 }
 
 bool FindApm4410Row(const std::string &name, const std::string &network, pxAPM4410Record &row) {
@@ -153,6 +166,21 @@ bool ChangeApm4420pField(const std::string &name, const std::string &network, px
     row.SetText("Name", name);
     row.SetText("Network", network);
     pxAPM4420p table;
+    return changeField(table, row, field.index, to, nullptr);
+}
+
+bool FindApm4420kRow(const std::string &name, const std::string &network, pxAPM4420kRecord &row) {
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    return findRow<pxAPM4420k>(row);
+}
+
+bool ChangeApm4420kField(const std::string &name, const std::string &network, pxAPM4420kRecord::FieldName field,
+                         const std::string &to) {
+    pxAPM4420kRecord row;
+    row.SetText("Name", name);
+    row.SetText("Network", network);
+    pxAPM4420k table;
     return changeField(table, row, field.index, to, nullptr);
 }
 

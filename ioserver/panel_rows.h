@@ -32,7 +32,8 @@ bool SetApmFlags(const std::string &name, const std::string &network, const char
 // Changes a field of a point's row as ChangeApmField does.
 bool ChangePointField(const std::string &name, const std::string &apm, const std::string &network,
                       pxPointRecord::FieldName field, const std::string &to, const char *from = nullptr);
-// For every point of the APM whose field holds `from`: the field becomes `to`.
+// For every point of the APM whose field holds `from`: the field becomes `to`, all in one write
+// (another program sees all of the change or none of it).
 void ChangePointsField(const std::string &apm, const std::string &network, pxPointRecord::FieldName field,
                        const char *from, const std::string &to);
 
@@ -42,6 +43,10 @@ bool FindApm4420Row(const std::string &name, const std::string &network, pxAPM44
 bool FindApm4420pRow(const std::string &name, const std::string &network, pxAPM4420pRecord &row);
 // Changes a field of the APM's "apm4420p" row as ChangeApmField does.
 bool ChangeApm4420pField(const std::string &name, const std::string &network, pxAPM4420pRecord::FieldName field,
+                         const std::string &to);
+bool FindApm4420kRow(const std::string &name, const std::string &network, pxAPM4420kRecord &row);
+// Changes a field of the APM's "apm4420k" row as ChangeApmField does.
+bool ChangeApm4420kField(const std::string &name, const std::string &network, pxAPM4420kRecord::FieldName field,
                          const std::string &to);
 // A door of the APM ("accesspt") denies access.
 bool ApmHasDeniedDoor(const std::string &apm, const std::string &network);

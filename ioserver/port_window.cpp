@@ -4,6 +4,7 @@
 #include "ioserver/io_network.h"
 #include "ioserver/network_window.h"
 #include "ioserver/server_messages.h"
+#include "ioserver/velcor_panel.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -63,6 +64,10 @@ PortWindow::PortWindow(std::unique_ptr<IOPort> port, QWidget *parent)
         // The network writes its caption into its view; the port window carries it.
         setWindowTitle(view_->windowTitle());
         connect(view_, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    } else if (auto *velcor = dynamic_cast<VelcorPanel *>(port_.get())) {
+        // A "Velcor" line shows its call's state as its caption.
+        velcor->AddCaptionListener(
+            [this](const std::string &caption) { setWindowTitle(QString::fromStdString(caption)); });
     }
 }
 

@@ -1,10 +1,12 @@
 // The port windows: one per row of table "comport" of a type whose class this build has.
+#include "ioserver/io_answer.h"
 #include "ioserver/io_network.h"
 #include "ioserver/io_server_window.h"
 #include "ioserver/io_table_set.h"
 #include "ioserver/panel_rows.h"
 #include "ioserver/port_window.h"
 #include "ioserver/serial_output.h"
+#include "ioserver/velcor_panel.h"
 #include "common/strlist.h"
 #include "platform/ini/ini.h"
 
@@ -27,8 +29,7 @@ constexpr std::size_t kNetworkNameSetting = 31;
 void IOServerWindow::CreatePorts() {
     createNetworkPorts("Modem", true);
     createNetworkPorts("Serial", true);
-    skipPortType("Velcor");
-    skipPortType("Dialin");
+    createDialInPorts();
     createOutputPorts();
     createNetworkPorts("Remote", false);
     ReloadQueue({});
@@ -61,10 +62,21 @@ void IOServerWindow::createNetworkPorts(const std::string &type, bool connectFro
     }
 }
 
-void IOServerWindow::skipPortType(const std::string &type) {
-    for (const std::string &id : portIdsOfType(type))
-        std::fprintf(stderr, "IOServer: port %s not opened: this build has no \"%s\" ports\n", id.c_str(),
-                     type.c_str());
+// "Velcor" lines answer the other panel families, shown minimised and opened at once; "Dialin"
+// lines answer panel networks that call.
+void IOServerWindow::createDialInPorts() {
+    for (const std::string &id : portIdsOfType("Velcor")) {
+        if (FindPortWindow(id))
+            continue;
+        AddPort(std::make_unique<VelcorPanel>(id, ReadComPortRow(id)), true)->port().Open();
+        std::fprintf(stderr, "IOServer: port %s (Velcor) ready\n", id.c_str());
+    }
+    for (const std::string &id : portIdsOfType("Dialin")) {
+        if (FindPortWindow(id))
+            continue;
+        AddPort(std::make_unique<IOAnswer>(id, ReadComPortRow(id)), false);
+        std::fprintf(stderr, "IOServer: port %s (Dialin) ready\n", id.c_str());
+    }
 }
 
 void IOServerWindow::createOutputPorts() {

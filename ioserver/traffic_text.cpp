@@ -2,6 +2,7 @@
 
 #include "platform/ini/ini.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvessa {
@@ -56,6 +57,21 @@ bool endsPassword(char byte) {
 }
 
 } // namespace
+
+std::string PrintableBytes(std::string_view bytes) {
+    std::string shown;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", byte);
+            shown += hex;
+        }
+    }
+    return shown;
+}
 
 std::string PasswordMask::Apply(std::string_view bytes) {
     std::string shown;

@@ -15,6 +15,10 @@ inline std::string RenderTraffic(std::string_view bytes, int lineFlag, bool show
     return RenderTraffic(bytes, lineFlag == 1, showHidden);
 }
 
+// Bytes as a trace shows them: printable characters as they are, any other byte as <xx> in
+// hexadecimal.
+std::string PrintableBytes(std::string_view bytes);
+
 // Hides the passwords the panels echo back in their replies: what follows "B 00-B:" (the
 // buffering command), "G nn-L:" (the network login) or "G nn-S:" (the network password) up to
 // the end of its line shows as "****", on the screen as in the saved text. A read may end

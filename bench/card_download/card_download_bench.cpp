@@ -6,8 +6,14 @@
 // one. The baseline writes the very same frames raw into a line paced the same way, in the
 // same run, and shows what the line itself allows.
 //
-// The four downloads and their four baselines run side by side on one event loop, as a server
-// drives its ports from one timer; the 2400-baud ones take a little over three minutes.
+// Beside them, a 4420k's initialize (99 inputs, 64 outputs, every model line) over the same
+// paced 2400-baud line, with the default pacing and the maximum, against the very same frames
+// written raw (initialize_download.h).
+//
+// The downloads and their baselines run side by side on one event loop, as a server drives its
+// ports from one timer; the 2400-baud ones take a little over three minutes.
+#include "bench/card_download/initialize_download.h"
+#include "bench/card_download/raw_writer.h"
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
@@ -20,12 +26,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -55,37 +57,6 @@ constexpr Setting kSettings[] = {{2400, false}, {2400, true}, {9600, false}, {96
 std::string cardNumber(int n) { return std::to_string(kFirstCard + n); }
 std::string portName(int n) { return "COM" + std::to_string(n + 1); }
 std::string networkName(int n) { return "Net" + std::to_string(n + 1); }
-
-// Frames written raw into a paced line as fast as it takes them.
-class RawWriter {
-public:
-    RawWriter(const std::string &device, std::string bytes) : bytes_(std::move(bytes)) {
-        fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { write(); });
-    }
-    ~RawWriter() {
-        notifier_.reset();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool opened() const { return fd_ >= 0; }
-
-private:
-    void write() {
-        while (written_ < bytes_.size()) {
-            const ssize_t n = ::write(fd_, bytes_.data() + written_, bytes_.size() - written_);
-            if (n <= 0)
-                return;
-            written_ += static_cast<std::size_t>(n);
-        }
-        notifier_->setEnabled(false);
-    }
-    std::string bytes_;
-    std::size_t written_ = 0;
-    int fd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
-};
 
 // One download: its network on a paced line to a simulated 4420, and its baseline line.
 struct Download {
@@ -155,22 +126,33 @@ public:
         const auto site = makeBenchSite();
         for (int i = 0; i < 4; ++i)
             downloads.push_back(std::make_unique<Download>(i, kSettings[i]));
+        for (const bool atMaximum : {false, true}) {
+            const int n = 5 + static_cast<int>(initializes.size());
+            initializes.push_back(
+                std::make_unique<InitializeDownload>(portName(n - 1), networkName(n - 1), 2400, atMaximum));
+        }
         writeIni(site);
         UsingSql = false;
         manager = std::make_unique<pxManager>("IOServer");
         loadSite();
         for (auto &d : downloads)
             d->makeNetwork();
-        if (!runUntil([&] { return allOf(&Download::running); })) {
+        for (auto &i : initializes)
+            i->makeNetwork();
+        if (!runUntil([&] { return allOf(&Download::running) && allOf(&InitializeDownload::running); })) {
             std::fprintf(stderr, "the networks did not start\n");
             return;
         }
         for (auto &d : downloads)
             d->start();
+        for (auto &i : initializes)
+            i->start();
         runUntil([&] {
             for (auto &d : downloads)
                 d->check();
-            return allOf(&Download::done);
+            for (auto &i : initializes)
+                i->check();
+            return allOf(&Download::done) && allOf(&InitializeDownload::done);
         });
         report();
     }
@@ -181,6 +163,7 @@ private:
 
 public:
     std::vector<std::unique_ptr<Download>> downloads;
+    std::vector<std::unique_ptr<InitializeDownload>> initializes;
 
 private:
     void writeIni(const std::filesystem::path &site) {
@@ -188,12 +171,18 @@ private:
         ini << "[Commander]\nDataBaseDir=" << site.string() << "\n[Ports]\n";
         for (auto &d : downloads)
             ini << portName(d->n) << "=" << d->line.devicePath() << "\n";
+        for (auto &i : initializes)
+            ini << i->port() << "=" << i->device() << "\n";
         // Quiet otherwise, and no packet given up while it waits its turn on a slow line.
         ini << "[IOServer]\nApm Check=3600\nLoop Check=3600\nPacketTimeout=3600\n";
         for (auto &d : downloads)
             if (d->setting.atMaximum)
                 ini << portName(d->n) << "Events At Once=" << kMaxEventsAtOnce << "\n"
                     << portName(d->n) << "Events Size=" << kMaxEventsSize << "\n";
+        for (auto &i : initializes)
+            if (i->atMaximum())
+                ini << i->port() << "Events At Once=" << kMaxEventsAtOnce << "\n"
+                    << i->port() << "Events Size=" << kMaxEventsSize << "\n";
     }
     void loadSite() {
         pxNetwork networks;
@@ -202,6 +191,21 @@ private:
         pxPoint points;
         for (_pxClass *table : std::initializer_list<_pxClass *>{&networks, &apms, &cards, &points})
             table->Create();
+        // What a 4420k's initialize reads besides (the 4420p it is made from looks in "apm4420p").
+        pxAPM4420k model;
+        pxAPM4420p base;
+        pxAPM4420e keypad;
+        pxAPMZone zones;
+        pxHoliday holidays;
+        pxTimeInterval intervals;
+        pxInputPoint inputs;
+        pxOutputPoint outputs;
+        pxAccessPoint doors;
+        for (_pxClass *table : std::initializer_list<_pxClass *>{&model, &base, &keypad, &zones, &holidays, &intervals,
+                                                                  &inputs, &outputs, &doors})
+            table->Create();
+        for (auto &i : initializes)
+            i->loadRows();
         for (auto &d : downloads) {
             pxNetworkRecord net;
             net.SetText("Name", networkName(d->n));
@@ -240,14 +244,22 @@ private:
                 tick.restart();
                 for (auto &d : downloads)
                     d->network->Service();
+                for (auto &i : initializes)
+                    i->service();
             }
         }
         return true;
     }
-    bool allOf(bool (Download::*test)() const) const {
-        for (const auto &d : downloads)
-            if (!(d.get()->*test)())
-                return false;
+    template <class Item> bool allOf(bool (Item::*test)() const) const {
+        if constexpr (std::is_same_v<Item, Download>) {
+            for (const auto &d : downloads)
+                if (!(d.get()->*test)())
+                    return false;
+        } else {
+            for (const auto &i : initializes)
+                if (!(i.get()->*test)())
+                    return false;
+        }
         return true;
     }
     void report() const {
@@ -260,7 +272,15 @@ private:
                         d->setting.atMaximum ? (use >= kTarget ? "  (target 80%: met)" : "  (target 80%: MISSED)")
                                              : "");
         }
-        std::printf("\n");
+        std::printf("\n%-16s %12s %10s %10s %12s %10s\n", "4420k initialize", "framed bytes", "ours s", "ours use",
+                    "baseline s", "base use");
+        for (const auto &i : initializes) {
+            const double use = i->lineUse(i->oursSeconds);
+            std::printf("%-16s %12zu %10.1f %9.1f%% %12.1f %9.1f%%%s\n", i->key().c_str(), i->framedBytes,
+                        i->oursSeconds, use, i->baselineSeconds, i->lineUse(i->baselineSeconds),
+                        i->atMaximum() ? (use >= kTarget ? "  (target 80%: met)" : "  (target 80%: MISSED)") : "");
+        }
+        std::printf("(%zu lines an initialize)\n\n", initializes.empty() ? 0 : initializes[0]->lines);
     }
 };
 
@@ -285,12 +305,33 @@ void report(benchmark::State &state, int index, bool ours) {
     }
 }
 
+void reportInitialize(benchmark::State &state, bool atMaximum, bool ours) {
+    for (auto _ : state) {
+        const InitializeDownload &i = *experiment(state).initializes[atMaximum ? 1 : 0];
+        const double seconds = ours ? i.oursSeconds : i.baselineSeconds;
+        state.SetIterationTime(seconds);
+        state.counters["line_use_%"] = i.lineUse(seconds);
+        state.counters["framed_bytes"] = static_cast<double>(i.framedBytes);
+    }
+}
+
 void registerAll() {
     for (int i = 0; i < 4; ++i)
         for (const bool ours : {true, false})
             benchmark::RegisterBenchmark(
                 ("CardDownload/" + std::string(ours ? "ours/" : "baseline/") + kSettings[i].key()).c_str(),
                 [i, ours](benchmark::State &state) { report(state, i, ours); })
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kSecond);
+    for (const bool atMaximum : {false, true})
+        for (const bool ours : {true, false})
+            benchmark::RegisterBenchmark(("Initialize4420k/" + std::string(ours ? "ours/" : "baseline/") + "2400/" +
+                                          (atMaximum ? "maximum" : "default"))
+                                             .c_str(),
+                                         [atMaximum, ours](benchmark::State &state) {
+                                             reportInitialize(state, atMaximum, ours);
+                                         })
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kSecond);

@@ -12,7 +12,7 @@ struct Rig4420e : ApmRig {
         addInterval("Weekday", "Office", "08:00", "17:00", "YYYYYNN", "09:00-12:00", "00:00-00:00");
     }
     static ApmSetUp withModel(ApmSetUp setUp) {
-        if (setUp.type != "4420p") // the later model's rig builds on this one
+        if (setUp.type != "4420p" && setUp.type != "4420k") // the later models' rigs build on this one
             setUp.type = "4420e";
         setUp.address = 7;
         return setUp;

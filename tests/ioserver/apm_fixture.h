@@ -53,6 +53,8 @@ inline panelsim::PanelKind panelKindOf(const std::string &type) {
         return panelsim::PanelKind::Apm4410;
     if (type == "4420p")
         return panelsim::PanelKind::Apm4420p;
+    if (type == "4420k")
+        return panelsim::PanelKind::Apm4420k;
     return type == "4420e" ? panelsim::PanelKind::Apm4420e : panelsim::PanelKind::Apm4420;
 }
 

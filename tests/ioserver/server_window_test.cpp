@@ -46,14 +46,14 @@ TEST(ServerStart, AComportRowGetsTheWindowOfItsTypeOnceAndOutputPortsTheirNumber
     };
     const Row rows[] = {
         {"COM1", "Serial", true, true},  {"COM2", "Modem", true, true},   {"NET7", "Remote", true, true},
-        {"COM4", "Velcor", false, false}, {"COM5", "Dialin", false, false}, {"COM3", "Output", true, false},
+        {"COM4", "Velcor", true, false},  {"COM5", "Dialin", true, true}, {"COM3", "Output", true, false},
         {"COM10", "Output", true, false}, {"COM6", "Bogus", false, false},
     };
     for (const Row &row : rows)
         ServerRig::addComPort(row.id, row.type);
     IOServerWindow &w = rig.start();
     auto check = [&](const char *when) {
-        EXPECT_EQ(w.PortWindows().size(), 5u) << when;
+        EXPECT_EQ(w.PortWindows().size(), 7u) << when;
         for (const Row &row : rows) {
             PortWindow *port = w.FindPortWindow(row.id);
             EXPECT_EQ(port != nullptr, row.window) << when << ": " << row.id << " " << row.type;

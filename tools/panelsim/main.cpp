@@ -3,6 +3,7 @@
 // port connects to it), prints where it can be reached as one line on stdout, and answers
 // by echo, by a script or as panels answer numbered commands (optionally behind a Hayes
 // modem), with the faults asked for.
+#include "tools/panelsim/dialin_options.h"
 #include "tools/panelsim/network_options.h"
 #include "tools/panelsim/sim/hayes_modem.h"
 #include "tools/panelsim/sim/packet_panel.h"
@@ -47,6 +48,8 @@ std::unique_ptr<panelsim::PacketPanel> makePanels(const QCommandLineParser &args
 }
 
 std::unique_ptr<panelsim::PanelModel> makeModel(const QCommandLineParser &args) {
+    if (dialInAsked(args))
+        return makeDialInCaller(args);
     if (args.isSet("network"))
         return makeNetworkPanels(args);
     if (args.isSet("panel"))
@@ -99,6 +102,7 @@ int main(int argc, char **argv) {
         {"trace", "Write the traffic to stderr as it passes."},
     });
     addNetworkOptions(args);
+    addDialInOptions(args);
     args.process(app);
     if (args.isSet("pty") == args.isSet("tcp")) {
         std::fprintf(stderr, "panelsim: give one of --pty and --tcp\n");
@@ -129,8 +133,11 @@ int main(int argc, char **argv) {
     if (!model)
         return 2;
     auto *panels = dynamic_cast<panelsim::PacketPanel *>(model.get());
-    if (args.isSet("modem")) {
+    panelsim::HayesModem *callsIn = nullptr;
+    if (args.isSet("modem") || dialInAsked(args)) {
         auto modem = std::make_unique<panelsim::HayesModem>(std::move(model));
+        if (dialInAsked(args))
+            callsIn = modem.get();
         modem->setConnectRate(args.value("connect-rate").toInt());
         modem->setGuardTime(args.value("guard").toInt());
         for (const QString &entry : args.values("dial-result"))
@@ -148,6 +155,10 @@ int main(int argc, char **argv) {
     faults.dropAfterBytes = args.value("drop-after").toULong();
     if (args.isSet("noise"))
         sim.startNoise(args.value("noise").toInt(), 256, 5);
+
+    QTimer callTimer;
+    if (callsIn)
+        startCalls(args, *callsIn, callTimer);
 
     QTimer eventTimer;
     if (panels && args.isSet("event-every")) {

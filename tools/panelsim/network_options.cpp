@@ -23,12 +23,13 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
         const QString model = value.section(':', 1);
         const bool dual = where.endsWith('d', Qt::CaseInsensitive);
         if (!parseAddress(dual ? where.chopped(1) : where, address) || !(model.isEmpty() || model == "4410" || model == "4420" ||
-                                                                 model == "4420e" || model == "4420p"))
+                                                                 model == "4420e" || model == "4420p" || model == "4420k"))
             return fail("apm", value);
         const panelsim::PanelKind kind = model == "4410"    ? panelsim::PanelKind::Apm4410
                                          : model == "4420"  ? panelsim::PanelKind::Apm4420
                                          : model == "4420e" ? panelsim::PanelKind::Apm4420e
                                          : model == "4420p" ? panelsim::PanelKind::Apm4420p
+                                         : model == "4420k" ? panelsim::PanelKind::Apm4420k
                                                             : panelsim::PanelKind::Plain;
         panels.addPanel(address, dual, kind);
     }
@@ -74,11 +75,11 @@ bool addPanels(const QCommandLineParser &args, panelsim::NetworkPanels &panels) 
 void addNetworkOptions(QCommandLineParser &args) {
     args.addOptions({
         {"network", "Play a network of panels: polls, the network login, held events, the link check."},
-        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors; \"7:4420\", \"7:4420e\", \"7:4420p\" or "
+        {"apm", "With --network: a panel at this address (\"7\"; \"7d\" for two doors; \"7:4420\", \"7:4420e\", \"7:4420p\", \"7:4420k\" or "
                 "\"7d:4410\" for a panel of that model, which keeps the download lines it reads and refuses the rest).", "address"},
-        {"first-event", "With --network: the 4420p at the address numbers its events from this number on "
+        {"first-event", "With --network: the 4420p or 4420k at the address numbers its events from this number on "
                         "(\"7=64998\").", "address=number"},
-        {"lose-events", "With --network: the next numbered events of the 4420p at the address are lost on the "
+        {"lose-events", "With --network: the next numbered events of the 4420p or 4420k at the address are lost on the "
                         "line (\"7=3\").", "address=count"},
         {"poll-answers", "With --network: the markers of the panel's next polls, the last one staying "
                          "(\"7=D,D,+\"; \"none\" is no answer).", "address=markers"},

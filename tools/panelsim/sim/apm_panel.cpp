@@ -32,6 +32,8 @@ bool ApmPanel::take(const std::string &line) {
     if (line.size() < 5 || line[1] != ' ' || line[4] != '-')
         return false;
     const std::string body = line.substr(5);
+    if (is4420k() && (line[0] == 'w' || line[0] == 'p'))
+        return take4420k(line[0], body);
     if (is4420p() && std::string("OIXAMKGB").find(line[0]) != std::string::npos)
         return take4420p(line[0], body);
     switch (line[0]) {
@@ -126,6 +128,8 @@ bool ApmPanel::optionsValid(const std::string &options) const {
         if (is4420p() && (option == "C:N" || option == "C:F" || option == "D" ||
                           (option.starts_with("3:") && allDigits(option.substr(2)))))
             continue;
+        if (is4420k() && optionValid4420k(option))
+            continue;
         return false;
     }
     return true;
@@ -178,7 +182,9 @@ bool ApmPanel::takeZone(const std::string &body) {
 
 bool ApmPanel::takeCard(const std::string &body) {
     // "[P]<card>;<letter>" adds, "<card>;" removes; only a 4420 knows "P", only a 4420e
-    // "[P]<card>:<letters>".
+    // "[P]<card>:<letters>", only a 4420k "[P]<card>:<letters>;L:<from>-<to>".
+    if (is4420k() && body.find(";L:") != std::string::npos)
+        return takeLimitedCard(body);
     const std::size_t colon = body.find(':');
     if (is4420e() && colon != std::string::npos && body.find(';') == std::string::npos)
         return takeCardLetters(body.substr(0, colon), body.substr(colon + 1));
@@ -200,7 +206,7 @@ bool ApmPanel::takeCard(const std::string &body) {
     }
     if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
         return false;
-    cards_[card] = Card{letter[0], overrides, letter};
+    cards_[card] = Card{letter[0], overrides, letter, {}, {}};
     return true;
 }
 

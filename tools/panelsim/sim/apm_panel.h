@@ -1,14 +1,16 @@
 #pragma once
-// A panel of model 4410, 4420, 4420e or 4420p as far as its download lines go: it reads each
+// A panel of model 4410, 4420, 4420e, 4420p or 4420k as far as its download lines go: it reads each
 // line addressed to it by its model's rules and keeps what it was told (the set-up and options,
 // the card format, occupancy and keypad of a 4420, zones, the cards of its door, outputs,
 // status number, clock, raw text; on a 4420e also the zones' holiday parts, the two holiday
 // lists, the point schedules by slot, the site codes and the reader lock; on a 4420p the point
 // schedules by input and output number, shunts, supervision, modules, panic times, keypad,
-// door timing, text and lock, the network password and restarts). A line it cannot read is
+// door timing, text and lock, the network password and restarts; a 4420k everything a 4420p
+// does, its longer option list, the custom Wiegand format, timed anti-passback and the date
+// range of limited-use cards). A line it cannot read is
 // refused; a 4420e answers its state queries "+" for a point that is on (an output switched on,
 // an input in alarm) and " ?" for one that is off, a 4420p " N", " F", or " ~" for a failed
-// point. A 4420p numbers its event lines once told to ("B nn-#;N") and keeps the last of them
+// point. A 4420p or 4420k numbers its event lines once told to ("B nn-#;N") and keeps the last of them
 // for the host to ask again. The event lines the models send are built here too.
 #include <deque>
 #include <map>
@@ -26,6 +28,7 @@ enum class PanelKind {
     Apm4420,
     Apm4420e,
     Apm4420p,
+    Apm4420k,
 };
 
 class ApmPanel {
@@ -40,6 +43,8 @@ public:
         char letter = 0; // the first of the letters
         bool overridesPassback = false;
         std::string letters;
+        // 4420k: the date range of a limited-use card ("01/01/99"); empty for others.
+        std::string limitedFrom, limitedTo;
     };
     struct Holiday {
         std::string startTime, startDate, stopTime, stopDate;
@@ -128,12 +133,26 @@ public:
     const std::optional<std::string> &networkPassword() const { return networkPassword_; }
     // "W" and "C" for each warm and cold restart, in turn.
     const std::string &restarts() const { return restarts_; }
+    // 4420k: the custom Wiegand lines in the order they came (a format is one or two of them).
+    const std::vector<std::string> &wiegandLines() const { return wiegandLines_; }
+    // 4420k: the timed anti-passback digits; empty while none was sent.
+    const std::string &timedAntipassback() const { return timedAntipassback_; }
+
+    // Numbers its events and answers the host's buffer report and replays (4420p, 4420k).
+    bool numbersEvents() const { return is4420p(); }
+    // Keeps the holidays sent to the whole network (4420e and later).
+    bool keepsHolidays() const { return is4420e(); }
 
 private:
     bool is4420() const { return kind_ != PanelKind::Plain && kind_ != PanelKind::Apm4410; }
-    // The 4420p keeps everything a 4420e does.
-    bool is4420e() const { return kind_ == PanelKind::Apm4420e || kind_ == PanelKind::Apm4420p; }
-    bool is4420p() const { return kind_ == PanelKind::Apm4420p; }
+    // Each later model keeps everything the one before it does.
+    bool is4420e() const { return kind_ == PanelKind::Apm4420e || is4420p(); }
+    bool is4420p() const { return kind_ == PanelKind::Apm4420p || is4420k(); }
+    bool is4420k() const { return kind_ == PanelKind::Apm4420k; }
+    bool take4420k(char letter, const std::string &body);
+    bool takeLimitedCard(const std::string &body);
+    bool optionValid4420k(const std::string &option) const;
+    bool isPanicTimes(const std::string &text) const;
     std::optional<std::string> answer4420p(const std::string &line);
     bool take4420p(char letter, const std::string &body);
     bool takeOutput4420p(const std::string &body);
@@ -188,6 +207,8 @@ private:
     std::optional<bool> doorLocked_;
     std::optional<std::string> networkPassword_;
     std::string restarts_;
+    std::vector<std::string> wiegandLines_;
+    std::string timedAntipassback_;
     bool numbering_ = false;
     int nextNumber_ = 1;
     std::size_t ringSize_ = kDefaultRing;

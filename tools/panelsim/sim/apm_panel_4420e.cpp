@@ -120,7 +120,7 @@ bool ApmPanel::takeCardLetters(std::string card, const std::string &letters) {
         card.erase(0, 1);
     if (!allDigits(card) || letters.empty() || !isZoneLetters(letters))
         return false;
-    cards_[card] = Card{letters[0], overrides, letters};
+    cards_[card] = Card{letters[0], overrides, letters, {}, {}};
     return true;
 }
 

@@ -155,7 +155,7 @@ bool ApmPanel::takeDoor4420p(const std::string &body) {
         doorTimes_ = body.substr(2);
         return true;
     }
-    if (body.starts_with("P;") && isTwoPairs(body.substr(2))) {
+    if (body.starts_with("P;") && isPanicTimes(body.substr(2))) {
         panic_ = body.substr(2);
         return true;
     }
@@ -168,6 +168,16 @@ bool ApmPanel::takeDoor4420p(const std::string &body) {
         return true;
     }
     return false;
+}
+
+bool ApmPanel::isPanicTimes(const std::string &text) const {
+    // "nn,nn"; a 4420k's are sent as stored, each of two or three digits ("05,120").
+    if (!is4420k())
+        return isTwoPairs(text);
+    const std::vector<std::string> times = split(text, ',');
+    return times.size() == 2 && std::all_of(times.begin(), times.end(), [](const std::string &time) {
+               return (time.size() == 2 || time.size() == 3) && allDigits(time);
+           });
 }
 
 bool ApmPanel::takeKeypad4420p(const std::string &body) {

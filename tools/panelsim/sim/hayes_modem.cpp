@@ -79,6 +79,7 @@ void HayesModem::onReceive(std::string_view bytes, const Reply &reply) {
     switch (mode_) {
     case Online: dataBytes(bytes, reply); return;
     case Dialing:
+    case Answering:
         // Any character from the host abandons the call being set up.
         mode_ = Command;
         sendResult(NO_CARRIER, reply);
@@ -121,10 +122,17 @@ void HayesModem::commandByte(char c, const Reply &) {
 
 void HayesModem::execute(const std::string &line, const Reply &reply) {
     commandLines_.push_back(line);
-    if (line.size() < 2 || std::toupper(static_cast<unsigned char>(line[0])) != 'A' ||
-        std::toupper(static_cast<unsigned char>(line[1])) != 'T')
+    if (commandLines_.size() > kMaxCommandLines)
+        commandLines_.erase(commandLines_.begin());
+    // A command starts at its "AT"; what comes before it (the rest of an escape sent while in
+    // command mode, noise) is not looked at.
+    std::size_t i = 0;
+    while (i + 1 < line.size() && !(std::toupper(static_cast<unsigned char>(line[i])) == 'A' &&
+                                    std::toupper(static_cast<unsigned char>(line[i + 1])) == 'T'))
+        ++i;
+    if (i + 1 >= line.size())
         return; // not a command: a modem ignores it
-    std::size_t i = 2;
+    i += 2;
     auto digit = [&](int fallback) {
         if (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
             return line[i++] - '0';
@@ -138,7 +146,8 @@ void HayesModem::execute(const std::string &line, const Reply &reply) {
         case 'V': verbose_ = digit(0) != 0; break;
         case 'Q': quiet_ = digit(0) != 0; break;
         case 'L':
-        case 'M': digit(0); break;
+        case 'M':
+        case 'N': digit(0); break;
         case 'X': {
             const int level = digit(0);
             if (level > 4) {
@@ -153,11 +162,12 @@ void HayesModem::execute(const std::string &line, const Reply &reply) {
             resetSettings();
             [[fallthrough]];
         case 'H':
-            if (digit(0) == 0) {
-                carrier_ = false;
-                lineRate_ = 0;
-            }
+            if (digit(0) == 0)
+                dropCarrier();
             break;
+        case 'A':
+            answer();
+            return;
         case 'D': {
             std::string number;
             for (; i < line.size(); ++i) {
@@ -221,14 +231,17 @@ void HayesModem::onTick(const Reply &reply) {
     if (remoteHungUp_) {
         remoteHungUp_ = false;
         if (carrier_) {
-            carrier_ = false;
-            lineRate_ = 0;
+            dropCarrier();
             mode_ = Command;
             sendResult(NO_CARRIER, reply);
         }
     }
     if (mode_ == Dialing && now >= dialDoneAt_)
         finishDial(reply);
+    if (mode_ == Answering && now >= answerDoneAt_)
+        finishAnswer(reply);
+    if (ringsLeft_ > 0 && mode_ == Command && now >= nextRingAt_)
+        ringOn(now, reply);
     if (mode_ == Online && pluses_ == 3 && now - thirdPlusAt_ >= guardMs_) {
         pluses_ = 0;
         mode_ = Command;
@@ -253,6 +266,62 @@ void HayesModem::finishDial(const Reply &reply) {
     mode_ = Online;
     lastDataAt_ = clock_.elapsed();
     sendResult(code, reply);
+}
+
+bool HayesModem::ring(int lineRate, int connectCode) {
+    if (carrier_ || mode_ != Command || ringsLeft_ > 0)
+        return false;
+    callRate_ = lineRate;
+    callCode_ = connectCode;
+    callWaiting_ = true;
+    ringsLeft_ = maxRings_;
+    nextRingAt_ = clock_.elapsed();
+    return true;
+}
+
+void HayesModem::ringOn(qint64 now, const Reply &reply) {
+    ++ringsSent_;
+    sendResult(2, reply);
+    nextRingAt_ = now + ringIntervalMs_;
+    if (--ringsLeft_ == 0)
+        callWaiting_ = false; // the caller gave up
+}
+
+void HayesModem::answer() {
+    if (answerSilently_)
+        return;
+    mode_ = Answering;
+    answerDoneAt_ = clock_.elapsed() + answerDelayMs_;
+}
+
+void HayesModem::finishAnswer(const Reply &reply) {
+    mode_ = Command;
+    const bool call = callWaiting_;
+    callWaiting_ = false;
+    ringsLeft_ = 0;
+    if (!call) {
+        sendResult(NO_CARRIER, reply);
+        return;
+    }
+    if (answerWithOk_) {
+        sendResult(OK, reply);
+        return;
+    }
+    ++callsAnswered_;
+    carrier_ = true;
+    lineRate_ = callRate_;
+    mode_ = Online;
+    lastDataAt_ = clock_.elapsed();
+    sendResult(callCode_, reply);
+    panels_->onCarrier(true);
+}
+
+void HayesModem::dropCarrier() {
+    if (!carrier_)
+        return;
+    carrier_ = false;
+    lineRate_ = 0;
+    panels_->onCarrier(false);
 }
 
 int HayesModem::resultForLevel(int code) const {

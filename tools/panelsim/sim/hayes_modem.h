@@ -5,7 +5,8 @@
 // to), at a line rate of its own, and the modem then passes data between the host and the
 // panels. Data only passes intact while the host's line runs at the connect rate, as on a real
 // line. "+++" framed by the guard time returns to command mode; the far end hanging up gives
-// NO CARRIER.
+// NO CARRIER. A call can also come in: the modem rings ("RING", 2) until the host answers
+// with "ATA" or the caller gives up, and then connects with the code the call was set up with.
 #include "tools/panelsim/sim/panel_model.h"
 
 #include <QElapsedTimer>
@@ -20,7 +21,7 @@ namespace panelsim {
 
 class HayesModem : public PanelModel {
 public:
-    enum Mode { Command, Dialing, Online };
+    enum Mode { Command, Dialing, Answering, Online };
 
     explicit HayesModem(std::unique_ptr<PanelModel> panels);
 
@@ -40,13 +41,29 @@ public:
     void setDead(bool dead) { dead_ = dead; }
     // The far end hangs up: NO CARRIER and back to command mode on the next tick.
     void hangUpRemote() { remoteHungUp_ = true; }
+    // A call comes in: RING now and every ring interval, at most maxRings times; "ATA" connects
+    // it at the line rate with the connect code (1 is CONNECT). False while a call is up or
+    // rings already.
+    bool ring(int lineRate, int connectCode = 1);
+    void setRingInterval(int ms) { ringIntervalMs_ = ms; }
+    void setMaxRings(int rings) { maxRings_ = rings; }
+    // From "ATA" to the connect; a call answered while nothing rings ends in NO CARRIER then.
+    void setAnswerDelay(int ms) { answerDelayMs_ = ms; }
+    // "ATA" is answered OK without a connect, as a modem whose caller went away answers.
+    void setAnswerWithOk(bool ok) { answerWithOk_ = ok; }
+    // "ATA" gets no answer at all.
+    void setAnswerSilently(bool silent) { answerSilently_ = silent; }
+    bool ringing() const { return ringsLeft_ > 0; }
+    int ringsSent() const { return ringsSent_; }
+    int callsAnswered() const { return callsAnswered_; }
 
     Mode mode() const { return mode_; }
     bool carrier() const { return carrier_; }
     int lineRate() const { return lineRate_; }
     bool echo() const { return echo_; }
     bool verbose() const { return verbose_; }
-    // Every command line taken, without its CR.
+    // The command lines taken, without their CR: the last kMaxCommandLines of them.
+    static constexpr std::size_t kMaxCommandLines = 1000;
     const std::vector<std::string> &commandLines() const { return commandLines_; }
     std::string lastDialled() const { return lastDialled_; }
 
@@ -59,6 +76,10 @@ private:
     void execute(const std::string &line, const Reply &reply);
     void dataBytes(std::string_view bytes, const Reply &reply);
     void finishDial(const Reply &reply);
+    void answer();
+    void finishAnswer(const Reply &reply);
+    void ringOn(qint64 now, const Reply &reply);
+    void dropCarrier();
     void sendResult(int code, const Reply &reply);
     int resultForLevel(int code) const;
     bool rateMatches() const;
@@ -86,6 +107,19 @@ private:
 
     QElapsedTimer clock_;
     qint64 dialDoneAt_ = 0;
+    int ringIntervalMs_ = 2000;
+    int maxRings_ = 8;
+    int ringsLeft_ = 0;
+    int ringsSent_ = 0;
+    qint64 nextRingAt_ = 0;
+    int callRate_ = 0;
+    int callCode_ = 1;
+    bool callWaiting_ = false; // rang and not yet answered or given up
+    int answerDelayMs_ = 200;
+    bool answerWithOk_ = false;
+    bool answerSilently_ = false;
+    qint64 answerDoneAt_ = 0;
+    int callsAnswered_ = 0;
     qint64 lastDataAt_ = -1000000;
     int pluses_ = 0;
     qint64 thirdPlusAt_ = 0;

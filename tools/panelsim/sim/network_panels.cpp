@@ -99,7 +99,7 @@ NetworkPanels::Panel *NetworkPanels::numberingPanel(int address) {
     Panel *panel = panelAt(address);
     if (panel && !panel->firstDoor)
         panel = panelAt(address - 1);
-    return panel && panel->apm.kind() == PanelKind::Apm4420p && panel->apm.numbering() ? panel : nullptr;
+    return panel && panel->apm.numbersEvents() && panel->apm.numbering() ? panel : nullptr;
 }
 
 void NetworkPanels::queueNumberedEvent(Panel &panel, const std::string &body) {
@@ -202,7 +202,7 @@ std::string NetworkPanels::markerFor(const Command &command) {
         panel->loggedIn = true;
     }
     const std::string marker = downloadMarker(*panel, text);
-    if (marker == "+" && panel->apm.kind() == PanelKind::Apm4420p && text[0] == 'B' &&
+    if (marker == "+" && panel->apm.numbersEvents() && text[0] == 'B' &&
         (text.compare(4, 4, "-R;#") == 0 || text.compare(4, std::string::npos, "-F") == 0))
         answerEvents(*panel, text);
     return marker;
@@ -242,7 +242,7 @@ std::string NetworkPanels::broadcastMarker(const std::string &text) {
     } else if (text.starts_with("H 00-")) {
         // Holidays for the whole network: every panel that keeps them takes them.
         for (auto &[address, panel] : panels_)
-            if (panel.firstDoor && (panel.apm.kind() == PanelKind::Apm4420e || panel.apm.kind() == PanelKind::Apm4420p))
+            if (panel.firstDoor && panel.apm.keepsHolidays())
                 panel.apm.take(text);
     }
     return "+";

@@ -6,7 +6,7 @@
 // them), answers the link check "Chk" unless a loop failure is scripted, and takes the
 // broadcasts of time, date and year, noting a weekday that does not fit the date. A panel of
 // model 4410, 4420 or 4420e keeps the download lines it can read and refuses (" ?") the
-// others; every 4420e takes the holidays sent to the whole network ("H 00-"). A 4420p numbers
+// others; every 4420e and later takes the holidays sent to the whole network ("H 00-"). A 4420p (or 4420k) numbers
 // its events once the host starts the numbering: while the network holds its events it keeps
 // them back until the host asks for them again ("B nn-R;#a-") or says it has them all
 // ("B nn-F"); it answers "B nn-Q;#" with the oldest, a middle and the newest number it keeps,

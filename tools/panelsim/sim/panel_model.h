@@ -19,6 +19,8 @@ public:
     virtual void onReceive(std::string_view bytes, const Reply &reply) = 0;
     // Called on the simulator's clock tick, for models that speak unasked.
     virtual void onTick(const Reply &reply) { (void)reply; }
+    // Behind a modem: a call to the panels was connected (up) or has ended.
+    virtual void onCarrier(bool up) { (void)up; }
     virtual void setNotice(Notice notice) { notice_ = std::move(notice); }
 
 protected:

@@ -71,6 +71,7 @@ int PtyFarEnd::lineRate() const {
     if (master_ < 0 || ::tcgetattr(master_, &settings) != 0)
         return 0;
     switch (cfgetospeed(&settings)) {
+    case B110: return 110;
     case B300: return 300;
     case B600: return 600;
     case B1200: return 1200;

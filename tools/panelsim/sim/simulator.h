@@ -49,6 +49,8 @@ public:
     PanelSimulator &operator=(const PanelSimulator &) = delete;
 
     Faults &faults() { return faults_; }
+    // The model's clock (kTickMs unless set): a test may run the models' timing faster.
+    void setTickInterval(int ms) { tickTimer_.start(ms); }
     FarEnd &line() { return line_; }
 
     // Sends bytes unasked (split as the faults say); dropped, with a trace line, while

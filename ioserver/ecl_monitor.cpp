@@ -1,0 +1,9 @@
+#include "ioserver/ecl_monitor.h"
+
+namespace orvessa {
+
+ScriptMonitoring *ScriptMonitoring::Current() { return nullptr; }
+
+void ScriptMonitoring::TraceLine(Script &, const std::string *) {}
+
+} // namespace orvessa
