@@ -2,6 +2,7 @@
 // entry that its own work fills; until then the command says so in the log and does nothing.
 #include "card/shell/card_commands.h"
 
+#include "card/schedules/holiday_dialog.h"
 #include "card/shell/card_menus.h"
 #include "card/shell/oper_dialog.h"
 #include "card/shell/prefs_dialog.h"
@@ -34,7 +35,6 @@ void RunCardList(DataWindow &) { notBuiltYet("Cards", "TokenDialog"); }
 void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
 void RunAccessGroupList(DataWindow &) { notBuiltYet("Access Groups", "AccessGroupDialog"); }
 void RunTimeScheduleList(DataWindow &) { notBuiltYet("Time Schedules", "TimeScheduleDialog"); }
-void RunHolidayList(DataWindow &) { notBuiltYet("Holidays", "ListHolidayDialog"); }
 
 } // namespace
 
@@ -48,7 +48,7 @@ void RespondToCardCommands(DataWindow &w) {
     w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
     w.respondCommand(CmAccessGroups, [&w] { RunAccessGroupList(w); });
     w.respondCommand(CmTimeSchedules, [&w] { RunTimeScheduleList(w); });
-    w.respondCommand(CmHolidays, [&w] { RunHolidayList(w); });
+    w.respondCommand(CmHolidays, [&w] { RunHolidays(&w); });
 }
 
 } // namespace orvessa

@@ -9,7 +9,7 @@ using namespace orvessa::test;
 TEST_F(CardWindowTest, EachCommandStillToComeSaysSoOnceAndDoesNothingElse) {
     CardDataWindow &w = startLoggedOn("ADMIN");
     ui::BoxRecorder boxes;
-    for (int id = card::CmCardDefaults; id <= card::CmHolidays; ++id) {
+    for (int id = card::CmCardDefaults; id < card::CmHolidays; ++id) {
         if (id == card::CmOperators)
             continue; // built: its list opens
         ::testing::internal::CaptureStderr();
