@@ -3,12 +3,12 @@
 #include "hardware/network_edit.h"
 
 #include "common/strlist.h"
+#include "dbshell/card_progress.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_update.h"
 #include "platform/ui/message_box.h"
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,21 +19,21 @@ namespace {
 
 constexpr int MessageReinitialize = 574, MessageAreYouSure = 406;
 
-// The door-card update comes with its own work; until then the rebuild is only logged.
-void logCardRebuild(const pxAPMRecord &apm, QWidget *) {
-    std::fprintf(stderr, "orvessa: Network: the door cards of %s@%s are not rebuilt here (no door-card update)\n",
-                 apm.Text("Network"), apm.Text("Name"));
+// The APM's door cards rebuilt for its new download, under the update's progress dialog.
+void updateApmCards(const pxAPMRecord &apm, QWidget *parent) {
+    CardUpdate update(apm, parent, kApmCardUpdate);
+    update.execute();
 }
 
 ApmCardRebuild &cardRebuild() {
-    static ApmCardRebuild rebuild = logCardRebuild;
+    static ApmCardRebuild rebuild = updateApmCards;
     return rebuild;
 }
 
 } // namespace
 
 ApmCardRebuild SetApmCardRebuild(ApmCardRebuild rebuild) {
-    return std::exchange(cardRebuild(), rebuild ? std::move(rebuild) : ApmCardRebuild(logCardRebuild));
+    return std::exchange(cardRebuild(), rebuild ? std::move(rebuild) : ApmCardRebuild(updateApmCards));
 }
 
 void NetworkEdit::OfferReinitialize(const std::string &network) {
