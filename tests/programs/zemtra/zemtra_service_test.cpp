@@ -1,9 +1,7 @@
 // The I/O server under a service manager: the notify protocol on a socket of the test's own
 // (ready only once it runs, alive while the unit keeps a watchdog, stopping on SIGTERM with
 // exit code 0), and the unit file as systemd reads it.
-#include "common/pxmanager.h"
-#include "common/pxtables/global_tables.h"
-#include "tests/support/temp_site.h"
+#include "tests/programs/zemtra/server_site.h"
 
 #include <QProcess>
 #include <QTest>
@@ -63,14 +61,7 @@ private:
 
 class ZemtraService : public ::testing::Test {
 protected:
-    ZemtraService() : notify(site.root() / "notify.sock") {
-        site.writeIni("[Commander]\nDataBaseDir=" + site.root().string() + "\n[IOServer]\n");
-        UsingSql = false;
-        pxManager manager("Commander");
-        ConstructGlobalTables();
-        InitializeDatabase();
-        DestroyGlobalTables();
-    }
+    ZemtraService() : notify(serverSite.site.root() / "notify.sock") {}
     ~ZemtraService() override {
         if (server.state() != QProcess::NotRunning) {
             server.kill();
@@ -96,7 +87,7 @@ protected:
         return came;
     }
 
-    TempSite site;
+    ServerSite serverSite;
     NotifySocket notify;
     QProcess server;
 };
