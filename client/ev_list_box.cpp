@@ -195,13 +195,12 @@ void EvClientListBox::EventAcknowledged(int, bool wasBeeping, const EvEvent *eve
     autoAck_.Dropped(event, events_);
 }
 
-// With nothing beeping the level stays as it was (and the alarm is silent).
+// With nothing beeping the level stays as it was (and the alarm is silent). The array is in
+// order whenever this runs, so the smallest priority is the first event's.
 void EvClientListBox::UpdateAlarmLevel() {
     if (beepingCount_ == 0)
         return;
-    alarmLevel_ = NoAlarm;
-    for (const auto &e : events_)
-        alarmLevel_ = std::min(alarmLevel_, e->Priority());
+    alarmLevel_ = events_.empty() ? NoAlarm : std::min(NoAlarm, events_.front()->Priority());
 }
 
 EvEvent &EvClientListBox::EventAt(int row) {

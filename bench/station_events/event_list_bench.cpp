@@ -68,6 +68,7 @@ struct Site {
     ~Site() {
         manager.reset();
         std::filesystem::remove_all(dir);
+        (void)app.release(); // at exit Qt's own statics are gone before this one
     }
 };
 
