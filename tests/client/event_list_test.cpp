@@ -4,6 +4,7 @@
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
 #include "common/event_prefs.h"
+#include "common/pxtables/history_rows.h"
 #include "tests/client/event_rows.h"
 #include "tests/client/station_fixture.h"
 
@@ -226,6 +227,74 @@ TEST_F(EventListTest, BareDatagramEventsAreToldApartAndAnsweredHere) {
     window().command(client::CmAcknowledgeId);
     EXPECT_EQ(list().Count(), 1) << "and cleared";
     EXPECT_TRUE(boxes.boxes.empty()) << "no error 3007";
+}
+
+// Rows whose priority is 0, 4 or any other are drawn in the Low colour, the others in their own.
+TEST_F(EventListTest, EachRowIsDrawnInItsPrioritysColour) {
+    startList();
+    EventPrefs &prefs = ClientEventPrefs();
+    prefs.SetColor(391, 0x0000FF00); // Urgent: green
+    prefs.SetColor(394, 0x000000FF); // Low: red
+    prefs.SetDisplay(0, true);
+    test::addResponse("None", "0", "0");
+    add("1", "Urgent", kTime);
+    add("2", "Low", kTime);
+    add("3", "None", kTime);
+    ASSERT_EQ(handles(), (std::vector<std::string>{"3", "1", "2"}));
+    list().clearSelection();
+    list().resize(640, 200);
+    const QImage shot = list().viewport()->grab().toImage();
+    const auto inks = [&](int row) {
+        const QRect r = list().visualRect(list().model()->index(row, 0)).adjusted(0, 0, 200, 0);
+        int red = 0, green = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = std::max(r.left(), 0); x <= r.right() && x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+                green += c.green() > 180 && c.red() < 80 && c.blue() < 80;
+            }
+        return std::pair{red > 0, green > 0};
+    };
+    EXPECT_EQ(inks(0), std::pair(true, false)) << "priority 0 in the Low colour";
+    EXPECT_EQ(inks(1), std::pair(false, true)) << "Urgent in its own";
+    EXPECT_EQ(inks(2), std::pair(true, false)) << "Low";
+    prefs.SetDisplay(0, false);
+}
+
+TEST_F(EventListTest, TheAutomaticAcknowledgementTrackerFollowsTheEarliestDue) {
+    startList();
+    ClientEventPrefs().SetAutoAckSeconds(120);
+    add("1", "UrgentKept", kTime);
+    add("2", "UrgentKept", kTime - 30);
+    add("3", "High", kTime + 50);
+    const client::EvLTimer &tracker = list().AutoAckTracker();
+    ASSERT_NE(tracker.Tracked(), nullptr);
+    EXPECT_EQ(tracker.Tracked()->Handle(), "2");
+    EXPECT_EQ(tracker.DueTime(), kTime - 30 + 120);
+    window().EventAcknowledged("2", false);
+    ASSERT_NE(tracker.Tracked(), nullptr);
+    EXPECT_EQ(tracker.Tracked()->Handle(), "1") << "the next due once the tracked one is acknowledged";
+    EXPECT_EQ(list().Count(), 3) << "nothing is acknowledged by the tracker";
+    ClientEventPrefs().SetAutoAckSeconds(0);
+}
+
+TEST_F(EventListTest, TheAlertAndHistoryRowsOfAnEvent) {
+    startList();
+    test::addCard(1234, "Jane Doe");
+    list().AddEventFromManager("0000042", "High\rPlant@APM1@Door1\r3072\r" + std::to_string(kTime) + "\r0\r1234\rX");
+    ASSERT_EQ(list().Count(), 1);
+    const EvEvent &event = list().EventAt(0);
+    const client::pxEvAlertRecord alert = client::EvAlertRow(event);
+    EXPECT_STREQ(alert.Text("EHandle"), "0000042");
+    EXPECT_STREQ(alert.Text("State"), "3072");
+    EXPECT_STREQ(alert.Text("DataStr"), "I.D. Number: X");
+    EXPECT_STREQ(alert.Text("EntryExit"), "X");
+    EXPECT_STREQ(alert.Text("CardHolder"), "Jane Doe");
+    EXPECT_STREQ(alert.Text("CommentText"), "");
+    const pxEvHistoryRecord history = client::EvHistoryRow(event);
+    EXPECT_STREQ(history.Text("hisState"), "valid access") << "the state word the stations show";
+    EXPECT_STREQ(history.Text("hisTimeStampTrig"), std::to_string(kTime).c_str());
+    EXPECT_STREQ(history.Text("hisEHandle"), "0000042");
 }
 
 } // namespace
