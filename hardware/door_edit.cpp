@@ -49,6 +49,18 @@ const std::vector<int> &pageControls(int page) {
     return page == 0 ? door : page == 1 ? responses : scripts;
 }
 
+// Seconds from 0 to 99: two digits as typed; a value the program puts in is shown whole (a
+// default of "150" shows as read, and the save brings it to 99).
+class SecondsEdit : public TNumEdit {
+public:
+    SecondsEdit(ui::Dialog *parent, int id) : TNumEdit(parent, id, 0) {}
+    bool EvChar(QChar c) override {
+        if (!TNumEdit::EvChar(c))
+            return false;
+        return !c.isDigit() || text().size() - selectedText().size() < 2;
+    }
+};
+
 void fillNames(ui::ComboBox &list, pxClass &table) {
     StringList names;
     table.GetFieldValues(names, 0);
@@ -98,8 +110,8 @@ AccessPointEdit::~AccessPointEdit() { SetHelpContext(this, 0); }
 
 int AccessPointEdit::CreateControls() {
     nameEdit_ = new TNameEdit(this, NameId, 31);
-    new TNumEdit(this, StrikeTimeId, 3);
-    new TNumEdit(this, AjarTimeId, 3);
+    new SecondsEdit(this, StrikeTimeId);
+    new SecondsEdit(this, AjarTimeId);
     for (int id : {static_cast<int>(NumberId), static_cast<int>(OpenScheduleId), static_cast<int>(ShuntScheduleId),
                    static_cast<int>(StrikeTypeId), static_cast<int>(GraphicId)})
         new ui::ComboBox(this, id);

@@ -91,7 +91,8 @@ TEST_F(DoorEditTest, ANewDoorIsWrittenWithItsHashNumberAndQueuesCreatepoint) {
     EXPECT_STREQ(door->Text("Ajar Time"), "") << "an empty time stays empty";
     for (int field : D::ScriptFieldIndexes)
         EXPECT_STREQ(pxText(*door, field), "") << field;
-    EXPECT_EQ(sent(), (std::vector<std::string>{"createpoint Net1@A1"}));
+    // The schedule bookkeeping marks the APM first; the door itself is new, not modified.
+    EXPECT_EQ(sent(), (std::vector<std::string>{"modified Net1@A1", "createpoint Net1@A1"}));
     EXPECT_TRUE(reloads.empty()) << "a new door never asks";
 
     // The second door takes the next reader address as its seed.
@@ -110,7 +111,7 @@ TEST_F(DoorEditTest, AnExistingDoorAsksToReloadItsCardsAndQueuesModified) {
     EXPECT_EQ(lastBox(boxes), "Door: Reload Cards to this Door?");
     EXPECT_EQ(reloads, (std::vector<std::string>{"Front 1"}));
     EXPECT_STREQ(pointRow("Front")->Text("Modified"), "Y");
-    EXPECT_EQ(sent(), (std::vector<std::string>{"modified Net1@A1@Front"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"modified Net1@A1", "modified Net1@A1@Front"}));
 
     // "When" "Next" with no network in use: nothing goes to the queue.
     writeIni("[Database Prefs]\nWhen=Next\n");
@@ -216,4 +217,10 @@ TEST_F(DoorEditTest, TheNameEditDropsEightCharactersAsTyped) {
     name->clear();
     QTest::keyClicks(name, QString(31, 'n'));
     EXPECT_EQ(name->text().size(), 30) << "the 31st character is refused";
+
+    auto *strike = editor().control<QLineEdit>(D::StrikeTimeId);
+    strike->clear();
+    strike->setFocus();
+    QTest::keyClicks(strike, "1a-23");
+    EXPECT_EQ(strike->text(), "12") << "digits only, two of them";
 }

@@ -106,7 +106,8 @@ TEST_F(DoorListTest, ADeleteTakesTheDoorUnlessAccessGroupsNameIt) {
     EXPECT_FALSE(doorRow("Front").has_value());
     EXPECT_FALSE(pxPointGroup().Find(member));
     EXPECT_TRUE(shownLines().empty());
-    EXPECT_EQ(sent(), (std::vector<std::string>{"destroypoint Net1@A1"}));
+    // The schedule bookkeeping marks the APM as it gives the door's schedules back.
+    EXPECT_EQ(sent(), (std::vector<std::string>{"modified Net1@A1", "destroypoint Net1@A1"}));
 }
 
 TEST_F(DoorListTest, OkKeepsTheNetworkAndApmForTheNextRun) {
