@@ -1,12 +1,15 @@
 #include "hardware/door_points.h"
 
 #include "common/pxtables/pxtables.h"
+#include "common/nstring.h"
+#include "common/strlist.h"
 #include "platform/ui/list_controls.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace orvessa {
 
@@ -132,12 +135,19 @@ bool DatabasePoints::RangeBase(int kind, long &base) {
     }
 }
 
-bool DatabasePoints::Taken(const std::string &hash) {
-    pxPointRecord point;
-    if (pxPoint().FindWhere(point, {{pxPointRecord::Index("Hash Number"), hash}}))
-        return true;
-    pxPointGroupTypeRecord group;
-    return pxPointGroupType().FindWhere(group, {{pxPointGroupTypeRecord::Index("Hash Number"), hash}});
+// The hash numbers in use, read once: one pass over each table rather than one per candidate.
+std::set<long> DatabasePoints::TakenNumbers() {
+    std::set<long> taken;
+    const auto add = [&taken](pxClass &&table, int field) {
+        StringList hashes;
+        table.GetFieldValues(hashes, field);
+        for (const nstring &hash : hashes)
+            if (hash.Text()[0] != '\0')
+                taken.insert(std::atol(hash.Text()));
+    };
+    add(pxPoint(), pxPointRecord::Index("Hash Number"));
+    add(pxPointGroupType(), pxPointGroupTypeRecord::Index("Hash Number"));
+    return taken;
 }
 
 long DatabasePoints::NextHashNumber(int kind, long seed) {
@@ -147,8 +157,9 @@ long DatabasePoints::NextHashNumber(int kind, long seed) {
     long n = seed < 0 ? -seed : seed;
     if (n == 0)
         n = 1;
+    const std::set<long> taken = TakenNumbers();
     for (; n < kRangeSize; n += kStep)
-        if (!Taken(std::to_string(base + n)))
+        if (!taken.count(base + n))
             return base + n;
     return kRangeFull;
 }

@@ -4,6 +4,7 @@
 // or two doors; a door is free while none of those points is defined. Also the next free hash
 // number of a new door or point group (DatabasePoints), and the selection of a stored text in
 // a list. The door editor and list use these; the point lists and editors share them.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
     static bool RangeBase(int kind, long &base);
 
 private:
-    bool Taken(const std::string &hash);
+    std::set<long> TakenNumbers();
 };
 
 } // namespace orvessa
