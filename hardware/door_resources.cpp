@@ -27,17 +27,17 @@ std::vector<ui::ControlSpec> header() {
         {117, ControlKind::Label, "Number:"},
         {116, ControlKind::DropDownList, "", ui::StyleNone, 3},
         {115, ControlKind::Label, "Network:"},
-        {114, ControlKind::Text, ""},
+        {114, ControlKind::Text, "", ui::StyleBeside},
         {103, ControlKind::Label, "APM:"},
-        {102, ControlKind::Text, ""},
+        {102, ControlKind::Text, "", ui::StyleBeside},
         {119, ControlKind::Label, "Reader:"},
-        {118, ControlKind::Text, ""},
+        {118, ControlKind::Text, "", ui::StyleBeside},
         {124, ControlKind::Label, "Strike Point:"},
-        {123, ControlKind::Text, ""},
+        {123, ControlKind::Text, "", ui::StyleBeside},
         {130, ControlKind::Label, "Switch Point:"},
-        {129, ControlKind::Text, ""},
+        {129, ControlKind::Text, "", ui::StyleBeside},
         {109, ControlKind::Label, "Egress Pt.:"},
-        {108, ControlKind::Text, ""},
+        {108, ControlKind::Text, "", ui::StyleBeside},
     };
 }
 

@@ -50,13 +50,18 @@ void addDoor(const char *apm, const char *name, int number, const char *hash) {
 }
 
 void chooseApm(AccessPointDialog &list, const char *apm) {
+    auto *networks = list.control<ui::ComboBox>(AccessPointDialog::NetworkListId);
+    networks->SetSelIndex(networks->FindExactString("Central Plant"));
+    list.NetworkChanged();
     auto *apms = list.control<ui::ComboBox>(AccessPointDialog::ApmListId);
     apms->SetSelIndex(apms->FindExactString(apm));
     list.ApmChanged();
 }
 
 bool saveEditor(AccessPointDialog &list, const char *door, const QDir &dir, std::initializer_list<const char *> files) {
-    bool ok = list.PrepareEdit(door, EditDialog::ModeEdit);
+    if (!list.PrepareEdit(door, EditDialog::ModeEdit))
+        return false;
+    bool ok = true;
     list.CreateEditor(door, EditDialog::ModeEdit);
     auto *editor = static_cast<AccessPointEdit *>(list.Editor());
     editor->create();
