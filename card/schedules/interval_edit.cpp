@@ -58,8 +58,9 @@ TimeIntervalEdit::~TimeIntervalEdit() { SetHelpContext(this, 0); }
 namespace {
 
 // A group box of a start and a stop edit, with the holiday list under them when there is one.
-QGroupBox *timeGroup(ui::Dialog &d, int groupId, const char *title, int startId, int stopId, int listId) {
-    auto *group = static_cast<QGroupBox *>(d.addControl({groupId, ControlKind::GroupBox, title}));
+// The frame is decoration: nothing addresses it.
+QGroupBox *timeGroup(ui::Dialog &d, const char *title, int startId, int stopId, int listId) {
+    auto *group = new QGroupBox(QString::fromUtf8(title));
     auto *grid = new QGridLayout(group);
     grid->addWidget(d.addControl({ui::IdNone, ControlKind::Label, "Start Time :"}), 0, 0);
     grid->addWidget(d.addControl({startId, ControlKind::Edit, "", ui::StyleNone, 5}), 0, 1);
@@ -82,7 +83,7 @@ void TimeIntervalEdit::LayOut() {
     auto *row = new QHBoxLayout(content_);
     row->setContentsMargins(0, 0, 0, 0);
     auto *left = new QVBoxLayout;
-    left->addWidget(timeGroup(*this, NormalGroupId, "Normal Hou&rs", StartId, StopId, 0));
+    left->addWidget(timeGroup(*this, "Normal Hou&rs", StartId, StopId, 0));
     for (int day = 0; day < 7; ++day)
         left->addWidget(addControl({MondayId + day, ControlKind::CheckBox, kDayCaptions[day]}));
     left->addWidget(addControl({HolidayHoursId, ControlKind::PushButton, "Ho&liday Hours >>"}));
@@ -94,11 +95,10 @@ void TimeIntervalEdit::LayOut() {
     row->addLayout(left);
     row->addWidget(addControl({CompactMarkerId, ControlKind::Placeholder, "Rect1", ui::StyleNone, 0, 1, 1}));
     auto *right = new QVBoxLayout;
-    right->addWidget(timeGroup(*this, Holiday1GroupId, "Holiday &1 Hours ", H1StartId, H1StopId, Holiday1ListId));
-    right->addWidget(timeGroup(*this, Holiday2GroupId, "Holiday &2 Hours :", H2StartId, H2StopId, Holiday2ListId));
+    right->addWidget(timeGroup(*this, "Holiday &1 Hours ", H1StartId, H1StopId, Holiday1ListId));
+    right->addWidget(timeGroup(*this, "Holiday &2 Hours :", H2StartId, H2StopId, Holiday2ListId));
     row->addLayout(right);
     row->addWidget(addControl({WideMarkerId, ControlKind::Placeholder, "Rect2", ui::StyleNone, 0, 1, 1}));
-    content_->setFixedSize(content_->sizeHint());
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, content_);
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
 }
@@ -113,6 +113,11 @@ int TimeIntervalEdit::CreateControls() {
 
 void TimeIntervalEdit::EvInitDialog() {
     EditDialog::EvInitDialog();
+    // The content keeps the size of its controls as made; the markers' places come from it.
+    content_->setFixedSize(content_->sizeHint());
+    content_->layout()->setGeometry(QRect(QPoint(0, 0), content_->size()));
+    layout()->activate();
+    resize(sizeHint());
     const QWidget *owner = parentWidget();
     const QPoint corner = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
     SizeToMarker(QRect(corner, size()), CompactMarkerId);

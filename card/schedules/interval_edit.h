@@ -36,7 +36,7 @@ public:
     enum Control {
         StartId = 135, StopId = 136, H1StartId = 223, H1StopId = 224, H2StartId = 225, H2StopId = 226,
         MondayId = 300, HolidayHoursId = 307, CompactMarkerId = 310, WideMarkerId = 311, Holiday1ListId = 120,
-        Holiday2ListId = 125, NormalGroupId = 903, Holiday1GroupId = 901, Holiday2GroupId = 902
+        Holiday2ListId = 125
     };
     static constexpr unsigned HelpContext = 117;
     static constexpr int TitleId = 18; // 1018 "Time Interval"

@@ -67,6 +67,7 @@ int TimeScheduleEdit::CreateControls() {
     remove_ = new TDrawableButton(this, RemoveId);
     for (auto *button : {add_, remove_})
         button->setFixedSize(40, 30);
+    whereUsed_->setFixedSize(110, 30);
     showControl(UnusedEditId, false);
     return 0;
 }

@@ -42,9 +42,7 @@ ui::DialogResource scheduleEditor() {
 }
 
 ui::DialogResource intervalEditor() {
-    return {kIntervalEditDialog,
-            "Edit Time Interval",
-            {{ui::IdOk, ControlKind::DefaultButton, "&OK"}, {ui::IdCancel, ControlKind::PushButton, "&Cancel"}}};
+    return {kIntervalEditDialog, "Edit Time Interval", {}};
 }
 
 ui::DialogResource scheduleDisplay() {

@@ -84,8 +84,9 @@ int main(int argc, char **argv) {
         });
         frame->command(card::CmPreferences);
         ok = SaveOperatorShots(*frame->Client(), dir) && ok;
-        ok = SaveHolidayScreenshots(*frame, dir) && ok;
+        // Before the holidays, which log the clerk on.
         ok = SaveScheduleScreenshots(*frame, dir) && ok;
+        ok = SaveHolidayScreenshots(*frame, dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());

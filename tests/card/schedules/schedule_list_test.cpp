@@ -126,3 +126,22 @@ TEST_F(ScheduleListTest, AfterADeleteTheEntryBeforeIsSelected) {
     EXPECT_EQ(boxes.boxes.size(), 1u) << "not confirmed: nothing more";
     EXPECT_EQ(rows(), QStringList({"<Always>", "<Never>"}));
 }
+
+TEST_F(ScheduleListTest, CommandOneHundredNineListsEverySchedule) {
+    addSchedule("Office", {});
+    CardDataWindow &w = startLoggedOn("CHANGER");
+    ui::queueDialogDriver([](ui::Dialog &d) {
+        auto *list = dynamic_cast<TimeScheduleDialog *>(&d);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->windowTitle(), "Time Schedules");
+        QStringList names;
+        for (int i = 0; i < list->List()->GetCount(); ++i)
+            names << list->List()->GetString(i);
+        EXPECT_EQ(names, QStringList({"<Always>", "<Never>", "Office"}));
+        EXPECT_EQ(list->control<QAbstractButton>(ExamDialog::EditId)->text(), "&View...");
+        EXPECT_TRUE(list->control(ExamDialog::NewId)->isEnabled());
+        d.closeWindow(ui::IdOk);
+    });
+    EXPECT_TRUE(w.command(card::CmTimeSchedules));
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+}
