@@ -102,6 +102,8 @@ TEST_F(ScheduleEditTest, EditModeRenamesOnlyAnUnusedScheduleAndMovesAllItsCopies
     addSchedule("Office", {a, b});
     addSchedule("Shop", {a});
     addPoint("D1", "Access", "Shop");
+    addSchedule("Sensor", {b}); // named only by a door's Contact Schedule
+    addDoor("D9", "Sensor");
     openList();
     editSelected("Office", EditDialog::ModeEdit, [](Edit &e) {
         EXPECT_EQ(e.windowTitle(), "Edit Time Schedule");
@@ -118,22 +120,24 @@ TEST_F(ScheduleEditTest, EditModeRenamesOnlyAnUnusedScheduleAndMovesAllItsCopies
     EXPECT_TRUE(copies("Office").empty());
     EXPECT_EQ(selectedRow(), "Head Office");
 
-    for (const char *name : {"<Always>", "<Never>", "Shop"})
+    for (const char *name : {"<Always>", "<Never>", "Shop", "Sensor"})
         editSelected(name, EditDialog::ModeEdit, [name](Edit &e) {
             EXPECT_FALSE(e.control(Edit::NameId)->isEnabled()) << name;
             EXPECT_FALSE(e.control(Edit::AddId)->isEnabled()) << name;
             e.closeWindow(ui::IdCancel);
         });
     // The name edit is off, but a changed text is still checked on OK.
-    editSelected("Shop", EditDialog::ModeEdit, [](Edit &e) {
-        typeName(e, "Store");
-        ui::BoxRecorder boxes;
-        EXPECT_FALSE(pressOk(e));
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text, "You cannot rename a Time Schedule which is being used.");
-        e.closeWindow(ui::IdCancel);
-    });
-    EXPECT_EQ(copies("Shop").size(), 1u);
+    for (const char *name : {"Shop", "Sensor"}) {
+        editSelected(name, EditDialog::ModeEdit, [name](Edit &e) {
+            typeName(e, "Store");
+            ui::BoxRecorder boxes;
+            EXPECT_FALSE(pressOk(e)) << name;
+            ASSERT_EQ(boxes.boxes.size(), 1u) << name;
+            EXPECT_EQ(boxes.boxes[0].text, "You cannot rename a Time Schedule which is being used.") << name;
+            e.closeWindow(ui::IdCancel);
+        });
+        EXPECT_EQ(copies(name).size(), 1u) << name;
+    }
 }
 
 TEST_F(ScheduleEditTest, ARenameThatCannotMoveEveryCopyChangesNothingAndSaysSo) {
