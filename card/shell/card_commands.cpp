@@ -3,6 +3,7 @@
 #include "card/shell/card_commands.h"
 
 #include "card/schedules/holiday_dialog.h"
+#include "card/schedules/schedule_dialog.h"
 #include "card/shell/card_menus.h"
 #include "card/shell/oper_dialog.h"
 #include "card/shell/prefs_dialog.h"
@@ -34,7 +35,6 @@ void RunNewCard(DataWindow &) { notBuiltYet("New Card", "TokenEdit"); }
 void RunCardList(DataWindow &) { notBuiltYet("Cards", "TokenDialog"); }
 void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
 void RunAccessGroupList(DataWindow &) { notBuiltYet("Access Groups", "AccessGroupDialog"); }
-void RunTimeScheduleList(DataWindow &) { notBuiltYet("Time Schedules", "TimeScheduleDialog"); }
 
 } // namespace
 
@@ -47,7 +47,7 @@ void RespondToCardCommands(DataWindow &w) {
     w.respondCommand(CmCards, [&w] { RunCardList(w); });
     w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
     w.respondCommand(CmAccessGroups, [&w] { RunAccessGroupList(w); });
-    w.respondCommand(CmTimeSchedules, [&w] { RunTimeScheduleList(w); });
+    w.respondCommand(CmTimeSchedules, [&w] { RunTimeSchedules(&w); });
     w.respondCommand(CmHolidays, [&w] { RunHolidays(&w); });
 }
 

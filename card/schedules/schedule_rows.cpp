@@ -1,0 +1,190 @@
+#include "card/schedules/schedule_rows.h"
+
+#include "common/strlist.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace orvessa {
+
+namespace {
+
+constexpr const char *kDayLetters = "MTWHFSU";
+constexpr const char *kDayFields[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+constexpr int kLookedAt = 6;
+
+int nameField() { return pxTimeIntervalRecord::Index("Name"); }
+int scheduleField() { return pxTimeIntervalRecord::Index("Time Schedule Name"); }
+
+// The number of the digits at text[at...], stopping at kLookedAt characters; -1 without a digit.
+int leadingNumber(const char *text, int at) {
+    int value = -1;
+    for (int i = at; i < kLookedAt && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
+    return value;
+}
+
+std::vector<std::string> namesWhere(pxTimeInterval &table, const std::string &schedule) {
+    StringList names;
+    table.FieldListWhere(names, nameField(), scheduleField(), schedule.c_str());
+    std::vector<std::string> out;
+    for (const nstring &name : names)
+        out.emplace_back(name.Text());
+    return out;
+}
+
+} // namespace
+
+bool IsBuiltInSchedule(const std::string &name) { return name == kAlwaysSchedule || name == kNeverSchedule; }
+bool IsBuiltInInterval(const std::string &name) { return name == kAlwaysInterval || name == kNeverInterval; }
+
+std::string BuildIntervalName(const IntervalValues &v) {
+    std::string name = v.start + "-" + v.stop + " ";
+    for (int day = 0; day < 7; ++day)
+        if (v.days[day])
+            name += kDayLetters[day];
+    return name + "  " + v.h1Start + "-" + v.h1Stop + "  " + v.h2Start + "-" + v.h2Stop;
+}
+
+void FillIntervalRow(const IntervalValues &v, pxTimeIntervalRecord &row) {
+    row.SetText("Start Time", v.start);
+    row.SetText("Stop Time", v.stop);
+    row.SetText("H1 Start Time", v.h1Start);
+    row.SetText("H1 Stop Time", v.h1Stop);
+    row.SetText("H2 Start Time", v.h2Start);
+    row.SetText("H2 Stop Time", v.h2Stop);
+    row.SetText("Time Schedule Name", "");
+    for (int day = 0; day < 7; ++day)
+        pxSetText(row, pxTimeIntervalRecord::Index("Monday") + day, v.days[day] ? "Y" : "N");
+    row.SetText("Name", BuildIntervalName(v));
+}
+
+// No leading digit gives hour 0; without a ':' the minutes are 0.
+int ChartMinutes(const char *text) {
+    if (!text)
+        return 0;
+    const int hours = std::max(leadingNumber(text, 0), 0);
+    int minutes = 0;
+    for (int i = 0; i < kLookedAt && text[i]; ++i)
+        if (text[i] == ':') {
+            minutes = std::max(leadingNumber(text, i + 1), 0);
+            break;
+        }
+    if (hours > 23 || minutes > 59)
+        return -1;
+    return hours * 60 + minutes;
+}
+
+bool ReadFreeInterval(pxTimeInterval &table, const std::string &name, pxTimeIntervalRecord &row) {
+    row.SetText("Name", name);
+    row.SetText("Time Schedule Name", "");
+    return table.Find(row);
+}
+
+bool FreeIntervalExists(pxTimeInterval &table, const std::string &name) {
+    pxTimeIntervalRecord row;
+    return ReadFreeInterval(table, name, row);
+}
+
+std::vector<std::string> FreeIntervalNames(pxTimeInterval &table) { return namesWhere(table, ""); }
+
+std::vector<std::string> ScheduleIntervalNames(pxTimeInterval &table, const std::string &schedule) {
+    return namesWhere(table, schedule);
+}
+
+bool DeleteFreeInterval(pxTimeInterval &table, const std::string &name) {
+    pxTimeIntervalRecord row;
+    return ReadFreeInterval(table, name, row) && table.Delete(row);
+}
+
+bool DeleteScheduleRows(pxTimeSchedule &schedules, pxTimeInterval &intervals, const std::string &name) {
+    pxTimeScheduleRecord row;
+    row.SetText("Name", name);
+    if (!schedules.Find(row) || !schedules.Delete(row))
+        return false;
+    pxTimeIntervalRecord copy;
+    const pxConditions held{{scheduleField(), name}};
+    while (intervals.FindWhere(copy, held))
+        if (!intervals.Delete(copy)) {
+            std::fprintf(stderr, "orvessa: time schedule \"%s\": an interval copy was not deleted (result %d)\n",
+                         name.c_str(), static_cast<int>(intervals.LastResult()));
+            break;
+        }
+    return true;
+}
+
+void SetIntervalCount(pxTimeScheduleRecord &row, int count) {
+    row.SetText("Number", std::to_string(count));
+    row.SetText("Type", count <= 1 ? "4410" : "4420");
+}
+
+bool InsertNewSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTimeScheduleRecord &row,
+                       const std::vector<std::string> &added) {
+    if (!schedules.Insert(row))
+        return false;
+    for (const std::string &name : added) {
+        pxTimeIntervalRecord copy;
+        if (!intervals.FindWhere(copy, {{nameField(), name}}))
+            continue;
+        copy.SetText("Time Schedule Name", row.Text("Name"));
+        if (!intervals.Insert(copy))
+            std::fprintf(stderr, "orvessa: time schedule \"%s\": the copy of \"%s\" was not written (result %d)\n",
+                         row.Text("Name"), name.c_str(), static_cast<int>(intervals.LastResult()));
+    }
+    return true;
+}
+
+namespace {
+
+// The copies move inside a run of the interval table, so a failure undoes them all.
+bool moveCopies(pxTimeInterval &intervals, const std::string &from, const std::string &to) {
+    std::vector<pxTimeIntervalRecord> copies;
+    pxTimeIntervalRecord row;
+    const pxConditions held{{scheduleField(), from}};
+    for (bool more = intervals.SelectWhere(row, held); more; more = intervals.SelectNext(row, held))
+        copies.push_back(row);
+    intervals.SelectEnd();
+    for (pxTimeIntervalRecord &copy : copies) {
+        if (!intervals.Delete(copy))
+            return false;
+        copy.SetText("Time Schedule Name", to);
+        if (!intervals.Insert(copy))
+            return false;
+    }
+    return true;
+}
+
+// After a failed step: the new row goes when this rename wrote it, the old row comes back
+// when it is missing.
+void restoreRow(pxTimeSchedule &schedules, pxTimeScheduleRecord &oldRow, pxTimeScheduleRecord &newRow,
+                bool wroteNew) {
+    pxTimeScheduleRecord current = newRow;
+    if (wroteNew && schedules.Find(current))
+        schedules.Delete(current);
+    current = oldRow;
+    if (!schedules.Find(current))
+        schedules.Insert(oldRow);
+}
+
+} // namespace
+
+bool ReplaceSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTimeScheduleRecord &oldRow,
+                     pxTimeScheduleRecord &newRow) {
+    const std::string from = oldRow.Text("Name"), to = newRow.Text("Name");
+    if (from == to)
+        return schedules.Replace(oldRow, newRow);
+    if (!intervals.BeginChanges())
+        return false;
+    bool wroteNew = false;
+    const bool written = moveCopies(intervals, from, to) && schedules.Delete(oldRow) &&
+                         (wroteNew = schedules.Insert(newRow));
+    if (written && intervals.EndChanges())
+        return true;
+    if (!written)
+        intervals.CancelChanges();
+    restoreRow(schedules, oldRow, newRow, wroteNew);
+    return false;
+}
+
+} // namespace orvessa
