@@ -22,7 +22,8 @@ struct Offer {
 
 } // namespace
 
-TEST_F(ApmDialogTest, TheAddQuestionOffersTheModelsOfTheNetworksProtocol) {
+TEST_P(ApmDialogTest, TheAddQuestionOffersTheModelsOfTheNetworksProtocol) {
+    openShell();
     const Offer offers[] = {{"4410/4420", {"4410", "4420"}, "4420", "", false},
                             {"4420", {"4420"}, "4420", "", false},
                             {"4420e", {"4420e", "4420p"}, "4420e", "Version 3.0+", false},
@@ -54,7 +55,8 @@ TEST_F(ApmDialogTest, TheAddQuestionOffersTheModelsOfTheNetworksProtocol) {
     EXPECT_EQ(ProgramDispatchQueue()->PathCount(), 0u) << "nothing queued";
 }
 
-TEST_F(ApmDialogTest, AnElevatorIsOneDoorAndLeavingTheModelTakesTheChoiceBack) {
+TEST_P(ApmDialogTest, AnElevatorIsOneDoorAndLeavingTheModelTakesTheChoiceBack) {
+    openShell();
     addNetwork("Lifts", {{"Protocol", "4420p"}});
     openList();
     APMData data;
@@ -81,7 +83,8 @@ TEST_F(ApmDialogTest, AnElevatorIsOneDoorAndLeavingTheModelTakesTheChoiceBack) {
     EXPECT_TRUE(data.elevator);
 }
 
-TEST_F(ApmDialogTest, ANewApmStartsFromItsModelsRow) {
+TEST_P(ApmDialogTest, ANewApmStartsFromItsModelsRow) {
+    openShell();
     addNetwork("North", {{"Protocol", "4420k"}});
     openList();
     struct Case {
@@ -116,7 +119,8 @@ TEST_F(ApmDialogTest, ANewApmStartsFromItsModelsRow) {
     }
 }
 
-TEST_F(ApmDialogTest, AnApmIsDeletedOnlyWhenNothingIsLeftOnIt) {
+TEST_P(ApmDialogTest, AnApmIsDeletedOnlyWhenNothingIsLeftOnIt) {
+    openShell();
     addNetwork("North", {{"Protocol", "4420"}});
     addModelApm("4420", "A1", "North", {{"Address", "1"}});
     addModelApm("4420", "A2", "North", {{"Address", "2"}});
@@ -157,7 +161,8 @@ TEST_F(ApmDialogTest, AnApmIsDeletedOnlyWhenNothingIsLeftOnIt) {
     EXPECT_EQ(sent(), std::vector<std::string>{"destroyapm North"}) << "the network's name alone";
 }
 
-TEST_F(ApmDialogTest, WithoutTheApmRightRowsOpenOnlyForViewing) {
+TEST_P(ApmDialogTest, WithoutTheApmRightRowsOpenOnlyForViewing) {
+    openShell("VIEWER");
     addNetwork("North", {{"Protocol", "4420"}});
     addModelApm("4420", "A1", "North", {{"Address", "4"}});
     openList("VIEWER"); // 0x400 alone
@@ -173,7 +178,8 @@ TEST_F(ApmDialogTest, WithoutTheApmRightRowsOpenOnlyForViewing) {
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
 }
 
-TEST_F(ApmDialogTest, TheListShowsTheSelectedApmAndRemembersWhatWasViewed) {
+TEST_P(ApmDialogTest, TheListShowsTheSelectedApmAndRemembersWhatWasViewed) {
+    openShell();
     addNetwork("North", {{"Protocol", "4420"}});
     addNetwork("South", {{"Protocol", "4410/4420"}});
     addModelApm("4420", "Gate", "North", {{"Address", "4"}, {"Dual Door", "Y"}});
@@ -202,3 +208,5 @@ TEST_F(ApmDialogTest, TheListShowsTheSelectedApmAndRemembersWhatWasViewed) {
     EXPECT_EQ(ini::profileString("Database Prefs", "Last Network Viewed", ""), "North");
     EXPECT_EQ(ini::profileString("Database Prefs", "Last APM Viewed", ""), "North\tGate\t4");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ApmDialogTest, ::testing::Values(false, true), engineName);

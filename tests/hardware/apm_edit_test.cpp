@@ -16,6 +16,7 @@ using E = EditOldAPM;
 class ApmEditTest : public ApmTest {
 protected:
     void openNorth(const std::string &protocol = "4420") {
+        openShell();
         addNetwork("North", {{"Protocol", protocol}});
         openList();
         selectNetwork("North");
@@ -24,7 +25,8 @@ protected:
 
 } // namespace
 
-TEST_F(ApmEditTest, FreeAddressesLeaveRoomForBothReadersOfEveryPanel) {
+TEST_P(ApmEditTest, FreeAddressesLeaveRoomForBothReadersOfEveryPanel) {
+    openShell();
     addNetwork("North", {{"Protocol", "4410/4420"}});
     addModelApm("4420", "Dual", "North", {{"Address", "10"}, {"Dual Door", "Y"}});
     addModelApm("4420", "Single", "North", {{"Address", "20"}});
@@ -60,7 +62,8 @@ TEST_F(ApmEditTest, FreeAddressesLeaveRoomForBothReadersOfEveryPanel) {
     });
 }
 
-TEST_F(ApmEditTest, EgressIsOffWhileAnEgressInputIsTaken) {
+TEST_P(ApmEditTest, EgressIsOffWhileAnEgressInputIsTaken) {
+    openShell();
     addNetwork("North", {{"Protocol", "4410/4420"}});
     struct Case {
         const char *name, *dual, *address, *type;
@@ -84,7 +87,7 @@ TEST_F(ApmEditTest, EgressIsOffWhileAnEgressInputIsTaken) {
         });
 }
 
-TEST_F(ApmEditTest, TheTamperAlarmIsAnInputPointAtNine) {
+TEST_P(ApmEditTest, TheTamperAlarmIsAnInputPointAtNine) {
     openNorth();
     addModelApm("4420", "A1", "North", {{"Address", "1"}, {"Card Capacity", "5500"}}, settled4420());
     selectNetwork("North");
@@ -130,7 +133,7 @@ TEST_F(ApmEditTest, TheTamperAlarmIsAnInputPointAtNine) {
     EXPECT_EQ(sent(), std::vector<std::string>{"createapm North"});
 }
 
-TEST_F(ApmEditTest, ASaveMarksTheApmAndQueuesWhatThePanelMustLearn) {
+TEST_P(ApmEditTest, ASaveMarksTheApmAndQueuesWhatThePanelMustLearn) {
     openNorth();
     addModelApm("4420", "A1", "North", {{"Address", "5"}, {"Card Capacity", "5500"}, {"Initialized", "Y"}},
                 settled4420());
@@ -185,7 +188,7 @@ TEST_F(ApmEditTest, ASaveMarksTheApmAndQueuesWhatThePanelMustLearn) {
     EXPECT_EQ(rows(), QStringList({"North\tA1\t5", "North\tA2\t1"}));
 }
 
-TEST_F(ApmEditTest, TheEditorStaysOpenOnANameItCannotTake) {
+TEST_P(ApmEditTest, TheEditorStaysOpenOnANameItCannotTake) {
     openNorth("4410/4420");
     addModelApm("4410", "A1", "North", {{"Address", "1"}});
     addModelApm("4410", "A2", "North", {{"Address", "2"}});
@@ -216,7 +219,7 @@ TEST_F(ApmEditTest, TheEditorStaysOpenOnANameItCannotTake) {
     });
 }
 
-TEST_F(ApmEditTest, NoFreeReaderAddressRefusesTheSave) {
+TEST_P(ApmEditTest, NoFreeReaderAddressRefusesTheSave) {
     openNorth();
     for (int a = 1; a <= 99; ++a)
         addModelApm("4420", "A" + std::to_string(a), "North", {{"Address", std::to_string(a)}});
@@ -236,7 +239,7 @@ TEST_F(ApmEditTest, NoFreeReaderAddressRefusesTheSave) {
     EXPECT_FALSE(apm("Extra", "North").has_value());
 }
 
-TEST_F(ApmEditTest, ANew4420WithoutDefaultsTakesTheBuiltInValues) {
+TEST_P(ApmEditTest, ANew4420WithoutDefaultsTakesTheBuiltInValues) {
     openNorth();
     nextType("4420");
     nextEditor([](E &e) {
@@ -262,7 +265,7 @@ TEST_F(ApmEditTest, ANew4420WithoutDefaultsTakesTheBuiltInValues) {
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
 }
 
-TEST_F(ApmEditTest, NameEditTakesNameCharactersOnlyAndListsTakeNoTyping) {
+TEST_P(ApmEditTest, NameEditTakesNameCharactersOnlyAndListsTakeNoTyping) {
     openNorth();
     nextType("4420");
     nextEditor([](E &e) {
@@ -283,7 +286,9 @@ TEST_F(ApmEditTest, NameEditTakesNameCharactersOnlyAndListsTakeNoTyping) {
 }
 
 // The model table refuses the write once the editor has read the APM's rows.
-TEST_F(ApmEditTest, AFailedModelWriteLeavesNoHalfApm) {
+TEST_P(ApmEditTest, AFailedModelWriteLeavesNoHalfApm) {
+    if (onSqlServer())
+        GTEST_SKIP() << "a table file made read-only";
     openNorth();
     addModelApm("4420", "A1", "North", {{"Address", "5"}, {"Card Capacity", "5500"}});
     selectNetwork("North");
@@ -321,3 +326,5 @@ TEST_F(ApmEditTest, AFailedModelWriteLeavesNoHalfApm) {
     for (const auto &box : boxes.boxes)
         EXPECT_EQ(box.text.rfind("Database error #: ", 0), 0u) << box.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ApmEditTest, ::testing::Values(false, true), engineName);

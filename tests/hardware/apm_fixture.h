@@ -1,7 +1,8 @@
 #pragma once
 // The APMs command as the operator runs it: the hardware-setup program's windows with an
 // operator logged on, the list over its twelve tables, and the editors driven as they open.
-// Commands the queue sends arrive at the I/O server's slot, read as "verb path".
+// Commands the queue sends arrive at the I/O server's slot, read as "verb path". A case
+// starts the program (openShell) before it adds rows.
 #include "dbshell/apm_model.h"
 #include "hardware/apm_dialog.h"
 #include "hardware/apm_edit_old.h"
@@ -13,8 +14,11 @@
 
 namespace orvessa::test {
 
-class ApmTest : public NetworkTest {
+// Each case runs on table files and on the SQL server; rows are added once the program runs,
+// through its own connection.
+class ApmTest : public NetworkTest, public ::testing::WithParamInterface<bool> {
 protected:
+    bool onSqlServer() const override { return GetParam(); }
     void TearDown() override {
         list_.reset();
         apmTables_.reset();
@@ -32,25 +36,38 @@ protected:
     }
     APMDialog &list() { return *list_; }
 
+    // Fields by their display names, found in the row's layout (the SQL server's column
+    // names differ).
+    template <typename Row> static void setByName(pxRecord &row, const Fields &fields) {
+        for (const auto &[field, value] : fields) {
+            const int at = schema::fieldIndex(Row::Layout.fields, field);
+            ASSERT_GE(at, 0) << field;
+            pxSetText(row, at, value);
+        }
+    }
+    static void addNetwork(const std::string &name, const Fields &fields = {}) {
+        pxNetworkRecord row;
+        setByName<pxNetworkRecord>(row, {{"Name", name}, {"Type", "Direct"}, {"Protocol", "4420e"},
+                                         {"Comm Port", "COM1:"}, {"In Use", "N"}});
+        setByName<pxNetworkRecord>(row, fields);
+        ASSERT_TRUE(pxNetwork().Insert(row)) << name;
+    }
     // An APM as an earlier run left it: its apm row and its model's row.
     static void addModelApm(const std::string &model, const std::string &name, const std::string &network,
                             const Fields &apmFields = {}, const Fields &modelFields = {}) {
-        Fields fields{{"Type", model}, {"Dual Door", "N"}, {"Enabled", "Y"}, {"Anti Passback", "N"}};
-        for (const auto &[field, value] : apmFields)
-            fields[field] = value;
-        addApm(name, network, fields);
+        pxAPMRecord row;
+        setByName<pxAPMRecord>(row, {{"Name", name}, {"Network", network}, {"Address", "1"}, {"Type", model},
+                                     {"Dual Door", "N"}, {"Enabled", "Y"}, {"Anti Passback", "N"},
+                                     {"Initialized", "Y"}, {"Modified", "N"}});
+        setByName<pxAPMRecord>(row, apmFields);
+        ASSERT_TRUE(pxAPM().Insert(row)) << name;
         APMTables tables;
         const int code = ApmModelCode(model.c_str());
-        auto row = NewModelRow(code);
-        pxSetText(*row, 0, name);
-        pxSetText(*row, 1, network);
-        pxClass &table = *tables.ModelTable(code);
-        for (const auto &[field, value] : modelFields) {
-            const auto at = std::find(table.FieldNames.begin(), table.FieldNames.end(), field);
-            ASSERT_NE(at, table.FieldNames.end()) << field;
-            pxSetText(*row, static_cast<int>(at - table.FieldNames.begin()), value);
-        }
-        ASSERT_TRUE(table.Insert(*row)) << name;
+        auto modelRow = NewModelRow(code);
+        pxSetText(*modelRow, 0, name);
+        pxSetText(*modelRow, 1, network);
+        setByName<pxAPM4420kRecord>(*modelRow, modelFields);
+        ASSERT_TRUE(tables.ModelTable(code)->Insert(*modelRow)) << name;
     }
     static void addPointAt(const std::string &name, const std::string &network, const std::string &apmName,
                            const std::string &address, const std::string &type, const std::string &enabled = "Y") {
@@ -170,5 +187,9 @@ protected:
     std::unique_ptr<APMTables> apmTables_;
     std::unique_ptr<APMDialog> list_;
 };
+
+inline std::string engineName(const ::testing::TestParamInfo<bool> &info) {
+    return info.param ? "SqlServer" : "TableFiles";
+}
 
 } // namespace orvessa::test

@@ -23,7 +23,7 @@ protected:
 
 } // namespace
 
-TEST_F(ApmOptionDialogsTest, TheCardFormatDialogKeepsToTheFormatsAllowed) {
+TEST_P(ApmOptionDialogsTest, TheCardFormatDialogKeepsToTheFormatsAllowed) {
     openShell();
     ui::BoxRecorder boxes;
     // Mask 5: no custom Wiegand; a custom record opens with nothing checked.
@@ -75,7 +75,7 @@ TEST_F(ApmOptionDialogsTest, TheCardFormatDialogKeepsToTheFormatsAllowed) {
     d.closeWindow(ui::IdCancel);
 }
 
-TEST_F(ApmOptionDialogsTest, TheMaximumOccupancyMayNotPassTheCapacity) {
+TEST_P(ApmOptionDialogsTest, TheMaximumOccupancyMayNotPassTheCapacity) {
     openShell();
     ui::BoxRecorder boxes;
     OccupancySettings settings{10, 3, true, 3, 5500};
@@ -112,7 +112,8 @@ TEST_F(ApmOptionDialogsTest, TheMaximumOccupancyMayNotPassTheCapacity) {
     EXPECT_EQ(empty.maximum, 0) << "empty counts as 0";
 }
 
-TEST_F(ApmOptionDialogsTest, The4420StoresTheCardFormatAndOccupancyWithoutMarkingThemModified) {
+TEST_P(ApmOptionDialogsTest, The4420StoresTheCardFormatAndOccupancyWithoutMarkingThemModified) {
+    openShell();
     addNetwork("North", {{"Protocol", "4420"}});
     addModelApm("4420", "A1", "North", {{"Address", "5"}, {"Card Capacity", "5500"}, {"Anti Passback", "Y"}},
                 settled4420());
@@ -156,3 +157,5 @@ TEST_F(ApmOptionDialogsTest, The4420StoresTheCardFormatAndOccupancyWithoutMarkin
     EXPECT_STREQ(row->Text("Card Format"), "B,2-5,6-13,;,D14,F15") << "kept";
     EXPECT_STREQ(apm("A1", "North")->Text("Modified"), "Y") << "the occupancy is a modification";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ApmOptionDialogsTest, ::testing::Values(false, true), engineName);
