@@ -1,13 +1,11 @@
 #pragma once
-// A table file made to refuse writes while the object lives, for the tests of what an editor
-// does when a write fails.
+// A table file that refuses writes while the object lives, for root too.
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/fs.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <string>
 
 namespace orvessa::test {
 
@@ -42,6 +40,5 @@ private:
     std::string path_;
     bool immutable_ = false;
 };
-
 
 } // namespace orvessa::test
