@@ -30,3 +30,10 @@ int ApmProtocolCode(const char *word) {
         return 1;
     return ApmModelCode(word);
 }
+
+const char *ApmModelWord(int code) {
+    for (const auto &[model, number] : kModels)
+        if (number == code)
+            return model;
+    return "";
+}

@@ -9,3 +9,5 @@ inline constexpr int kModel4410 = 1, kModel4420 = 2, kModel4420e = 3, kModel4420
 
 int ApmModelCode(const char *word);
 int ApmProtocolCode(const char *word);
+// The model word of a code 1-5; empty for any other.
+const char *ApmModelWord(int code);

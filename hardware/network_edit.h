@@ -43,6 +43,8 @@ struct NetworkTables {
 // own is the door-card update; a test may put another in its place (answers the one replaced).
 using ApmCardRebuild = std::function<void(const pxAPMRecord &apm, QWidget *parent)>;
 ApmCardRebuild SetApmCardRebuild(ApmCardRebuild rebuild);
+// Runs the rebuild in place now.
+void RebuildApmCards(const pxAPMRecord &apm, QWidget *parent);
 
 // The IP address check: four dot-separated numbers from 0 to 255, each read as a C integer
 // read reads it (letters read as 0), text after the fourth not looked at.

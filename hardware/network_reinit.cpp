@@ -36,6 +36,8 @@ ApmCardRebuild SetApmCardRebuild(ApmCardRebuild rebuild) {
     return std::exchange(cardRebuild(), rebuild ? std::move(rebuild) : ApmCardRebuild(updateApmCards));
 }
 
+void RebuildApmCards(const pxAPMRecord &apm, QWidget *parent) { cardRebuild()(apm, parent); }
+
 void NetworkEdit::OfferReinitialize(const std::string &network) {
     pxAPMRecord apm;
     const int networkField = pxAPMRecord::Index("Network");
@@ -66,7 +68,7 @@ void NetworkEdit::OfferReinitialize(const std::string &network) {
         if (sendAllowed)
             paths.insert(network + "@" + name.Text());
         RelatedUpdate(network.c_str(), name.Text()).MarkAllModified();
-        cardRebuild()(row, this);
+        RebuildApmCards(row, this);
     }
     for (const std::string &path : paths)
         queue->Add(path.c_str(), kApmKind, kInitializeCode);

@@ -4,6 +4,7 @@
 
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
+#include "hardware/apm_dialog.h"
 #include "hardware/door_dialog.h"
 #include "hardware/file_list_setup.h"
 #include "hardware/network_dialog.h"
@@ -40,7 +41,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
 void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
-void RunApmList(DataWindow &) { notBuiltYet("APMs", "APMDialog"); }
 void RunResponseList(DataWindow &) { notBuiltYet("Responses", "ExceptionsDialog"); }
 void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
 
@@ -65,7 +65,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmOutputPoints, [&w] { RunOutputPointList(w); });
     w.respondCommand(CmOutputPointGroups, [&w] { RunPointGroupList(w, "Output Point Groups"); });
     w.respondCommand(CmFloorGroup, [&w] { RunPointGroupList(w, "Floor Group"); });
-    w.respondCommand(CmApms, [&w] { RunApmList(w); });
+    w.respondCommand(CmApms, [&w] { RunApmSetup(&w); });
     w.respondCommand(CmNetworks, [&w] { RunNetworkSetup(&w); });
     w.respondCommand(CmResponses, [&w] { RunResponseList(w); });
     w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(&w); });

@@ -16,6 +16,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/support/commander_station.h"
+#include "tests/support/pg_shared.h"
 #include "tests/support/temp_site.h"
 
 #include <QAction>
@@ -44,10 +45,19 @@ protected:
     // `program` owns the tables and settings ("Hardware Setup"); `command` is argv[0].
     ShellProgramTest(std::string program, const char *command) : program_(std::move(program)), command_(command) {}
 
+    // The engine of the site's tables: table files, or the shared SQL server when true.
+    virtual bool onSqlServer() const { return false; }
+
     void SetUp() override {
+        if (onSqlServer()) {
+            if (!sharedCluster().running())
+                GTEST_SKIP() << "no PostgreSQL server here: " << sharedCluster().failure();
+            emptySqlDatabase();
+            engineIni_ = sqlIniSection() + "UsingSql=1\n";
+        }
         std::filesystem::create_directories(site.root() / "data");
         writeIni("");
-        UsingSql = false;
+        UsingSql = onSqlServer();
         pxManager manager(program_.c_str());
         ConstructGlobalTables();
         InitializeDatabase();
@@ -59,6 +69,10 @@ protected:
         ui::clearDialogDrivers();
         SetTcpIpMode(false);
         endQuit();
+        if (onSqlServer()) {
+            pxSqlConnections() = pxConnections{};
+            UsingSql = false;
+        }
     }
     // A quit asked while no message loop ran would end every later local loop at once (the
     // DDE layer's waits among them); a run of the loop takes it.
@@ -71,7 +85,7 @@ protected:
 
     // The site's settings: where the tables are, then the test's own lines.
     void writeIni(const std::string &more) {
-        site.writeIni("[Commander]\nDataBaseDir=" + (site.root() / "data").string() + "\n" + more);
+        site.writeIni("[Commander]\nDataBaseDir=" + (site.root() / "data").string() + "\n" + engineIni_ + more);
     }
     // Each with the password "pw".
     void addOperators(const std::vector<ShellOperator> &rows) const {
@@ -129,6 +143,7 @@ protected:
 
 private:
     std::string program_;
+    std::string engineIni_;
     int argc_ = 1;
     std::string command_;
     char *argv_[2] = {command_.data(), nullptr};

@@ -14,6 +14,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
+#include "tools/tarvik-screenshots/apm_shots.h"
 #include "tools/tarvik-screenshots/catalog_shots.h"
 #include "tools/tarvik-screenshots/dialog_shots.h"
 #include "tools/tarvik-screenshots/door_shots.h"
@@ -77,6 +78,7 @@ int main(int argc, char **argv) {
         ok = SaveNetworkShots(*frame->Client(), dir) && ok;
         ok = SaveDoorShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
+        ok = SaveApmShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());

@@ -1,0 +1,13 @@
+#pragma once
+// Saves the APM dialogs' screenshots (tarvik-apm-list.png, -add.png, -4420-dual.png,
+// -card-format.png, -occupancy.png) over the running program's main window; false when one
+// could not be saved.
+class QDir;
+
+namespace orvessa {
+
+class DataWindow;
+
+bool SaveApmShots(DataWindow &window, const QDir &dir);
+
+} // namespace orvessa
