@@ -1,7 +1,6 @@
 #include "hardware/response_form.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/error_dialog.h"
 #include "hardware/response_resources.h"
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
@@ -9,7 +8,6 @@
 #include "platform/ui/list_controls.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <cctype>
 
@@ -40,6 +38,11 @@ bool yes(const std::string &value) { return !value.empty() && std::toupper(stati
 
 bool selectPrefix(ui::ComboBox &box, const std::string &text) {
     return !text.empty() && box.SetSelString(qs(text)) >= 0;
+}
+
+// A name list's choice when the one asked for is not there.
+void selectFallback(ui::ComboBox &box, bool scripts) {
+    box.SetSelIndex(scripts ? box.FindExactString(ResponseForm::NoScript) : 0);
 }
 
 } // namespace
@@ -149,14 +152,6 @@ void ResponseForm::FillCatalog(int listId) {
     if (listId == ScriptId)
         box->AddString(NoScript);
 }
-
-namespace {
-
-void selectFallback(ui::ComboBox &box, bool scripts) {
-    box.SetSelIndex(scripts ? box.FindExactString(ResponseForm::NoScript) : 0);
-}
-
-} // namespace
 
 void ResponseForm::SelectStoredEntry(int listId, const std::string &stored) {
     auto *box = Catalog(listId);

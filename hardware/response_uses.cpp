@@ -3,7 +3,7 @@
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
 
-#include <array>
+#include <iterator>
 
 namespace orvessa {
 
@@ -40,19 +40,19 @@ constexpr Role Roles[] = {
 };
 static_assert(std::size(Roles) == std::size(Users));
 
-// The hits of the fields [first, last) of one table, the table locked meanwhile.
-template <class Table, class Row>
+// The hits of the fields [first, last) of one table, the table locked meanwhile. Only the
+// rows' names are read.
+template <class Table>
 void collectFrom(const char *item, std::size_t first, std::size_t last, const std::string &name,
                  StringPairList &uses) {
     Table table;
     table.OpenAndLock();
     for (std::size_t i = first; i < last; ++i) {
-        const pxConditions condition{{Users[i].field, name}};
         const std::string role = std::string(Roles[i].article) + "\n\"" + Roles[i].name + "\"";
-        Row row;
-        for (bool found = table.SelectWhere(row, condition); found; found = table.SelectNext(row, condition))
-            uses.Add(StringPair((item + std::string(row.Text("Name"))).c_str(), role.c_str()));
-        table.SelectEnd();
+        StringList rows;
+        table.GetFieldValuesWhere(rows, 0, {{Users[i].field, name}});
+        for (const nstring &row : rows)
+            uses.Add(StringPair((item + std::string(row.Text())).c_str(), role.c_str()));
     }
     table.UnlockAndClose();
 }
@@ -64,9 +64,9 @@ std::span<const NamingField> ResponseUsers() { return Users; }
 bool IsResponseInUse(const std::string &name) { return NameUsers().FirstUse(name, Users) != nullptr; }
 
 void CollectResponseUses(const std::string &name, StringPairList &uses) {
-    collectFrom<pxAccessPoint, Door>("Door : ", 0, 7, name, uses);
-    collectFrom<pxInputPoint, Input>("Input : ", 7, 9, name, uses);
-    collectFrom<pxOutputPoint, Output>("Output : ", 9, 10, name, uses);
+    collectFrom<pxAccessPoint>("Door : ", 0, 7, name, uses);
+    collectFrom<pxInputPoint>("Input : ", 7, 9, name, uses);
+    collectFrom<pxOutputPoint>("Output : ", 9, 10, name, uses);
 }
 
 } // namespace orvessa

@@ -17,6 +17,7 @@
 #include "tools/tarvik-screenshots/catalog_shots.h"
 #include "tools/tarvik-screenshots/dialog_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
+#include "tools/tarvik-screenshots/response_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ int main(int argc, char **argv) {
         ok = SaveDialogShots(*frame->Client(), dir) && ok;
         ok = SaveNetworkShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
+        ok = SaveResponseShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
