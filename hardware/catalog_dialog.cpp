@@ -48,8 +48,8 @@ void CatalogDialog::CmDelete() {
     if (entry < 0)
         return;
     const std::string name = key_;
-    if (NameUsers().FirstUse(name, look_.users)) {
-        messages.MessageBoxFromResource(this, look_.deleteRefused, ui::BoxOk, ErrorDialog::kObjectGroup);
+    if (const int refusal = DeleteRefusal(name)) {
+        messages.MessageBoxFromResource(this, refusal, ui::BoxOk, ErrorDialog::kObjectGroup);
         return;
     }
     if (!DeleteNamed(name)) {
@@ -61,6 +61,10 @@ void CatalogDialog::CmDelete() {
     if (list_->GetCount() > 0)
         list_->SetSelIndex(entry > 0 ? entry - 1 : 0);
     EnableButtons();
+}
+
+int CatalogDialog::DeleteRefusal(const std::string &name) {
+    return NameUsers().FirstUse(name, look_.users) ? look_.deleteRefused : 0;
 }
 
 // ---- the editor ----

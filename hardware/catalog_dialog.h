@@ -34,13 +34,16 @@ public:
     ~CatalogDialog() override;
 
     void SetupWindow() override;
-    // After Yes to the question: refused with the look's message while a row uses the name;
-    // else the row goes and the entry before it is selected.
+    // After Yes to the question: refused with DeleteRefusal's message; else the row goes and
+    // the entry before it is selected.
     void CmDelete() override;
 
     const CatalogLook &Look() const { return look_; }
 
 protected:
+    // The message that refuses the delete of that name, 0 to let it go: the look's message
+    // while a row uses the name.
+    virtual int DeleteRefusal(const std::string &name);
     // Deletes the row with that name; false when none was deleted.
     virtual bool DeleteNamed(const std::string &name) = 0;
 

@@ -8,6 +8,7 @@
 #include "hardware/door_dialog.h"
 #include "hardware/file_list_setup.h"
 #include "hardware/network_dialog.h"
+#include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
 
 #include <cstdio>
@@ -41,7 +42,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
 void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
-void RunResponseList(DataWindow &) { notBuiltYet("Responses", "ExceptionsDialog"); }
 void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
 
 } // namespace
@@ -67,7 +67,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmFloorGroup, [&w] { RunPointGroupList(w, "Floor Group"); });
     w.respondCommand(CmApms, [&w] { RunApmSetup(&w); });
     w.respondCommand(CmNetworks, [&w] { RunNetworkSetup(&w); });
-    w.respondCommand(CmResponses, [&w] { RunResponseList(w); });
+    w.respondCommand(CmResponses, [&w] { RunResponseSetup(&w); });
     w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(&w); });
     w.respondCommand(CmInstructions, [&w] { RunInstructionSetup(&w); });
     w.respondCommand(CmEventControlLanguage, [&w] { RunScriptSetup(&w); });

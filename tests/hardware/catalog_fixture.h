@@ -40,13 +40,22 @@ protected:
         ShellWindowTest::TearDown();
     }
 
+    // A field's index by its display name, which is the same on table files and on the SQL
+    // server; the field count when there is none.
+    template <typename Table> static int fieldIndex(const std::string &field) {
+        Table table;
+        char name[32] = {};
+        int at = 0;
+        while (at < table.FieldCount && field != table.GetFieldName(at, name))
+            ++at;
+        return at;
+    }
     // Fields given by their names, as the table names them.
     template <typename Table> static void setFields(pxRecord &row, const Fields &fields) {
-        const Table table;
         for (const auto &[field, value] : fields) {
-            const auto at = std::find(table.FieldNames.begin(), table.FieldNames.end(), field);
-            ASSERT_NE(at, table.FieldNames.end()) << field;
-            pxSetText(row, static_cast<int>(at - table.FieldNames.begin()), value);
+            const int at = fieldIndex<Table>(field);
+            ASSERT_LT(at, Table().FieldCount) << field;
+            pxSetText(row, at, value);
         }
     }
     template <typename Table, typename Row> static void addRow(const std::string &name, const Fields &fields) {

@@ -19,6 +19,7 @@
 #include "tools/tarvik-screenshots/dialog_shots.h"
 #include "tools/tarvik-screenshots/door_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
+#include "tools/tarvik-screenshots/response_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int main(int argc, char **argv) {
         ok = SaveDoorShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
         ok = SaveApmShots(*frame->Client(), dir) && ok;
+        ok = SaveResponseShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
