@@ -7,6 +7,7 @@
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/ecl_host.h"
+#include "ioserver/ecl_modules.h"
 #include "ioserver/ecl_script.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,13 @@ public:
     void ShowBox(const std::string &, const std::string &) override {}
     bool IsTimeScheduleActive(const std::string &, timedate::Seconds) override { return false; }
     std::string OperatorName() const override { return {}; }
+    bool DispatchCommand(const std::string &, const NMessage &) override { return true; }
+    bool HasOutputPort(int) const override { return false; }
+    void WriteOutput(int, const std::string &) override {}
+    int StartProgram(const std::string &, const std::vector<std::string> &) override { return 2; }
+    ScriptList &Modules() override { return modules; }
+
+    ScriptList modules{*this};
 };
 
 struct Site {
