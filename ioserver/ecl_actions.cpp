@@ -10,10 +10,9 @@
 #include "ioserver/ecl_script.h"
 #include "ioserver/server_notices.h"
 
-#include <QProcess>
-
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace orvessa {
 
@@ -49,6 +48,31 @@ int outputSlot(const std::string &slot) {
 std::string nowAs(const char *pattern) {
     char buffer[kTimeBuffer];
     return timedate().Format(buffer, sizeof buffer, pattern);
+}
+
+// The words of a command line: blanks part them, double quotes group them (and are dropped).
+// Byte for byte: nothing else in the line means anything.
+std::vector<std::string> programWords(const std::string &line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
 }
 
 std::string cardName(const std::string &number) {
@@ -196,13 +220,12 @@ void Script::StopEcl(const std::string &name) {
 void Script::RunCmd(const std::string &commandLine) {
     if (commandLine.empty())
         return;
-    const QStringList words = QProcess::splitCommand(QString::fromStdString(commandLine));
+    std::vector<std::string> words = programWords(commandLine);
     int code = 2; // nothing to start
-    std::vector<std::string> arguments;
-    if (!words.isEmpty()) {
-        for (qsizetype i = 1; i < words.size(); ++i)
-            arguments.push_back(words[i].toStdString());
-        code = host_.StartProgram(words.first().toStdString(), arguments);
+    if (!words.empty()) {
+        const std::string program = std::move(words.front());
+        words.erase(words.begin());
+        code = host_.StartProgram(program, words);
     }
     ServerNotices::Log("module " + moduleName_ + ": runcmd " + commandLine +
                        (code == 0 ? std::string(": started") : ": not started, code " + std::to_string(code)));

@@ -48,8 +48,10 @@ Script *ScriptList::FindModule(const std::string &name) const {
 }
 
 Script *ScriptList::Start(const std::string &name, ScriptEvent event) {
+    if (name.empty())
+        return nullptr;
     // A longer name would be cut to the key and could start another module.
-    if (name.empty() || name.size() > Script::kNameLength) {
+    if (name.size() > Script::kNameLength) {
         ServerNotices::Log("module \"" + name + "\" not started: no module has so long a name");
         return nullptr;
     }
