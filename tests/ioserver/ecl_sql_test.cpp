@@ -98,5 +98,25 @@ TEST_F(EclOnSql, TheRowsOfModulesPointsAndGroupsAreFoundOnTheServer) {
     EXPECT_TRUE(holds(script, "ifpointopen Main@North@Door1")) << "read afresh";
 }
 
+TEST_F(EclOnSql, ResidentFollowsTheInstancesOfAModuleOnTheServer) {
+    pxScriptRecord module;
+    module.SetText("Name", "gate");
+    module.SetText("File", "gate.ecl");
+    module.SetText("Resident", "N");
+    ASSERT_TRUE(pxScript().Insert(module));
+    auto resident = [] {
+        pxScriptRecord row;
+        row.SetText("Name", "gate");
+        return pxScript().Find(row) ? std::string(row.Text("Resident")) : "<no row>";
+    };
+    ASSERT_NE(host.modules.Start("gate"), nullptr);
+    ASSERT_NE(host.modules.Start("gate"), nullptr);
+    EXPECT_EQ(resident(), "Y");
+    EXPECT_TRUE(host.modules.Kill("gate"));
+    EXPECT_EQ(resident(), "Y") << "another instance runs";
+    EXPECT_TRUE(host.modules.Kill("gate"));
+    EXPECT_EQ(resident(), "N");
+}
+
 } // namespace
 } // namespace orvessa::test
