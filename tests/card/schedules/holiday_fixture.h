@@ -6,6 +6,7 @@
 #include "card/schedules/holiday_dialog.h"
 #include "dbshell/dispatch_queue.h"
 #include "platform/ipc/mailslot.h"
+#include "tests/card/schedules/holiday_rows_helpers.h"
 #include "tests/card/shell/card_window_fixture.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,12 @@
 #include <string>
 
 namespace orvessa::test {
+
+using holidays::addApm;
+using holidays::addHoliday;
+using holidays::apmModified;
+using holidays::flags;
+using holidays::holiday;
 
 class HolidayTest : public CardWindowTest {
 protected:
@@ -42,48 +49,6 @@ protected:
         list_->create();
         QTest::qWait(10);
         return *list_;
-    }
-
-    // Rows as other programs or earlier runs left them; flags "" for an empty one.
-    static void addHoliday(const std::string &name, const std::string &list1, const std::string &list2,
-                           const std::string &type = "Fixed") {
-        pxHolidayRecord row;
-        row.SetText("Name", name);
-        row.SetText("Start Date", "12/25");
-        row.SetText("Start Time", "00:00");
-        row.SetText("Stop Date", "12/25");
-        row.SetText("Stop Time", "23:59");
-        row.SetText("List 1", list1);
-        row.SetText("List 2", list2);
-        row.SetText("Type", type);
-        ASSERT_TRUE(pxHoliday().Insert(row)) << name;
-    }
-    static std::optional<pxHolidayRecord> holiday(const std::string &name) {
-        pxHolidayRecord row;
-        row.SetText("Name", name);
-        return pxHoliday().Find(row) ? std::optional(row) : std::nullopt;
-    }
-    // "List 1/List 2", or "gone".
-    static std::string flags(const std::string &name) {
-        const auto row = holiday(name);
-        return row ? std::string(row->Text("List 1")) + "/" + row->Text("List 2") : "gone";
-    }
-    static void addApm(const std::string &name, const std::string &type, const std::string &modified = "N") {
-        pxAPMRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Net");
-        row.SetText("Address", "1");
-        row.SetText("Type", type);
-        row.SetText("Enabled", "Y");
-        row.SetText("Initialized", "Y");
-        row.SetText("Modified", modified);
-        ASSERT_TRUE(pxAPM().Insert(row)) << name;
-    }
-    static std::string apmModified(const std::string &name) {
-        pxAPMRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Net");
-        return pxAPM().Find(row) ? row.Text("Modified") : "gone";
     }
 
     // The lines of a box, in order.

@@ -73,8 +73,9 @@ private:
     std::string log_;
 };
 
-// The close reaches it on its fourth tick at the latest: within about 2 s, with room to spare.
-constexpr int kCloseWithinMs = 4000;
+// The close reaches it on its fourth tick at the latest (about 2 s); the bound only tells a
+// server that ends by itself from one that hangs, with room for a loaded machine.
+constexpr int kCloseWithinMs = 15000;
 
 TEST(ZemtraProcess, APostedCloseThroughTheWindowRegistryEndsItWithCodeZero) {
     ServerSite site;

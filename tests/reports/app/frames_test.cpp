@@ -103,7 +103,7 @@ TEST_F(Frames, ReportWindowKeepsItsPlaceInItsSection) {
     EXPECT_EQ(Ini("Operator Report", "X"), "150");
     EXPECT_EQ(Ini("Operator Report", "Y"), "80");
     EXPECT_EQ(Ini("Operator Report", "Show"), "9");
-    EXPECT_TRUE(Enabled(kReports[RptOperator].commandId)) << "closed, it can be opened again";
+    EXPECT_TRUE(EnabledOnceSettled(kReports[RptOperator].commandId)) << "closed, it can be opened again";
     report = OpenOperatorReport();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->pos(), QPoint(150, 80));
