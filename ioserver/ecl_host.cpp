@@ -1,8 +1,10 @@
 #include "ioserver/ecl_host.h"
 
+#include "custlib/access_window.h"
 #include "ioserver/command_parser.h"
 #include "ioserver/io_server_window.h"
 #include "ioserver/server_messages.h"
+#include "ioserver/serial_output.h"
 #include "ioserver/server_notices.h"
 
 namespace orvessa {
@@ -22,5 +24,24 @@ bool WindowScriptHost::IsTimeScheduleActive(const std::string &schedule, timedat
 }
 
 std::string WindowScriptHost::OperatorName() const { return window_.OperatorName(); }
+
+bool WindowScriptHost::DispatchCommand(const std::string &target, const NMessage &message) {
+    return window_.DispatchCommand(target, message);
+}
+
+bool WindowScriptHost::HasOutputPort(int number) const { return window_.OutputPort(number) != nullptr; }
+
+void WindowScriptHost::WriteOutput(int number, const std::string &text) {
+    if (SerialOutput *port = window_.OutputPort(number))
+        port->WriteText(text);
+}
+
+// Shown normally: the start-up show command of a plain window.
+int WindowScriptHost::StartProgram(const std::string &program, const std::vector<std::string> &arguments) {
+    constexpr int kShowNormal = 1;
+    return StartProgramFile(program, arguments, kShowNormal);
+}
+
+ScriptList &WindowScriptHost::Modules() { return window_.Modules(); }
 
 } // namespace orvessa

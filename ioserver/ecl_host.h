@@ -1,15 +1,19 @@
 #pragma once
 // What a running Event Control Language module uses of the I/O server: the debug mode, the
 // main window's command message for the short command form, boxes that never wait, the time
-// schedules and the operator of the operator link. The server's main window answers through
-// WindowScriptHost; the fuzz harness and benchmarks bring a recorder.
+// schedules, the operator of the operator link, the command dispatch, the output ports, program
+// start and the module list. The server's main window answers through WindowScriptHost; the
+// fuzz harness and benchmarks bring a recorder.
 #include "common/timedate.h"
+#include "ioserver/nmessage.h"
 
 #include <string>
+#include <vector>
 
 namespace orvessa {
 
 class IOServerWindow;
+class ScriptList;
 
 class ScriptHost {
 public:
@@ -25,6 +29,17 @@ public:
     virtual bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time) = 0;
     // The operator name the main window last received on its operator link.
     virtual std::string OperatorName() const = 0;
+    // The main window's dispatch of a command to its target (an empty target: every network).
+    virtual bool DispatchCommand(const std::string &target, const NMessage &message) = 0;
+    // Whether the output port table has a port under that number (0 to 99).
+    virtual bool HasOutputPort(int number) const = 0;
+    // Writes the text, escapes and all, to that output port; nothing when there is none.
+    virtual void WriteOutput(int number, const std::string &text) = 0;
+    // Starts the program with these arguments, without a shell and without waiting: 0 when it
+    // started, else a code of 31 or less (2 not found, 5 not allowed).
+    virtual int StartProgram(const std::string &program, const std::vector<std::string> &arguments) = 0;
+    // The running modules.
+    virtual ScriptList &Modules() = 0;
 };
 
 class WindowScriptHost : public ScriptHost {
@@ -38,6 +53,11 @@ public:
     void ShowBox(const std::string &text, const std::string &caption) override;
     bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time) override;
     std::string OperatorName() const override;
+    bool DispatchCommand(const std::string &target, const NMessage &message) override;
+    bool HasOutputPort(int number) const override;
+    void WriteOutput(int number, const std::string &text) override;
+    int StartProgram(const std::string &program, const std::vector<std::string> &arguments) override;
+    ScriptList &Modules() override;
 
 private:
     IOServerWindow &window_;

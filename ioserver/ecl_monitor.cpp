@@ -6,4 +6,6 @@ ScriptMonitoring *ScriptMonitoring::Current() { return nullptr; }
 
 void ScriptMonitoring::TraceLine(Script &, const std::string *) {}
 
+void ScriptMonitoring::RefreshModules() {}
+
 } // namespace orvessa

@@ -18,6 +18,8 @@ public:
     // A line of the module as a pass meets it; nullptr when a step only refreshes the module's
     // display.
     virtual void TraceLine(Script &module, const std::string *line);
+    // A module was added to or taken out of the module list.
+    virtual void RefreshModules();
 };
 
 } // namespace orvessa

@@ -67,6 +67,7 @@ bool Script::Fired(int n) const { return n >= 1 && n <= kSlots && fired_[n - 1];
 // --- the pass
 
 void Script::RunPass() {
+    inPass_ = true;
     lineNumber_ = 0;
     depth_ = 0;
     skipping_ = false;
@@ -92,6 +93,7 @@ void Script::RunPass() {
         returned_ = false;
     if (!resident_)
         state_ = ScriptState::Destroy;
+    inPass_ = false;
 }
 
 void Script::traceLine(const ScriptLine &line) {
@@ -234,9 +236,5 @@ bool Script::Evaluate(const ScriptLine &line) {
     default: return false;
     }
 }
-
-// The actions (panel commands, counters, timers, outputs, module control, program start)
-// come with the module work; until then their lines do nothing.
-void Script::RunAction(const ScriptLine &) {}
 
 } // namespace orvessa

@@ -64,6 +64,30 @@ public:
     void LoadFile();
     // One pass over the file in the current state.
     void RunPass();
+    // One tick of the module's life: Start reads the file, Initialize runs the startup
+    // section and goes on to Loop, Loop runs the loop section (a module that is not resident
+    // ends with it), Closing runs the closing section; the answer is the state the list acts
+    // on (Destroy: take it out at the tick's end).
+    ScriptState Step();
+
+    // --- events delivered to a running module: each runs the reentry section at once and
+    // then restores the state (Loop and Start come back; an ended module stays ended). A
+    // module inside a pass is not re-entered: the delivery does nothing.
+    // A point event: new event texts, the card text (the output card text stays; an empty
+    // card text empties both) and the code.
+    void Reenter(const ScriptEvent &event);
+    // A card event (and a restart by another module): card text and output card text.
+    void ReenterCard(const std::string &cardText, int code);
+    // The command "module": card text and output card text; a non-empty extra text replaces
+    // the module's.
+    void ReenterCommand(const std::string &cardText, int code, const std::string &extra);
+
+    // Ends the module from outside its life ("stopecl", "killmodule" inside a pass): state
+    // Destroy, not resident, and its own pass, when one runs, runs no further line. The list
+    // takes it out at the end of the tick.
+    void End();
+    bool Ended() const { return ended_; }
+    bool InPass() const { return inPass_; }
     // The next line from offset into the current line; false when the data hold no further one.
     bool ReadLine(std::size_t &offset);
     // The value of a keyword or section word; 0 when the word is neither.
@@ -137,8 +161,19 @@ private:
     void runSkipped(const ecl::ScriptLine &line);
     void runSteering(int keyword);
     void showInvalidWord(const std::string &word);
-    // The keywords that act; they come with the module work.
+    // The keywords that act (ecl_actions.cpp).
     void RunAction(const ecl::ScriptLine &line);
+    void RunPanelCommand(const ecl::ScriptLine &line);
+    void RunCounterOrTimer(const ecl::ScriptLine &line);
+    void Output(const ecl::ScriptLine &line);
+    void OutputArgs(const ecl::ScriptLine &line);
+    // The text "outputargs" writes for a selector; false when it writes nothing.
+    bool OutputArgsText(int selector, std::string &text);
+    void StartEcl(const std::string &name);
+    void StopEcl(const std::string &name);
+    void RunCmd(const std::string &commandLine);
+    // The reentry pass of a delivery, and the state restored after it.
+    void runReentry(int code);
     // The "Current State" of the point a path names; false when the path lacks a part or no
     // row has it.
     bool PointState(const std::string &path, long &state) const;
@@ -152,6 +187,8 @@ private:
     bool resident_ = false;
     bool running_ = true;
     bool suspended_ = false;
+    bool inPass_ = false;
+    bool ended_ = false;
     std::string fileData_;
     std::vector<ecl::ScriptLine> lines_; // the file's lines, classified at load
     int lastMinute_ = 0;                 // of the last "iftime"

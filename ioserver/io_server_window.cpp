@@ -10,6 +10,8 @@
 #include "custlib/general_options.h"
 #include "ioserver/command_intake.h"
 #include "ioserver/command_queue.h"
+#include "ioserver/ecl_host.h"
+#include "ioserver/ecl_modules.h"
 #include "ioserver/event_sender.h"
 #include "ioserver/io_debug_window.h"
 #include "ioserver/io_server_services.h"
@@ -67,6 +69,8 @@ IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
     queue_ = std::make_unique<CommandQueue>(*ServerTables.Scheduler);
     schedules_ = std::make_unique<TimeScheduleCache>();
     LoadTimeSchedules();
+    scriptHost_ = std::make_unique<WindowScriptHost>(*this);
+    modules_ = std::make_unique<ScriptList>(*scriptHost_);
 
     readSettings();
     mainWindow = this;
@@ -84,7 +88,9 @@ IOServerWindow::~IOServerWindow() {
     killTimer(kTimerId);
     intake_.reset();
     StopStringStatistics();
-    // Modules are stepped by the clock only; with it stopped none runs again.
+    // Modules are stepped by the clock only; with it stopped none runs again. They end while
+    // the tables and the publisher are still there to record it.
+    modules_.reset();
     deletePortWindows();
     stopPublishing();
     SetIOServerServices(nullptr);

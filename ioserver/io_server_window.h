@@ -44,6 +44,8 @@ class IOTransport;
 class PortWindow;
 class SerialOutput;
 class ServerMessage;
+class ScriptList;
+class WindowScriptHost;
 
 // The program-wide modes read at start-up.
 struct IOServerModes {
@@ -117,8 +119,10 @@ public:
     const CommandQueue &Queue() const { return *queue_; }
     TimeScheduleCache &Schedules() const { return *schedules_; }
     // One step of every Event Control Language module; true when one reached its end (the
-    // module work then takes the ended ones out of its list).
+    // ended ones are then taken out of the list).
     virtual bool StepModules();
+    // The running Event Control Language modules.
+    ScriptList &Modules() const { return *modules_; }
     virtual void OpenDiagnostics();
     virtual void OpenModuleMonitor();
     virtual void OpenApmStateDialog(IOApm &apm);
@@ -134,7 +138,8 @@ public:
     virtual bool DispatchCommand(const std::string &target, const NMessage &message);
     virtual void DispatchGroupCommand(const std::string &group, const NMessage &message);
     virtual void SendToAllNetworks(const NMessage &message);
-    // Hand-off to the Event Control Language.
+    // The commands "module" and "killmodule": a resident module of that name runs its reentry
+    // section, else another instance starts; the first module of that name ends.
     virtual void StartModule(const std::string &name, const std::string &secondText, const std::string &target);
     virtual void KillModule(const NMessage &message);
     virtual void CreateCommandMailslot();
@@ -247,6 +252,8 @@ private:
     DDEAdviseNotify *operatorLink_ = nullptr; // owned by the DDE application
 
     std::unique_ptr<TimeScheduleCache> schedules_;
+    std::unique_ptr<WindowScriptHost> scriptHost_;
+    std::unique_ptr<ScriptList> modules_; // its modules use scriptHost_
     std::unique_ptr<CommandQueue> queue_;
     bool checkingQueue_ = false;
     std::vector<std::string> reloadsAfterCheck_; // asked during a queue check

@@ -4,6 +4,7 @@
 #include "common/objectpath.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/command_parser.h"
+#include "ioserver/ecl_modules.h"
 #include "ioserver/io_network.h"
 #include "ioserver/io_server_window.h"
 #include "ioserver/io_table_set.h"
@@ -207,16 +208,17 @@ bool IOServerWindow::DispatchToIdlePort(const std::string &network, const NMessa
     }
 }
 
-void IOServerWindow::StartModule(const std::string &name, const std::string &, const std::string &target) {
-    std::fprintf(stderr, "IOServer: module %s (for %s) not started: this build has no Event Control Language\n",
-                 name.c_str(), target.c_str());
+void IOServerWindow::StartModule(const std::string &name, const std::string &secondText, const std::string &target) {
+    if (Script *running = modules_->FindModule(name)) {
+        running->ReenterCommand(secondText, 0, target);
+        return;
+    }
+    modules_->Start(name, {.cardText = secondText, .extra = target});
 }
 
 void IOServerWindow::KillModule(const NMessage &message) {
-    if (message.text.empty())
-        return;
-    std::fprintf(stderr, "IOServer: module %s not stopped: this build has no Event Control Language\n",
-                 message.text.c_str());
+    if (!message.text.empty())
+        modules_->Kill(message.text);
 }
 
 } // namespace orvessa

@@ -2,6 +2,7 @@
 // the slower checks and the close request all run after the tick returns, in posting order,
 // and nothing in the tick waits for anything.
 #include "common/dde/dde_window_link.h"
+#include "ioserver/ecl_modules.h"
 #include "ioserver/io_apm.h"
 #include "ioserver/io_server_window.h"
 #include "ioserver/port_window.h"
@@ -72,9 +73,14 @@ void IOServerWindow::dispatchMessage(const ServerMessage &message) {
     }
 }
 
-// --- the slots of work still to come.
+bool IOServerWindow::StepModules() {
+    if (!modules_->StepAll())
+        return false;
+    modules_->RemoveEnded();
+    return true;
+}
 
-bool IOServerWindow::StepModules() { return false; }
+// --- the slots of work still to come.
 
 void IOServerWindow::OpenDiagnostics() {
     std::fprintf(stderr, "IOServer: the diagnostics dialog is not part of this build\n");

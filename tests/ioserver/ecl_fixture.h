@@ -1,9 +1,11 @@
 #pragma once
 // A running I/O server window on a site of its own, with its module folder (the default
 // "C:\cordex32\modules", inside the site), for tests that make a module over a file and run its
-// passes. The window records the command messages it receives (and runs them only when asked);
-// boxes go to the rig's recorder.
+// passes. The window records the command messages it receives (and runs them only when asked)
+// and runs the module commands; boxes go to the rig's recorder. Its own clock is stopped: the
+// test ticks it.
 #include "ioserver/ecl_host.h"
+#include "ioserver/ecl_modules.h"
 #include "ioserver/ecl_script.h"
 #include "recording_window.h"
 
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,10 @@ public:
         if (runCommands)
             IOServerWindow::ExecuteCommand(wParam, text);
     }
+    void StartModule(const std::string &name, const std::string &secondText, const std::string &target) override {
+        IOServerWindow::StartModule(name, secondText, target);
+    }
+    void KillModule(const NMessage &message) override { IOServerWindow::KillModule(message); }
     std::vector<Posted> posted;
     bool runCommands = false;
 };
@@ -42,9 +49,15 @@ inline std::string crlf(const std::vector<std::string> &lines) {
 
 class EclSite : public ::testing::Test {
 protected:
-    explicit EclSite(const std::string &ioServerIni = "Debug=1") : rig(ioServerIni) {
+    // beforeStart adds the rows the server reads as it starts (its ports).
+    explicit EclSite(const std::string &ioServerIni = "Debug=1", const std::string &moreIni = {},
+                     const std::function<void()> &beforeStart = {})
+        : rig(ioServerIni, moreIni) {
+        if (beforeStart)
+            beforeStart();
         rig.makeWindow = [] { return new EclServerWindow; };
         window = &static_cast<EclServerWindow &>(rig.start());
+        window->killTimer(IOServerWindow::kTimerId);
         host = std::make_unique<WindowScriptHost>(*window);
         std::filesystem::create_directories(moduleDir());
         rig.boxes.boxes.clear();
@@ -79,6 +92,21 @@ protected:
         EXPECT_EQ(script->State(), ScriptState::Initialize) << name;
         script->SetState(ScriptState::Loop);
         return script;
+    }
+
+    static std::string resident(const std::string &name) {
+        pxScriptRecord row;
+        row.SetText("Name", name);
+        pxScript table;
+        return table.Find(row) ? row.Text("Resident") : "<no row>";
+    }
+    ScriptList &modules() { return window->Modules(); }
+    // The states of the modules in list order, each as "name:State".
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < modules().Count(); ++i)
+            out.push_back(modules().At(i).ModuleName() + ":" + ScriptStateWord(modules().At(i).State()));
+        return out;
     }
 
     // The command lines posted so far, once the window has run its messages.

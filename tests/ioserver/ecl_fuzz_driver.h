@@ -1,15 +1,19 @@
 #pragma once
 // Drives the module language with the bytes of one input: they become a module file that is
-// loaded and run in every state a pass runs in, with command lines and boxes going to a
+// loaded and run in every state a pass runs in and then lives a few ticks in a module list,
+// with command lines, panel commands, output ports, program starts and boxes going to a
 // recorder. Whatever comes, what must hold holds: a posted line is a command line of the file
-// whose verb is a keyword, a box names a line of the file, the lines stay within their limits,
-// and the line grammar never reads past the end of the data (the data are laid against a page
-// that cannot be read). Used by a seeded random test and by the libFuzzer target.
+// whose verb is a keyword, a panel command is a keyword's code at priority 0, an output goes
+// to a port that exists, a program start names a word of the file, a box names a line of the
+// file (or is the "Run Batch Error" box), the lines stay within their limits, and the line
+// grammar never reads past the end of the data (the data are laid against a page that cannot
+// be read). Used by a seeded random test and by the libFuzzer target.
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "ioserver/ecl_host.h"
 #include "ioserver/ecl_keywords.h"
 #include "ioserver/ecl_lines.h"
+#include "ioserver/ecl_modules.h"
 #include "ioserver/ecl_script.h"
 
 #include <algorithm>
@@ -37,9 +41,35 @@ public:
     void ShowBox(const std::string &text, const std::string &caption) override { boxes.push_back(caption + "|" + text); }
     bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds) override { return schedule == "<Always>"; }
     std::string OperatorName() const override { return "ADMIN"; }
+    bool DispatchCommand(const std::string &target, const NMessage &message) override {
+        dispatched.push_back({target, message});
+        return true;
+    }
+    // Ports 3 and 10 exist.
+    bool HasOutputPort(int number) const override { return number == 3 || number == 10; }
+    void WriteOutput(int number, const std::string &text) override { outputs.push_back({number, text}); }
+    // A program named "missing" is not found; any other "starts" (nothing runs).
+    int StartProgram(const std::string &program, const std::vector<std::string> &arguments) override {
+        started.push_back(program);
+        started.insert(started.end(), arguments.begin(), arguments.end());
+        return program == "missing" ? 2 : 0;
+    }
+    ScriptList &Modules() override { return modules; }
 
+    struct Dispatched {
+        std::string target;
+        NMessage message;
+    };
+    struct Written {
+        int port;
+        std::string text;
+    };
     std::vector<std::string> posted;
     std::vector<std::string> boxes;
+    std::vector<Dispatched> dispatched;
+    std::vector<Written> outputs;
+    std::vector<std::string> started; // program and arguments, word by word
+    ScriptList modules{*this};
 };
 
 // A site of its own in the folder: settings, tables, the module folder and the row of the
@@ -93,6 +123,7 @@ public:
 
 private:
     static constexpr int kCodes[] = {0, 2, 5, 2048, 2049, 2052, 3072, 3081};
+    static constexpr int kTicks = 5;
 
     // The grammar over data that end where readable memory ends.
     void checkGrammar(const std::string &file) {
@@ -118,9 +149,13 @@ private:
             out << file;
         }
         RecorderHost host;
-        Script script(host, "fuzz");
-        script.SetEvent({.cardText = "1234", .code = kCodes[selector % std::size(kCodes)], .network = "Main",
-                         .apm = "North", .point = "Door1"});
+        Script *module = host.modules.Start("fuzz", {.cardText = "1234", .code = kCodes[selector % std::size(kCodes)],
+                                                     .network = "Main", .apm = "North", .point = "Door1"});
+        if (!module) {
+            fail("the module did not start", file);
+            return;
+        }
+        Script &script = *module;
         script.SetCounter(1, selector);
         script.LoadFile();
         if (script.State() != ScriptState::Initialize) {
@@ -134,11 +169,22 @@ private:
             lines.push_back(ecl::CurrentLineOf(raw));
         for (const ScriptState state : {ScriptState::Initialize, ScriptState::Loop, ScriptState::Reentry,
                                         ScriptState::Closing, ScriptState::Loop}) {
+            if (script.Ended())
+                break;
             script.SetState(state);
             script.RunPass();
             if (script.LineNumber() < 0 || static_cast<std::size_t>(script.LineNumber()) > lines.size())
                 fail("a line number beyond the file", file);
         }
+        if (!script.Ended())
+            script.ReenterCard("1234", 2048);
+        // A few ticks of the list: the module and whatever it started live and end.
+        for (int tick = 0; tick < kTicks; ++tick)
+            if (host.modules.StepAll())
+                host.modules.RemoveEnded();
+        if (host.modules.Count() > kTicks * lines.size() + 1)
+            fail("more modules than the file could start", file);
+        checkActions(host, file, lines);
         for (const std::string &posted : host.posted) {
             if (std::find(lines.begin(), lines.end(), posted) == lines.end() || posted.empty() || posted[0] != '[' ||
                 ecl::LookUpKeyword(ecl::CommandVerb(posted)) == ecl::KW_NONE)
@@ -149,9 +195,27 @@ private:
             checkBox(box, lines.size(), file);
     }
 
+    void checkActions(const RecorderHost &host, const std::string &file, const std::vector<std::string> &lines) {
+        for (const auto &d : host.dispatched)
+            if (!ecl::IsPanelCommand(d.message.code) || d.message.priority != 0 ||
+                file.find(d.target) == std::string::npos)
+                fail("dispatched " + std::to_string(d.message.code) + " to \"" + d.target + "\"", file);
+        for (const auto &o : host.outputs)
+            if (!host.HasOutputPort(o.port) || o.text.empty())
+                fail("wrote \"" + o.text + "\" to port " + std::to_string(o.port), file);
+        for (const std::string &word : host.started) {
+            const bool inALine = std::any_of(lines.begin(), lines.end(),
+                                             [&](const std::string &l) { return l.find(word) != std::string::npos; });
+            if (word.empty() || !inALine)
+                fail("started a word of no line: " + word, file);
+        }
+    }
+
     void checkBox(const std::string &box, std::size_t lineCount, const std::string &file) {
         static constexpr std::string_view invalid = "Command not Valid in Line ";
         std::size_t number = 0;
+        if (box.rfind("Run Batch Error|", 0) == 0)
+            return;
         if (box.compare(0, invalid.size(), invalid) == 0)
             number = std::strtoul(box.c_str() + invalid.size(), nullptr, 10);
         else if (const std::size_t at = box.rfind("|Error in Line "); at != std::string::npos)

@@ -1,7 +1,7 @@
 // The module language under random files for a bounded time, built from the language's pieces
-// (keywords in any case, sections, conditions, command lines, line ends of every kind, long
+// (every keyword, some in another case, sections, command lines, line ends of every kind, long
 // runs, zero bytes) and random bytes: no crash, no read past the data, nothing posted but the
-// file's command lines. The seed is printed, so a failure can be run again;
+// file's command lines, nothing dispatched, written or started but what the file says. The seed is printed, so a failure can be run again;
 // ORVESSA_FUZZ_SECONDS and ORVESSA_FUZZ_SEED change the time and the seed.
 #include "ecl_fuzz_driver.h"
 #include "tests/support/temp_site.h"
@@ -33,11 +33,27 @@ const std::array<const char *, 44> kPieces{
     "endif", "else", "resident", "return", "skip", "stop", "end", "[unlock(Main@North@Door1)]", "[group(open(",
     "[module(x)]", "output 07 ", "outputargs(", "-1", "4294967296"};
 
+// Every keyword the pieces above leave out, with an argument it takes (the module's own name
+// "fuzz" for the module control, so that it starts, restarts and stops itself).
+const std::array<const char *, 37> kKeywordPieces{
+    "access Main@North@Door1", "arm ", "close Main", "connect Main", "disable Main@North", "disarm",
+    "disconnect Main", "enable ", "grant Main@North@Door1", "latchoff", "latchon Main@North@Out1", "lock",
+    "modified Main@North", "open Main@North@Door1", "pulse", "secure Main@North@Door1", "unlock Main@North@Door1",
+    "update", "decrementcounter 1", "incrementcounter 1", "resetcounter 4,7", "resettimer 3", "settimer 3,",
+    "output 03 A\\X42\\R", "output 10 Alarm", "outputargs 03 3004", "outputargs 10 ", "outputargs 03 2003",
+    "runcmd prog a|b&&c", "runcmd missing x", "startecl fuzz", "stopecl fuzz", "ifcardingroup G", "ifcardinvalid",
+    "ifcomputername localhost", "ifcountergreater 1,", "ifcounterless 1,"};
+const std::array<const char *, 4> kConditionPieces{"ifpointaccess Main@North@Door1", "ifpointclosed Main@A@B",
+                                                   "ifpointingroup G", "ifpointsecure Main@North@Door1"};
+
 std::string randomPiece(std::mt19937 &random) {
-    switch (std::uniform_int_distribution<int>(0, 11)(random)) {
+    switch (std::uniform_int_distribution<int>(0, 14)(random)) {
     case 0: return std::string(std::uniform_int_distribution<std::size_t>(20, 300)(random), 'x');
     case 1: return std::string(1, static_cast<char>(random()));
     case 2: return std::string(1, '\0');
+    case 3:
+    case 4: return kKeywordPieces[std::uniform_int_distribution<std::size_t>(0, kKeywordPieces.size() - 1)(random)];
+    case 5: return kConditionPieces[std::uniform_int_distribution<std::size_t>(0, kConditionPieces.size() - 1)(random)];
     default: return kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(random)];
     }
 }

@@ -4,6 +4,7 @@
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/ecl_host.h"
+#include "ioserver/ecl_modules.h"
 #include "ioserver/ecl_script.h"
 #include "tests/support/pg_shared.h"
 #include "tests/support/temp_site.h"
@@ -21,6 +22,13 @@ public:
     void ShowBox(const std::string &, const std::string &) override {}
     bool IsTimeScheduleActive(const std::string &, timedate::Seconds) override { return false; }
     std::string OperatorName() const override { return {}; }
+    bool DispatchCommand(const std::string &, const NMessage &) override { return true; }
+    bool HasOutputPort(int) const override { return false; }
+    void WriteOutput(int, const std::string &) override {}
+    int StartProgram(const std::string &, const std::vector<std::string> &) override { return 2; }
+    ScriptList &Modules() override { return modules; }
+
+    ScriptList modules{*this};
 };
 
 class EclOnSql : public ::testing::Test {
@@ -88,6 +96,26 @@ TEST_F(EclOnSql, TheRowsOfModulesPointsAndGroupsAreFoundOnTheServer) {
     point.SetText("Current State", "10");
     ASSERT_TRUE(points.Update(point));
     EXPECT_TRUE(holds(script, "ifpointopen Main@North@Door1")) << "read afresh";
+}
+
+TEST_F(EclOnSql, ResidentFollowsTheInstancesOfAModuleOnTheServer) {
+    pxScriptRecord module;
+    module.SetText("Name", "gate");
+    module.SetText("File", "gate.ecl");
+    module.SetText("Resident", "N");
+    ASSERT_TRUE(pxScript().Insert(module));
+    auto resident = [] {
+        pxScriptRecord row;
+        row.SetText("Name", "gate");
+        return pxScript().Find(row) ? std::string(row.Text("Resident")) : "<no row>";
+    };
+    ASSERT_NE(host.modules.Start("gate"), nullptr);
+    ASSERT_NE(host.modules.Start("gate"), nullptr);
+    EXPECT_EQ(resident(), "Y");
+    EXPECT_TRUE(host.modules.Kill("gate"));
+    EXPECT_EQ(resident(), "Y") << "another instance runs";
+    EXPECT_TRUE(host.modules.Kill("gate"));
+    EXPECT_EQ(resident(), "N");
 }
 
 } // namespace
