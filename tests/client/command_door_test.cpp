@@ -15,6 +15,23 @@ namespace {
 using namespace client;
 using Commands = std::vector<std::string>;
 
+// The door dialog with its timers' ticks held back on request, so a test decides when the
+// debounce frees the buttons and whether the state poll may read the tables.
+class HeldDoorDialog : public CommandAccessPointDialog {
+public:
+    using CommandAccessPointDialog::CommandAccessPointDialog;
+    bool holdDebounce = false;
+    bool holdPoll = false;
+
+protected:
+    void timerEvent(QTimerEvent *event) override {
+        const int id = timers_.idFor(event->timerId());
+        if ((id == ActionDebounce::TimerId && holdDebounce) || (id == StateTimerId && holdPoll))
+            return;
+        CommandAccessPointDialog::timerEvent(event);
+    }
+};
+
 class DoorDialog : public CommandDialogTest {
 protected:
     DoorDialog() {
@@ -27,8 +44,8 @@ protected:
         addDoor("Plant", "Side Gate", "Loading Bay", 3);
     }
 
-    CommandAccessPointDialog &open() {
-        dialog = std::make_unique<CommandAccessPointDialog>(nullptr, link());
+    HeldDoorDialog &open() {
+        dialog = std::make_unique<HeldDoorDialog>(nullptr, link());
         dialog->create();
         return *dialog;
     }
@@ -53,7 +70,7 @@ protected:
         dialog.reset();
     }
 
-    std::unique_ptr<CommandAccessPointDialog> dialog;
+    std::unique_ptr<HeldDoorDialog> dialog;
 };
 
 TEST_F(DoorDialog, GrantAccessSendsTheOperatorsCommandForTheDoorNow) {
@@ -121,31 +138,35 @@ TEST_F(DoorDialog, TheTreeHoldsTheNetworksApmsWithTheirDoorsAndNamesWithBlanksRe
 }
 
 TEST_F(DoorDialog, ADoublePressSendsOneCommandAndBeepsOnceUntilTheDebounceTicks) {
-    open();
+    open().holdDebounce = true;
     choose("[DOOR] Door1");
     press(*dialog, PrimaryButtonId);
     press(*dialog, PrimaryButtonId);
-    EXPECT_EQ(takeSent(1, 0), Commands{"[grant(Plant@APM1@Door1`1`<now>`0`0`OP1`)]"});
+    EXPECT_EQ(takeSent(1), Commands{"[grant(Plant@APM1@Door1`1`<now>`0`0`OP1`)]"});
     EXPECT_EQ(beeps, 1);
 
     choose("[DOOR] Front Door");
     press(*dialog, PrimaryButtonId);
-    EXPECT_EQ(takeSent(1, 0), Commands{"[grant(Plant@APM1@Front Door`1`<now>`0`0`OP1`)]"})
+    EXPECT_EQ(takeSent(1), Commands{"[grant(Plant@APM1@Front Door`1`<now>`0`0`OP1`)]"})
         << "another door is free at once";
+    press(*dialog, ToggleButtonId);
+    EXPECT_EQ(beeps, 2);
 
+    dialog->holdDebounce = false;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            const int before = beeps;
             press(*dialog, ToggleButtonId);
-            return !received.empty();
+            return beeps == before; // taken
         },
         ActionDebounce::IntervalMs + 1000));
-    EXPECT_EQ(takeSent(1, 0), Commands{"[access(Plant@APM1@Front Door`1`<now>`0`0`OP1`)]"})
+    EXPECT_EQ(takeSent(1), Commands{"[access(Plant@APM1@Front Door`1`<now>`0`0`OP1`)]"})
         << "the debounce's tick frees the buttons";
 }
 
 TEST_F(DoorDialog, TheReaderLockAsksFirstAndANoSendsNothingButSpendsThePress) {
     addDoor("Plant", "APM1", "Vault", 3, "Y");
-    open();
+    open().holdDebounce = true;
     ui::BoxRecorder boxes;
     choose("[DOOR] Door1");
     EXPECT_EQ(text(*dialog, ReaderLockButtonId), "&Lock Reader");
@@ -238,24 +259,11 @@ public:
     DDETopic *event;
 };
 
-// A dialog whose state poll never ticks: only the advise can make it read the state.
-class AdviseOnlyDialog : public CommandAccessPointDialog {
-public:
-    using CommandAccessPointDialog::CommandAccessPointDialog;
-
-protected:
-    void timerEvent(QTimerEvent *event) override {
-        if (timers_.idFor(event->timerId()) != StateTimerId)
-            CommandAccessPointDialog::timerEvent(event);
-    }
-};
-
 TEST_F(DoorDialog, AChangeOfStateForTheDoorIsShownAtOnceAndAnotherPathIsOnlyLetGo) {
     DDEApplication app{"DoorDialogTest"};
     ASSERT_EQ(app.InitializeDDE(), 0u);
     auto *service = new StateService;
-    dialog = std::make_unique<AdviseOnlyDialog>(nullptr, link());
-    dialog->create();
+    open().holdPoll = true; // only the advise can make it read the state
     QTest::qWait(200); // the advise link is made asynchronously
     choose("[DOOR] Door1");
     EXPECT_EQ(text(*dialog, PointStatusId), "Access");
