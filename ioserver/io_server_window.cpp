@@ -21,6 +21,7 @@
 #include "ioserver/server_notices.h"
 #include "ioserver/server_publisher.h"
 #include "ioserver/server_services.h"
+#include "ioserver/service_notify.h"
 #include "ioserver/time_schedules.h"
 #include "platform/ini/ini.h"
 
@@ -163,6 +164,7 @@ void IOServerWindow::SetupWindow() {
     CreateCommandMailslot();
     registerProgramWindow();
     std::fprintf(stderr, "IOServer: running, %zu port windows\n", PortWindows().size());
+    service::NotifyReady();
 }
 
 // From here on events and state changes leave the server.

@@ -7,6 +7,7 @@
 #include "ioserver/io_table_set.h"
 #include "ioserver/port_window.h"
 #include "ioserver/server_messages.h"
+#include "ioserver/service_notify.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 
@@ -47,8 +48,10 @@ bool IOServerWindow::CanClose() {
     if (closeConfirmed_)
         return true;
     writeGeometry();
-    if (!quitFlag_)
+    if (!quitFlag_) {
         std::fprintf(stderr, "IOServer: closing\n");
+        service::NotifyStopping();
+    }
     quitFlag_ = true;
     // Every port is asked, so that every network starts its shut-down now.
     bool all = true;

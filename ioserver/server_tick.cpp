@@ -6,6 +6,7 @@
 #include "ioserver/io_server_window.h"
 #include "ioserver/port_window.h"
 #include "ioserver/server_messages.h"
+#include "ioserver/service_notify.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,7 @@ void IOServerWindow::EvTimer() {
     const bool fourth = tickCounter_ == 3;
     if (debugMode_)
         DebugString(fourth ? "Timer Loop Every Fourth\r\n" : "Timer Loop\r\n");
+    service::NotifyWatchdog();
     for (PortWindow *port : PortWindows())
         QCoreApplication::postEvent(port, new PortTickEvent);
     StepModules();

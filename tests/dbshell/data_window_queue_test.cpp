@@ -6,22 +6,12 @@
 #include "platform/ipc/datagram.h"
 #include "platform/ipc/mailslot.h"
 #include "tests/dbshell/shell_window_fixture.h"
+#include "tests/support/slot_commands.h"
 
 using namespace orvessa;
 using namespace orvessa::test;
 
 namespace {
-
-// Every command waiting in the slot, as "verb path".
-std::vector<std::string> commandsIn(ipc::MailslotReader &slot) {
-    std::vector<std::string> out;
-    while (auto message = slot.readMessage()) {
-        const std::string text(message->constData());
-        const auto open = text.find('(');
-        out.push_back(text.substr(1, open - 1) + " " + text.substr(open + 1, text.find('`') - open - 1));
-    }
-    return out;
-}
 
 void queueModified(const std::vector<std::string> &paths) {
     for (const std::string &path : paths)

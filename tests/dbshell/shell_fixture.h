@@ -10,6 +10,7 @@
 #include "platform/ipc/mailslot.h"
 #include "platform/msgbox/msgbox.h"
 #include "tests/support/pg_shared.h"
+#include "tests/support/slot_commands.h"
 #include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +84,8 @@ protected:
     // "verb path" of each command waiting.
     std::vector<std::string> receivedVerbs() {
         std::vector<std::string> out;
-        for (const std::string &text : received()) {
-            const auto open = text.find('(');
-            out.push_back(text.substr(1, open - 1) + " " + text.substr(open + 1, text.find('`') - open - 1));
-        }
+        for (const std::string &text : received())
+            out.push_back(orvessa::test::verbAndPath(text));
         return out;
     }
 

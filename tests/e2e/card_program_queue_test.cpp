@@ -8,6 +8,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "tests/card/shell/card_window_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_rows.h"
 
 namespace orvessa::test {
 namespace {
@@ -20,31 +21,7 @@ protected:
     void SetUp() override {
         CardWindowTest::SetUp();
         pxManager manager("Access Control");
-        pxComportRecord port;
-        port.SetText("Id", "COM1");
-        port.SetText("Type", "Serial");
-        port.SetText("UseDefaults", "Y");
-        EXPECT_TRUE(pxComport().Insert(port));
-        pxNetworkRecord network;
-        network.SetText("Name", "Plant");
-        network.SetText("Type", "Direct");
-        network.SetText("Protocol", "4420");
-        network.SetText("Time Area", "0");
-        network.SetText("Baud Rate", "9600");
-        network.SetText("Comm Port", "COM1");
-        network.SetText("In Use", "N");
-        network.SetText("Connect Schedule", "<Always>");
-        EXPECT_TRUE(pxNetwork().Insert(network));
-        pxAPMRecord apm;
-        apm.SetText("Name", "Gate");
-        apm.SetText("Network", "Plant");
-        apm.SetText("Address", "5");
-        apm.SetText("Type", "4420");
-        apm.SetText("Dual Door", "N");
-        apm.SetText("Enabled", "Y");
-        apm.SetText("Initialized", "Y");
-        apm.SetText("Modified", "N");
-        EXPECT_TRUE(pxAPM().Insert(apm));
+        e2e::addPlantRows();
         pxPointRecord door;
         door.SetText("Name", "Front Door");
         door.SetText("Network", "Plant");
@@ -56,9 +33,7 @@ protected:
     }
     static std::string inUse() {
         pxManager manager("Access Control");
-        pxNetworkRecord row;
-        row.SetText("Name", "Plant");
-        return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
+        return e2e::networkInUse();
     }
     // Whether the server's queue of deferred commands holds the command for the target.
     static bool queued(const std::string &target, int code) {

@@ -9,6 +9,7 @@
 #include "hardware/wiegand_format.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_rows.h"
 #include "tests/support/temp_site.h"
 
 #include <memory>
@@ -24,39 +25,9 @@ class CustomWiegandToThePanel : public E2eSiteTest {
 protected:
     CustomWiegandToThePanel() {
         openSite();
-        addRows();
+        e2e::addPlantRows({.siteCode = "12", .apmType = "4420k", .address = "7", .initialized = "N"});
     }
 
-    void addRows() {
-        pxComportRecord port;
-        port.SetText("Id", "COM1");
-        port.SetText("Type", "Serial");
-        port.SetText("UseDefaults", "Y");
-        EXPECT_TRUE(pxComport().Insert(port));
-        pxNetworkRecord network;
-        network.SetText("Name", "Plant");
-        network.SetText("Type", "Direct");
-        network.SetText("Protocol", "4420");
-        network.SetText("Time Area", "0");
-        network.SetText("Baud Rate", "9600");
-        network.SetText("Comm Port", "COM1");
-        network.SetText("In Use", "N");
-        network.SetText("Connect Schedule", "<Always>");
-        network.SetText("Site Code", "12");
-        EXPECT_TRUE(pxNetwork().Insert(network));
-        pxAPMRecord apm;
-        apm.SetText("Name", "Gate");
-        apm.SetText("Network", "Plant");
-        apm.SetText("Address", "7");
-        apm.SetText("Type", "4420k");
-        apm.SetText("Dual Door", "N");
-        apm.SetText("Anti Passback", "N");
-        apm.SetText("Enabled", "Y");
-        apm.SetText("Reserved", "N");
-        apm.SetText("Initialized", "N"); // the server initializes it as it starts the network
-        apm.SetText("Modified", "N");
-        EXPECT_TRUE(pxAPM().Insert(apm));
-    }
     // What the APM editor stores once the checker took the text.
     void storeFormat(const char *text) {
         TWiegandFormat format;
@@ -66,12 +37,6 @@ protected:
         row.SetText("Network", "Plant");
         row.SetText("Custom Wiegand", text);
         ASSERT_TRUE(pxAPM4420k().Insert(row));
-    }
-    std::string initialized() {
-        pxAPMRecord row;
-        row.SetText("Name", "Gate");
-        row.SetText("Network", "Plant");
-        return pxAPM().Find(row) ? row.Text("Initialized") : "<missing>";
     }
 
 };
@@ -93,7 +58,7 @@ TEST_F(CustomWiegandToThePanel, TheServersInitializeGivesThePanelBothPartsAsType
     ASSERT_NE(at, std::string::npos) << panels.log();
     EXPECT_LT(at, panels.log().find(second)) << "the first part goes first";
     EXPECT_EQ(panels.log().find("w 07-", panels.log().find(second) + 1), std::string::npos) << "two lines, no more";
-    EXPECT_TRUE(waitFor([&] { return initialized() == "Y"; }, kInitializedMs)) << server.log();
+    EXPECT_TRUE(waitFor([&] { return e2e::apmInitialized() == "Y"; }, kInitializedMs)) << server.log();
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 

@@ -8,6 +8,7 @@
 #include "common/pxtables/pxtables.h"
 #include "tests/card/shell/card_window_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_rows.h"
 
 #include <QAbstractButton>
 
@@ -20,50 +21,11 @@ class HolidaysToThePanel : public CardWindowTest {
 protected:
     void SetUp() override {
         CardWindowTest::SetUp();
-        pxComportRecord port;
-        port.SetText("Id", "COM1:");
-        port.SetText("Type", "Serial");
-        port.SetText("Max Baud Rate", "9600");
-        port.SetText("UseDefaults", "Y");
-        EXPECT_TRUE(pxComport().Insert(port));
-        pxNetworkRecord network;
-        network.SetText("Name", "Plant");
-        network.SetText("Type", "Direct");
-        network.SetText("Protocol", "4420e");
-        network.SetText("Time Area", " 0");
-        network.SetText("Site Code", "0");
-        network.SetText("Baud Rate", "9600");
-        network.SetText("Comm Port", "COM1:");
-        network.SetText("In Use", "N");
-        network.SetText("Connect Schedule", "<Always>");
-        EXPECT_TRUE(pxNetwork().Insert(network));
-        pxAPMRecord apm;
-        apm.SetText("Name", "Gate");
-        apm.SetText("Network", "Plant");
-        apm.SetText("Address", "5");
-        apm.SetText("Type", "4420e");
-        apm.SetText("Dual Door", "N");
-        apm.SetText("Anti Passback", "N");
-        apm.SetText("Enabled", "Y");
-        apm.SetText("Reserved", "N");
-        apm.SetText("Initialized", "Y");
-        apm.SetText("Modified", "N");
-        EXPECT_TRUE(pxAPM().Insert(apm));
+        e2e::addPlantRows({.port = "COM1:", .protocol = "4420e", .apmType = "4420e"});
         pxAPM4420eRecord model;
         model.SetText("Name", "Gate");
         model.SetText("Network", "Plant");
         EXPECT_TRUE(pxAPM4420e().Insert(model));
-    }
-    static std::string networkInUse() {
-        pxNetworkRecord row;
-        row.SetText("Name", "Plant");
-        return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
-    }
-    static std::string apmModified() {
-        pxAPMRecord row;
-        row.SetText("Name", "Gate");
-        row.SetText("Network", "Plant");
-        return pxAPM().Find(row) ? row.Text("Modified") : "<missing>";
     }
     // What the panels received, from the simulator's trace ("<- " lines, joined as they came).
     static std::string receivedBy(const std::string &trace) {
@@ -88,8 +50,8 @@ TEST_F(HolidaysToThePanel, ANewListOneHolidayReachesThePanelWithTheClearsOfEvery
     ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
     writeIni("[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1:=Plant\n[Database Prefs]\nWhen=Now\n");
     Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([&] { return networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
-    ASSERT_EQ(apmModified(), "N");
+    ASSERT_TRUE(waitFor([&] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
+    ASSERT_EQ(e2e::apmModified(), "N");
     const std::size_t seenBefore = panels.log().size();
 
     CardDataWindow &w = startLoggedOn("ADMIN");
@@ -132,7 +94,7 @@ TEST_F(HolidaysToThePanel, ANewListOneHolidayReachesThePanelWithTheClearsOfEvery
             EXPECT_EQ(received.find(holiday, at + 1), std::string::npos) << holiday << " once";
         }
     }
-    EXPECT_TRUE(waitFor([] { return apmModified() == "N"; }, kSentMs)) << "the mark goes back once sent\n"
+    EXPECT_TRUE(waitFor([] { return e2e::apmModified() == "N"; }, kSentMs)) << "the mark goes back once sent\n"
                                                                        << server.log();
     stop();
     EXPECT_EQ(server.stop(), 0) << server.log();

@@ -13,6 +13,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_rows.h"
 #include "tests/support/temp_site.h"
 
 #include <QPlainTextEdit>
@@ -30,52 +31,15 @@ class NetworkReinitialize : public E2eSiteTest {
 protected:
     NetworkReinitialize() {
         openSite("[Database Prefs]\nLoop Init=1\n");
-        addRows();
+        e2e::addPlantRows({.port = "COM1:", .network = "Net1", .apm = "A1"});
     }
 
-    void addRows() {
-        pxComportRecord port;
-        port.SetText("Id", "COM1:");
-        port.SetText("Type", "Serial");
-        port.SetText("Max Baud Rate", "9600");
-        port.SetText("UseDefaults", "Y");
-        EXPECT_TRUE(pxComport().Insert(port));
-        pxNetworkRecord network;
-        network.SetText("Name", "Net1");
-        network.SetText("Type", "Direct");
-        network.SetText("Protocol", "4420");
-        network.SetText("Time Area", " 0");
-        network.SetText("Site Code", "0");
-        network.SetText("Baud Rate", "9600");
-        network.SetText("Comm Port", "COM1:");
-        network.SetText("In Use", "N");
-        network.SetText("Connect Schedule", "<Always>");
-        EXPECT_TRUE(pxNetwork().Insert(network));
-        pxAPMRecord apm;
-        apm.SetText("Name", "A1");
-        apm.SetText("Network", "Net1");
-        apm.SetText("Address", "5");
-        apm.SetText("Type", "4420");
-        apm.SetText("Dual Door", "N");
-        apm.SetText("Anti Passback", "N");
-        apm.SetText("Enabled", "Y");
-        apm.SetText("Reserved", "N");
-        apm.SetText("Initialized", "Y");
-        apm.SetText("Modified", "N");
-        EXPECT_TRUE(pxAPM().Insert(apm));
-    }
     static std::string networkField(const char *name) {
         pxNetworkRecord row;
         row.SetText("Name", "Net1");
         if (!pxNetwork().Find(row))
             return "<missing>";
         return std::string(name) == "In Use" ? row.Text("In Use") : row.Text("Description");
-    }
-    static std::string apmInitialized() {
-        pxAPMRecord row;
-        row.SetText("Name", "A1");
-        row.SetText("Network", "Net1");
-        return pxAPM().Find(row) ? row.Text("Initialized") : "<missing>";
     }
 
 };
@@ -114,7 +78,7 @@ TEST_F(NetworkReinitialize, TheApmsInitializeLinesReachThePanelAndItIsInitialize
         EXPECT_EQ(boxes.boxes[0].text, "Would you like to ReInitialize all of the network's APMs?");
     }
     EXPECT_EQ(networkField("Description"), "Reloaded from the editor");
-    EXPECT_EQ(apmInitialized(), "N") << "marked for the I/O server";
+    EXPECT_EQ(e2e::apmInitialized("A1", "Net1"), "N") << "marked for the I/O server";
     EXPECT_EQ(queue.PathCount(), 1u) << "initialize Net1@A1 queued and committed";
     while (queue.Send(1, false))
         ;
@@ -122,7 +86,7 @@ TEST_F(NetworkReinitialize, TheApmsInitializeLinesReachThePanelAndItIsInitialize
 
     EXPECT_TRUE(waitFor([&] { return panels.log().find("C 05-B", seenBefore) != std::string::npos; }, kInitializedMs))
         << panels.log().substr(seenBefore) << server.log();
-    EXPECT_TRUE(waitFor([&] { return apmInitialized() == "Y"; }, kInitializedMs)) << server.log();
+    EXPECT_TRUE(waitFor([&] { return e2e::apmInitialized("A1", "Net1") == "Y"; }, kInitializedMs)) << server.log();
     SetProgramDispatchQueue(nullptr);
     EXPECT_EQ(server.stop(), 0) << server.log();
 }

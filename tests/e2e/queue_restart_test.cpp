@@ -9,6 +9,7 @@
 #include "common/pxtables/pxtables.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_rows.h"
 #include "ioserver/command_queue.h"
 #include "platform/ipc/datagram.h"
 #include "platform/ipc/mailslot.h"
@@ -109,37 +110,9 @@ protected:
         EXPECT_TRUE(probe.bind(0));
         openSite("[Network]\nNetworked=1\nTCPIP=1\nServerAddress=127.0.0.1\n[IPC]\nEvent Manager Port=" +
                  std::to_string(events.port()) + "\nIOServer Port=" + std::to_string(probe.localPort()) + "\n");
-        addRows();
+        e2e::addPlantRows({.connectSchedule = ""});
     }
 
-    static void addRows() {
-        pxComportRecord port;
-        port.SetText("Id", "COM1");
-        port.SetText("Type", "Serial");
-        port.SetText("UseDefaults", "Y");
-        EXPECT_TRUE(pxComport().Insert(port));
-        pxNetworkRecord network;
-        network.SetText("Name", "Plant");
-        network.SetText("Type", "Direct");
-        network.SetText("Protocol", "4420");
-        network.SetText("Time Area", "0");
-        network.SetText("Baud Rate", "9600");
-        network.SetText("Comm Port", "COM1");
-        network.SetText("In Use", "N");
-        EXPECT_TRUE(pxNetwork().Insert(network));
-        pxAPMRecord apm;
-        apm.SetText("Name", "Gate");
-        apm.SetText("Network", "Plant");
-        apm.SetText("Address", "5");
-        apm.SetText("Type", "4420");
-        apm.SetText("Dual Door", "N");
-        apm.SetText("Anti Passback", "N");
-        apm.SetText("Enabled", "Y");
-        apm.SetText("Reserved", "N");
-        apm.SetText("Initialized", "Y");
-        apm.SetText("Modified", "N");
-        EXPECT_TRUE(pxAPM().Insert(apm));
-    }
     // The settings of a run: with connect, COM1 (the simulator's terminal) connects Plant.
     void settings(const std::string &device, bool connect, const std::string &ioServer = {}) {
         site.writeIni(baseIni_ + "[Ports]\nCOM1=" + device + "\n[IOServer]\n" + (connect ? "COM1=Plant\n" : "") +
@@ -149,11 +122,6 @@ protected:
         const std::string line = panels.firstLine(); // "pty <device>"
         EXPECT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
         return line.size() > 4 ? line.substr(4) : std::string();
-    }
-    static std::string inUse() {
-        pxNetworkRecord row;
-        row.SetText("Name", "Plant");
-        return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
     }
     static std::vector<pxSchedulerRecord> queueRows() {
         pxScheduler table;
@@ -188,7 +156,7 @@ TEST_F(QueueAcrossRuns, ARowQueuedByOneRunRunsInTheNextOnceItsNetworkIsUp) {
 
     settings(device, true);
     Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return inUse() == "Y"; }, kNetworkUpMs)) << server.log();
+    ASSERT_TRUE(waitFor([] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
     ASSERT_TRUE(waitFor([] { return queueRows().empty(); }, kNetworkUpMs)) << server.log();
     ASSERT_TRUE(waitFor([&] { return events.count("Plant@Elsewhere") > 0; }, kStartMs)) << server.log();
     QTest::qWait(500);
@@ -219,7 +187,7 @@ TEST_F(QueueAcrossRuns, KilledInTheMiddleOfAQueueCheckItLosesNoRowItHadNotRun) {
     }
     {
         Program server(ZEMTRA_PROGRAM, {"--headless"});
-        ASSERT_TRUE(waitFor([] { return inUse() == "Y"; }, kNetworkUpMs)) << server.log();
+        ASSERT_TRUE(waitFor([] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
         ASSERT_TRUE(waitFor([&] { return events.cameOf(targets) >= 100; }, kNetworkUpMs)) << server.log();
         server.kill();
     }

@@ -9,6 +9,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_rows.h"
 #include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
@@ -23,49 +24,9 @@ class QueuedCommandToTheServer : public E2eSiteTest {
 protected:
     QueuedCommandToTheServer() {
         openSite();
-        addRows();
+        e2e::addPlantRows();
     }
 
-    void addRows() {
-        pxComportRecord port;
-        port.SetText("Id", "COM1");
-        port.SetText("Type", "Serial");
-        port.SetText("UseDefaults", "Y");
-        EXPECT_TRUE(pxComport().Insert(port));
-        pxNetworkRecord network;
-        network.SetText("Name", "Plant");
-        network.SetText("Type", "Direct");
-        network.SetText("Protocol", "4420");
-        network.SetText("Time Area", "0");
-        network.SetText("Baud Rate", "9600");
-        network.SetText("Comm Port", "COM1");
-        network.SetText("In Use", "N");
-        network.SetText("Connect Schedule", "<Always>");
-        EXPECT_TRUE(pxNetwork().Insert(network));
-        pxAPMRecord apm;
-        apm.SetText("Name", "Gate");
-        apm.SetText("Network", "Plant");
-        apm.SetText("Address", "5");
-        apm.SetText("Type", "4420");
-        apm.SetText("Dual Door", "N");
-        apm.SetText("Anti Passback", "N");
-        apm.SetText("Enabled", "Y");
-        apm.SetText("Reserved", "N");
-        apm.SetText("Initialized", "Y");
-        apm.SetText("Modified", "N");
-        EXPECT_TRUE(pxAPM().Insert(apm));
-    }
-    std::string inUse() {
-        pxNetworkRecord row;
-        row.SetText("Name", "Plant");
-        return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
-    }
-    std::string apmModified() {
-        pxAPMRecord row;
-        row.SetText("Name", "Gate");
-        row.SetText("Network", "Plant");
-        return pxAPM().Find(row) ? row.Text("Modified") : "<missing>";
-    }
     void markModified() {
         pxAPMRecord row;
         row.SetText("Name", "Gate");
@@ -84,14 +45,14 @@ TEST_F(QueuedCommandToTheServer, AQueuedModifiedReachesTheApmThroughTheRealServe
     ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
     site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Plant\n");
     Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([&] { return inUse() == "Y"; }, kNetworkUpMs)) << server.log();
+    ASSERT_TRUE(waitFor([&] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
 
     // The APM marks its row when it starts; once a mark of ours has stayed a while, the APM is
     // running and only a command passes the mark on.
     bool settled = false;
     for (int attempt = 0; attempt < 20 && !settled; ++attempt) {
         markModified();
-        settled = !waitFor([&] { return apmModified() == "N"; }, 2000);
+        settled = !waitFor([&] { return e2e::apmModified() == "N"; }, 2000);
     }
     ASSERT_TRUE(settled) << server.log();
 
@@ -103,7 +64,7 @@ TEST_F(QueuedCommandToTheServer, AQueuedModifiedReachesTheApmThroughTheRealServe
         queue.Commit();
         ASSERT_FALSE(queue.Send(1, false)) << "one command, gone";
         EXPECT_EQ(sender.LastSendResult(), SendResult::sent);
-        taken = waitFor([&] { return apmModified() == "N"; }, 3000);
+        taken = waitFor([&] { return e2e::apmModified() == "N"; }, 3000);
     }
     EXPECT_TRUE(taken) << server.log();
     EXPECT_EQ(server.stop(), 0) << server.log();

@@ -8,6 +8,7 @@
 #include "hardware/network_edit.h"
 #include "platform/ipc/mailslot.h"
 #include "tests/dbshell/shell_window_fixture.h"
+#include "tests/support/slot_commands.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -171,15 +172,7 @@ protected:
     }
 
     // Every command the I/O server's slot holds, as "verb path".
-    std::vector<std::string> commands() {
-        std::vector<std::string> out;
-        while (auto message = slot_.readMessage()) {
-            const std::string text(message->constData());
-            const auto open = text.find('(');
-            out.push_back(text.substr(1, open - 1) + " " + text.substr(open + 1, text.find('`') - open - 1));
-        }
-        return out;
-    }
+    std::vector<std::string> commands() { return commandsIn(slot_); }
 
     std::unique_ptr<NetworkTables> tables_;
     std::unique_ptr<NetworkData> item_;

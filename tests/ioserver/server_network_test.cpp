@@ -82,6 +82,8 @@ TEST_F(ServerWithPlant, ThePortsSettingConnectsItsNetworkAtStart) {
 
 TEST_F(ServerWithPlant, ACloseWaitsForTheNetworkAndIsAskedAgainEveryFourthTick) {
     IOServerWindow &w = rig.start();
+    // Only the test's steps tick: the window's own clock would add ticks on a slow machine.
+    w.killTimer(IOServerWindow::kTimerId);
     IONetwork *net = w.FindPortWindow("COM1")->network();
     ASSERT_TRUE(stepUntil([&] { return net->isRunning() && !net->isStarting(); }));
     while (w.TickCounter() != 0)

@@ -7,6 +7,7 @@
 #include "reports/app/main_frame.h"
 #include "reports/app/report_table.h"
 #include "reports/print_view.h"
+#include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
@@ -18,23 +19,6 @@
 
 namespace orvessa::reports {
 
-namespace {
-
-void Settle() {
-    for (int i = 0; i < 30; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
-
-bool Save(const QPixmap &picture, const QDir &dir, const char *name) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok = picture.save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
-}
-
-} // namespace
 
 void AddCardShotRows() {
     pxManager manager("Commander");
@@ -112,18 +96,18 @@ void AddCardShotRows() {
 bool TakeCardReportShots(CMainFrame &frame, const QDir &dir) {
     bool ok = true;
     frame.command(kReports[RptCardholder].commandId);
-    Settle();
-    ok = Save(frame.grab(), dir, "kindrel-cardholder.png") && ok;
+    shots::settle();
+    ok = shots::savePicture(frame.grab(), dir, "kindrel-cardholder.png") && ok;
     frame.command(kReports[RptAccess].commandId);
-    Settle();
-    ok = Save(frame.grab(), dir, "kindrel-access.png") && ok;
+    shots::settle();
+    ok = shots::savePicture(frame.grab(), dir, "kindrel-access.png") && ok;
     ui::queuePreviewDriver([&](QPrintPreviewDialog &preview) {
         preview.resize(820, 740);
-        Settle();
-        ok = Save(preview.grab(), dir, "kindrel-access-preview.png") && ok;
+        shots::settle();
+        ok = shots::savePicture(preview.grab(), dir, "kindrel-access-preview.png") && ok;
     });
     frame.command(ID_FILE_PRINT_PREVIEW);
-    Settle();
+    shots::settle();
     return ok;
 }
 

@@ -93,17 +93,17 @@ void AddPoints() {
 bool ShootReport(CMainFrame &frame, int report, const QDir &dir, const char *formName, const char *previewName) {
     for (CRptChildFrame *open : frame.ReportFrames())
         open->close();
-    Settle();
+    settle();
     frame.command(kReports[static_cast<std::size_t>(report)].commandId);
-    Settle();
-    bool ok = Save(frame.grab(), dir, formName);
+    settle();
+    bool ok = savePicture(frame.grab(), dir, formName);
     ui::queuePreviewDriver([&](QPrintPreviewDialog &preview) {
         preview.resize(820, 740);
-        Settle();
-        ok = Save(preview.grab(), dir, previewName) && ok;
+        settle();
+        ok = savePicture(preview.grab(), dir, previewName) && ok;
     });
     frame.command(ID_FILE_PRINT_PREVIEW);
-    Settle();
+    settle();
     return ok;
 }
 

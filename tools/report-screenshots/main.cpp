@@ -35,17 +35,13 @@ using namespace orvessa::reports::screens;
 
 namespace {
 
+// The site, and a PDF file for the printer so nothing asks for one; the window is big enough
+// for a report.
 void UseSite(const QTemporaryDir &site) {
-    const QByteArray root = site.path().toLocal8Bit();
-    setenv("ORVESSA_SITE_ROOT", root.constData(), 1);
-    setenv("ORVESSA_INI", (root + "/PRAXON32.INI").constData(), 1);
-    setenv("ORVESSA_RUNTIME_DIR", (root + "/run").constData(), 1);
-    setenv("ORVESSA_REGISTRY_DIR", (root + "/registry").constData(), 1);
-    QDir(site.path()).mkpath("data");
-    ini::writeProfileString("Commander", "DataBaseDir", (root + "/data").toStdString());
-    ini::writeProfileString("Commander", "HistoryDir", (root + "/data").toStdString());
-    // A PDF file is the printer, so nothing asks for one; the window is big enough for a report.
-    ini::writeProfileString("Report Manager", "PrintDevice", ",," + (root + "/printed.pdf").toStdString());
+    shots::useSite(site);
+    const std::string root = site.path().toStdString();
+    ini::writeProfileString("Commander", "HistoryDir", root + "/data");
+    ini::writeProfileString("Report Manager", "PrintDevice", ",," + root + "/printed.pdf");
     ini::writeProfileString("Report Manager", "Slice", "10");
     ini::writeProfileString("Report Manager", "X", "20");
     ini::writeProfileString("Report Manager", "Y", "20");
@@ -79,12 +75,6 @@ void MakeDatabase() {
     DestroyGlobalTables();
 }
 
-// The window with whatever lies over it, as the screen shows it.
-QPixmap ScreenAround(const QWidget *window) {
-    const QRect r = window->frameGeometry();
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -103,11 +93,11 @@ int main(int argc, char **argv) {
     char *appArgv[] = {name, nullptr};
     CReportApp app(appArgc, appArgv);
     ui::queueDialogDriver([&](ui::Dialog &logon) {
-        Settle();
+        settle();
         QTest::keyClicks(logon.control<QLineEdit>(IDC_LOGON_USERID), QStringLiteral("ADMIN"));
         QTest::keyClicks(logon.control<QLineEdit>(IDC_LOGON_PASSWORD), QStringLiteral("admin"));
-        Settle();
-        ok = Save(ScreenAround(app.MainFrame()), dir, "kindrel-logon.png") && ok;
+        settle();
+        ok = savePicture(shots::screenAround(app.MainFrame()), dir, "kindrel-logon.png") && ok;
         logon.notify(ui::IdOk, ui::Notify::Clicked);
     });
     if (!app.InitInstance()) {
@@ -116,16 +106,16 @@ int main(int argc, char **argv) {
     }
     CMainFrame *frame = app.MainFrame();
     frame->command(kReports[RptOperator].commandId);
-    Settle();
-    ok = Save(frame->grab(), dir, "kindrel-main.png") && ok;
+    settle();
+    ok = savePicture(frame->grab(), dir, "kindrel-main.png") && ok;
 
     ui::queuePreviewDriver([&](QPrintPreviewDialog &preview) {
         preview.resize(820, 740);
-        Settle();
-        ok = Save(preview.grab(), dir, "kindrel-operator-preview.png") && ok;
+        settle();
+        ok = savePicture(preview.grab(), dir, "kindrel-operator-preview.png") && ok;
     });
     frame->command(ID_FILE_PRINT_PREVIEW);
-    Settle();
+    settle();
     ok = ShootConfigurationReports(*frame, dir) && ok;
     ok = TakeCardReportShots(*frame, dir) && ok;
     frame->close();

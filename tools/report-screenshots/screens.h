@@ -1,11 +1,9 @@
 #pragma once
-// What the report manager's screenshots share: letting the windows settle, saving a picture,
-// and the Point States and System Configuration reports' rows and screenshots.
-#include <QApplication>
+// What the report manager's screenshots share: the screenshot kit, and the Point States and
+// System Configuration reports' rows and screenshots.
+#include "tools/screenshot-kit/shot_kit.h"
+
 #include <QDir>
-#include <QPixmap>
-#include <QTest>
-#include <cstdio>
 
 namespace orvessa::reports {
 class CMainFrame;
@@ -13,19 +11,8 @@ class CMainFrame;
 
 namespace orvessa::reports::screens {
 
-inline void Settle() {
-    for (int i = 0; i < 30; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(10);
-    }
-}
-
-inline bool Save(const QPixmap &picture, const QDir &dir, const char *name) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    const bool ok = picture.save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", path.toLocal8Bit().constData());
-    return ok;
-}
+using shots::savePicture;
+using shots::settle;
 
 // The configuration of a small plant, in the database folder's tables.
 void AddConfiguration();

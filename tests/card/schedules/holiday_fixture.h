@@ -6,7 +6,9 @@
 #include "card/schedules/holiday_dialog.h"
 #include "dbshell/dispatch_queue.h"
 #include "platform/ipc/mailslot.h"
+#include "tests/card/schedules/holiday_rows_helpers.h"
 #include "tests/card/shell/card_window_fixture.h"
+#include "tests/support/slot_commands.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -17,6 +19,12 @@
 #include <string>
 
 namespace orvessa::test {
+
+using holidays::addApm;
+using holidays::addHoliday;
+using holidays::apmModified;
+using holidays::flags;
+using holidays::holiday;
 
 class HolidayTest : public CardWindowTest {
 protected:
@@ -42,48 +50,6 @@ protected:
         list_->create();
         QTest::qWait(10);
         return *list_;
-    }
-
-    // Rows as other programs or earlier runs left them; flags "" for an empty one.
-    static void addHoliday(const std::string &name, const std::string &list1, const std::string &list2,
-                           const std::string &type = "Fixed") {
-        pxHolidayRecord row;
-        row.SetText("Name", name);
-        row.SetText("Start Date", "12/25");
-        row.SetText("Start Time", "00:00");
-        row.SetText("Stop Date", "12/25");
-        row.SetText("Stop Time", "23:59");
-        row.SetText("List 1", list1);
-        row.SetText("List 2", list2);
-        row.SetText("Type", type);
-        ASSERT_TRUE(pxHoliday().Insert(row)) << name;
-    }
-    static std::optional<pxHolidayRecord> holiday(const std::string &name) {
-        pxHolidayRecord row;
-        row.SetText("Name", name);
-        return pxHoliday().Find(row) ? std::optional(row) : std::nullopt;
-    }
-    // "List 1/List 2", or "gone".
-    static std::string flags(const std::string &name) {
-        const auto row = holiday(name);
-        return row ? std::string(row->Text("List 1")) + "/" + row->Text("List 2") : "gone";
-    }
-    static void addApm(const std::string &name, const std::string &type, const std::string &modified = "N") {
-        pxAPMRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Net");
-        row.SetText("Address", "1");
-        row.SetText("Type", type);
-        row.SetText("Enabled", "Y");
-        row.SetText("Initialized", "Y");
-        row.SetText("Modified", modified);
-        ASSERT_TRUE(pxAPM().Insert(row)) << name;
-    }
-    static std::string apmModified(const std::string &name) {
-        pxAPMRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Net");
-        return pxAPM().Find(row) ? row.Text("Modified") : "gone";
     }
 
     // The lines of a box, in order.
@@ -139,15 +105,7 @@ protected:
     }
 
     // Every command the I/O server's slot holds, as "verb path".
-    std::vector<std::string> commands() {
-        std::vector<std::string> out;
-        while (auto message = slot_.readMessage()) {
-            const std::string text(message->constData());
-            const auto open = text.find('(');
-            out.push_back(text.substr(1, open - 1) + " " + text.substr(open + 1, text.find('`') - open - 1));
-        }
-        return out;
-    }
+    std::vector<std::string> commands() { return commandsIn(slot_); }
 
     std::unique_ptr<pxHoliday> table_;
     std::unique_ptr<ListHolidayDialog> list_;

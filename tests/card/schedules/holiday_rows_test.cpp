@@ -5,6 +5,7 @@
 #include "card/schedules/holiday_rows.h"
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
+#include "tests/card/schedules/holiday_rows_helpers.h"
 #include "tests/dbshell/shell_fixture.h"
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 
 using namespace orvessa;
 using shelltest::Engine;
+using namespace orvessa::test::holidays;
 
 namespace {
 
@@ -33,44 +35,6 @@ protected:
         ShellTablesTest::TearDown();
     }
 
-    // A holiday with its two flags ("" for an empty flag).
-    static void addHoliday(const std::string &name, const std::string &list1, const std::string &list2) {
-        pxHolidayRecord row;
-        row.SetText("Name", name);
-        row.SetText("Start Date", "12/25");
-        row.SetText("Start Time", "00:00");
-        row.SetText("Stop Date", "12/25");
-        row.SetText("Stop Time", "23:59");
-        row.SetText("List 1", list1);
-        row.SetText("List 2", list2);
-        row.SetText("Type", "Fixed");
-        ASSERT_TRUE(pxHoliday().Insert(row)) << name;
-    }
-    // "List 1/List 2" of the row, "gone" when there is none.
-    static std::string flags(const std::string &name) {
-        pxHolidayRecord row;
-        row.SetText("Name", name);
-        if (!pxHoliday().Find(row))
-            return "gone";
-        return std::string(row.Text("List 1")) + "/" + row.Text("List 2");
-    }
-    static void addApm(const std::string &name, const std::string &type, const std::string &modified = "N") {
-        pxAPMRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Net");
-        row.SetText("Address", "1");
-        row.SetText("Type", type);
-        row.SetText("Enabled", "Y");
-        row.SetText("Initialized", "Y");
-        row.SetText("Modified", modified);
-        ASSERT_TRUE(pxAPM().Insert(row)) << name;
-    }
-    static std::string modified(const std::string &name) {
-        pxAPMRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Net");
-        return pxAPM().Find(row) ? row.Text("Modified") : "gone";
-    }
     // Every command the queue sends until it runs empty, as "verb path".
     std::vector<std::string> drain() {
         queue->Commit();
@@ -148,9 +112,9 @@ TEST_P(HolidayRowsTest, TheReloadMarksAndQueuesThePanelsThatKeepHolidays) {
     EXPECT_TRUE(reload.failed.empty());
     EXPECT_TRUE(reload.queued);
     for (const char *name : {"A4420e", "A4420p", "A4420k", "Busy"})
-        EXPECT_EQ(modified(name), "Y") << name;
+        EXPECT_EQ(apmModified(name), "Y") << name;
     for (const char *name : {"A4410", "A4420"})
-        EXPECT_EQ(modified(name), "N") << name << " is left alone";
+        EXPECT_EQ(apmModified(name), "N") << name << " is left alone";
     EXPECT_EQ(drain(), (std::vector<std::string>{"modified Net@A4420e", "modified Net@A4420k", "modified Net@A4420p"}))
         << "nothing for Busy, already marked, nor for the old models";
 }
@@ -165,7 +129,7 @@ TEST_P(HolidayRowsTest, DownloadsAtTheNextConnectionWithNoNetworkInUseOnlyMark) 
     EXPECT_EQ(reload.marked.size(), 3u);
     EXPECT_FALSE(reload.queued);
     for (const char *name : {"A4420e", "A4420p", "A4420k"})
-        EXPECT_EQ(modified(name), "Y") << name;
+        EXPECT_EQ(apmModified(name), "Y") << name;
     EXPECT_EQ(queue->PathCount(), 0u);
     EXPECT_TRUE(drain().empty());
 }
@@ -237,7 +201,7 @@ TEST_P(HolidayRowsOnFilesTest, AFailedWriteLeavesTheRowAsItWas) {
     EXPECT_TRUE(reload.marked.empty());
     EXPECT_EQ(reload.failed, std::vector<std::string>{"Net@A"});
     EXPECT_NE(reload.error, 0);
-    EXPECT_EQ(modified("A"), "N");
+    EXPECT_EQ(apmModified("A"), "N");
     queue->Commit();
     EXPECT_EQ(queue->PathCount(), 0u) << "nothing queued for a panel not marked";
 }

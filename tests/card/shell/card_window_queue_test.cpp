@@ -4,6 +4,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "platform/ipc/mailslot.h"
 #include "tests/card/shell/card_window_fixture.h"
+#include "tests/support/slot_commands.h"
 
 #include <QElapsedTimer>
 
@@ -13,17 +14,6 @@ using namespace orvessa::test;
 namespace {
 
 constexpr int kReaddcard = 66;
-
-// Every command waiting in the slot, as "verb path".
-std::vector<std::string> commandsIn(ipc::MailslotReader &slot) {
-    std::vector<std::string> out;
-    while (auto message = slot.readMessage()) {
-        const std::string text(message->constData());
-        const auto open = text.find('(');
-        out.push_back(text.substr(1, open - 1) + " " + text.substr(open + 1, text.find('`') - open - 1));
-    }
-    return out;
-}
 
 std::vector<std::string> doorPaths(int from, int count) {
     std::vector<std::string> paths;

@@ -3,12 +3,10 @@
 // the window registry) and as a service manager stops it (SIGTERM), refused a second time,
 // offering its DDE service "IOServer" to the stations, and taking commands from its mailslot and
 // by DDE execute.
-#include "common/pxmanager.h"
-#include "common/pxtables/global_tables.h"
 #include "platform/dde/instance.h"
 #include "platform/ipc/mailslot.h"
 #include "platform/ipc/window_messages.h"
-#include "tests/support/temp_site.h"
+#include "tests/programs/zemtra/server_site.h"
 
 #include <QProcess>
 #include <QTest>
@@ -20,20 +18,6 @@
 
 namespace orvessa::test {
 namespace {
-
-// A site with every table, as the site tool makes it.
-class ServerSite {
-public:
-    ServerSite() {
-        site.writeIni("[Commander]\nDataBaseDir=" + site.root().string() + "\n[IOServer]\n");
-        UsingSql = false;
-        pxManager manager("Commander");
-        ConstructGlobalTables();
-        InitializeDatabase();
-        DestroyGlobalTables();
-    }
-    TempSite site;
-};
 
 class Zemtra {
 public:
@@ -73,8 +57,9 @@ private:
     std::string log_;
 };
 
-// The close reaches it on its fourth tick at the latest: within about 2 s, with room to spare.
-constexpr int kCloseWithinMs = 4000;
+// The close reaches it on its fourth tick at the latest (about 2 s); the bound only tells a
+// server that ends by itself from one that hangs, with room for a loaded machine.
+constexpr int kCloseWithinMs = 15000;
 
 TEST(ZemtraProcess, APostedCloseThroughTheWindowRegistryEndsItWithCodeZero) {
     ServerSite site;

@@ -99,6 +99,10 @@ protected:
         QAction *item = Frame().menuAction(command);
         return item && item->isEnabled();
     }
+    // The menu is brought up to date once a closed frame is gone, a few turns of the loop later.
+    bool EnabledOnceSettled(int command) const {
+        return QTest::qWaitFor([&] { return Enabled(command); }, 5000);
+    }
     // Lets posted messages and deferred work run.
     static void Settle(int ms = 50) { QTest::qWait(ms); }
     std::string Ini(const std::string &section, const std::string &key) const {

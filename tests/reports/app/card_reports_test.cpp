@@ -80,9 +80,7 @@ TEST_F(CardReportWindows, MenuOpensBothReportsInTheirOwnWindows) {
     EXPECT_EQ(app->OpenDocument(RptAccess), nullptr);
     EXPECT_EQ(Ini("Access Report", "X"), "120") << "the frame's section";
     EXPECT_EQ(Ini("Authorized Access Report", "X"), "<missing>");
-    // The menu is brought up to date once the closed frame is gone, a few turns of the loop later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Enabled(kReports[RptAccess].commandId); }, 5000))
-        << "closed, it can be opened again";
+    EXPECT_TRUE(EnabledOnceSettled(kReports[RptAccess].commandId)) << "closed, it can be opened again";
 }
 
 // A station asks for report 2 by its code; an operator with the card right but not the access

@@ -103,9 +103,7 @@ TEST_F(Frames, ReportWindowKeepsItsPlaceInItsSection) {
     EXPECT_EQ(Ini("Operator Report", "X"), "150");
     EXPECT_EQ(Ini("Operator Report", "Y"), "80");
     EXPECT_EQ(Ini("Operator Report", "Show"), "9");
-    // The menu is brought up to date once the closed frame is gone, a few turns of the loop later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Enabled(kReports[RptOperator].commandId); }, 5000))
-        << "closed, it can be opened again";
+    EXPECT_TRUE(EnabledOnceSettled(kReports[RptOperator].commandId)) << "closed, it can be opened again";
     report = OpenOperatorReport();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->pos(), QPoint(150, 80));

@@ -1,0 +1,79 @@
+#pragma once
+// The rows of a panel network as the hardware-setup program leaves them: serial port COM1, a
+// network on it and one APM, written to the open site; and what a scenario reads back of them.
+#include "common/pxtables/pxtables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvessa::test::e2e {
+
+struct PlantRows {
+    std::string port = "COM1";
+    std::string network = "Plant";
+    std::string protocol = "4420";
+    std::string siteCode = "0";
+    std::string connectSchedule = "<Always>"; // "" connects only by the [IOServer] port setting
+    std::string apm = "Gate";
+    std::string apmType = "4420";
+    std::string address = "5";
+    std::string initialized = "Y";            // "N": the server initializes it as it starts the network
+};
+
+inline void addPlantRows(const PlantRows &rows = {}) {
+    pxComportRecord port;
+    port.SetText("Id", rows.port);
+    port.SetText("Type", "Serial");
+    port.SetText("Max Baud Rate", "9600");
+    port.SetText("UseDefaults", "Y");
+    EXPECT_TRUE(pxComport().Insert(port));
+    pxNetworkRecord network;
+    network.SetText("Name", rows.network);
+    network.SetText("Type", "Direct");
+    network.SetText("Protocol", rows.protocol);
+    network.SetText("Time Area", "0");
+    network.SetText("Site Code", rows.siteCode);
+    network.SetText("Baud Rate", "9600");
+    network.SetText("Comm Port", rows.port);
+    network.SetText("In Use", "N");
+    network.SetText("Connect Schedule", rows.connectSchedule);
+    EXPECT_TRUE(pxNetwork().Insert(network));
+    pxAPMRecord apm;
+    apm.SetText("Name", rows.apm);
+    apm.SetText("Network", rows.network);
+    apm.SetText("Address", rows.address);
+    apm.SetText("Type", rows.apmType);
+    apm.SetText("Dual Door", "N");
+    apm.SetText("Anti Passback", "N");
+    apm.SetText("Enabled", "Y");
+    apm.SetText("Reserved", "N");
+    apm.SetText("Initialized", rows.initialized);
+    apm.SetText("Modified", "N");
+    EXPECT_TRUE(pxAPM().Insert(apm));
+}
+
+// "In Use" of the network, "<missing>" without its row.
+inline std::string networkInUse(const std::string &network = "Plant") {
+    pxNetworkRecord row;
+    row.SetText("Name", network);
+    return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
+}
+
+inline bool findApm(pxAPMRecord &row, const std::string &apm, const std::string &network) {
+    row.SetText("Name", apm);
+    row.SetText("Network", network);
+    return pxAPM().Find(row);
+}
+
+// "Modified" and "Initialized" of the APM's row, "<missing>" without the row.
+inline std::string apmModified(const std::string &apm = "Gate", const std::string &network = "Plant") {
+    pxAPMRecord row;
+    return findApm(row, apm, network) ? row.Text("Modified") : "<missing>";
+}
+inline std::string apmInitialized(const std::string &apm = "Gate", const std::string &network = "Plant") {
+    pxAPMRecord row;
+    return findApm(row, apm, network) ? row.Text("Initialized") : "<missing>";
+}
+
+} // namespace orvessa::test::e2e
