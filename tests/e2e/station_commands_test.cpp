@@ -8,6 +8,7 @@
 #include "common/pxtables/pxtables.h"
 #include "tests/client/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_rows.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -25,28 +26,9 @@ protected:
         StationTest::SetUp();
         site.addOperators({{"OP1", "pw", 0x1FFFF}});
         pxManager manager("Commander");
-        pxComportRecord port;
-        port.SetText("Id", "COM1");
-        port.SetText("Type", "Serial");
-        port.SetText("UseDefaults", "Y");
-        EXPECT_TRUE(pxComport().Insert(port));
-        pxNetworkRecord network;
-        network.SetText("Name", "Plant");
-        network.SetText("Type", "Direct");
-        network.SetText("Protocol", "4420");
-        network.SetText("Time Area", "0");
-        network.SetText("Baud Rate", "9600");
-        network.SetText("Comm Port", "COM1");
-        network.SetText("In Use", "N");
-        network.SetText("Connect Schedule", "<Always>");
-        EXPECT_TRUE(pxNetwork().Insert(network));
-        pxAPMRecord apm;
-        apm.SetText("Name", "APM1");
-        apm.SetText("Network", "Plant");
-        apm.SetText("Address", "5");
-        apm.SetText("Type", "4420");
-        apm.SetText("Enabled", "Y");
-        EXPECT_TRUE(pxAPM().Insert(apm));
+        e2e::PlantRows plant;
+        plant.apm = "APM1";
+        e2e::addPlantRows(plant);
         pxAccessPointRecord door;
         door.SetText("Name", "Door1");
         door.SetText("Network", "Plant");
