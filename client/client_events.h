@@ -61,6 +61,9 @@ public:
     virtual void AddEventFromManager(const std::string &handle, const std::string &text) = 0;
     // An event text that came alone in a datagram from the server's address.
     virtual void AddEventFromDatagram(const std::string &text) = 0;
+    // The link to the event manager was made again: requests sent before may have been lost
+    // with the old one, so each event may ask again.
+    virtual void ForgetRequests() {}
 };
 
 } // namespace orvessa::client

@@ -1,5 +1,6 @@
 // The monitoring client's start-up: database and network modes from the INI file, the one
 // station per computer, the per-operator options, then the application's run.
+#include "client/ev_response.h"
 #include "client/zandrel_app.h"
 
 #include "common/dde/dde_stations.h"
@@ -54,6 +55,7 @@ int ZandrelMain(int argc, char **argv) {
     TGeneralOptions options(ProgramTable[PT_TitleClient]);
     SetProgramOptions(&options);
     {
+        const client::EvHandleSrc handles; // rewrites the stored counter at exit
         ZandrelApp app(argc, argv);
         app.run();
     }

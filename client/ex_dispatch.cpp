@@ -136,31 +136,29 @@ bool ExDispatch::HasWriteHandle() const {
     return write_ != nullptr;
 }
 
-void ExDispatch::Send(std::uint16_t verb, const char *handle, std::int32_t number, const char *text1,
+bool ExDispatch::Send(std::uint16_t verb, const char *handle, std::int32_t number, const char *text1,
                       const char *text2, std::int64_t time, std::int32_t flag, std::int32_t interval) {
     const char *name = ExVerbName(verb & kVerbMask);
     if (!name)
-        return;
+        return false;
     if (time == 0)
         time = timedate().GetSeconds();
     const std::string text =
         ExCommandText(name, orEmpty(handle), flag, time, interval, number, orEmpty(text1), orEmpty(text2));
     if (tcpIpMode_) {
-        if (!serverAddress_.empty())
-            window_.SendToEventManager(text, serverAddress_);
-        return;
+        return !serverAddress_.empty() && window_.SendToEventManager(text, serverAddress_);
     }
-    WritePipe(text);
+    return WritePipe(text);
 }
 
-void ExDispatch::WritePipe(const std::string &text) {
+bool ExDispatch::WritePipe(const std::string &text) {
     std::shared_ptr<ipc::PipeHandle> handle;
     {
         std::lock_guard lock(handlesMutex_);
         handle = write_;
     }
     if (!handle)
-        return;
+        return false;
     ipc::IpcError error;
     bool written;
     {
@@ -171,39 +169,40 @@ void ExDispatch::WritePipe(const std::string &text) {
         std::fprintf(stderr, "orvessa: event manager: %s: %s\n", text.c_str(), error.text.c_str());
     if (window_.HasOutputWindow()) {
         window_.AppendOutput(written ? text + "\r" : "FAILED- " + std::to_string(error.code) + " - " + text + "\r");
-        return;
+        return written;
     }
     // A pipe whose server has gone (ERROR_NO_DATA on the original) is not worth a box.
     if (!written && error.code != EPIPE && debug_)
         window_.ShowLinkBox(std::to_string(error.code), "Write Pipe Error");
+    return written;
 }
 
-void ExDispatch::Send(std::uint16_t verb, const char *handle, std::int32_t flag, std::int64_t time,
+bool ExDispatch::Send(std::uint16_t verb, const char *handle, std::int32_t flag, std::int64_t time,
                       std::int32_t interval) {
-    Send(verb, handle, 0, nullptr, nullptr, time, flag, interval);
+    return Send(verb, handle, 0, nullptr, nullptr, time, flag, interval);
 }
 
-void ExDispatch::Send(std::uint16_t verb, const char *handle, std::int32_t number, std::int32_t flag,
+bool ExDispatch::Send(std::uint16_t verb, const char *handle, std::int32_t number, std::int32_t flag,
                       std::int64_t time, std::int32_t interval) {
-    Send(verb, handle, number, nullptr, nullptr, time, flag, interval);
+    return Send(verb, handle, number, nullptr, nullptr, time, flag, interval);
 }
 
-void ExDispatch::Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t flag, std::int64_t time,
+bool ExDispatch::Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t flag, std::int64_t time,
                       std::int32_t interval) {
-    Send(verb, handle, 0, text1, nullptr, time, flag, interval);
+    return Send(verb, handle, 0, text1, nullptr, time, flag, interval);
 }
 
-void ExDispatch::Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t number,
+bool ExDispatch::Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t number,
                       std::int64_t time, std::int32_t interval, std::int32_t flag) {
-    Send(verb, handle, number, text1, nullptr, time, flag, interval);
+    return Send(verb, handle, number, text1, nullptr, time, flag, interval);
 }
 
-void ExDispatch::Send(std::uint16_t verb, std::int32_t number) {
-    Send(verb, nullptr, number, nullptr, nullptr, 0, 1, 0);
+bool ExDispatch::Send(std::uint16_t verb, std::int32_t number) {
+    return Send(verb, nullptr, number, nullptr, nullptr, 0, 1, 0);
 }
 
-void ExDispatch::Send(std::uint16_t verb, const char *handle, const char *text1) {
-    Send(verb, handle, 0, text1, nullptr, 0, 1, 0);
+bool ExDispatch::Send(std::uint16_t verb, const char *handle, const char *text1) {
+    return Send(verb, handle, 0, text1, nullptr, 0, 1, 0);
 }
 
 } // namespace orvessa::client

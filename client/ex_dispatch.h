@@ -20,7 +20,7 @@ class ExLinkWindow {
 public:
     virtual ~ExLinkWindow() = default;
     // TCP/IP mode: one datagram to the event manager at host (window thread).
-    virtual void SendToEventManager(const std::string &text, const std::string &host) = 0;
+    virtual bool SendToEventManager(const std::string &text, const std::string &host) = 0;
     // The ": Output" traffic window exists (any thread).
     virtual bool HasOutputWindow() const = 0;
     // Appends to it (any thread).
@@ -45,19 +45,20 @@ public:
     ExDispatch &operator=(const ExDispatch &) = delete;
 
     // The seven forms; the full one first. A time of 0 is now; a verb (its low 12 bits)
-    // outside 101-115 sends nothing.
-    virtual void Send(std::uint16_t verb, const char *handle, std::int32_t number, const char *text1, const char *text2,
+    // outside 101-115 sends nothing. True when the command was written whole (or handed to
+    // the datagram socket).
+    virtual bool Send(std::uint16_t verb, const char *handle, std::int32_t number, const char *text1, const char *text2,
                       std::int64_t time, std::int32_t flag, std::int32_t interval);
-    virtual void Send(std::uint16_t verb, const char *handle, std::int32_t flag, std::int64_t time,
+    virtual bool Send(std::uint16_t verb, const char *handle, std::int32_t flag, std::int64_t time,
                       std::int32_t interval);
-    virtual void Send(std::uint16_t verb, const char *handle, std::int32_t number, std::int32_t flag, std::int64_t time,
+    virtual bool Send(std::uint16_t verb, const char *handle, std::int32_t number, std::int32_t flag, std::int64_t time,
                       std::int32_t interval);
-    virtual void Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t flag, std::int64_t time,
+    virtual bool Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t flag, std::int64_t time,
                       std::int32_t interval);
-    virtual void Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t number,
+    virtual bool Send(std::uint16_t verb, const char *handle, const char *text1, std::int32_t number,
                       std::int64_t time, std::int32_t interval, std::int32_t flag);
-    virtual void Send(std::uint16_t verb, std::int32_t number);
-    virtual void Send(std::uint16_t verb, const char *handle, const char *text1);
+    virtual bool Send(std::uint16_t verb, std::int32_t number);
+    virtual bool Send(std::uint16_t verb, const char *handle, const char *text1);
 
     // One reconnection attempt (pipe mode): readpipe then writepipe of the first N where both
     // open, without boxes unless [Network] "Debug" is on. On success the new handles replace
@@ -88,7 +89,7 @@ private:
     bool OpenPair(Boxes boxes);
     std::shared_ptr<ipc::PipeHandle> OpenOne(int n, const char *pipe, ipc::PipeHandle::Access access, Boxes boxes);
     void Install(std::shared_ptr<ipc::PipeHandle> read, std::shared_ptr<ipc::PipeHandle> write, int n);
-    void WritePipe(const std::string &text);
+    bool WritePipe(const std::string &text);
 
     ExLinkWindow &window_;
     const bool tcpIpMode_;

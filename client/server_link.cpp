@@ -110,6 +110,8 @@ bool ZandrelWindow::StepServerLink() {
         ex->SetConnected(true);
         ex->SetReconnectWanted(false);
         ex->Send(ExClientStart, clientName_.c_str(), 0, 1, 0, 0);
+        if (eventList_)
+            eventList_->ForgetRequests();
     }
     const std::int64_t now = nowSeconds();
     if (now - lastKeepAlive_ > kKeepAliveSeconds) {
@@ -134,6 +136,8 @@ void ZandrelWindow::NoteServerAlive() {
     if (ex && ex->TcpIpMode() && ex->ReconnectWanted()) {
         ex->SetReconnectWanted(false);
         ex->Send(ExClientStart, clientName_.c_str(), 0, 1, 0, 0);
+        if (eventList_)
+            eventList_->ForgetRequests();
     }
 }
 
@@ -231,7 +235,7 @@ void ZandrelWindow::ReadDatagram(const ipc::Datagram &datagram) {
         log(std::to_string(refused) + " command(s) longer than 255 characters refused");
 }
 
-void ZandrelWindow::SendToEventManager(const std::string &text, const std::string &host) {
+bool ZandrelWindow::SendToEventManager(const std::string &text, const std::string &host) {
     QHostAddress dotted;
     if (dotted.setAddress(QString::fromStdString(host)) && dotted.protocol() == QAbstractSocket::IPv4Protocol)
         eventManagerHost_ = dotted;
@@ -240,7 +244,7 @@ void ZandrelWindow::SendToEventManager(const std::string &text, const std::strin
     const bool sent = !eventManagerHost_.isNull() &&
                       eventManagerSocket_->sendTo(eventManagerHost_, ipc::eventManagerPort(), QByteArray::fromStdString(text));
     if (!sent && eventManagerSocket_->lastError().code == EWOULDBLOCK)
-        return;
+        return false;
     if (!sent) {
         const std::string reason =
             eventManagerHost_.isNull() ? "no address for " + host : eventManagerSocket_->lastError().text;
@@ -248,6 +252,7 @@ void ZandrelWindow::SendToEventManager(const std::string &text, const std::strin
         ui::messageBox(this, reason, "Send Failed", ui::BoxOk);
     }
     AppendOutput((sent ? "" : "FAILED- ") + host + " - " + text + "\r");
+    return sent;
 }
 
 // Traffic and boxes asked for from the pipe reader's thread are shown by the window thread.

@@ -1,6 +1,7 @@
 // ZandrelWindow: the one-second timer.
 #include "client/zandrel_window.h"
 
+#include "client/ev_response.h"
 #include "client/zandrel_frame.h"
 #include "common/timedate.h"
 
@@ -53,8 +54,8 @@ void ZandrelWindow::StepAlertLoading() {
     }
 }
 
-// The event responses read since the last minute are read afresh: comes with the events.
-void ZandrelWindow::ClearResponseCache() {}
+// The event responses read since the last minute are read afresh.
+void ZandrelWindow::ClearResponseCache() { client::ClearResponseCache(); }
 
 // The alarm sounds again on every tick while the event list holds an alarm.
 void ZandrelWindow::SoundAlarm() {

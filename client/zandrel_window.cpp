@@ -2,6 +2,8 @@
 #include "client/zandrel_window.h"
 
 #include "client/client_ids.h"
+#include "client/ev_list_box.h"
+#include "client/ev_response.h"
 #include "client/io_debug_window.h"
 #include "client/pipe_read_thread.h"
 #include "client/zandrel_frame.h"
@@ -132,7 +134,9 @@ void ZandrelWindow::ReadDisplayGeometry() {
 }
 
 void ZandrelWindow::CreateControls() {
-    listBox_ = new TListWindBox(this, EventListId, 5, 22, displayW_ - 18, displayH_ - 176);
+    auto *events = new EvClientListBox(this, this, EventListId, 5, 22, displayW_ - 18, displayH_ - 176);
+    listBox_ = events;
+    SetEventList(events);
     QPalette grey = listBox_->palette();
     grey.setColor(QPalette::Base, QColor(192, 192, 192));
     listBox_->setPalette(grey);
@@ -174,6 +178,7 @@ void ZandrelWindow::setupWindow() {
     TellEventManager(ExClientStart);
     CheckDiskSpace(0);
     badgePresent_ = BadgePresent();
+    SetEvBadgingAvailable(badgePresent_);
     LoadAutoArchivePrefs();
     ConnectSessionEnd();
     EnableCommands();

@@ -142,7 +142,7 @@ public:
     // it cannot listen.
     bool OpenDatagramSockets();
     void ReadDatagram(const ipc::Datagram &datagram);
-    void SendToEventManager(const std::string &text, const std::string &host) override;
+    bool SendToEventManager(const std::string &text, const std::string &host) override;
     bool HasOutputWindow() const override { return outputOpen_; }
     void AppendOutput(const std::string &text) override;
     void ShowLinkBox(const std::string &text, const std::string &caption) override;

@@ -77,6 +77,9 @@ public:
     // answering false writes nothing. False when the row is missing.
     bool Modify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
+    // The same, for the rows that also meet every condition (a door's name where its hash
+    // number is the door's, say); still one statement.
+    bool ChangeFieldValueWhere(int i, const char *oldText, const char *newText, const pxConditions &conditions);
     // A run of changes (Insert, Update, Modify, Delete) as one write transaction: one sync
     // when EndChanges commits instead of one per change, and other programs see all of the
     // run or none of it (a writer waits for its end). A change refused inside the run (a key
@@ -191,7 +194,7 @@ private:
     bool SqlWriteRow(orvessa::sql::Connection &main, pxRecord &record);
     bool SqlBeginChanges();
     bool SqlEndChanges(bool keep);
-    bool SqlChangeFieldValue(int i, const char *oldText, const char *newText);
+    bool SqlChangeFieldValue(int i, const char *oldText, const char *newText, const pxConditions &conditions);
     long SqlRecordCount();
     bool SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions);
     bool SqlFindWhere(pxRecord &record, const pxConditions &conditions);

@@ -6,6 +6,7 @@
 #include "platform/dbengine/qbe.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -209,8 +210,15 @@ bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord) {
 }
 
 bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText) {
+    return ChangeFieldValueWhere(i, oldText, newText, {});
+}
+
+bool _pxClass::ChangeFieldValueWhere(int i, const char *oldText, const char *newText, const pxConditions &conditions) {
+    for (const pxCondition &c : conditions)
+        if (c.field < 0 || c.field >= FieldCount || c.field == i)
+            return false;
     if (sqlFlag_)
-        return SqlChangeFieldValue(i, oldText, newText);
+        return SqlChangeFieldValue(i, oldText, newText, conditions);
     if (inChanges_) {
         // The change runs on a handle of its own, which would wait for the run's own lock.
         std::fprintf(stderr, "pxclass: ChangeFieldValue on %s refused inside a run of changes\n", tableName_.c_str());
@@ -224,11 +232,16 @@ bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText)
         for (const auto &name : FieldNames)
             text += name + " | ";
         text += "\r\n | ";
-        for (int f = 0; f < FieldCount; ++f)
-            text += (f == i ? dbengine::qbeQuote(oldText ? oldText : "") + ", CHANGETO " +
-                                  dbengine::qbeQuote(newText ? newText : "")
-                            : std::string()) +
-                    " | ";
+        for (int f = 0; f < FieldCount; ++f) {
+            const auto condition =
+                std::find_if(conditions.begin(), conditions.end(), [f](const pxCondition &c) { return c.field == f; });
+            if (f == i)
+                text += dbengine::qbeQuote(oldText ? oldText : "") + ", CHANGETO " +
+                        dbengine::qbeQuote(newText ? newText : "");
+            else if (condition != conditions.end())
+                text += dbengine::qbeQuote(condition->text);
+            text += " | ";
+        }
         text += "\r\n";
         std::unique_ptr<dbengine::Cursor> none;
         ran = Check(database_->allocateStatement(statement_), __LINE__) &&

@@ -475,7 +475,7 @@ bool _pxClass::SqlModify(pxRecord &record, const std::function<bool(pxRecord &)>
     return written;
 }
 
-bool _pxClass::SqlChangeFieldValue(int i, const char *oldText, const char *newText) {
+bool _pxClass::SqlChangeFieldValue(int i, const char *oldText, const char *newText, const pxConditions &conditions) {
     sql::Connection *main = MainConnection("ChangeFieldValue");
     if (!main || i < 0 || i >= FieldCount || FieldTypes[i] != 'A')
         return false;
@@ -489,6 +489,11 @@ bool _pxClass::SqlChangeFieldValue(int i, const char *oldText, const char *newTe
     pxSqlStatement change(*this);
     change << "UPDATE " << change.Table() << " SET " << change.Column(i) << " = " << change.Param(newValue)
            << " WHERE " << change.Column(i) << " = " << change.Param(WithoutTrailingBlanks(oldText ? oldText : ""));
+    if (!conditions.empty()) {
+        change << " AND ";
+        if (!change.AppendConditions(conditions))
+            return true; // no row can meet them
+    }
     return ExecuteWrite(*main, change.Text(), change.Params()) >= 0;
 }
 

@@ -59,7 +59,7 @@ bool ListWindModel::insertLine(int row) {
     if (row < 0 || row > rowCount())
         return false;
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Cells{});
+    rows_.insert(row, Cells{});
     endInsertRows();
     return true;
 }
@@ -68,7 +68,7 @@ bool ListWindModel::removeLine(int row) {
     if (row < 0 || row >= rowCount())
         return false;
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    rows_.removeAt(row);
     endRemoveRows();
     return true;
 }
@@ -76,7 +76,7 @@ bool ListWindModel::removeLine(int row) {
 bool ListWindModel::setCell(int row, int column, const QString &text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= Columns)
         return false;
-    rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    rows_[row][static_cast<std::size_t>(column)] = text;
     emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
     return true;
 }

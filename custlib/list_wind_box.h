@@ -9,6 +9,7 @@
 // off), a delimiter of 1 to 19 characters.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QList>
 #include <QTreeView>
 #include <array>
 #include <vector>
@@ -39,10 +40,10 @@ public:
     bool insertLine(int row);
     bool removeLine(int row);
     bool setCell(int row, int column, const QString &text);
-    const QString &cell(int row, int column) const { return rows_[static_cast<std::size_t>(row)][column]; }
+    const QString &cell(int row, int column) const { return rows_[row][static_cast<std::size_t>(column)]; }
 
 private:
-    std::vector<Cells> rows_;
+    QList<Cells> rows_; // keeps room at its front, so a line inserted at the top moves no others
     Cells titles_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
+#include "hardware/door_dialog.h"
 #include "hardware/file_list_setup.h"
 #include "hardware/network_dialog.h"
 #include "hardware/script_setup.h"
@@ -36,7 +37,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 }
 
 // Lists.
-void RunDoorList(DataWindow &) { notBuiltYet("Doors", "AccessPointDialog"); }
 void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
 void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
@@ -58,7 +58,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmDirectNetworkDefaults, [&w] { RunNetworkDefaults(w, 2); });
     w.respondCommand(CmDialupNetworkDefaults, [&w] { RunNetworkDefaults(w, 1); });
 
-    w.respondCommand(CmDoors, [&w] { RunDoorList(w); });
+    w.respondCommand(CmDoors, [&w] { RunDoorSetup(&w); });
     w.respondCommand(CmDoorGroups, [&w] { RunPointGroupList(w, "Door Groups"); });
     w.respondCommand(CmInputPoints, [&w] { RunInputPointList(w); });
     w.respondCommand(CmInputPointGroups, [&w] { RunPointGroupList(w, "Input Point Groups"); });

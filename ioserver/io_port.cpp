@@ -6,6 +6,7 @@
 #include "ioserver/tcp_line.h"
 #include "ioserver/traffic_display.h"
 #include "platform/ini/ini.h"
+#include "platform/journal/journal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,7 +137,8 @@ void IOPort::reportLineFailure(LineFault fault, const std::string &reason) {
         ShowIOMessage("Error on Connect() " + reason, "IPAddress Not Found");
         break;
     case LineFault::Lost:
-        std::fprintf(stderr, "%s: line to %s lost (%s); trying again every %u s\n", portName_.c_str(),
+        std::fprintf(stderr, "%s%s: line to %s lost (%s); trying again every %u s\n",
+                     journal::prefix(journal::Priority::warning), portName_.c_str(),
                      line_->describe().c_str(), reason.c_str(), kLineRetryInterval / 1000);
         ReportIOError(IO_COMGENERALFAIL, portName_);
         break;

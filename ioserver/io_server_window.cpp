@@ -24,6 +24,7 @@
 #include "ioserver/service_notify.h"
 #include "ioserver/time_schedules.h"
 #include "platform/ini/ini.h"
+#include "platform/journal/journal.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,7 +147,8 @@ void IOServerWindow::SetupWindow() {
         dde->SetMainWindow(this);
         startPublishing();
     } else {
-        std::fprintf(stderr, "IOServer: no DDE application; nothing is published and the operator link stays down\n");
+        std::fprintf(stderr, "%sIOServer: no DDE application; nothing is published and the operator link stays down\n",
+                     journal::prefix(journal::Priority::warning));
     }
     releaseStartRows();
     // The networks' downloads and the schedules evaluate in the holiday mode of now.
@@ -205,7 +207,8 @@ void IOServerWindow::registerProgramWindow() {
     endpoint_ = std::make_unique<ipc::WindowEndpoint>();
     endpoint_->setHandler([this](const ipc::WindowMessage &m) { return answerProgramMessage(m); });
     if (!endpoint_->registerWindow(GetClassName(), kTitle))
-        std::fprintf(stderr, "IOServer: other programs cannot find this window: %s\n",
+        std::fprintf(stderr, "%sIOServer: other programs cannot find this window: %s\n",
+                     journal::prefix(journal::Priority::error),
                      endpoint_->lastError().text.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/dde/dde_system_topic.h"
 #include "ioserver/server_messages.h"
+#include "platform/journal/journal.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,8 @@ IOService::IOService(const char *name) : DDEService(name) {
     new TSystemTopic(this);
     event_ = new IOEventTopic(this);
     if (!Register())
-        std::fprintf(stderr, "IOServer: the DDE service \"%s\" could not be offered\n", name ? name : "");
+        std::fprintf(stderr, "%sIOServer: the DDE service \"%s\" could not be offered\n",
+                     journal::prefix(journal::Priority::error), name ? name : "");
 }
 
 IOService::~IOService() = default;
@@ -46,7 +48,8 @@ void IOEventTopic::Execute(DDETransaction &t) {
     if (QObject *window = app ? app->MainWindow() : nullptr)
         QCoreApplication::postEvent(window, new ServerMessage(WM_COMMAND_TEXT, 0, std::move(text)));
     else
-        std::fprintf(stderr, "IOServer: DDE command before the main window, not run: %s\n", text.c_str());
+        std::fprintf(stderr, "%sIOServer: DDE command before the main window, not run: %s\n",
+                     journal::prefix(journal::Priority::warning), text.c_str());
     t.result = 1;
 }
 

@@ -1,4 +1,5 @@
 #include "ioserver/line_format.h"
+#include "platform/journal/journal.h"
 
 #include <cstdio>
 
@@ -27,7 +28,8 @@ bool SetLineFormat(IOPort &port, const LineFormat &format, bool &shown) {
     if (!taken && !shown) {
         shown = true;
         const std::string why = port.line() ? port.line()->errorText() : std::string("no line");
-        std::fprintf(stderr, "%s: the line did not take %d baud %d%c%d (%s); going on with what it took\n",
+        std::fprintf(stderr, "%s%s: the line did not take %d baud %d%c%d (%s); going on with what it took\n",
+                     journal::prefix(journal::Priority::warning),
                      port.portName().c_str(), format.baudRate, format.byteSize, parityLetter(format.parity),
                      format.stopBits == LineSettings::TwoStopBits ? 2 : 1, why.c_str());
     }

@@ -1,4 +1,5 @@
 #include "ioserver/serial_line.h"
+#include "platform/journal/journal.h"
 
 #include <QMetaObject>
 
@@ -89,7 +90,8 @@ bool SerialLine::open() {
     // Settings the device refuses are said out loud; the line still opens, as a real port
     // would with whatever the driver accepted.
     if (!applySettings())
-        std::fprintf(stderr, "%s: settings not applied: %s\n", devicePath_.c_str(), errorText_.c_str());
+        std::fprintf(stderr, "%s%s: settings not applied: %s\n",
+                     journal::prefix(journal::Priority::warning), devicePath_.c_str(), errorText_.c_str());
     notifyOpened();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "ioserver/io_server_window.h"
 #include "ioserver/io_transport.h"
 #include "platform/ini/ini.h"
+#include "platform/journal/journal.h"
 #include "platform/ui/message_box.h"
 
 #include <cstdio>
@@ -92,7 +93,8 @@ int ReportDatabaseError(const _pxClass &table, dbengine::Result code, int line) 
     const std::string engineText = info.code == code ? info.message : dbengine::resultText(code);
     const std::string title = std::string(IOServerWindow::kTitle) + " - " + table.TableName();
     if (code != dbengine::kTableExists)
-        std::fprintf(stderr, "IOServer: table engine error %#x at line %d on %s: %s\n", code, line,
+        std::fprintf(stderr, "%sIOServer: table engine error %#x at line %d on %s: %s\n",
+                     journal::prefix(journal::Priority::error), code, line,
                      table.FullPath().c_str(), engineText.c_str());
     if (ini::profileInt("Commander", "Debug", 0) == 0)
         return 1;

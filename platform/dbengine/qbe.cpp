@@ -51,8 +51,14 @@ bool readEntry(std::string_view text, QbeEntry &entry) {
         return readQuoted(text, pos, entry.value) && pos == text.size();
     }
     constexpr std::string_view changeTo = ", CHANGETO ";
+    if (!readQuoted(text, pos, entry.value))
+        return false;
+    if (pos == text.size()) {
+        entry.kind = Kind::equals;
+        return true;
+    }
     entry.kind = Kind::changeTo;
-    if (!readQuoted(text, pos, entry.value) || text.substr(pos, changeTo.size()) != changeTo)
+    if (text.substr(pos, changeTo.size()) != changeTo)
         return false;
     pos += changeTo.size();
     return readQuoted(text, pos, entry.newValue) && pos == text.size();

@@ -9,7 +9,9 @@
 //   Check = "<value>"          ... and must equal the value
 //   Check blank                ... and must be blank
 //   (empty)                    the field is not named by the query
-//   "<old>", CHANGETO "<new>"  change the field from old to new (the other entries empty)
+//   "<old>", CHANGETO "<new>"  change the field from old to new (the other entries empty,
+//                              or a condition)
+//   "<value>"                  in a change: only rows whose field equals the value change
 // Inside double quotes a double quote or a backslash is written with a backslash before it.
 #include "platform/dbengine/dbengine.h"
 
@@ -20,9 +22,9 @@
 namespace orvessa::dbengine {
 
 struct QbeEntry {
-    enum class Kind { none, check, checkEquals, checkBlank, changeTo };
+    enum class Kind { none, check, checkEquals, checkBlank, changeTo, equals };
     Kind kind = Kind::none;
-    std::string value;    // checkEquals, changeTo (the old value)
+    std::string value;    // checkEquals, equals, changeTo (the old value)
     std::string newValue; // changeTo
 };
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace orvessa::dbengine {
 
@@ -24,6 +25,7 @@ struct Statement::Impl {
     // CHANGETO
     int changeField = -1;
     QbeEntry change;
+    std::vector<std::pair<int, std::string>> changeConditions; // field, value the row must hold
 };
 
 namespace {
@@ -151,13 +153,15 @@ Result Statement::prepare(const std::string &text) {
                         context);
         byField[f] = &query.entries[i];
     }
-    int checked = 0, changes = 0, empty = 0;
+    int checked = 0, changes = 0, empty = 0, equals = 0;
     for (const QbeEntry *entry : byField) {
         using Kind = QbeEntry::Kind;
-        checked += entry && entry->kind != Kind::none && entry->kind != Kind::changeTo;
+        checked += entry && entry->kind != Kind::none && entry->kind != Kind::changeTo && entry->kind != Kind::equals;
         changes += entry && entry->kind == Kind::changeTo;
+        equals += entry && entry->kind == Kind::equals;
         empty += !entry || entry->kind == Kind::none;
     }
+    impl.changeConditions.clear();
     impl.condition.clear();
     impl.params.clear();
     impl.matchesNothing = false;
@@ -177,15 +181,19 @@ Result Statement::prepare(const std::string &text) {
             }
             impl.condition += (impl.condition.empty() ? "" : " AND ") + equalsCondition(fields[f], static_cast<int>(f), impl.file->desc().keyCount, column, bound, impl.params);
         }
-    } else if (changes == 1 && empty == static_cast<int>(fields.size()) - 1) {
+    } else if (changes == 1 && empty + equals == static_cast<int>(fields.size()) - 1) {
         impl.changes = true;
-        for (std::size_t f = 0; f < fields.size(); ++f)
+        for (std::size_t f = 0; f < fields.size(); ++f) {
             if (byField[f] && byField[f]->kind == QbeEntry::Kind::changeTo) {
                 impl.changeField = static_cast<int>(f);
                 impl.change = *byField[f];
             }
+            if (byField[f] && byField[f]->kind == QbeEntry::Kind::equals)
+                impl.changeConditions.emplace_back(static_cast<int>(f), byField[f]->value);
+        }
     } else {
-        return fail(kFailure, "The query must check every field, or change one field and name no other.", context);
+        return fail(kFailure, "The query must check every field, or change one field and name no other but by a value.",
+                    context);
     }
     impl.prepared = true;
     return kOk;
@@ -210,8 +218,15 @@ Result runChange(Statement::Impl &impl) {
         return kOk; // no row can hold that value
     const std::string column = "c" + std::to_string(impl.changeField + 1);
     std::vector<BoundValue> params{newValue};
-    const std::string where =
-        equalsCondition(field, impl.changeField, impl.file->desc().keyCount, column, oldValue, params);
+    std::string where = equalsCondition(field, impl.changeField, impl.file->desc().keyCount, column, oldValue, params);
+    for (const auto &[f, value] : impl.changeConditions) {
+        const FieldDesc &other = impl.file->desc().fields[f];
+        BoundValue bound;
+        if (!boundValueFor(other, value, bound))
+            return kOk; // no row can hold that value
+        where += " AND " + equalsCondition(other, f, impl.file->desc().keyCount, "c" + std::to_string(f + 1), bound,
+                                           params);
+    }
     Result r;
     sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + column + " = ?1 WHERE " + where, r);
     if (!stmt)

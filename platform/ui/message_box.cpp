@@ -1,5 +1,6 @@
 #include "platform/ui/message_box.h"
 
+#include "platform/journal/journal.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/ui/operator_presence.h"
 
@@ -147,6 +148,15 @@ BoxHook setMessageBoxHook(BoxHook hook) {
 
 namespace {
 
+// A box nobody sees goes to the log at the weight of its icon.
+const char *logPrefix(unsigned style) {
+    switch (style & BoxIconMask) {
+    case BoxIconStop: return journal::prefix(journal::Priority::error);
+    case BoxIconExclamation: return journal::prefix(journal::Priority::warning);
+    default: return journal::prefix(journal::Priority::notice);
+    }
+}
+
 BoxHook installedHook() {
     std::lock_guard lock(hookMutex);
     return currentHook;
@@ -161,7 +171,8 @@ QWidget *noticeBox(QWidget *parent, const std::string &text, const std::string &
         return nullptr;
     }
     if (!hasOperator()) {
-        std::fprintf(stderr, "orvessa: [%s] %s (no operator)\n", caption.c_str(), text.c_str());
+        std::fprintf(stderr, "%sorvessa: [%s] %s (no operator)\n", logPrefix(request.style), caption.c_str(),
+                     text.c_str());
         return nullptr;
     }
     auto *box = new QMessageBox(qtIcon(request.style), QString::fromStdString(caption), QString::fromStdString(text),
@@ -179,14 +190,14 @@ BoxAnswer messageBox(QWidget *parent, const std::string &text, const std::string
         const BoxAnswer answer = hook(request);
         if (styleOffers(style, answer))
             return answer;
-        std::fprintf(stderr, "orvessa: box hook gave %d, which box \"%s\" does not offer; default taken\n", answer,
-                     caption.c_str());
+        std::fprintf(stderr, "%sorvessa: box hook gave %d, which box \"%s\" does not offer; default taken\n",
+                     journal::prefix(journal::Priority::warning), answer, caption.c_str());
         return defaultAnswer(style);
     }
     if (!hasOperator()) {
         const BoxAnswer answer = defaultAnswer(style);
-        std::fprintf(stderr, "orvessa: [%s] %s -> %s (no operator)\n", caption.c_str(), text.c_str(),
-                     answerName(answer));
+        std::fprintf(stderr, "%sorvessa: [%s] %s -> %s (no operator)\n", logPrefix(style), caption.c_str(),
+                     text.c_str(), answerName(answer));
         return answer;
     }
     return showModal(parent, request);

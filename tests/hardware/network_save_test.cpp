@@ -3,14 +3,11 @@
 // and the re-initialisation of the network's APMs with their downloads queued.
 #include "tests/hardware/network_fixture.h"
 #include "tests/hardware/network_rows.h"
+#include "tests/hardware/read_only_file.h"
 
 #include "dbshell/dialog_work.h"
 #include "platform/ini/ini.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -201,41 +198,6 @@ TEST_F(NetworkSaveTest, TheRenameWindowShowsWhileTheTablesChange) {
     EXPECT_TRUE(editor_->isEnabled()) << "the window gone, the editor takes input again";
 }
 
-namespace {
-
-// Makes a table file refuse writes, for root too; undone when it goes.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(std::string path) : path_(std::move(path)) {
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-        if (geteuid() == 0)
-            immutable_ = setImmutable(true);
-    }
-    ~ReadOnlyFile() {
-        if (immutable_)
-            setImmutable(false);
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    }
-    // Root writes any file whatever its mode; only the immutable flag stops it.
-    bool refusesWrites() const { return geteuid() != 0 || immutable_; }
-
-private:
-    bool setImmutable(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
-    std::string path_;
-    bool immutable_ = false;
-};
-
-} // namespace
 
 TEST_F(NetworkSaveTest, ATableThatRefusesTheRenameUndoesAllOfIt) {
     openShell();

@@ -16,7 +16,7 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
     DataWindow w;
     RespondToSetupCommands(w);
     ui::BoxRecorder boxes;
-    const std::set<int> built{shell::CmNetworks, shell::CmGraphics, shell::CmInstructions,
+    const std::set<int> built{shell::CmNetworks, shell::CmDoors, shell::CmGraphics, shell::CmInstructions,
                               shell::CmEventControlLanguage};
     for (int id : shell::ConfigurationCommands()) {
         const bool handled = id < 137 || id > 139; // 137-139 and 150 have enablers only

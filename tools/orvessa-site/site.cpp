@@ -75,6 +75,15 @@ void WriteDesignerSetting(orvessa::ini::IniFile &settings, SiteReport &report) {
     report.designerWritten = true;
 }
 
+// The site's stations reach the event manager (the suite's stand-in) on this computer unless the
+// settings name its server.
+void WriteEventManagerServer(orvessa::ini::IniFile &settings) {
+    if (settings.hasKey("Network", "ServerName"))
+        return;
+    if (!settings.writeString("Network", "ServerName", "."))
+        throw std::runtime_error("cannot write " + settings.path().string());
+}
+
 // The site's overlay device is the video board's MCI driver unless SYSTEM.INI names another.
 void WriteOverlayDriver(SiteReport &report) {
     orvessa::ini::IniFile systemIni(report.siteFolder / "SYSTEM.INI");
@@ -117,6 +126,7 @@ SiteReport MakeSite() {
     if (report.settingsWritten)
         WriteDefaultSettings(settings);
     WriteDesignerSetting(settings, report);
+    WriteEventManagerServer(settings);
     WriteOverlayDriver(report);
     report.settingsAskSql = settings.getInt("SQL", "UsingSql", 0) != 0;
     report.dataFolderSetting = settings.getString("Commander", "DataBaseDir", "C:\\");

@@ -16,6 +16,7 @@
 #include "programs/tarvik/resources/tarvik_resources.h"
 #include "tools/tarvik-screenshots/catalog_shots.h"
 #include "tools/tarvik-screenshots/dialog_shots.h"
+#include "tools/tarvik-screenshots/door_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char **argv) {
 
         ok = SaveDialogShots(*frame->Client(), dir) && ok;
         ok = SaveNetworkShots(*frame->Client(), dir) && ok;
+        ok = SaveDoorShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.

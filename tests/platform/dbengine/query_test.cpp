@@ -23,6 +23,12 @@ TEST(QbeText, ReadsTheGrammarTheTableLayerWrites) {
     EXPECT_EQ(q.entries[1].kind, Kind::changeTo);
     EXPECT_EQ(q.entries[1].value, "a\\b");
     EXPECT_EQ(q.entries[1].newValue, "c");
+
+    // A change limited to the rows holding a value in another field.
+    ASSERT_EQ(dbengine::parseQbe("door.db | Name | Zone | \r\n | \"7\" | \"a\", CHANGETO \"c\" | \r\n", q), kOk);
+    EXPECT_EQ(q.entries[0].kind, Kind::equals);
+    EXPECT_EQ(q.entries[0].value, "7");
+    EXPECT_EQ(q.entries[1].kind, Kind::changeTo);
     EXPECT_EQ(dbengine::qbeQuote("say \"hi\" \\"), "\"say \\\"hi\\\" \\\\\"");
 }
 

@@ -1,6 +1,7 @@
 // The I/O server under a service manager: the notify protocol on a socket of the test's own
 // (ready only once it runs, alive while the unit keeps a watchdog, stopping on SIGTERM with
 // exit code 0), and the unit file as systemd reads it.
+#include "platform/ipc/mailslot.h"
 #include "tests/programs/zemtra/server_site.h"
 
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -115,6 +117,44 @@ TEST_F(ZemtraService, NoWatchdogMessagesWhenTheUnitKeepsNone) {
     ASSERT_TRUE(ready(log)) << log;
     QTest::qWait(1500); // three ticks
     EXPECT_EQ(notify.count("WATCHDOG=1"), 0);
+}
+
+// Under the journal (its stream named by $JOURNAL_STREAM) a warning carries the journal's priority
+// prefix, a plain line none.
+TEST(ZemtraJournal, AWarningIsFiledAsOneAndAPlainLineAtTheDefault) {
+    ServerSite serverSite;
+    const std::filesystem::path log = serverSite.site.root() / "journal.log";
+    std::ofstream(log).flush();
+    struct stat status {};
+    ASSERT_EQ(::stat(log.c_str(), &status), 0);
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("JOURNAL_STREAM", QString::fromStdString(std::to_string(status.st_dev) + ":" +
+                                                                std::to_string(status.st_ino)));
+    server.setProcessEnvironment(environment);
+    server.setStandardErrorFile(QString::fromStdString(log.string()), QIODevice::Append);
+    server.setProgram(ZEMTRA_PROGRAM);
+    server.setArguments({"--headless"});
+    server.start();
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const auto logText = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().find("IOServer: running") != std::string::npos; }, 20000))
+        << logText();
+    const std::string garbage = "garbage";
+    ASSERT_TRUE(ipc::writeMailslot(R"(\\.\mailslot\messages)",
+                                   QByteArray(garbage.c_str(), static_cast<qsizetype>(garbage.size() + 1))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().find("Cannot understand") != std::string::npos; }, 20000))
+        << logText();
+    ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+    EXPECT_TRUE(server.waitForFinished(20000));
+    const std::string text = logText();
+    EXPECT_NE(text.find("\nIOServer: running"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n<4>orvessa: [garbage] Cannot understand DDE Command"), std::string::npos) << text;
 }
 
 // The unit as systemd reads it, pointed at the program just built.

@@ -35,6 +35,7 @@ TEST(SiteTool, MakesASiteWithSettingsAndAnInitialisedDatabase) {
     EXPECT_NE(first.output.find("engine mode, 38 tables"), std::string::npos) << first.output;
     ASSERT_TRUE(std::filesystem::exists(site.ini()));
     EXPECT_NE(test::readFile(site.ini()).find("DataBaseDir=C:\\Orvessa\\Data\\"), std::string::npos);
+    EXPECT_NE(test::readFile(site.ini()).find("ServerName=."), std::string::npos) << "the event manager runs here";
 
     const auto data = site.root() / "c" / "Orvessa" / "Data";
     EXPECT_TRUE(std::filesystem::exists(data / "timeint.db"));

@@ -1,0 +1,314 @@
+#include "client/ev_event.h"
+
+#include "client/ev_list_box.h"
+#include "client/ev_response.h"
+#include "client/ex_dispatch.h"
+#include "client/zandrel_window.h"
+#include "common/ex_command.h"
+#include "common/names.h"
+#include "common/pxtables/history_rows.h"
+#include "platform/ini/ini.h"
+#include "platform/paths/paths.h"
+#include "platform/resources/resources.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvessa::client {
+
+namespace {
+
+constexpr int PriorityWords = 390, StrNoGraphic = 3010, StrNoInstruction = 3009;
+constexpr std::size_t PriorityWordLength = 15, CaptionLength = 31;
+constexpr const char *NoFile = "<none>";
+
+EvClientListBox *currentList = nullptr;
+
+bool yes(const char *text) { return *text == 'Y' || *text == 'y'; }
+
+std::string priorityWord(std::int32_t priority) {
+    return res::loadString(PriorityWords + priority).substr(0, PriorityWordLength);
+}
+
+std::string caption(const std::string &text) { return text.substr(0, CaptionLength); }
+
+bool present(const char *name) { return *name && std::string(name) != NoFile; }
+
+} // namespace
+
+EvClientListBox *EvEventList() { return currentList; }
+void SetEvEventList(EvClientListBox *list) { currentList = list; }
+
+EvEvent::EvEvent() = default;
+
+EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, const std::string &handle, bool localOnly)
+    : trigger_(std::move(trigger)), localOnly_(localOnly) {
+    if (!ApplyResponse())
+        return;
+    handle_ = handle.substr(0, HandleLength);
+    if (yes(LookupResponse(trigger_->responseName)->Text("Alert"))) {
+        listed_ = true;
+        PostToList();
+    }
+    if (flags_ & ShowAutomatically) {
+        if (IsCardEvent())
+            ShowCardGraphic();
+        else
+            ShowGraphic();
+    }
+}
+
+EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, std::unique_ptr<pxEvAlertRecord> alert)
+    : trigger_(std::move(trigger)), alert_(std::move(alert)), listed_(true) {
+    if (!ApplyResponse())
+        return;
+    handle_ = std::string(alert_->Text("EHandle")).substr(0, HandleLength);
+    comment_ = alert_->Text("CommentText");
+    if (std::strtoul(alert_->Text("Flags"), nullptr, 16) & Acknowledged) {
+        flags_ |= Acknowledged;
+        priority_ = persistentPriority_;
+    }
+    PostToList();
+}
+
+EvEvent::~EvEvent() = default;
+
+EvEvent &EvEvent::Placeholder() {
+    static EvEvent none;
+    return none;
+}
+
+// An unknown response empties the trigger's response name, which tells the creator.
+bool EvEvent::ApplyResponse() {
+    const pxExceptionRecord *response = LookupResponse(trigger_->responseName);
+    if (!response) {
+        std::fprintf(stderr, "orvessa: event response \"%s\" is unknown\n", trigger_->responseName.c_str());
+        trigger_->responseName.clear();
+        return false;
+    }
+    priority_ = std::atoi(response->Text("Priority"));
+    persistentPriority_ = std::atoi(response->Text("Persistent Priority"));
+    if (yes(response->Text("Log")))
+        flags_ |= PrintAtAcknowledge;
+    if (yes(response->Text("Auto Display")))
+        flags_ |= ShowAutomatically;
+    if (EvBadgingAvailable() && IsCardEvent())
+        flags_ |= CardPictureAvailable;
+    return true;
+}
+
+const timedate &EvEvent::TriggerTime() const {
+    static const timedate none(0);
+    return trigger_ ? trigger_->triggerTime : none;
+}
+
+bool EvEvent::IsLessThan(const EvEvent &a, const EvEvent &b) {
+    if (a.priority_ != b.priority_)
+        return a.priority_ < b.priority_;
+    const auto ta = a.TriggerTime().GetSeconds(), tb = b.TriggerTime().GetSeconds();
+    if (ta != tb)
+        return ta > tb;
+    return a.handle_ > b.handle_;
+}
+
+bool EvEvent::IsEqual(const EvEvent &a, const EvEvent &b) { return &a == &b || a.handle_ == b.handle_; }
+
+std::string EvEvent::FormatListText() const {
+    if (!trigger_)
+        return {};
+    const EvTrigger &t = *trigger_;
+    char when[32] = "";
+    t.triggerTime.Format(when, sizeof when, "%H:%M %m/%d/%y ");
+    std::string info;
+    const bool holder = t.cardEvent && !t.cardholder.empty();
+    if (!comment_.empty())
+        info = holder ? "C-" + t.cardholder : "C";
+    else if (holder)
+        info = t.cardholder;
+    return t.network + '\t' + t.apm + '\t' + t.pointLabel + '\t' + t.stateText + '\t' + when + '\t' + info;
+}
+
+int EvEvent::GetActionFlags() const {
+    const pxExceptionRecord *response = ResponseKnown() ? LookupResponse(trigger_->responseName) : nullptr;
+    if (!response)
+        return 0;
+    int actions = ActComment;
+    if (!IsAcknowledged())
+        actions |= ActAcknowledge;
+    if (IsAcknowledged() || persistentPriority_ == 0)
+        actions |= ActClear;
+    if (present(response->Text("Instructions")))
+        actions |= ActInstructions;
+    const std::string graphics = response->Text("Graphics");
+    std::string own;
+    if (present(graphics.c_str()) || (graphics == NoFile && trigger_->GetGraphicName(own)))
+        actions |= ActGraphic;
+    if (flags_ & CardPictureAvailable)
+        actions |= ActCardPicture;
+    return actions;
+}
+
+std::string EvEvent::PriorityText() const {
+    std::string text = priorityWord(priority_);
+    if (!IsAcknowledged())
+        text += ", " + priorityWord(persistentPriority_);
+    return text;
+}
+
+std::string EvEvent::CardText() const {
+    return trigger_ ? trigger_->cardNumber + "  " + trigger_->cardholder : std::string();
+}
+
+// Each request goes at most once in the event's life, counted only when it was written: a
+// request lost with a dead link may be asked again (and again after a reconnection).
+void EvEvent::RequestAckOrClear(const std::string &userId) {
+    if (localOnly_) {
+        if (EvClientListBox *list = EvEventList())
+            list->AcknowledgeHere(handle_, IsAcknowledged());
+        return;
+    }
+    ExDispatch *ex = CurrentExDispatch();
+    if (!ex)
+        return;
+    if (!IsAcknowledged()) {
+        if (!ackRequested_)
+            ackRequested_ = ex->Send(ExAckReq, handle_.c_str(), userId.c_str(), 1, 0, 0);
+    } else if (!clearRequested_) {
+        clearRequested_ = ex->Send(ExAbClrReq, handle_.c_str(), userId.c_str(), 1, 0, 0);
+    }
+}
+
+// Printing at acknowledgement comes with the event printing.
+void EvEvent::Acknowledge(int row, bool clear) {
+    const bool before = IsAcknowledged();
+    if (!before) {
+        if (flags_ & ShowAutomatically) {
+            if (IsCardEvent())
+                CloseCardGraphic();
+            else
+                CloseEventGraphic();
+        }
+        flags_ |= Acknowledged;
+        const bool wasBeeping = flags_ & Beeping;
+        SetBeeping(false);
+        if (EvClientListBox *list = EvEventList())
+            list->EventAcknowledged(row, wasBeeping, this);
+    }
+    if (clear || before || persistentPriority_ == 0)
+        listed_ = false;
+    else
+        priority_ = persistentPriority_;
+}
+
+// A missing row leaves the buffer as it was: empty for a new row, the last comment read
+// otherwise.
+void EvEvent::ReloadComment() {
+    if (!alert_)
+        alert_ = std::make_unique<pxEvAlertRecord>(EvAlertRow(*this));
+    alert_->SetText("EHandle", handle_);
+    pxEvAlert alerts;
+    alerts.Find(*alert_);
+    comment_ = std::string(alert_->Text("CommentText")).substr(0, CommentLength);
+}
+
+void EvEvent::PostToList() {
+    EvClientListBox *list = EvEventList();
+    if (!list || !list->AddEvent(this))
+        listed_ = false;
+}
+
+void EvEvent::ShowGraphic() {
+    std::string name;
+    if (!trigger_ || !trigger_->GetGraphicName(name)) {
+        ShowWarningString(StrNoGraphic);
+        return;
+    }
+    pxGraphic graphics;
+    pxGraphicRecord row;
+    row.SetText("Name", name);
+    if (!graphics.Find(row))
+        return;
+    if (EvClientListBox *list = EvEventList())
+        list->ShowEventGraphicWindow(EvStoredFilePath(row.Text("Filename")), caption(trigger_->stateText));
+}
+
+void EvEvent::ShowInstructions() {
+    const pxExceptionRecord *response = ResponseKnown() ? LookupResponse(trigger_->responseName) : nullptr;
+    if (!response)
+        return;
+    pxInstruction instructions;
+    pxInstructionRecord row;
+    row.SetText("Name", response->Text("Instructions"));
+    if (!instructions.Find(row)) {
+        ShowWarningString(StrNoInstruction);
+        return;
+    }
+    if (EvClientListBox *list = EvEventList())
+        list->ShowInstructionsWindow(EvStoredFilePath(row.Text("Filename")), caption(trigger_->stateText));
+}
+
+// The pictures lie in the badge designer's folder: its data file's name with ".~~~".
+void EvEvent::ShowCardGraphic() {
+    if (!trigger_ || !present(trigger_->picture.c_str()))
+        return;
+    std::string folder = ini::profileString("Badge", "BadgePath", "c:\\qarvo\\velcor.idc", 128);
+    const std::size_t dot = folder.find_last_of('.');
+    const std::size_t slash = folder.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        folder.resize(dot);
+    const std::string path = paths::hostPath(paths::joinPath(folder + ".~~~", trigger_->picture));
+    if (EvClientListBox *list = EvEventList())
+        list->ShowCardGraphicWindow(path, caption(trigger_->cardholder));
+}
+
+void EvEvent::CloseEventGraphic() {
+    if (EvClientListBox *list = EvEventList())
+        list->CloseEventGraphicWindow();
+}
+
+void EvEvent::CloseCardGraphic() {
+    if (EvClientListBox *list = EvEventList())
+        list->CloseCardGraphicWindow();
+}
+
+// The stored drive is always replaced by the database folder's; a database folder without a
+// drive (a host path) leaves the stored path as the paths layer maps it.
+std::string EvStoredFilePath(const std::string &stored) {
+    const std::string database = ini::profileString(ProgramTable[PT_TitleClient], "DataBaseDir", "C:\\", 128);
+    const bool storedDrive = stored.size() >= 2 && stored[1] == ':';
+    const bool databaseDrive = database.size() >= 2 && database[1] == ':';
+    if (!databaseDrive)
+        return paths::hostPath(stored);
+    return paths::hostPath(database.substr(0, 2) + (storedDrive ? stored.substr(2) : stored));
+}
+
+pxEvAlertRecord EvAlertRow(const EvEvent &event) {
+    pxEvAlertRecord row;
+    const EvTrigger *t = event.Trigger();
+    if (!t)
+        return row;
+    char flags[16];
+    std::snprintf(flags, sizeof flags, "%X", event.Flags());
+    row.SetText("EHandle", event.Handle());
+    row.SetText("EName", t->responseName);
+    row.SetText("Net", t->network);
+    row.SetText("Apm", t->apm);
+    row.SetText("Point", t->point);
+    row.SetText("State", std::to_string(t->stateCode));
+    row.SetText("DLong2", t->cardNumber);
+    row.SetText("DataStr", t->ancillaryText);
+    row.SetText("TimeStampTrig", std::to_string(t->triggerTime.GetSeconds()));
+    row.SetText("Flags", flags);
+    row.SetText("EntryExit", t->cardEvent ? (t->IsEntry() ? "E" : "X") : "");
+    row.SetText("CardHolder", t->cardholder);
+    return row;
+}
+
+pxEvHistoryRecord EvHistoryRow(const EvEvent &event) {
+    pxEvHistoryRecord row(EvAlertRow(event));
+    if (const EvTrigger *t = event.Trigger())
+        row.SetText("hisState", t->stateText);
+    return row;
+}
+
+} // namespace orvessa::client

@@ -1,0 +1,125 @@
+#pragma once
+// EvEvent: one event as the station holds it: its decoded text, the event manager's handle,
+// the priorities and switches of its response (table "except"), its acknowledged state and
+// its comment. The station changes an event only on the event manager's word: the operator's
+// acknowledge and clear go out as requests, and the event changes when "ack" or "ab_clear"
+// comes back. Events that came as bare datagrams are known to this station only and are
+// acknowledged and cleared here.
+#include "client/client_events.h"
+#include "client/ev_trigger.h"
+#include "common/pxtables/pxtables.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class pxEvHistoryRecord;
+
+namespace orvessa::client {
+
+class EvClientListBox;
+
+// An alert row as the station keeps it: restored from table "alert", or made from an event
+// (its fields from the event, "EHandle" its handle, "CommentText" empty).
+class pxEvAlertRecord : public pxAlertRecord {
+public:
+    pxEvAlertRecord() = default;
+    explicit pxEvAlertRecord(const pxAlertRecord &row) : pxAlertRecord(row) {}
+};
+
+class EvEvent : public ClientEvent {
+public:
+    // Flag bits.
+    static constexpr std::uint32_t Acknowledged = 0x1, CardPictureAvailable = 0x20, Beeping = 0x40,
+                                   PrintAtAcknowledge = 0x10000, ShowAutomatically = 0x100000;
+    static constexpr std::size_t HandleLength = 8, CommentLength = 255;
+
+    // A received event; it offers itself to the list when its response says "Alert". A
+    // response that is unknown leaves the trigger's response name empty.
+    EvEvent(std::unique_ptr<EvTrigger> trigger, const std::string &handle, bool localOnly = false);
+    // A stored alert, restored at start-up; it offers itself to the list.
+    EvEvent(std::unique_ptr<EvTrigger> trigger, std::unique_ptr<pxEvAlertRecord> alert);
+    // The empty event that stands for "no event".
+    EvEvent();
+    ~EvEvent() override;
+    EvEvent(const EvEvent &) = delete;
+    EvEvent &operator=(const EvEvent &) = delete;
+
+    static EvEvent &Placeholder();
+
+    // List order: lower priority number first, then later trigger time, then greater handle.
+    static bool IsLessThan(const EvEvent &a, const EvEvent &b);
+    static bool IsEqual(const EvEvent &a, const EvEvent &b);
+    static bool IsNotEqual(const EvEvent &a, const EvEvent &b) { return !IsEqual(a, b); }
+
+    const EvTrigger *Trigger() const { return trigger_.get(); }
+    const timedate &TriggerTime() const;
+    std::int32_t Priority() const { return priority_; }
+    std::int32_t PersistentPriority() const { return persistentPriority_; }
+    const std::string &Handle() const { return handle_; }
+    const std::string &Comment() const { return comment_; }
+    std::uint32_t Flags() const { return flags_; }
+    bool IsAcknowledged() const { return flags_ & Acknowledged; }
+    bool ResponseKnown() const { return trigger_ && !trigger_->responseName.empty(); }
+    bool IsLocalOnly() const { return localOnly_; }
+    void ClearListed() { listed_ = false; }
+    void SetBeeping(bool on) { flags_ = on ? flags_ | Beeping : flags_ & ~Beeping; }
+    // The requests sent count again as not sent (the link was made again).
+    void ForgetRequests() { ackRequested_ = clearRequested_ = false; }
+    bool AckRequested() const { return ackRequested_; }
+    bool ClearRequested() const { return clearRequested_; }
+    const pxEvAlertRecord *AlertRow() const { return alert_.get(); }
+
+    // The six columns, tab-separated.
+    std::string FormatListText() const;
+
+    // ClientEvent.
+    bool IsPlaceholder() const override { return !trigger_; }
+    int GetActionFlags() const override;
+    std::string PriorityText() const override;
+    bool IsCardEvent() const override { return trigger_ && trigger_->cardEvent; }
+    std::string CardText() const override;
+    std::string AncillaryText() const override { return trigger_ ? trigger_->ancillaryText : std::string(); }
+    bool ShowsAutomatically() const override { return (flags_ & ShowAutomatically) && !IsAcknowledged(); }
+    void RequestAckOrClear(const std::string &userId) override;
+    void Acknowledge(int row, bool clear) override;
+    bool IsListed() const override { return listed_; }
+    void ReloadComment() override;
+
+    // Requests to the event list's windows.
+    void ShowGraphic();
+    void ShowInstructions();
+    void ShowCardGraphic();
+    void CloseEventGraphic();
+    void CloseCardGraphic();
+    void PostToList();
+
+private:
+    bool ApplyResponse();
+    void ReportUnknownResponse();
+
+    std::unique_ptr<EvTrigger> trigger_;
+    std::unique_ptr<pxEvAlertRecord> alert_;
+    bool listed_ = false;
+    std::int32_t persistentPriority_ = 0;
+    std::string handle_;
+    std::uint32_t flags_ = 0;
+    std::int32_t priority_ = 0;
+    bool ackRequested_ = false;
+    bool clearRequested_ = false;
+    std::string comment_;
+    bool localOnly_ = false;
+};
+
+// The alert row of an event; the history row of an event (its state word in "hisState").
+pxEvAlertRecord EvAlertRow(const EvEvent &event);
+pxEvHistoryRecord EvHistoryRow(const EvEvent &event);
+
+// A path stored in table "graphic" or "instruct", on the drive of the database folder.
+std::string EvStoredFilePath(const std::string &stored);
+
+// The station's event list, while there is one.
+EvClientListBox *EvEventList();
+void SetEvEventList(EvClientListBox *list);
+
+} // namespace orvessa::client

@@ -1,0 +1,309 @@
+// AccessPointEdit: construction, the controls, the tab pages, the lists and the form's
+// start values.
+#include "hardware/door_edit.h"
+
+#include "custlib/filtered_edits.h"
+#include "custlib/tab_sheet.h"
+#include "dbshell/dialog_help.h"
+#include "dbshell/error_dialog.h"
+#include "hardware/door_resources.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/list_controls.h"
+#include "common/nstring.h"
+#include "common/strlist.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvessa {
+
+namespace {
+
+constexpr const char *Never = "<Never>";
+constexpr const char *NoScript = "<none>";
+constexpr const char *DefaultsSection = "Door";
+constexpr std::size_t ValueSize = 30;
+constexpr const char *StrikeTypes[] = {"Memory", "Non-Memory", "Fixed"};
+
+// Page 0 "Door", 1 "Responses", 2 "Scripts".
+const std::vector<int> &pageControls(int page) {
+    static const std::vector<int> door = {100, 101, 104, 105, 106, 107, 110, 120, 121, 122, 125, 126, 127, 128, 131, 132, 168};
+    static const std::vector<int> responses = [] {
+        std::vector<int> ids;
+        for (int id = 133; id <= 152; ++id)
+            ids.push_back(id);
+        ids.push_back(169);
+        ids.push_back(170);
+        return ids;
+    }();
+    static const std::vector<int> scripts = [] {
+        std::vector<int> ids;
+        for (int id = 153; id <= 167; ++id)
+            ids.push_back(id);
+        return ids;
+    }();
+    return page == 0 ? door : page == 1 ? responses : scripts;
+}
+
+// Seconds from 0 to 99: two digits as typed; a value the program puts in is shown whole (a
+// default of "150" shows as read, and the save brings it to 99).
+class SecondsEdit : public TNumEdit {
+public:
+    SecondsEdit(ui::Dialog *parent, int id) : TNumEdit(parent, id, 0) {}
+    bool EvChar(QChar c) override {
+        if (!TNumEdit::EvChar(c))
+            return false;
+        return !c.isDigit() || text().size() - selectedText().size() < 2;
+    }
+};
+
+void fillNames(ui::ComboBox &list, pxClass &table) {
+    StringList names;
+    table.GetFieldValues(names, 0);
+    for (const nstring &name : names)
+        list.AddString(QString::fromUtf8(name.Text()));
+}
+
+void selectOrFirst(ui::ComboBox &list, const std::string &text) {
+    if (!SelectStoredText(list, text))
+        list.SetSelIndex(0);
+}
+
+std::string iniValue(const char *key, const char *fallback) {
+    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
+}
+
+bool yes(const std::string &text) { return !text.empty() && (text[0] == 'Y' || text[0] == 'y'); }
+
+} // namespace
+
+AccessPointEdit::AccessPointEdit(QWidget *parent, int mode, DoorTransfer &transfer, const pxPointRecord &point,
+                                 const pxAccessPointRecord &door)
+    : EditDialog(parent, (RegisterDoorResources(), kDoorEditDialog), mode, nullptr, nullptr), transfer_(transfer),
+      responses_(std::make_unique<pxException>()), graphics_(std::make_unique<pxGraphic>()),
+      scripts_(std::make_unique<pxScript>()) {
+    reference_.point = point;
+    reference_.door = door;
+    char title[CaptionSize];
+    ProgramMessages().GetTitleResString(title, sizeof title, TitleId);
+    SetCaptionTitle(title);
+    transferBuffer().bind(NameId, transfer_.name);
+    transferBuffer().bind(NetworkId, transfer_.network);
+    transferBuffer().bind(ApmId, transfer_.apm);
+    transferBuffer().bind(StrikeId, transfer_.strike);
+    transferBuffer().bind(ContactId, transfer_.contact);
+    transferBuffer().bind(ExitId, transfer_.exit);
+    transferBuffer().bind(StrikeTimeId, transfer_.strikeTime);
+    transferBuffer().bind(AjarTimeId, transfer_.ajarTime);
+    transferBuffer().bind(DeniedAccessId, transfer_.deniedAccess);
+    transferBuffer().bind(LockedId, transfer_.readerLocked);
+    transferBuffer().bind(ShuntedId, transfer_.shunted);
+    transferBuffer().bind(DisabledId, transfer_.disabled);
+    respond(NumberId, ui::Notify::SelectionChanged, [this] { SetPointNumbers(Text(NumberId)); });
+}
+
+AccessPointEdit::~AccessPointEdit() { SetHelpContext(this, 0); }
+
+int AccessPointEdit::CreateControls() {
+    nameEdit_ = new TNameEdit(this, NameId, 31);
+    new SecondsEdit(this, StrikeTimeId);
+    new SecondsEdit(this, AjarTimeId);
+    for (int id : {static_cast<int>(NumberId), static_cast<int>(OpenScheduleId), static_cast<int>(ShuntScheduleId),
+                   static_cast<int>(StrikeTypeId), static_cast<int>(GraphicId)})
+        new ui::ComboBox(this, id);
+    for (int id : ResponseIds)
+        new ui::ComboBox(this, id);
+    for (int id : ScriptIds)
+        new ui::ComboBox(this, id);
+    tabs_ = new TTabSheet(this, TabsId);
+    connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowPage(); });
+    return 0;
+}
+
+void AccessPointEdit::SetupWindow() {
+    EditDialog::SetupWindow();
+    BuildTabs();
+    SetHelpContext(this, HelpContext);
+}
+
+void AccessPointEdit::BuildTabs() {
+    tabs_->SetManageEnabling(false);
+    const char *titles[] = {"Door", "Responses", "Scripts"};
+    for (int page = 0; page < 3; ++page) {
+        tabs_->AddPage(titles[page], page, true);
+        for (int id : pageControls(page))
+            tabs_->AddControl(page, id, true, true);
+    }
+}
+
+void AccessPointEdit::ShowPage() { tabs_->ShowPage(tabs_->currentIndex()); }
+
+// ---- helpers ----
+
+std::string AccessPointEdit::Text(int id) const {
+    QWidget *w = control(id);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text().toStdString();
+    if (auto *box = qobject_cast<ui::ComboBox *>(w))
+        return box->GetSelString().toStdString();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text().toStdString();
+    return {};
+}
+
+bool AccessPointEdit::Checked(int id) const {
+    const auto *box = control<QCheckBox>(id);
+    return box && box->isChecked();
+}
+
+void AccessPointEdit::Check(int id, bool on) {
+    if (auto *box = control<QCheckBox>(id))
+        box->setChecked(on);
+}
+
+ui::ComboBox *AccessPointEdit::List(int id) const { return control<ui::ComboBox>(id); }
+
+void AccessPointEdit::SetPointNumbers(const std::string &number) {
+    const int door = number == "1" ? 1 : number == "2" ? 2 : 0;
+    if (door == 0)
+        return;
+    const DoorPointNumbers points = DoorPointsFor(door, apm_.doorCount);
+    control<QLabel>(StrikeId)->setText(QString::number(points.strike));
+    control<QLabel>(ContactId)->setText(QString::number(points.contact));
+    control<QLabel>(ExitId)->setText(QString::number(points.exit));
+    control<QLabel>(ReaderId)->setText(QString::fromStdString(ReaderAddressText(apm_.address, door)));
+}
+
+// ---- the lists ----
+
+void AccessPointEdit::FillLists() {
+    apm_ = ReadApmDoorFacts(reference_.point.Text("Network"), reference_.point.Text("APM"));
+    FillNumbers();
+    FillScheduleLists();
+    for (int i = 0; i < 7; ++i) {
+        ui::ComboBox *list = List(ResponseIds[i]);
+        fillNames(*list, *responses_);
+        selectOrFirst(*list, pxText(reference_.door, ResponseFieldIndexes[i]));
+        ui::ComboBox *scripts = List(ScriptIds[i]);
+        fillNames(*scripts, *scripts_);
+        scripts->AddString(NoScript);
+        if (!SelectStoredText(*scripts, pxText(reference_.door, ScriptFieldIndexes[i])))
+            SelectStoredText(*scripts, NoScript);
+    }
+    fillNames(*List(GraphicId), *graphics_);
+    selectOrFirst(*List(GraphicId), reference_.door.Text("Graphic"));
+    ui::ComboBox *strike = List(StrikeTypeId);
+    for (const char *type : StrikeTypes)
+        strike->AddString(type);
+    const std::string memory = reference_.door.Text("Memory Strike");
+    selectOrFirst(*strike, memory == "F" ? "Fixed" : memory == "M" ? "Memory" : memory == "N" ? "Non-Memory" : "");
+    Check(RedGreenId, yes(reference_.door.Text("RedGreen LED")));
+    const int badge = std::atoi(reference_.door.Text("Show Badge"));
+    for (int bit = 0; bit < 3; ++bit)
+        Check(CardBoxIds[bit], (badge & (1 << bit)) != 0);
+}
+
+void AccessPointEdit::FillNumbers() {
+    const int own = DoorNumberOfAddress(reference_.point.Text("Address"));
+    const TakenDoors taken =
+        DoorsTakenBy(ApmPointAddresses(reference_.point.Text("Network"), reference_.point.Text("APM")), apm_);
+    std::vector<int> numbers = FreeDoorNumbers(taken, apm_.doorCount);
+    if (mode_ != ModeNew && std::find(numbers.begin(), numbers.end(), own) == numbers.end())
+        numbers.push_back(own);
+    ui::ComboBox *list = List(NumberId);
+    for (int n : numbers)
+        list->AddString(QString::number(n));
+    const int at = list->FindExactString(QString::number(own));
+    list->SetSelIndex(at >= 0 ? at : 0);
+    SetPointNumbers(Text(NumberId));
+}
+
+void AccessPointEdit::FillScheduleLists() {
+    pxTimeSchedule schedules;
+    ui::ComboBox *open = List(OpenScheduleId);
+    fillNames(*open, schedules);
+    if (!SelectStoredText(*open, reference_.point.Text("Time Schedule")))
+        selectOrFirst(*open, Never);
+    ui::ComboBox *shunt = List(ShuntScheduleId);
+    for (const char *number : {"0", "1", "2", "3", "4"}) {
+        StringList names;
+        schedules.GetFieldValuesWhere(names, 0, {{pxTimeScheduleRecord::Index("Number"), number}});
+        for (const nstring &name : names)
+            shunt->AddString(QString::fromUtf8(name.Text()));
+    }
+    if (!SelectStoredText(*shunt, reference_.door.Text("Contact Schedule")))
+        selectOrFirst(*shunt, Never);
+}
+
+// ---- modes ----
+
+int AccessPointEdit::ApplyViewMode() {
+    std::vector<int> hidden;
+    if (apm_.found && apm_.type == "4410")
+        hidden.insert(hidden.end(), {OpenScheduleLabelId, OpenScheduleId});
+    if (apm_.found && apm_.type != "4420p" && apm_.type != "4420k")
+        hidden.insert(hidden.end(), {StrikeTypeLabelId, StrikeTypeId, RedGreenId});
+    for (int id : hidden) {
+        tabs_->ShowControl(id, false);
+        tabs_->EnableControl(id, false);
+        if (QWidget *w = control(id))
+            w->setEnabled(false);
+    }
+    EditDialog::ApplyViewMode();
+    if (mode_ == ModeEdit) {
+        pxNetworkRecord network;
+        network.SetText("Name", reference_.point.Text("Network"));
+        if (pxNetwork().Find(network) && std::strcmp(network.Text("In Use"), "Y") == 0) {
+            nameEdit_->setEnabled(false);
+            control(NumberId)->setEnabled(false);
+        }
+    }
+    tabs_->RefreshPages();
+    tabs_->setCurrentIndex(0);
+    tabs_->ShowPage(0);
+    return 0;
+}
+
+void AccessPointEdit::LoadDefaults() {
+    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
+    if (SelectStoredText(*List(NumberId), iniValue("Address", "1")))
+        SetPointNumbers(Text(NumberId));
+    control<QLineEdit>(StrikeTimeId)->setText(QString::fromStdString(iniValue("Strike Time", "10")));
+    control<QLineEdit>(AjarTimeId)->setText(QString::fromStdString(iniValue("Ajar Time", "10")));
+    for (int i = 0; i < 7; ++i) {
+        SelectStoredText(*List(ResponseIds[i]), iniValue(ResponseFields[i], ResponseFields[i]));
+        if (!SelectStoredText(*List(ScriptIds[i]), iniValue(ScriptFields[i], ScriptFields[i])))
+            SelectStoredText(*List(ScriptIds[i]), NoScript);
+    }
+    if (!SelectStoredText(*List(OpenScheduleId), iniValue("Time Schedule", Never)))
+        List(OpenScheduleId)->SetSelIndex(0);
+    if (!SelectStoredText(*List(ShuntScheduleId), iniValue("Contact Schedule", Never)))
+        List(ShuntScheduleId)->SetSelIndex(0);
+    SelectStoredText(*List(GraphicId), iniValue("Graphic", "Graphic"));
+    if (yes(iniValue("Shunted", "N")))
+        Check(ShuntedId, true);
+    if (yes(iniValue("Locked", "N")))
+        Check(LockedId, true);
+    if (yes(iniValue("Denied Access", "N")))
+        Check(DeniedAccessId, true);
+    const std::string enabled = iniValue("Enabled", "N");
+    if (!enabled.empty() && (enabled[0] == 'N' || enabled[0] == 'n'))
+        Check(DisabledId, true);
+    if (yes(iniValue("RedGreen LED", "Y")))
+        Check(RedGreenId, true);
+    if (!SelectStoredText(*List(StrikeTypeId), iniValue("Memory Strike", "Memory Strike")))
+        List(StrikeTypeId)->SetSelIndex(0);
+    const int badge = ini::profileInt(DefaultsSection, "Show Badge", 0);
+    for (int bit = 0; bit < 3; ++bit)
+        if (badge & (1 << bit))
+            Check(CardBoxIds[bit], true);
+    nameEdit_->selectAll();
+}
+
+void AccessPointEdit::cleanupWindow() { EditDialog::cleanupWindow(); }
+
+} // namespace orvessa

@@ -1,0 +1,66 @@
+#pragma once
+// WriteGroup: writes to several tables that stand or fall together (a door's two rows and the
+// rows that name it, say). On the SQL server the group is one run of changes on the program's
+// connection: every write meanwhile, to any table, is kept by Commit or undone by Cancel. On
+// table files, where each table is a file of its own, every step brings its undo, and Cancel
+// runs the undos of the steps taken, last first.
+//
+// A group not committed when it goes is cancelled. One group at a time in the program.
+#include "common/pxtables/pxtables.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvessa {
+
+class WriteGroup {
+public:
+    WriteGroup();
+    ~WriteGroup();
+    WriteGroup(const WriteGroup &) = delete;
+    WriteGroup &operator=(const WriteGroup &) = delete;
+
+    // False when the group could not begin; its steps then refuse.
+    bool Begun() const { return begun_; }
+    // Runs change; when it succeeds its undo is kept for Cancel. After a failed step the group
+    // takes no further step. failedTable names the table for the report.
+    bool Step(const char *table, const std::function<bool()> &change, std::function<void()> undo);
+    // Keeps every step; false (and all undone) when that could not be done.
+    bool Commit();
+    void Cancel();
+
+    bool Failed() const { return !failedTable_.empty(); }
+    const std::string &FailedTable() const { return failedTable_; }
+
+    // Steps every writer needs (Row: the table's row class).
+    template <typename Row> bool Insert(pxClass &table, const Row &row) {
+        return Step(table.TableName().c_str(), [&table, r = row]() mutable { return table.Insert(r); },
+                    [&table, r = row]() mutable { table.Delete(r); });
+    }
+    template <typename Row> bool Delete(pxClass &table, const Row &row) {
+        return Step(table.TableName().c_str(), [&table, r = row]() mutable { return table.Delete(r); },
+                    [&table, r = row]() mutable { table.Insert(r); });
+    }
+    // Rewrites the row of oldRow's key as newRow (the key may change).
+    template <typename Row> bool Replace(pxClass &table, const Row &oldRow, const Row &newRow) {
+        return Step(
+            table.TableName().c_str(),
+            [&table, o = oldRow, n = newRow]() mutable { return table.Replace(o, n); },
+            [&table, o = oldRow, n = newRow]() mutable { table.Replace(n, o); });
+    }
+    // Every row whose field holds from (and that meets the conditions) gets to, in one
+    // statement; the undo changes them back under the same conditions.
+    bool ChangeField(pxClass &table, int field, const std::string &from, const std::string &to,
+                     const pxConditions &conditions);
+
+private:
+    pxPoint runTable_; // carries the run on the SQL server
+    std::vector<std::function<void()>> undos_;
+    std::string failedTable_;
+    bool begun_ = false;
+    bool sql_ = false;
+    bool open_ = false;
+};
+
+} // namespace orvessa

@@ -1,0 +1,226 @@
+// The door editor as an operator meets it: a new door's start values and its points by number,
+// what a save writes and queues, the checks that refuse a save, what each APM model hides, and
+// the name edit's characters.
+#include "tests/hardware/door_fixture.h"
+
+#include "custlib/filtered_edits.h"
+#include "custlib/tab_sheet.h"
+#include "platform/ini/ini.h"
+
+using namespace orvessa;
+using namespace orvessa::test;
+
+namespace {
+
+using D = AccessPointEdit;
+
+class DoorEditTest : public DoorTest {
+protected:
+    // A door saved through the editor, as an operator would save it.
+    void saveNewDoor(const std::string &name, const std::string &number = "1") {
+        openEditor(EditDialog::ModeNew);
+        type(D::NameId, name);
+        pick(D::NumberId, QString::fromStdString(number));
+        ASSERT_TRUE(pressDoorOk()) << name;
+        list_->AfterEdit(EditDialog::ModeNew, true);
+    }
+    std::string lastBox(const ui::BoxRecorder &boxes) const {
+        return boxes.boxes.empty() ? std::string() : boxes.boxes.back().caption + ": " + boxes.boxes.back().text;
+    }
+};
+
+} // namespace
+
+TEST_F(DoorEditTest, ANewDoorStartsOnTheFirstFreeNumberWithTheDefaults) {
+    AccessPointEdit &e = openEditor(EditDialog::ModeNew);
+    EXPECT_EQ(e.windowTitle(), " New Door");
+    EXPECT_EQ(lines(D::NumberId), (QStringList{"2", "1"}));
+    EXPECT_EQ(chosen(D::NumberId), "1");
+    EXPECT_EQ(shown(D::StrikeId) + shown(D::ContactId) + shown(D::ExitId), "117") << "strike, contact, exit";
+    EXPECT_EQ(shown(D::ReaderId), "5");
+    EXPECT_EQ(shown(D::NameId), "Name");
+    EXPECT_EQ(shown(D::StrikeTimeId), "10");
+    EXPECT_EQ(shown(D::AjarTimeId), "10");
+    EXPECT_TRUE(ticked(D::DisabledId));
+    EXPECT_TRUE(ticked(D::RedGreenId));
+    for (int id : D::CardBoxIds)
+        EXPECT_FALSE(ticked(id)) << id;
+    for (int id : D::ScriptIds)
+        EXPECT_EQ(chosen(id), "<none>") << id;
+    pick(D::NumberId, "2");
+    EXPECT_EQ(shown(D::StrikeId) + shown(D::ContactId) + shown(D::ExitId), "328");
+    EXPECT_EQ(shown(D::ReaderId), "6");
+}
+
+TEST_F(DoorEditTest, DoorOneOfAOneDoorApmExitsOnInputEight) {
+    addApm("A2", "Net1", {{"Address", "9"}, {"Type", "4420p"}, {"Dual Door", "N"}});
+    openList();
+    // The list's APM: A2.
+    list_->control<ui::ComboBox>(AccessPointDialog::ApmListId)->SetSelIndex(1);
+    list_->ApmChanged();
+    openEditor(EditDialog::ModeNew);
+    EXPECT_EQ(lines(D::NumberId), (QStringList{"1"}));
+    EXPECT_EQ(shown(D::StrikeId) + shown(D::ContactId) + shown(D::ExitId), "118");
+    EXPECT_EQ(shown(D::ReaderId), "9");
+}
+
+TEST_F(DoorEditTest, ANewDoorIsWrittenWithItsHashNumberAndQueuesCreatepoint) {
+    ini::writeProfileString("Door", "Strike Time", "150");
+    ini::writeProfileString("Door", "Ajar Time", "");
+    openList();
+    sent();
+    openEditor(EditDialog::ModeNew);
+    EXPECT_EQ(shown(D::StrikeTimeId), "150") << "shown as read";
+    type(D::NameId, "Front");
+    ASSERT_TRUE(pressDoorOk());
+    const auto point = pointRow("Front");
+    ASSERT_TRUE(point);
+    EXPECT_STREQ(point->Text("Type"), "Access");
+    EXPECT_STREQ(point->Text("Address"), "20");
+    EXPECT_STREQ(point->Text("Enabled"), "N");
+    EXPECT_STREQ(point->Text("Modified"), "N");
+    EXPECT_STREQ(point->Text("Hash Number"), "5") << "the reader address shown is the seed";
+    const auto door = doorRow("Front");
+    ASSERT_TRUE(door);
+    EXPECT_STREQ(door->Text("Strike Point"), "301");
+    EXPECT_STREQ(door->Text("Switch Point"), "101");
+    EXPECT_STREQ(door->Text("Egress Point"), "107");
+    EXPECT_STREQ(door->Text("Memory Strike"), "F");
+    EXPECT_STREQ(door->Text("Show Badge"), "0");
+    EXPECT_STREQ(door->Text("Strike Time"), "99");
+    EXPECT_STREQ(door->Text("Ajar Time"), "") << "an empty time stays empty";
+    for (int field : D::ScriptFieldIndexes)
+        EXPECT_STREQ(pxText(*door, field), "") << field;
+    // The schedule bookkeeping marks the APM first; the door itself is new, not modified.
+    EXPECT_EQ(sent(), (std::vector<std::string>{"modified Net1@A1", "createpoint Net1@A1"}));
+    EXPECT_TRUE(reloads.empty()) << "a new door never asks";
+
+    // The second door takes the next reader address as its seed.
+    saveNewDoor("Back", "2");
+    EXPECT_STREQ(pointRow("Back")->Text("Hash Number"), "6");
+}
+
+TEST_F(DoorEditTest, AnExistingDoorAsksToReloadItsCardsAndQueuesModified) {
+    openList();
+    saveNewDoor("Front");
+    sent();
+    ui::BoxRecorder boxes;
+    boxes.answers = {ui::AnswerYes};
+    openEditor(EditDialog::ModeEdit, "Front");
+    ASSERT_TRUE(pressDoorOk());
+    EXPECT_EQ(lastBox(boxes), "Door: Reload Cards to this Door?");
+    EXPECT_EQ(reloads, (std::vector<std::string>{"Front 1"}));
+    EXPECT_STREQ(pointRow("Front")->Text("Modified"), "Y");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"modified Net1@A1", "modified Net1@A1@Front"}));
+
+    // "When" "Next" with no network in use: nothing goes to the queue.
+    writeIni("[Database Prefs]\nWhen=Next\n");
+    openEditor(EditDialog::ModeEdit, "Front");
+    ASSERT_TRUE(pressDoorOk());
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(DoorEditTest, TheChecksRefuseASaveAndKeepTheForm) {
+    addApm("A2", "Net1", {{"Address", "7"}, {"Type", "4420p"}, {"Dual Door", "Y"}});
+    addPointRow("Elsewhere", "Access", 20, "A2", "7");
+    addPointRow("Front", "Input", 105);
+    ui::BoxRecorder boxes;
+    openEditor(EditDialog::ModeNew);
+    struct Case {
+        const char *name, *number, *box;
+    } cases[] = {
+        {"", "1", "Door: A door must have a name."},
+        {"Elsewhere", "1", "Door: This door name is already being used"},
+        {"Front", "1", "Door: This door name is already being used"}, // an input of this APM
+    };
+    for (const Case &c : cases) {
+        type(D::NameId, c.name);
+        pick(D::NumberId, c.number);
+        EXPECT_FALSE(pressDoorOk()) << c.name;
+        EXPECT_EQ(lastBox(boxes), c.box) << c.name;
+    }
+    type(D::NameId, "Main");
+    addPointRow("Contact", "Input", 101);
+    EXPECT_FALSE(pressDoorOk());
+    EXPECT_EQ(lastBox(boxes), "Door: Input and/or Output Points are currently defined for this door.") << "input 1";
+    addPointRow("Strike 2", "Output", 303);
+    pick(D::NumberId, "2");
+    EXPECT_FALSE(pressDoorOk());
+    EXPECT_EQ(lastBox(boxes), "Door: Input and/or Output Points are currently defined for this door.") << "output 3";
+    EXPECT_FALSE(pointRow("Main").has_value());
+}
+
+TEST_F(DoorEditTest, ATakenNumberAndARenameAnsweredNoKeepTheOldState) {
+    openList();
+    saveNewDoor("Front");
+    saveNewDoor("Back", "2");
+    ui::BoxRecorder boxes;
+    openEditor(EditDialog::ModeEdit, "Front");
+    EXPECT_EQ(lines(D::NumberId), (QStringList{"1"})) << "its own number only";
+    list(D::NumberId).AddString("2");
+    pick(D::NumberId, "2");
+    boxes.answers = {ui::AnswerNo}; // the reload question
+    EXPECT_FALSE(pressDoorOk());
+    EXPECT_EQ(lastBox(boxes), "Door: This door number is currently defined.");
+    pick(D::NumberId, "1");
+    for (ui::BoxAnswer first : {ui::AnswerNo, ui::AnswerYes}) {
+        boxes.answers = {first, ui::AnswerNo};
+        type(D::NameId, "Main");
+        EXPECT_FALSE(pressDoorOk());
+        EXPECT_EQ(shown(D::NameId), "Front") << "No to either question puts the old name back";
+    }
+    boxes.answers = {ui::AnswerYes, ui::AnswerYes, ui::AnswerNo};
+    type(D::NameId, "Main");
+    ASSERT_TRUE(pressDoorOk());
+    EXPECT_TRUE(pointRow("Main").has_value());
+    EXPECT_FALSE(pointRow("Front").has_value());
+    EXPECT_EQ(editor().windowTitle(), "Edit Door");
+}
+
+TEST_F(DoorEditTest, EachModelHidesWhatItLacksOnEveryPage) {
+    struct Case {
+        const char *type;
+        bool openSchedule, strikeType;
+    } cases[] = {{"4410", false, false}, {"4420e", true, false}, {"4420p", true, true}, {"4420k", true, true}};
+    openList();
+    for (const Case &c : cases) {
+        pxAPMRecord apm;
+        apm.SetText("Name", "A1");
+        apm.SetText("Network", "Net1");
+        ASSERT_TRUE(pxAPM().Modify(apm, [&](pxRecord &r) {
+            static_cast<pxAPMRecord &>(r).SetText("Type", c.type);
+            return true;
+        }));
+        AccessPointEdit &e = openEditor(EditDialog::ModeNew);
+        for (int tab = 0; tab < 3; ++tab) {
+            e.Tabs()->setCurrentIndex(tab);
+            const bool doorPage = tab == 0;
+            EXPECT_EQ(e.control(D::OpenScheduleId)->isVisible(), doorPage && c.openSchedule) << c.type << " tab " << tab;
+            EXPECT_EQ(e.control(D::StrikeTypeId)->isVisible(), doorPage && c.strikeType) << c.type << " tab " << tab;
+            EXPECT_EQ(e.control(D::RedGreenId)->isVisible(), doorPage && c.strikeType) << c.type << " tab " << tab;
+            EXPECT_EQ(e.control(D::ScriptIds[0])->isVisible(), tab == 2) << c.type << " tab " << tab;
+            EXPECT_TRUE(e.control(D::NameId)->isVisible()) << "the header stays";
+        }
+    }
+}
+
+// The name edit drops the characters names cannot hold, as typed only.
+TEST_F(DoorEditTest, TheNameEditDropsEightCharactersAsTyped) {
+    openEditor(EditDialog::ModeNew);
+    auto *name = editor().control<QLineEdit>(D::NameId);
+    name->clear();
+    name->setFocus();
+    QTest::keyClicks(name, "A@(B)\"[C]\\`D 1");
+    EXPECT_EQ(name->text(), "ABCD 1");
+    name->setText("x@(y)");
+    EXPECT_EQ(name->text(), "x@(y)") << "text the program puts in keeps every character";
+    name->clear();
+    QTest::keyClicks(name, QString(31, 'n'));
+    EXPECT_EQ(name->text().size(), 30) << "the 31st character is refused";
+
+    auto *strike = editor().control<QLineEdit>(D::StrikeTimeId);
+    strike->clear();
+    strike->setFocus();
+    QTest::keyClicks(strike, "1a-23");
+    EXPECT_EQ(strike->text(), "12") << "digits only, two of them";
+}

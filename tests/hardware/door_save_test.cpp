@@ -1,0 +1,286 @@
+// A door's save and delete as units, on table files and on the SQL server: the rows, the new
+// name carried into the rows that name the door by its hash number, the shared Denied Access
+// flag; a table that refuses leaves every table as it was. And the hash numbers of new doors
+// and groups.
+#include "hardware/door_points.h"
+#include "hardware/door_save.h"
+#include "hardware/write_group.h"
+#include "tests/dbshell/shell_fixture.h"
+#include "tests/hardware/read_only_file.h"
+
+#include <filesystem>
+
+using namespace orvessa;
+using shelltest::Engine;
+
+namespace {
+
+class DoorSaveTest : public shelltest::ShellTablesTest {
+protected:
+    void SetUp() override {
+        ShellTablesTest::SetUp();
+        if (IsSkipped())
+            return;
+        pxAPM().Create();
+        pxAPMZone().Create();
+        pxAccessPoint().Create();
+        pxAccessInterval().Create();
+        pxAccessSchedule().Create();
+        pxPointGroup().Create();
+        pxPointGroupType().Create();
+        pxTimeInterval().Create();
+        pxTimeSchedule().Create();
+    }
+
+    static DoorRows door(const std::string &name, int number, const std::string &hash, const std::string &apm = "A1") {
+        DoorRows rows;
+        for (pxRecord *row : std::initializer_list<pxRecord *>{&rows.point, &rows.door})
+            pxSetText(*row, 0, name), pxSetText(*row, 1, "Net1"), pxSetText(*row, 2, apm);
+        rows.point.SetText("Address", std::to_string(number + 19));
+        rows.point.SetText("Type", "Access");
+        rows.point.SetText("Hash Number", hash);
+        rows.point.SetText("Modified", "N");
+        rows.door.SetText("Switch Point", std::to_string(100 + number));
+        rows.door.SetText("Denied Access", "N");
+        return rows;
+    }
+    static void addDoor(const DoorRows &rows) {
+        std::string failed;
+        ASSERT_TRUE(SaveDoorRows(1, rows, rows, failed)) << failed;
+    }
+    static DoorRows renamed(DoorRows rows, const std::string &name) {
+        rows.point.SetText("Name", name);
+        rows.door.SetText("Name", name);
+        return rows;
+    }
+    static void addInterval(const std::string &door, const std::string &hash, const std::string &interval) {
+        pxAccessIntervalRecord row;
+        row.SetText("Door", door);
+        row.SetText("Hash Number", hash);
+        row.SetText("Time Interval", interval);
+        ASSERT_TRUE(pxAccessInterval().Insert(row));
+    }
+    static void addSchedule(const std::string &group, const std::string &door, const std::string &hash) {
+        pxAccessScheduleRecord row;
+        row.SetText("Access Group", group);
+        row.SetText("Door", door);
+        row.SetText("Hash Number", hash);
+        row.SetText("Time Schedule", "<Always>");
+        ASSERT_TRUE(pxAccessSchedule().Insert(row));
+    }
+    static void addMember(const std::string &group, const std::string &point, const std::string &type,
+                          const std::string &hash) {
+        pxPointGroupRecord row;
+        row.SetText("Name", group);
+        row.SetText("Point", point);
+        row.SetText("APM", "A1");
+        row.SetText("Network", "Net1");
+        row.SetText("Type", type);
+        row.SetText("Hash Number", hash);
+        ASSERT_TRUE(pxPointGroup().Insert(row));
+    }
+    static void addGroup(const std::string &name, const std::string &hash) {
+        pxPointGroupTypeRecord row;
+        row.SetText("Name", name);
+        row.SetText("Hash Number", hash);
+        ASSERT_TRUE(pxPointGroupType().Insert(row));
+    }
+
+    // Field texts of every row, "a/b/c", in table order.
+    template <typename Table, typename Row> static std::vector<std::string> rows(std::initializer_list<int> fields) {
+        std::vector<std::string> out;
+        Table table;
+        Row row;
+        for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row)) {
+            std::string text;
+            for (int f : fields)
+                text += (text.empty() ? "" : "/") + std::string(pxText(row, f));
+            out.push_back(text);
+        }
+        table.SelectEnd();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::string> points() { return rows<pxPoint, pxPointRecord>({0, 3, 5}); }
+    static std::vector<std::string> doors() { return rows<pxAccessPoint, pxAccessPointRecord>({0, 7}); }
+    static std::vector<std::string> intervals() { return rows<pxAccessInterval, pxAccessIntervalRecord>({0, 1, 2}); }
+    static std::vector<std::string> schedules() { return rows<pxAccessSchedule, pxAccessScheduleRecord>({0, 1, 2}); }
+    static std::vector<std::string> members() { return rows<pxPointGroup, pxPointGroupRecord>({0, 1, 5}); }
+
+    using Lines = std::vector<std::string>;
+};
+
+TEST_P(DoorSaveTest, HashNumbersStepBy100WithinTheKindsRange) {
+    DatabasePoints hashes;
+    EXPECT_EQ(hashes.NextHashNumber(1, 5), 5);
+    EXPECT_EQ(hashes.NextHashNumber(5, 0), 1) << "empty base, door group";
+    EXPECT_EQ(hashes.NextHashNumber(7, 0), 10001) << "input point group";
+    EXPECT_EQ(hashes.NextHashNumber(6, 0), 20001) << "output point group";
+    EXPECT_EQ(hashes.NextHashNumber(8, 0), 30001) << "floor group";
+    EXPECT_EQ(hashes.NextHashNumber(9, 5), 0) << "kind 9 has no range";
+    EXPECT_EQ(hashes.NextHashNumber(0, 5), 0) << "kind 0 has no range";
+    addPoint("D5", "Net1", "A1", "Access", "5");
+    addGroup("G105", "105");
+    EXPECT_EQ(hashes.NextHashNumber(1, 5), 205) << "5 in point, 105 in ptgptype";
+    EXPECT_EQ(hashes.NextHashNumber(1, -3), 3) << "seed -3 as 3";
+    addPoint("D1", "Net1", "A1", "Access", "1");
+    EXPECT_EQ(hashes.NextHashNumber(1, 0), 101) << "seed 0 as 1, 1 taken";
+    addPoint("D9905", "Net1", "A1", "Access", "9905");
+    EXPECT_EQ(hashes.NextHashNumber(1, 9905), DatabasePoints::kRangeFull) << "never past base + 9999";
+    EXPECT_EQ(hashes.NextHashNumber(1, 12000), DatabasePoints::kRangeFull) << "a seed beyond the range";
+}
+
+TEST_P(DoorSaveTest, ARenameReachesOnlyTheRowsOfTheDoorsHashNumber) {
+    const DoorRows front = door("Front", 1, "5");
+    addDoor(front);
+    addInterval("Front", "5", "I1");
+    addInterval("Front", "77", "I1");
+    addSchedule("Staff", "Front", "5");
+    addSchedule("Staff", "Front", "77");
+    addMember("Doors", "Front", "Access", "5");
+    addMember("Lobby", "Front", "Access", "77");
+    std::string failed;
+    ASSERT_TRUE(SaveDoorRows(2, front, renamed(front, "Main"), failed)) << failed;
+    EXPECT_EQ(points(), (Lines{"Main/20/5"}));
+    EXPECT_EQ(doors(), (Lines{"Main/N"}));
+    EXPECT_EQ(intervals(), (Lines{"Front/77/I1", "Main/5/I1"}));
+    EXPECT_EQ(schedules(), (Lines{"Staff/Front/77", "Staff/Main/5"}));
+    EXPECT_EQ(members(), (Lines{"Doors/Main/5", "Lobby/Front/77"}));
+}
+
+TEST_P(DoorSaveTest, DeniedAccessIsSharedWithTheOtherDoorOfTheApm) {
+    const DoorRows front = door("Front", 1, "5"), back = door("Back", 2, "6"), elsewhere = door("Far", 2, "7", "A2");
+    addDoor(front);
+    addDoor(back);
+    addDoor(elsewhere);
+    DoorRows denied = front;
+    denied.door.SetText("Denied Access", "Y");
+    std::string failed;
+    ASSERT_TRUE(SaveDoorRows(2, front, denied, failed)) << failed;
+    EXPECT_EQ(doors(), (Lines{"Back/Y", "Far/N", "Front/Y"}));
+}
+
+// A door row left under the new name: the door row cannot be written, and the point row, the
+// rename and the other door's flag are taken back with it.
+TEST_P(DoorSaveTest, ARefusedDoorRowLeavesEveryTableAsItWas) {
+    const DoorRows front = door("Front", 1, "5"), back = door("Back", 2, "6");
+    addDoor(front);
+    addDoor(back);
+    addInterval("Front", "5", "I1");
+    addSchedule("Staff", "Front", "5");
+    pxAccessPointRecord stale = door("Main", 1, "").door;
+    ASSERT_TRUE(pxAccessPoint().Insert(stale));
+    const Lines pointsBefore = points(), doorsBefore = doors();
+    DoorRows main = renamed(front, "Main");
+    main.door.SetText("Denied Access", "Y");
+    std::string failed;
+    EXPECT_FALSE(SaveDoorRows(2, front, main, failed));
+    EXPECT_EQ(failed, "accesspt");
+    EXPECT_EQ(points(), pointsBefore);
+    EXPECT_EQ(doors(), doorsBefore);
+    EXPECT_EQ(intervals(), (Lines{"Front/5/I1"}));
+    EXPECT_EQ(schedules(), (Lines{"Staff/Front/5"}));
+
+    EXPECT_FALSE(SaveDoorRows(1, main, main, failed)) << "a new door likewise";
+    EXPECT_EQ(points(), pointsBefore) << "no point row without its door row";
+}
+
+TEST_P(DoorSaveTest, AReadOnlyDoorTableLeavesBothTablesUnchanged) {
+    if (GetParam() == Engine::sql)
+        GTEST_SKIP() << "a table file's permission; the SQL server's refusal is the case above";
+    const DoorRows front = door("Front", 1, "5");
+    addDoor(front);
+    const Lines pointsBefore = points(), doorsBefore = doors();
+    const std::filesystem::path file = pxAccessPoint().FullPath();
+    DoorRows changed = front;
+    changed.point.SetText("Modified", "Y");
+    changed.door.SetText("Denied Access", "Y");
+    std::string failed;
+    {
+        test::ReadOnlyFile locked(file);
+        if (!locked.refusesWrites())
+            GTEST_SKIP() << "this file system keeps no immutable flag";
+        EXPECT_FALSE(SaveDoorRows(2, front, changed, failed));
+        EXPECT_FALSE(SaveDoorRows(1, door("New", 2, "6"), door("New", 2, "6"), failed));
+    }
+    EXPECT_EQ(failed, "accesspt");
+    EXPECT_EQ(points(), pointsBefore);
+    EXPECT_EQ(doors(), doorsBefore);
+}
+
+TEST_P(DoorSaveTest, ADoorInAccessGroupsIsNotDeleted) {
+    addDoor(door("Front", 1, "5"));
+    addSchedule("Staff", "Front", "5");
+    std::string failed;
+    EXPECT_EQ(DeleteDoor("Net1", "A1", "Front", failed), DoorDeleteResult::inAccessGroups);
+    EXPECT_EQ(points().size(), 1u);
+    EXPECT_EQ(doors().size(), 1u);
+    EXPECT_EQ(DeleteDoor("Net1", "A1", "Gone", failed), DoorDeleteResult::missing);
+}
+
+// Input and output members have no hash number: a door without one takes only its own rows.
+TEST_P(DoorSaveTest, ADeleteTakesTheDoorsRowsAndItsOwnGroupRows) {
+    addDoor(door("Front", 1, "5"));
+    addDoor(door("Back", 2, ""));
+    addMember("Doors", "Front", "Access", "5");
+    addMember("Doors", "Back", "Access", "");
+    addMember("Inputs", "Contact", "Input", "");
+    addMember("Doors", "Other", "Access", "6");
+    std::string failed;
+    EXPECT_EQ(DeleteDoor("Net1", "A1", "Front", failed), DoorDeleteResult::deleted);
+    EXPECT_EQ(points(), (Lines{"Back/21/"}));
+    EXPECT_EQ(doors(), (Lines{"Back/N"}));
+    EXPECT_EQ(members(), (Lines{"Doors/Back/", "Doors/Other/6", "Inputs/Contact/"}));
+    EXPECT_EQ(DeleteDoor("Net1", "A1", "Back", failed), DoorDeleteResult::deleted);
+    EXPECT_EQ(members(), (Lines{"Doors/Other/6", "Inputs/Contact/"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DoorSaveTest, ::testing::Values(Engine::tables, Engine::sql), shelltest::engineName);
+
+// The door rules of an APM, without tables.
+TEST(DoorPoints, NumbersFixThePointsOfADoor) {
+    struct Case {
+        const char *name;
+        int door, doorCount, strike, contact, exit;
+    } cases[] = {{"door 1 of a one-door APM", 1, 1, 1, 1, 8},
+                 {"door 1 of a two-door APM", 1, 2, 1, 1, 7},
+                 {"door 2", 2, 2, 3, 2, 8},
+                 {"no door 3", 3, 2, 0, 0, 0}};
+    for (const Case &c : cases) {
+        const DoorPointNumbers p = DoorPointsFor(c.door, c.doorCount);
+        EXPECT_EQ(std::tie(p.strike, p.contact, p.exit), std::tie(c.strike, c.contact, c.exit)) << c.name;
+    }
+    EXPECT_EQ(ReaderAddressText("5", 1), "5");
+    EXPECT_EQ(ReaderAddressText("5", 2), "6");
+    EXPECT_EQ(DoorNumberOfAddress("20"), 1);
+    EXPECT_EQ(DoorNumberOfAddress("21"), 2);
+    EXPECT_EQ(DoorNumberOfAddress("7"), 7);
+}
+
+TEST(DoorPoints, PointsOfTheApmTakeItsDoors) {
+    ApmDoorFacts dual{true, "4420p", "5", 2, true}, single{true, "4420p", "5", 1, true};
+    ApmDoorFacts dualNoExit = dual;
+    dualNoExit.egress = false;
+    struct Case {
+        const char *name;
+        std::vector<int> addresses;
+        const ApmDoorFacts &apm;
+        std::vector<int> free;
+    } cases[] = {
+        {"no points, two doors", {}, dual, {2, 1}},
+        {"reader 20", {20}, dual, {2}},
+        {"input 1", {101}, dual, {2}},
+        {"output 1", {301}, dual, {2}},
+        {"exit 7 with egress", {107}, dual, {2}},
+        {"exit 7 without egress", {107}, dualNoExit, {2, 1}},
+        {"exit 8 on a two-door APM", {108}, dual, {1}},
+        {"exit 8 on a one-door APM", {108}, single, {}},
+        {"reader 21, input 2, output 3", {21, 102, 303}, dual, {1}},
+        {"input 101 on a one-door APM", {101}, single, {}},
+        {"both readers", {20, 21}, dual, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FreeDoorNumbers(DoorsTakenBy(c.addresses, c.apm), c.apm.doorCount), c.free) << c.name;
+}
+
+} // namespace
