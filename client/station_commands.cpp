@@ -3,9 +3,12 @@
 
 #include "client/client_ids.h"
 #include "client/client_menus.h"
+#include "client/command_door_dialog.h"
+#include "client/command_point_dialogs.h"
 #include "client/report_link.h"
 #include "client/zandrel_frame.h"
 #include "common/names.h"
+#include "custlib/command_guard.h"
 #include "custlib/program_window.h"
 #include "platform/autologoff/autologoff.h"
 #include "platform/ini/ini.h"
@@ -137,9 +140,20 @@ void ZandrelWindow::CmSwitchProgram(int command) {
     StartProgram(windowClass, executable, programTitle, 0, ShowNormal, false, nullptr);
 }
 
-// The command dialogs (doors, points, groups, preview, modules, connections), the event
-// actions and the archiving dialog come with their own parts.
-void ZandrelWindow::OpenCommandDialog(int) {}
+// The door and point dialogs open modeless, one command dialog at a time; the group, preview,
+// module and connection dialogs, the event actions and the archiving dialog come with their
+// own parts.
+void ZandrelWindow::OpenCommandDialog(int command) {
+    CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
+    CommandDialogMaker make;
+    switch (command) {
+    case CmDoorId: make = [link](QWidget *parent) { return new CommandAccessPointDialog(parent, link); }; break;
+    case CmInputPointsId: make = [link](QWidget *parent) { return new CommandInputPointDialog(parent, link); }; break;
+    case CmOutputPointsId: make = [link](QWidget *parent) { return new CommandOutputPointDialog(parent, link); }; break;
+    default: return;
+    }
+    orvessa::OpenCommandDialog(this, make);
+}
 void ZandrelWindow::RunEventAction(int) {}
 void ZandrelWindow::OpenArchiveDialog(bool) {}
 

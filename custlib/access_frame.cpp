@@ -177,4 +177,11 @@ void TAccessFrame::HelpOnMenu() {
         ui::showHelp({HelpFile, ui::HelpCommand::Context, menuHelpId_, {}});
 }
 
+void SetDialogHelpProperty(QWidget *dialog, const char *property, std::uint32_t context) {
+    ui::setWindowProperty(dialog, property, context);
+    for (QWidget *w : dialog->findChildren<QWidget *>())
+        if (!w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+            ui::setWindowProperty(w, property, context);
+}
+
 } // namespace orvessa

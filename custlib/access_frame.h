@@ -74,4 +74,9 @@ constexpr int HookCodeDialog = 0;
 constexpr int HookCodeMenu = 2;
 void DialogHook(int code, QWidget *target);
 
+// Gives a dialog a help context under the named property (0 removes it): the dialog and every
+// container inside it carry it, since F1 looks at the control and its parent only and a
+// control of a laid-out dialog sits in a section or row.
+void SetDialogHelpProperty(QWidget *dialog, const char *property, std::uint32_t context);
+
 } // namespace orvessa

@@ -161,12 +161,7 @@ void CommonPrefsDialog::closeWindow(int code) {
 
 // F1 looks for the property on the control and on its parent; our controls sit in panels
 // and sections, so those carry it as well as the dialog.
-void CommonPrefsDialog::SetHelpProperty(std::uint32_t context) {
-    ui::setWindowProperty(this, HelpProperty, context);
-    for (QWidget *w : findChildren<QWidget *>())
-        if (!w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
-            ui::setWindowProperty(w, HelpProperty, context);
-}
+void CommonPrefsDialog::SetHelpProperty(std::uint32_t context) { SetDialogHelpProperty(this, HelpProperty, context); }
 
 bool CommonPrefsDialog::Checked(int id) const {
     auto *b = control<QAbstractButton>(id);
