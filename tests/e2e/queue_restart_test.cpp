@@ -158,7 +158,7 @@ TEST_F(QueueAcrossRuns, ARowQueuedByOneRunRunsInTheNextOnceItsNetworkIsUp) {
     Program server(ZEMTRA_PROGRAM, {"--headless"});
     ASSERT_TRUE(waitFor([] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
     ASSERT_TRUE(waitFor([] { return queueRows().empty(); }, kNetworkUpMs)) << server.log();
-    ASSERT_TRUE(waitFor([&] { return events.count("Plant@Elsewhere") > 0; }, kStartMs)) << server.log();
+    ASSERT_TRUE(waitFor([&] { return events.count("Plant@Elsewhere") > 0; }, kNetworkUpMs)) << server.log();
     QTest::qWait(500);
     EXPECT_EQ(events.count("Plant@Elsewhere"), 1u) << "it ran, once";
     EXPECT_EQ(server.log().find("dropped after"), std::string::npos) << server.log();
@@ -204,7 +204,7 @@ TEST_F(QueueAcrossRuns, KilledInTheMiddleOfAQueueCheckItLosesNoRowItHadNotRun) {
     // The next run takes up what is left; every row has run at least once then.
     Program server(ZEMTRA_PROGRAM, {"--headless"});
     ASSERT_TRUE(waitFor([] { return queueRows().empty(); }, 2 * kNetworkUpMs)) << server.log();
-    EXPECT_TRUE(waitFor([&] { return events.cameAll(targets); }, kStartMs))
+    EXPECT_TRUE(waitFor([&] { return events.cameAll(targets); }, kNetworkUpMs))
         << events.cameOf(targets) << " of " << kRows << " rows were seen to run";
     EXPECT_EQ(server.log().find("dropped after"), std::string::npos) << server.log();
     EXPECT_EQ(server.stop(), 0) << server.log();
