@@ -6,6 +6,7 @@
 #include "hardware/apm_dialog.h"
 #include "hardware/apm_resources.h"
 #include "hardware/apm_tables.h"
+#include "hardware/editor_controls.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
@@ -44,26 +45,11 @@ int EditOldAPM::CreateControls() {
 
 // ---- helpers ----
 
-std::string EditOldAPM::Text(int id) const {
-    QWidget *w = control(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text().toStdString();
-    if (auto *box = qobject_cast<ui::ComboBox *>(w))
-        return box->GetSelString().toStdString();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text().toStdString();
-    return {};
-}
+std::string EditOldAPM::Text(int id) const { return ControlText(*this, id); }
 
-bool EditOldAPM::Checked(int id) const {
-    const auto *box = control<QCheckBox>(id);
-    return box && box->isChecked();
-}
+bool EditOldAPM::Checked(int id) const { return ControlChecked(*this, id); }
 
-void EditOldAPM::Check(int id, bool on) {
-    if (auto *box = control<QCheckBox>(id))
-        box->setChecked(on);
-}
+void EditOldAPM::Check(int id, bool on) { CheckControl(*this, id, on); }
 
 void EditOldAPM::Hide(int id) {
     if (QWidget *w = control(id)) {

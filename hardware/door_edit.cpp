@@ -7,6 +7,7 @@
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/door_resources.h"
+#include "hardware/editor_controls.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "common/nstring.h"
@@ -144,26 +145,11 @@ void AccessPointEdit::ShowPage() { tabs_->ShowPage(tabs_->currentIndex()); }
 
 // ---- helpers ----
 
-std::string AccessPointEdit::Text(int id) const {
-    QWidget *w = control(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text().toStdString();
-    if (auto *box = qobject_cast<ui::ComboBox *>(w))
-        return box->GetSelString().toStdString();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text().toStdString();
-    return {};
-}
+std::string AccessPointEdit::Text(int id) const { return ControlText(*this, id); }
 
-bool AccessPointEdit::Checked(int id) const {
-    const auto *box = control<QCheckBox>(id);
-    return box && box->isChecked();
-}
+bool AccessPointEdit::Checked(int id) const { return ControlChecked(*this, id); }
 
-void AccessPointEdit::Check(int id, bool on) {
-    if (auto *box = control<QCheckBox>(id))
-        box->setChecked(on);
-}
+void AccessPointEdit::Check(int id, bool on) { CheckControl(*this, id, on); }
 
 ui::ComboBox *AccessPointEdit::List(int id) const { return control<ui::ComboBox>(id); }
 
