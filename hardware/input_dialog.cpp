@@ -74,23 +74,34 @@ int InputPointDialog::SetupList() {
 
 // ---- the list ----
 
-std::string InputPointDialog::LineOf(const pxPointRecord &point) {
-    const std::string number = std::strcmp(point.Text("Address"), InputPointEdit::TamperAddress) == 0
-                                   ? std::string("T")
-                                   : std::to_string(std::atoi(point.Text("Address")) - kInputBase);
-    return std::string(point.Text("Network")) + "\t" + point.Text("APM") + "\t" + point.Text("Name") + "\t" + number;
+namespace {
+
+std::string numberText(const char *address) {
+    return std::strcmp(address, InputPointEdit::TamperAddress) == 0 ? std::string("T")
+                                                                     : std::to_string(std::atoi(address) - kInputBase);
 }
 
+} // namespace
+
+std::string InputPointDialog::LineOf(const pxPointRecord &point) {
+    return std::string(point.Text("Network")) + "\t" + point.Text("APM") + "\t" + point.Text("Name") + "\t" +
+           numberText(point.Text("Address"));
+}
+
+// The names and addresses alone, read in one pass.
 void InputPointDialog::FillList() {
     list_->ClearList();
     if (apmList_->GetCount() > 0) {
         using P = pxPointRecord;
-        const pxConditions where{{P::Index("APM"), Apm()}, {P::Index("Network"), Network()}, {P::Index("Type"), "Input"}};
+        const std::string network = Network(), apm = Apm();
+        const QString prefix = QString::fromStdString(network + "\t" + apm + "\t");
         QStringList lines;
-        P row;
-        for (bool found = tables_.points.SelectWhere(row, where); found; found = tables_.points.SelectNext(row, where))
-            lines << QString::fromStdString(LineOf(row));
-        tables_.points.SelectEnd();
+        tables_.points.GetFieldRowsWhere(
+            {P::Index("Name"), P::Index("Address")},
+            {{P::Index("APM"), apm}, {P::Index("Network"), network}, {P::Index("Type"), "Input"}},
+            [&](const std::vector<std::string> &row) {
+                lines << prefix + QString::fromStdString(row[0] + "\t" + numberText(row[1].c_str()));
+            });
         list_->AddStrings(lines);
     }
     list_->SetSelIndex(0);
@@ -107,14 +118,20 @@ int InputPointDialog::Capacity() const {
     const std::string network = Network(), apm = Apm();
     if (network.empty() || apm.empty())
         return 1;
-    const ApmInputFacts facts = ReadApmInputFacts(network, apm);
+    return Capacity(ReadApmInputFacts(network, apm));
+}
+
+int InputPointDialog::Capacity(const ApmInputFacts &facts) const {
+    const std::string network = Network(), apm = Apm();
+    if (network.empty() || apm.empty())
+        return 1;
     using D = pxAccessPointRecord;
     StringList doors;
     tables_.doors.GetFieldValuesWhere(doors, 0, {{D::Index("Network"), network}, {D::Index("APM"), apm}});
-    using P = pxPointRecord;
-    P tamper;
-    const bool hasTamper = tables_.points.FindWhere(
-        tamper, {{P::Index("Network"), network}, {P::Index("APM"), apm}, {P::Index("Address"), InputPointEdit::TamperAddress}});
+    // The tamper input is an input point: when the APM has one, the list shows it.
+    bool hasTamper = false;
+    for (int row = 0; row < list_->GetCount() && !hasTamper; ++row)
+        hasTamper = list_->GetItemText(row, NumberColumn) == QLatin1String("T");
     return InputCapacity(facts, doors.GetItemsInContainer(), hasTamper);
 }
 
@@ -122,11 +139,10 @@ int InputPointDialog::EnableButtons() {
     const int count = list_->GetCount();
     hasRight_ = OperatorHasRight();
     rowCount_ = count;
-    newButton_->setEnabled(count < Capacity() && hasRight_);
+    const ApmInputFacts facts = ReadApmInputFacts(Network(), Apm());
+    newButton_->setEnabled(count < Capacity(facts) && hasRight_ && !facts.elevator);
     editButton_->setEnabled(count > 0);
     deleteButton_->setEnabled(count > 0 && hasRight_);
-    if (ReadApmInputFacts(Network(), Apm()).elevator)
-        newButton_->setEnabled(false);
     return count;
 }
 

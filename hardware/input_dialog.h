@@ -5,6 +5,7 @@
 // has a free input, never on an elevator APM.
 #include "hardware/apm_point_list.h"
 #include "hardware/input_edit.h"
+#include "hardware/input_numbers.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ class InputPointDialog : public ApmPointList {
 public:
     static constexpr std::uint32_t Right = 2048;
     static constexpr unsigned HelpContext = 6;
-    static constexpr int NameColumn = 2;
+    static constexpr int NameColumn = 2, NumberColumn = 3;
 
     InputPointDialog(QWidget *parent, InputTables &tables);
     ~InputPointDialog() override;
@@ -31,8 +32,9 @@ public:
     void CmDelete() override;
     int EnableButtons() override;
 
-    // How many input points the list may hold for the APM chosen.
+    // How many input points the list may hold for the APM chosen (the list filled).
     int Capacity() const;
+    int Capacity(const ApmInputFacts &facts) const;
     // The line of a point: network, APM, name and number ("T" for the tamper input).
     static std::string LineOf(const pxPointRecord &point);
 

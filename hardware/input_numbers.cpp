@@ -33,19 +33,24 @@ ApmInputFacts ReadApmInputFacts(const std::string &network, const std::string &a
     facts.found = true;
     facts.type = row.Text("Type");
     facts.dualDoor = std::strcmp(row.Text("Dual Door"), "Y") == 0;
-    facts.egress = ModelHasEgress(row);
+    // The models with input modules: their row read once for the modules and the egress.
     if (facts.type == "4420p") {
         pxAPM4420pRecord model;
         facts.modelFound = readModel<pxAPM4420p>(row, model);
-        if (facts.modelFound)
+        if (facts.modelFound) {
             facts.highest = highestOf(std::atoi(model.Text("Input Modules")));
+            facts.egress = std::strcmp(model.Text("Egress"), "Y") == 0;
+        }
     } else if (facts.type == "4420k") {
         pxAPM4420kRecord model;
         facts.modelFound = readModel<pxAPM4420k>(row, model);
         if (facts.modelFound) {
             facts.highest = highestOf(std::atoi(model.Text("Input Modules")));
+            facts.egress = std::strcmp(model.Text("Egress"), "Y") == 0;
             facts.elevator = std::atoi(model.Text("Floors")) != 0;
         }
+    } else {
+        facts.egress = ModelHasEgress(row);
     }
     return facts;
 }

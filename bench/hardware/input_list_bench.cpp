@@ -1,8 +1,9 @@
 // The Input Points command's list switched from APM to APM over 100,000 point rows of 600
 // APMs (two doors, 99 inputs and 66 outputs each): each switch fills the list with the APM's
-// inputs and works out its capacity (the APM and model rows, its doors, its tamper input);
-// against the same selects as plain SQLite queries on the same table files, the lines built as
-// texts.
+// inputs and works out its capacity (the APM and model rows, its doors, its tamper input among
+// the inputs); against the same selects as plain SQLite queries with the same conditions (texts
+// compared without trailing blanks, rows in key order) on the same table files, the lines built
+// as texts.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
@@ -117,16 +118,15 @@ struct Queries {
         for (const auto &[table, path] : {std::pair{"apm", pxAPM().FullPath()}, std::pair{"apm4420p", pxAPM4420p().FullPath()},
                                           std::pair{"accesspt", pxAccessPoint().FullPath()}})
             sqlite3_exec(db, ("ATTACH '" + path + "' AS " + table).c_str(), nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db, "SELECT c2, c3, c1, c4 FROM main.rows WHERE c3 = ?1 AND c2 = ?2 AND c5 = 'Input'", -1,
+        sqlite3_prepare_v2(db, "SELECT c2, c3, c1, c4 FROM main.rows WHERE c3 = ?1 COLLATE RTRIM AND c2 = ?2 COLLATE RTRIM AND "
+                           "c5 = 'Input' COLLATE RTRIM ORDER BY c1, c2, c3", -1,
                            &inputs, nullptr);
         sqlite3_prepare_v2(db, "SELECT c4, c5 FROM apm.rows WHERE c1 = ?1 AND c2 = ?2", -1, &apm, nullptr);
         sqlite3_prepare_v2(db, "SELECT c3, c15 FROM apm4420p.rows WHERE c1 = ?1 AND c2 = ?2", -1, &model, nullptr);
-        sqlite3_prepare_v2(db, "SELECT c1 FROM accesspt.rows WHERE c2 = ?2 AND c3 = ?1", -1, &doors, nullptr);
-        sqlite3_prepare_v2(db, "SELECT 1 FROM main.rows WHERE c2 = ?2 AND c3 = ?1 AND c4 = '9' LIMIT 1", -1, &tamper,
-                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT c1 FROM accesspt.rows WHERE c2 = ?2 COLLATE RTRIM AND c3 = ?1 COLLATE RTRIM", -1, &doors, nullptr);
     }
     ~Queries() {
-        for (sqlite3_stmt *s : {inputs, apm, model, doors, tamper})
+        for (sqlite3_stmt *s : {inputs, apm, model, doors})
             sqlite3_finalize(s);
         sqlite3_close(db);
     }
@@ -140,7 +140,7 @@ struct Queries {
         return s;
     }
     sqlite3 *db = nullptr;
-    sqlite3_stmt *inputs = nullptr, *apm = nullptr, *model = nullptr, *doors = nullptr, *tamper = nullptr;
+    sqlite3_stmt *inputs = nullptr, *apm = nullptr, *model = nullptr, *doors = nullptr;
 };
 
 void InputListSwitch_baseline(benchmark::State &state) {
@@ -151,9 +151,14 @@ void InputListSwitch_baseline(benchmark::State &state) {
         const int n = next++ % kApmsPerNetwork;
         const std::string apm = apmName(n), network = networkOf(n);
         QStringList lines;
-        for (sqlite3_stmt *s = q.bound(q.inputs, apm, network); sqlite3_step(s) == SQLITE_ROW;)
+        bool tamper = false;
+        for (sqlite3_stmt *s = q.bound(q.inputs, apm, network); sqlite3_step(s) == SQLITE_ROW;) {
+            const bool isTamper = std::string(Queries::text(s, 3)) == "9";
+            tamper = tamper || isTamper;
             lines << QString::fromUtf8(Queries::text(s, 0)) + '\t' + QString::fromUtf8(Queries::text(s, 1)) + '\t' +
-                         QString::fromUtf8(Queries::text(s, 2)) + '\t' + QString::number(std::atoi(Queries::text(s, 3)) - 100);
+                         QString::fromUtf8(Queries::text(s, 2)) + '\t' +
+                         (isTamper ? QStringLiteral("T") : QString::number(std::atoi(Queries::text(s, 3)) - 100));
+        }
         int capacity = 1;
         if (sqlite3_step(q.bound(q.apm, apm, network)) == SQLITE_ROW) {
             sqlite3_stmt *m = q.bound(q.model, apm, network);
@@ -164,7 +169,7 @@ void InputListSwitch_baseline(benchmark::State &state) {
             for (sqlite3_stmt *d = q.bound(q.doors, apm, network); sqlite3_step(d) == SQLITE_ROW;)
                 ++doors;
             capacity -= doors * (egress ? 2 : 1);
-            capacity += sqlite3_step(q.bound(q.tamper, apm, network)) == SQLITE_ROW ? 1 : 0;
+            capacity += tamper ? 1 : 0;
         }
         if (lines.size() != kInputs || capacity != 8 + 8 * 11 - 4)
             state.SkipWithError("the queries do not find the APM's inputs");
