@@ -1,6 +1,7 @@
 #include "hardware/input_resources.h"
 
 #include "dbshell/config_resources.h"
+#include "hardware/member_lists.h"
 #include "platform/ui/dialog.h"
 
 #include <mutex>
@@ -58,21 +59,16 @@ ui::DialogResource inputEditor() {
 }
 
 ui::DialogResource interlockEditor() {
-    return {kInterlockDialog,
-            "Output Point Interlocking",
-            {
-                {IdNone, ControlKind::Icon, "LogoIcon"},
-                {120, ControlKind::Text, "Point &Name", ui::StyleNone, 120, 320},
-                {127, ControlKind::Text, "Points Interlocked:"},
-                {128, ControlKind::Placeholder, "", ui::StyleNone, 0, 330, 110},
-                {121, ControlKind::Text, "Points Avai&lable:"},
-                {110, ControlKind::PushButton, "<< &Add", ui::StyleBeside},
-                {111, ControlKind::PushButton, "&Remove >>", ui::StyleBeside},
-                {122, ControlKind::Placeholder, "", ui::StyleNone, 0, 330, 110},
-                {ui::IdOk, ControlKind::DefaultButton, "&OK"},
-                {ui::IdCancel, ControlKind::PushButton, "&Cancel"},
-                {9, ControlKind::PushButton, "&Help"},
-            }};
+    std::vector<ui::ControlSpec> c = {
+        {IdNone, ControlKind::Icon, "LogoIcon"},
+        {120, ControlKind::Text, "Point &Name", ui::StyleNone, 120, 520},
+    };
+    const std::vector<ui::ControlSpec> lists = PointMemberLists::ResourceControls("Points Interlocked:", "Points Avai&lable:");
+    c.insert(c.end(), lists.begin(), lists.end());
+    c.push_back({ui::IdOk, ControlKind::DefaultButton, "&OK"});
+    c.push_back({ui::IdCancel, ControlKind::PushButton, "&Cancel"});
+    c.push_back({9, ControlKind::PushButton, "&Help"});
+    return {kInterlockDialog, "Output Point Interlocking", c};
 }
 
 } // namespace

@@ -8,26 +8,20 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/edit_dialog.h"
 #include "dbshell/long_name.h"
+#include "hardware/member_lists.h"
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace orvessa {
 
-class GroupEdit;
-class TListBoxWind;
-
-class PointInterlockEdit : public EditDialog {
+class PointInterlockEdit : public EditDialog, public PointMemberLists {
     Q_OBJECT
 public:
     static constexpr int ResourceId = 1801;
-    static constexpr int PointTextId = 120, MembersCaptionId = 127, MembersId = 128, AvailableCaptionId = 121,
-                         AvailableId = 122, AddId = 110, RemoveId = 111;
+    static constexpr int PointTextId = 120;
     static constexpr int MaxInputsPerOutput = 4;
-    // The notification code of a double click on an arrow: it moves nothing.
-    static constexpr int DoubleClickCode = 5;
 
     // text: not read; path: the point's network, APM and name joined by "@"; kind 1 an input,
     // 2 an output; mode: the opening editor's.
@@ -41,8 +35,8 @@ public:
     int WriteRecord(int mode) override;
 
     void FillLists();
-    void FillAvailable();
-    void FillMembers();
+    void FillAvailable(int mode) override;
+    void FillMembers(int mode) override;
     void CmAdd(int code);
     void CmRemove(int code);
     void EnableArrows();
@@ -53,8 +47,6 @@ public:
     int Kind() const { return kind_; }
     // The output paths (network "@" APM "@" name) of the pairs written by OK.
     const std::vector<std::string> &ChangedOutputs() const { return changedOutputs_; }
-    // A point as the lists show it: network " @ " APM " @ " name.
-    static std::string MemberText(const std::string &network, const std::string &apm, const std::string &name);
 
 private:
     const char *ThisType() const { return kind_ == 1 ? "Input" : "Output"; }
@@ -66,10 +58,6 @@ private:
     TLongName point_;
     std::unique_ptr<pxPointInterlock> interlocks_;
     std::unique_ptr<pxPoint> points_;
-    std::unique_ptr<GroupEdit> group_;
-    TListBoxWind *memberList_ = nullptr;
-    TListBoxWind *availableList_ = nullptr;
-    std::set<std::string> available_, loaded_;
     std::vector<std::string> changedOutputs_;
 };
 

@@ -68,11 +68,11 @@ TEST_F(InterlockEditTest, AnInputsEditorOffersOnlyTheOutputsThatMayTakeIt) {
     EXPECT_EQ(text(E::PointTextId), "Input Name : Net1@A1@Hall");
     EXPECT_EQ(text(E::MembersCaptionId), "Outputs Interlocked");
     EXPECT_EQ(text(E::AvailableCaptionId), "Outputs Available");
-    EXPECT_EQ(shown(E::MembersId), (QStringList{"Net1 @ A1 @ Out7"}));
-    EXPECT_EQ(shown(E::AvailableId), (QStringList{"Net1 @ A1 @ Out5"}))
+    EXPECT_EQ(shown(E::MembersListId), (QStringList{"Net1 @ A1 @ Out7"}));
+    EXPECT_EQ(shown(E::AvailableListId), (QStringList{"Net1 @ A1 @ Out5"}))
         << "not outputs 1-4, not one with four inputs, not another APM's, not one already tied";
-    EXPECT_TRUE(on(E::AddId));
-    EXPECT_TRUE(on(E::RemoveId));
+    EXPECT_TRUE(on(E::AddButtonId));
+    EXPECT_TRUE(on(E::RemoveButtonId));
 }
 
 TEST_F(InterlockEditTest, AnOutputsEditorTakesAtMostFourInputsAndNeverTheTamperInput) {
@@ -85,14 +85,14 @@ TEST_F(InterlockEditTest, AnOutputsEditorTakesAtMostFourInputsAndNeverTheTamperI
     E &e = openInterlocks(2, "Siren");
     EXPECT_EQ(e.windowTitle(), "Edit Output Interlock");
     EXPECT_EQ(text(E::MembersCaptionId), "Inputs Interlocked");
-    EXPECT_EQ(shown(E::AvailableId), (QStringList{"Net1 @ A1 @ In6", "Net1 @ A1 @ In9"}));
-    EXPECT_TRUE(on(E::AddId)) << "three inputs";
-    select(E::AvailableId, "Net1 @ A1 @ In6");
+    EXPECT_EQ(shown(E::AvailableListId), (QStringList{"Net1 @ A1 @ In6", "Net1 @ A1 @ In9"}));
+    EXPECT_TRUE(on(E::AddButtonId)) << "three inputs";
+    select(E::AvailableListId, "Net1 @ A1 @ In6");
     e.CmAdd(0);
-    EXPECT_EQ(shown(E::MembersId).size(), 4);
-    EXPECT_FALSE(on(E::AddId)) << "four inputs";
-    e.CmRemove(E::DoubleClickCode);
-    EXPECT_EQ(shown(E::MembersId).size(), 4) << "a double click moves nothing";
+    EXPECT_EQ(shown(E::MembersListId).size(), 4);
+    EXPECT_FALSE(on(E::AddButtonId)) << "four inputs";
+    e.CmRemove(E::DoubleClicked);
+    EXPECT_EQ(shown(E::MembersListId).size(), 4) << "a double click moves nothing";
     ASSERT_TRUE(pressOk());
     EXPECT_EQ(interlocks(), (Lines{"Siren/In3", "Siren/In4", "Siren/In5", "Siren/In6"}));
     pxPointInterlockRecord row;
@@ -111,16 +111,16 @@ TEST_F(InterlockEditTest, OkWritesTheMovesAndMarksEachChangedPairsOutput) {
     addInterlock("Out6", "Hall");
     addInterlock("Out8", "Hall");
     E &e = openInterlocks(1, "Hall");
-    select(E::AvailableId, "Net1 @ A1 @ Out7");
-    e.CmAdd(E::DoubleClickCode);
-    EXPECT_EQ(shown(E::MembersId).size(), 2) << "a double click moves nothing";
+    select(E::AvailableListId, "Net1 @ A1 @ Out7");
+    e.CmAdd(E::DoubleClicked);
+    EXPECT_EQ(shown(E::MembersListId).size(), 2) << "a double click moves nothing";
     e.CmAdd(0);
-    select(E::MembersId, "Net1 @ A1 @ Out6");
+    select(E::MembersListId, "Net1 @ A1 @ Out6");
     e.CmRemove(0);
     // Moved in and back out: nothing to write for it.
-    select(E::AvailableId, "Net1 @ A1 @ Out5");
+    select(E::AvailableListId, "Net1 @ A1 @ Out5");
     e.CmAdd(0);
-    select(E::MembersId, "Net1 @ A1 @ Out5");
+    select(E::MembersListId, "Net1 @ A1 @ Out5");
     e.CmRemove(0);
     ASSERT_TRUE(pressOk());
     EXPECT_EQ(interlocks(), (Lines{"Out7/Hall", "Out8/Hall"}));
@@ -151,8 +151,8 @@ TEST_F(InterlockEditTest, AnEmptyListAsksFirstAndViewModeWritesNothing) {
 
     addInterlock("Out5", "Hall");
     E &view = openInterlocks(1, "Hall", EditDialog::ModeView);
-    EXPECT_FALSE(on(E::AddId));
-    EXPECT_FALSE(on(E::RemoveId));
+    EXPECT_FALSE(on(E::AddButtonId));
+    EXPECT_FALSE(on(E::RemoveButtonId));
     view.CmRemove(0);
     EXPECT_TRUE(pressOk());
     EXPECT_EQ(interlocks(), (Lines{"Out5/Hall"}));
@@ -167,7 +167,7 @@ TEST_F(InterlockEditTest, TheInterlockButtonSavesANewPointFirstAndCloseTellsTheS
     pickNumber(3);
     ui::queueDialogDriver([](ui::Dialog &d) {
         auto &interlocks = static_cast<E &>(d);
-        interlocks.control<TListBoxWind>(E::AvailableId)->SetSelIndex(0);
+        interlocks.control<TListBoxWind>(E::AvailableListId)->SetSelIndex(0);
         interlocks.CmAdd(0);
         interlocks.closeWindow(ui::IdOk);
     });
