@@ -333,3 +333,20 @@ TEST_F(InputEditTest, StateLabelsOneShowAlarmAndNormal) {
         e.closeWindow(ui::IdCancel);
     }
 }
+
+TEST_F(InputEditTest, WhileTheNetworkIsInUseAnEditKeepsNameAndNumber) {
+    addInput("Hall", 112);
+    pxNetworkRecord net = *network("Net1");
+    ASSERT_TRUE(pxNetwork().Modify(net, [](pxRecord &r) {
+        static_cast<pxNetworkRecord &>(r).SetText("In Use", "Y");
+        return true;
+    }));
+    openInputs();
+    openInput(EditDialog::ModeEdit, "Hall");
+    EXPECT_FALSE(inputOn(I::NameId));
+    EXPECT_FALSE(inputOn(I::NumberId));
+    EXPECT_TRUE(inputOn(I::ScheduleId));
+    input().closeWindow(ui::IdCancel);
+    openInput(EditDialog::ModeNew);
+    EXPECT_TRUE(inputOn(I::NameId)) << "a new point is named as ever";
+}
