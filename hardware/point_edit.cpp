@@ -81,8 +81,13 @@ void PointEdit::CmInterlock() {
 
 void PointEdit::RunInterlockEditor() {
     PointInterlockEdit editor(this, "", mode_, PointPath(reference_), kind_);
-    if (editor.execute() == ui::IdOk)
-        NoteChangedOutputs(editor.ChangedOutputs());
+    if (editor.execute() != ui::IdOk)
+        return;
+    NoteChangedOutputs(editor.ChangedOutputs());
+    // The interlocks are written: this editor's rows stand too.
+    if (mode_ != ModeView)
+        if (QWidget *cancel = control(ui::IdCancel))
+            cancel->setEnabled(false);
 }
 
 void PointEdit::NoteChangedOutputs(const std::vector<std::string> &paths) {
