@@ -84,7 +84,10 @@ public:
     TTabSheet *Tabs() const { return tabs_; }
 
 protected:
-    void MoveReferenceForward() override { reference_ = written_.point, referenceInput_ = written_.detail; }
+    void MoveReferenceForward() override {
+        reference_ = written_.point;
+        referenceInput_ = written_.detail;
+    }
     void ShowSavedName() override;
 
 private:
