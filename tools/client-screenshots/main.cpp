@@ -1,6 +1,7 @@
 // Shows the monitoring client's main window as a person sees it and saves PNGs: the frame
 // before logon, the logon box over it, the frame after an operator has logged on, and the door
-// and output point command dialogs with a point chosen and the scheduled-command dialog. The
+// and output point command dialogs with a point chosen and the scheduled-command dialog, the
+// group command dialogs and the queued-command preview (group_shots.cpp). The
 // station runs on a private site made for the purpose (an operator "ADMIN", a network "Plant"
 // of two APMs with doors and outputs in several states).
 // Run under a real X server (scripts/screenshot uses xvfb-run): client-screenshots <folder>
@@ -16,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "programs/oskeln/resources/oskeln_resources.h"
+#include "tools/client-screenshots/group_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QAbstractButton>
@@ -159,6 +161,7 @@ int main(int argc, char **argv) {
         settle();
         ok = loggedOn && savePicture(frame->grab(), dir, "client-after-logon.png") && ok;
         ok = loggedOn && commandShots(*frame->Client(), dir) && ok;
+        ok = loggedOn && groupShots(*frame->Client(), dir) && ok;
     }
     SetProgramOptions(nullptr);
     return ok ? 0 : 1;
