@@ -162,6 +162,7 @@ TEST_F(Preview, ALineLongerThanTheListScrollsSidewaysToItsEnd) {
     const std::string address = "Plant@" + std::string(30, 'A') + "@" + std::string(30, 'W');
     add({at(9, 0), 5, "Plant@APM1@Door1"});
     add({at(9, 1), 5, address});
+    add({at(9, 2), 5, "Plant@APM1@Door2"}); // the list measures one line for all: not the longest
     auto d = open();
     ui::ListBox &list = *d->List();
     const QString longest = QString::fromStdString("09:01 12/18/26  [Access] To->" + address);
@@ -170,7 +171,7 @@ TEST_F(Preview, ALineLongerThanTheListScrollsSidewaysToItsEnd) {
     list.doItemsLayout();
     ASSERT_GT(width, list.viewport()->width()) << "the line must not fit";
     EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), width);
-    EXPECT_GE(list.visualRect(list.Lines().index(0)).width(), width) << "the lines are not cut short";
+    EXPECT_GE(list.visualRect(list.Lines().index(1)).width(), width) << "the longest line is not cut short";
 }
 
 } // namespace

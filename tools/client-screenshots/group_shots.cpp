@@ -43,6 +43,7 @@ void addGroupsAndQueue() {
         {1500, 0x2010, "All Exterior Doors", "ADMIN"},
         {120, 22, "North Campus Network@Research and Development Annex@Emergency Exit Stairwell B", "ADMIN"},
         {20, 21, "North Campus Network", "ADMIN"},
+        {240, 20, "North Campus Network", "ADMIN"},
     };
     timedate now;
     for (const Queued &q : queued) {
