@@ -2,6 +2,8 @@
 // line of each row, and Remove deleting exactly the rows chosen.
 #include "client/preview_dialog.h"
 #include "tests/client/command_fixture.h"
+#include "tests/support/pg_shared.h"
+#include "tests/support/temp_site.h"
 
 #include <QScrollBar>
 
@@ -172,6 +174,48 @@ TEST_F(Preview, ALineLongerThanTheListScrollsSidewaysToItsEnd) {
     ASSERT_GT(width, list.viewport()->width()) << "the line must not fit";
     EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), width);
     EXPECT_GE(list.visualRect(list.Lines().index(1)).width(), width) << "the longest line is not cut short";
+}
+
+// The same queue on the SQL server: the rows are deleted there by their whole key as well.
+class PreviewOnTheSqlServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!sharedCluster().running())
+            GTEST_SKIP() << "no PostgreSQL server here: " << sharedCluster().failure();
+        emptySqlDatabase();
+        std::filesystem::create_directories(site.root() / "data");
+        site.writeIni("[Commander]\nDataBaseDir=" + (site.root() / "data").string() + "\n" + sqlIniSection());
+        UsingSql = true;
+        manager = std::make_unique<pxManager>("Commander");
+        queue = std::make_unique<pxScheduler>();
+        ASSERT_TRUE(queue->Create());
+    }
+    void TearDown() override {
+        queue.reset();
+        manager.reset();
+        pxSqlConnections() = pxConnections{};
+        UsingSql = false;
+    }
+
+    TempSite site;
+    std::unique_ptr<pxManager> manager;
+    std::unique_ptr<pxScheduler> queue;
+};
+
+TEST_F(PreviewOnTheSqlServer, RemovingOneOfTwoRowsThatDifferOnlyInAFieldNotShownDeletesThatOne) {
+    for (const char *priority : {"1", "2"}) {
+        pxSchedulerRecord row = queueRow({at(9, 0), 5, "Plant@APM1@Door1", "OP1", priority});
+        ASSERT_TRUE(queue->Insert(row));
+    }
+    PreviewDialog d(nullptr, *queue, {nullptr, {}, [] { return 0x0008; }});
+    d.create();
+    ASSERT_EQ(d.List()->GetCount(), 2);
+    const std::string removed = d.RowOf(0).Text("Priority");
+    d.List()->selectionModel()->select(d.List()->Lines().index(0), QItemSelectionModel::Select);
+    d.CmRemove();
+    ASSERT_EQ(d.List()->GetCount(), 1);
+    EXPECT_NE(d.RowOf(0).Text("Priority"), removed);
+    EXPECT_EQ(queue->RecordCount(), 1);
 }
 
 } // namespace
