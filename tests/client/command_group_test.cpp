@@ -103,6 +103,11 @@ TEST_F(GroupDialogs, TheOutputGroupDialogSendsOpenCloseAndPulseForTheChosenGroup
     press(*d, PrimaryButtonId);
     EXPECT_EQ(takeSent(1), Commands{group("pulse", "GroupA")});
     EXPECT_EQ(beeps, 0) << "each newly chosen group may act at once";
+    EXPECT_EQ(ui::windowProperty(d.get(), CommandHelpProperty), CommandHelpContext);
+    EXPECT_TRUE(IsNamedSemaphorePresent("CommandDialog"));
+    press(*d, DoneButtonId);
+    EXPECT_EQ(ui::windowProperty(d.get(), CommandHelpProperty), 0u) << "the help context goes with it";
+    EXPECT_FALSE(IsNamedSemaphorePresent("CommandDialog")) << "the lock goes with it";
 }
 
 TEST_F(GroupDialogs, EachDoorGroupButtonSendsItsCodeAndTheInputGroupOnlyShunts) {
