@@ -149,6 +149,21 @@ TEST_F(Preview, RemovingASelectionDeletesThoseRowsAlsoWhenTwoDifferOnlyInAFieldN
     EXPECT_EQ(left(), std::vector<std::string>{"Plant@APM1@Door1 5 p" + kept}) << "a double click removes";
 }
 
+// The I/O server runs a due row (and deletes it) while the preview shows it.
+TEST_F(Preview, ARowTheServerRanMeanwhileIsGoneAfterRemoveWithoutABox) {
+    add({at(9, 0), 5, "Plant@APM1@Door1"});
+    add({at(9, 5), 3, "Plant@APM1@Door1"});
+    auto d = open();
+    pxSchedulerRecord ran = d->RowOf(0);
+    ASSERT_TRUE(pxScheduler().Delete(ran));
+    ui::BoxRecorder boxes;
+    select(*d, {0, 1});
+    press(*d, RemoveQueuedId);
+    EXPECT_EQ(left(), std::vector<std::string>{});
+    EXPECT_EQ(d->List()->GetCount(), 0);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().caption << ": " << boxes.boxes.front().text;
+}
+
 TEST_F(Preview, WithoutTheRightNothingIsRemoved) {
     add({at(9, 0), 5, "Plant@APM1@Door1"});
     mask = 0x0004;
