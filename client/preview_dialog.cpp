@@ -207,7 +207,8 @@ void PreviewDialog::CmRemove() {
     for (int line : chosen) {
         pxSchedulerRecord row = rows_.at(static_cast<std::size_t>(line));
         if (!queue_.Delete(row))
-            std::fprintf(stderr, "orvessa: queued command \"%s\" not removed (already gone from the queue, or refused)\n",
+            std::fprintf(stderr,
+                         "orvessa: queued command \"%s\" not removed (already gone from the queue, or refused)\n",
                          list_->GetString(line).toStdString().c_str());
     }
     FillList();

@@ -153,8 +153,12 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     case CmDoorId: make = [link](QWidget *parent) { return new CommandAccessPointDialog(parent, link); }; break;
     case CmInputPointsId: make = [link](QWidget *parent) { return new CommandInputPointDialog(parent, link); }; break;
     case CmOutputPointsId: make = [link](QWidget *parent) { return new CommandOutputPointDialog(parent, link); }; break;
-    case CmDoorGroupsId: make = [link](QWidget *parent) { return new CommandAccessPointGroupDialog(parent, link); }; break;
-    case CmInputGroupsId: make = [link](QWidget *parent) { return new CommandInputPointGroupDialog(parent, link); }; break;
+    case CmDoorGroupsId:
+        make = [link](QWidget *parent) { return new CommandAccessPointGroupDialog(parent, link); };
+        break;
+    case CmInputGroupsId:
+        make = [link](QWidget *parent) { return new CommandInputPointGroupDialog(parent, link); };
+        break;
     case CmOutputGroupsId:
         make = [link](QWidget *parent) { return new CommandOutputPointGroupDialog(parent, link); };
         break;

@@ -46,8 +46,8 @@ struct Site {
             row.SetText("Priority", "1");
             row.SetText("Network", "Plant");
             row.SetText("Command Code", std::to_string(code));
-            row.SetText("Address", code & 0x2000 ? "Group" + std::to_string(i % 50)
-                                                 : "Plant@APM" + std::to_string(i % 40) + "@Door" + std::to_string(i % 2));
+            const std::string door = "Plant@APM" + std::to_string(i % 40) + "@Door" + std::to_string(i % 2);
+            row.SetText("Address", code & 0x2000 ? "Group" + std::to_string(i % 50) : door);
             row.SetText("Long Param", "0");
             row.SetText("String Param", code == 65 ? std::to_string(100000 + i) : "OP1");
             row.SetText("Latency", "0");

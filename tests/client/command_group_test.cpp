@@ -297,7 +297,8 @@ TEST_F(ScheduledGroups, PointGroupsPassTheirCapabilitiesAndKeepTheScheduleDialog
     EXPECT_EQ(captions[0], "Open");
     EXPECT_EQ(captions[1], "Close");
     EXPECT_EQ(offered, (std::vector<bool>{true, true, true, false, false, false, false}));
-    EXPECT_EQ(takeSent(2), (Commands{group("open", "GroupA", seconds("10:30")), group("close", "GroupA", seconds("11:00"))}));
+    EXPECT_EQ(takeSent(2),
+              (Commands{group("open", "GroupA", seconds("10:30")), group("close", "GroupA", seconds("11:00"))}));
 
     offered.clear();
     EXPECT_EQ(box(schedule<CommandInputPointGroupDialog>({ShuntActionId, "10:30", "", "11:00", ""}, false, nullptr,

@@ -69,8 +69,9 @@ TEST_F(StationCommands, TheGroupEntriesOpenTheirGroupDialogsUnderTheSameGuard) {
     EXPECT_FALSE(IsNamedSemaphorePresent("CommandDialog"));
     for (int command : {CmInputGroupsId, CmOutputGroupsId}) {
         w.command(command);
-        ui::Dialog *d = command == CmInputGroupsId ? static_cast<ui::Dialog *>(openDialog<CommandInputPointGroupDialog>())
-                                                   : openDialog<CommandOutputPointGroupDialog>();
+        ui::Dialog *d = command == CmInputGroupsId
+                            ? static_cast<ui::Dialog *>(openDialog<CommandInputPointGroupDialog>())
+                            : openDialog<CommandOutputPointGroupDialog>();
         ASSERT_TRUE(d) << command;
         d->closeWindow(ui::IdOk);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
