@@ -154,7 +154,35 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     }
     orvessa::OpenCommandDialog(this, make);
 }
-void ZandrelWindow::RunEventAction(int) {}
+// An event the event manager never saw cannot be commented: no request could name it.
+void ZandrelWindow::RunEventAction(int command) {
+    ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr;
+    switch (command) {
+    case CmCommentId:
+        if (!event || event->IsLocalOnly())
+            ShowWarningString(StrNoEventToComment);
+        else
+            event->AddComment();
+        break;
+    case CmInstructionsId:
+        if (!event)
+            ShowWarningString(StrNoEventForInstructions);
+        else
+            event->ShowInstructions();
+        break;
+    case CmEventGraphicId:
+        if (!event)
+            ShowWarningString(StrNoEventForGraphic);
+        else
+            event->ShowGraphic();
+        break;
+    case CmCardGraphicId:
+        if (event)
+            event->ShowCardGraphic();
+        break;
+    default: break;
+    }
+}
 void ZandrelWindow::OpenArchiveDialog(bool) {}
 
 } // namespace orvessa
