@@ -141,8 +141,7 @@ void ZandrelWindow::CmSwitchProgram(int command) {
 }
 
 // The door and point dialogs open modeless, one command dialog at a time; the group, preview,
-// module and connection dialogs, the event actions and the archiving dialog come with their
-// own parts.
+// module and connection dialogs and the archiving dialog come with their own parts.
 void ZandrelWindow::OpenCommandDialog(int command) {
     CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
     CommandDialogMaker make;
@@ -154,35 +153,45 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     }
     orvessa::OpenCommandDialog(this, make);
 }
-// An event the event manager never saw cannot be commented: no request could name it.
+
 void ZandrelWindow::RunEventAction(int command) {
-    ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr;
     switch (command) {
-    case CmCommentId:
-        if (!event || event->IsLocalOnly())
-            ShowWarningString(StrNoEventToComment);
-        else
-            event->AddComment();
-        break;
-    case CmInstructionsId:
-        if (!event)
-            ShowWarningString(StrNoEventForInstructions);
-        else
-            event->ShowInstructions();
-        break;
-    case CmEventGraphicId:
-        if (!event)
-            ShowWarningString(StrNoEventForGraphic);
-        else
-            event->ShowGraphic();
-        break;
-    case CmCardGraphicId:
-        if (event)
-            event->ShowCardGraphic();
-        break;
+    case CmCommentId: CommentSelectedEvent(); break;
+    case CmInstructionsId: ShowSelectedInstructions(); break;
+    case CmEventGraphicId: ShowSelectedEventGraphic(); break;
+    case CmCardGraphicId: ShowSelectedCardGraphic(); break;
     default: break;
     }
 }
+
+// An event the event manager never saw cannot be commented: no request could name it.
+void ZandrelWindow::CommentSelectedEvent() {
+    ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr;
+    if (!event || event->IsLocalOnly())
+        ShowWarningString(StrNoEventToComment);
+    else
+        event->AddComment();
+}
+
+void ZandrelWindow::ShowSelectedInstructions() {
+    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
+        event->ShowInstructions();
+    else
+        ShowWarningString(StrNoEventForInstructions);
+}
+
+void ZandrelWindow::ShowSelectedEventGraphic() {
+    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
+        event->ShowGraphic();
+    else
+        ShowWarningString(StrNoEventForGraphic);
+}
+
+void ZandrelWindow::ShowSelectedCardGraphic() {
+    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
+        event->ShowCardGraphic();
+}
+
 void ZandrelWindow::OpenArchiveDialog(bool) {}
 
 } // namespace orvessa

@@ -120,6 +120,12 @@ public:
     void CmAcknowledge();
     void CmFindNew();
     void RunDoubleClickAction();
+    // The event actions on the selected event (the first row's when none is selected); with
+    // no event, a warning says so (the card picture says nothing).
+    void CommentSelectedEvent();
+    void ShowSelectedInstructions();
+    void ShowSelectedEventGraphic();
+    void ShowSelectedCardGraphic();
     bool IsCommandEnabled(int id) const;
     // Greys or enables every menu item and button by its enabler.
     void EnableCommands();
@@ -209,8 +215,7 @@ private:
     void EvHotKey(int id);
     // Commands whose dialogs and event actions come with their own parts.
     void OpenCommandDialog(int command);
-    // The event actions on the selected event (the first when none is selected): comment,
-    // instructions, event graphic, cardholder picture.
+    // Commands 3-6.
     void RunEventAction(int command);
     void CmSwitchProgram(int command);
     void OpenArchiveDialog(bool automatic);
