@@ -1,6 +1,5 @@
 #include "client/ev_comment_dialog.h"
 
-#include "client/ev_event.h"
 #include "custlib/access_frame.h"
 #include "platform/ui/help.h"
 #include "platform/ui/window.h"
@@ -27,8 +26,8 @@ ui::DialogResource commentDialog() {
 
 } // namespace
 
-EvCmntDialog::EvCmntDialog(QWidget *parent, EvEvent &event)
-    : ui::Dialog(parent, commentDialog()), event_(event), comment_(event.Comment()) {
+EvCmntDialog::EvCmntDialog(QWidget *parent, const std::string &comment)
+    : ui::Dialog(parent, commentDialog()), comment_(comment) {
     transferBuffer().bind(CommentEditId, comment_);
     respond(HelpButtonId, ui::Notify::Clicked, [this] { CmHelp(); });
 }
@@ -43,12 +42,9 @@ void EvCmntDialog::CmHelp() {
         ui::showHelp({HelpFile, ui::HelpCommand::Context, context, {}});
 }
 
-// OK gives the edited text to the event; Cancel leaves the event's comment as it was.
 void EvCmntDialog::closeWindow(int code) {
     SetDialogHelpProperty(this, HelpProperty, 0);
     ui::Dialog::closeWindow(code);
-    if (code == ui::IdOk && closeCode() == ui::IdOk)
-        event_.SetComment(comment_);
 }
 
 } // namespace orvessa::client

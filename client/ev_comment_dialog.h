@@ -1,15 +1,14 @@
 #pragma once
 // EvCmntDialog: "Comment Event", where the operator writes an event's comment. It shows the
-// comment the event has and, on OK, gives the edited text back to the event, which then asks
-// the event manager to store it.
+// comment the event has and keeps the edited text for its caller on OK: the event may be
+// cleared at another station while the dialog is open, so the caller gives the text to the
+// event only when it is still there.
 #include "platform/ui/dialog.h"
 
 #include <cstdint>
 #include <string>
 
 namespace orvessa::client {
-
-class EvEvent;
 
 class EvCmntDialog : public ui::Dialog {
     Q_OBJECT
@@ -19,7 +18,10 @@ public:
     static constexpr std::uint32_t HelpContext = 513;
     static constexpr const char *HelpProperty = "BravocHelp";
 
-    EvCmntDialog(QWidget *parent, EvEvent &event);
+    EvCmntDialog(QWidget *parent, const std::string &comment);
+
+    // The comment as edited (after OK), or as it was.
+    const std::string &Comment() const { return comment_; }
 
     void closeWindow(int code) override;
     void CmHelp();
@@ -28,7 +30,6 @@ protected:
     void setupWindow() override;
 
 private:
-    EvEvent &event_;
     std::string comment_;
 };
 

@@ -368,11 +368,18 @@ void EvClientListBox::ShowCardGraphicWindow(const std::string &path, const std::
 void EvClientListBox::CloseEventGraphicWindow() { CloseEvGrafWindow(); }
 void EvClientListBox::CloseCardGraphicWindow() { CloseEvCardWindow(); }
 
-// The row is the event's own (the selected row, or the first when none is selected), and
-// it is selected afterwards.
+// OK gives the edited comment to the event and shows it in its row (selected afterwards).
+// Messages are handled while the dialog is open: an event cleared meanwhile is gone, and the
+// answer is then Cancel's.
 int EvClientListBox::RunCommentDialog(EvEvent *event) {
-    EvCmntDialog dialog(this, *event);
+    const std::string handle = event->Handle();
+    EvCmntDialog dialog(this, event->Comment());
     const int result = dialog.execute();
+    const auto still = byHandle_.find(handle);
+    if (still == byHandle_.end() || still->second != event)
+        return ui::IdCancel;
+    if (result == ui::IdOk)
+        event->SetComment(dialog.Comment());
     const int row = IndexOf(event);
     if (row >= 0) {
         DeleteString(row);

@@ -60,8 +60,9 @@ public:
     void ShowCardGraphicWindow(const std::string &path, const std::string &caption);
     void CloseEventGraphicWindow();
     void CloseCardGraphicWindow();
-    // The comment dialog over the event; its result (1 for OK). The event's row shows the
-    // comment at once.
+    // The comment dialog over the event; its result (1 for OK), the event's row showing the
+    // comment at once. An event that left the list while the dialog was open (cleared at
+    // another station) answers Cancel's 2, and the caller must not touch it.
     int RunCommentDialog(EvEvent *event);
     ZandrelWindow *MainWindow() const { return main_; }
 

@@ -178,6 +178,26 @@ TEST_F(EventWindowsTest, ACommentGoesToTheManagerAndComesBack) {
     EXPECT_EQ(manager->all("got pipe0 [[commentreq(").size(), 1u);
 }
 
+// Another station's operator clears the event while this one writes its comment.
+TEST_F(EventWindowsTest, AnEventClearedWhileItsCommentIsWrittenIsLeftAlone) {
+    startStation(true);
+    test::addResponse("Door Forced", "1", "2");
+    manager->inject(test::eventText("Door Forced", "Plant@APM1@Door1", 4, kNow));
+    const std::string heard = manager->waitFor("event ");
+    const std::string h = heard.substr(0, heard.find(' '));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(h) >= 0; }, 5000));
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        QTest::keyClicks(d.control<QLineEdit>(client::EvCmntDialog::CommentEditId), "too late");
+        manager->sendRaw("pipe0", ExCommandText("ab_clear", h, 1, kNow, 0, 0, "", "") + '\0');
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowOf(h) < 0; }, 5000)) << "cleared meanwhile";
+        QTest::mouseClick(d.control<QPushButton>(ui::IdOk), Qt::LeftButton);
+    });
+    run(h, client::CmCommentId);
+    QTest::qWait(300);
+    EXPECT_EQ(list().Count(), 0);
+    EXPECT_TRUE(manager->all("got pipe0 [[commentreq(").empty()) << "no request for an event that is gone";
+}
+
 TEST_F(EventWindowsTest, WithoutAnEventEachCommandSaysSoOrNothing) {
     startStation(true);
     ui::BoxRecorder boxes;
