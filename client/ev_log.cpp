@@ -22,7 +22,9 @@ EvLog *currentLog = nullptr;
 
 // A Windows port name ("LPT1:", "FILE:") in the third place names where a printer sits, not
 // a file to write.
-bool isPortName(const std::string &part) { return !part.empty() && part.back() == ':' && part.find_first_of("/\\") == std::string::npos; }
+bool isPortName(const std::string &part) {
+    return !part.empty() && part.back() == ':' && part.find_first_of("/\\") == std::string::npos;
+}
 
 } // namespace
 
@@ -69,11 +71,20 @@ void EvLog::ReadSetting(const std::string &setting) {
         const std::string base = paths::hostPath(port_);
         maker_ = [base, next = 1](std::string *error) mutable -> std::unique_ptr<ui::PrintOutput> {
             const std::string file = ReserveNumberedFile(base, next, error);
-            return file.empty() ? nullptr : ui::openPrintOutput(ui::PrintTarget::toPdf(file), {}, error);
+            if (file.empty())
+                return nullptr;
+            auto output = ui::openPrintOutput(ui::PrintTarget::toPdf(file), {}, error);
+            if (!output) {
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored); // no empty record left behind
+            }
+            return output;
         };
     } else {
         const std::string printer = deviceName_;
-        maker_ = [printer](std::string *error) { return ui::openPrintOutput(ui::PrintTarget::toPrinter(printer), {}, error); };
+        maker_ = [printer](std::string *error) {
+            return ui::openPrintOutput(ui::PrintTarget::toPrinter(printer), {}, error);
+        };
     }
 }
 

@@ -79,8 +79,8 @@ class EventWindowsTest : public StationTest {
 protected:
     void SetUp() override {
         StationTest::SetUp();
-        site.writeIni("[Network]\nServerName=.\n[Badge]\nExists=Y\nBadgePath=" + (root() / "badge" / "velcor.idc").string() +
-                      "\n");
+        const fs::path badgePath = root() / "badge" / "velcor.idc";
+        site.writeIni("[Network]\nServerName=.\n[Badge]\nExists=Y\nBadgePath=" + badgePath.string() + "\n");
         fs::create_directories(root() / "badge");
         {
             pxManager manager("Commander");

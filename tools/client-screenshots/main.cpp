@@ -9,6 +9,7 @@
 #include "client/command_door_dialog.h"
 #include "client/command_point_dialogs.h"
 #include "client/command_resources.h"
+#include "client/ev_comment_dialog.h"
 #include "client/ev_list_box.h"
 #include "client/ev_windows.h"
 #include "common/pxtables/badge.h"
@@ -229,7 +230,8 @@ bool eventShots(ZandrelWindow &window, const QDir &dir) {
     bool ok = true;
     list->SelectRow(1);
     ui::queueDialogDriver([&](ui::Dialog &comment) {
-        QTest::keyClicks(comment.control<QLineEdit>(130), QStringLiteral("Guard sent; the door was left ajar by a delivery."));
+        QTest::keyClicks(comment.control<QLineEdit>(client::EvCmntDialog::CommentEditId),
+                         QStringLiteral("Guard sent; the door was left ajar by a delivery."));
         ok = saveFramed(comment, dir, "client-event-comment.png", {120, 120}) && ok;
         comment.closeWindow(ui::IdCancel);
     });
