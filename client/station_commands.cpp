@@ -153,45 +153,6 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     }
     orvessa::OpenCommandDialog(this, make);
 }
-
-void ZandrelWindow::RunEventAction(int command) {
-    switch (command) {
-    case CmCommentId: CommentSelectedEvent(); break;
-    case CmInstructionsId: ShowSelectedInstructions(); break;
-    case CmEventGraphicId: ShowSelectedEventGraphic(); break;
-    case CmCardGraphicId: ShowSelectedCardGraphic(); break;
-    default: break;
-    }
-}
-
-// An event the event manager never saw cannot be commented: no request could name it.
-void ZandrelWindow::CommentSelectedEvent() {
-    ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr;
-    if (!event || event->IsLocalOnly())
-        ShowWarningString(StrNoEventToComment);
-    else
-        event->AddComment();
-}
-
-void ZandrelWindow::ShowSelectedInstructions() {
-    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
-        event->ShowInstructions();
-    else
-        ShowWarningString(StrNoEventForInstructions);
-}
-
-void ZandrelWindow::ShowSelectedEventGraphic() {
-    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
-        event->ShowGraphic();
-    else
-        ShowWarningString(StrNoEventForGraphic);
-}
-
-void ZandrelWindow::ShowSelectedCardGraphic() {
-    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
-        event->ShowCardGraphic();
-}
-
 void ZandrelWindow::OpenArchiveDialog(bool) {}
 
 } // namespace orvessa
