@@ -92,31 +92,33 @@ void FloorScheduleCheck::LoadPanel(APMData &panel, const PanelKey &where) {
     panel.networkName = where.first;
 }
 
-void FloorScheduleCheck::CollectPanelSchedules(const APMData &panel, std::vector<FloorScheduleData> &collected) {
-    collected.clear();
-    for (const auto &item : schedules_)
-        if (item->GetID() != -1 && item->SamePanel(panel))
-            collected.push_back(*item);
-
+std::vector<FloorScheduleData> FloorScheduleCheck::StoredPairs() {
     std::vector<FloorScheduleData> stored;
     pxFloorScheduleRecord row;
     for (bool found = floorSchedules_->SelectWhere(row); found; found = floorSchedules_->SelectNext(row))
         stored.emplace_back(row);
     floorSchedules_->SelectEnd();
 
-    std::map<std::string, APMData> panels; // floor-group hash to its panel, this collection only
+    std::map<std::string, APMData> panels; // floor-group hash to its panel, this reading only
     for (FloorScheduleData &entry : stored) {
-        if (Find(entry))
-            continue;
         auto known = panels.find(entry.GetHash());
         if (known == panels.end()) {
             known = panels.emplace(entry.GetHash(), APMData()).first;
             FillPanel(known->second, entry.GetHash(), kFloorType);
         }
         copyPanel(entry, known->second);
-        if (entry.SamePanel(panel))
-            collected.push_back(std::move(entry));
     }
+    return stored;
+}
+
+void FloorScheduleCheck::CollectPanelSchedules(const APMData &panel, std::vector<FloorScheduleData> &collected) {
+    collected.clear();
+    for (const auto &item : schedules_)
+        if (item->GetID() != -1 && item->SamePanel(panel))
+            collected.push_back(*item);
+    for (FloorScheduleData &entry : StoredPairs())
+        if (!Find(entry) && entry.SamePanel(panel))
+            collected.push_back(std::move(entry));
 }
 
 int FloorScheduleCheck::AllocateSlot(const APMData &panel, const FloorScheduleData *item) {

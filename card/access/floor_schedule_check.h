@@ -52,8 +52,10 @@ public:
     // Releases one use of the pair; the pair keeps its slot. False for a pair never met.
     bool RemoveAccessSchedule(const AccessScheduleData &schedule);
     // Writes the changed pairs (states 3 and 4) in one run: uses change by what this checker
-    // changed since it read them, so uses another program saved meanwhile stay counted. False
-    // when the run could not be written (then nothing is kept, marked or queued).
+    // changed since it read them, so uses another program saved meanwhile stay counted, and a
+    // new pair whose slot another program gave away meanwhile moves to a free one. False when
+    // the run could not be written (then nothing is kept, marked or queued), or when such a
+    // pair found no free slot (then it alone is not written).
     bool Save();
 
     // True when every floor-type access schedule of every group has its "flrsched" row;
@@ -77,14 +79,17 @@ private:
     void FillPanel(APMData &panel, const std::string &hash, const std::string &type);
     bool FloorGroupPanel(const std::string &hash, PanelKey &where);
     void LoadPanel(APMData &panel, const PanelKey &where);
+    // Every stored pair with its panel; each floor group and panel looked up once per reading.
+    std::vector<FloorScheduleData> StoredPairs();
     // Copies of the pairs on the panel: the items that hold a slot, then the stored rows no
-    // item stands for. Each row's floor group and panel are looked up once per collection.
+    // item stands for.
     void CollectPanelSchedules(const APMData &panel, std::vector<FloorScheduleData> &collected);
     // The slot of item (when given and on the panel) or the lowest free one; -1 and the
     // error code set when there is none.
     int AllocateSlot(const APMData &panel, const FloorScheduleData *item);
     FloorScheduleData *Meet(const AccessScheduleData &schedule);
 
+    bool PlaceNewPairs();
     bool SaveItem(FloorScheduleData &item, int &uses);
     bool RewriteRow(FloorScheduleData &item, const pxFloorScheduleRecord &found, int &uses);
     void MarkPanelsChanged(const std::vector<std::string> &hashes);

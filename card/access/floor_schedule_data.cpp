@@ -27,6 +27,7 @@ FloorScheduleData::FloorScheduleData(const pxFloorScheduleRecord &row) : schedul
     timesUsed_ = usesRead_ = StoredNumber(row.Text("Times Used"));
     const char *state = row.Text("ModState");
     state_ = *state ? StoredNumber(state) : kFloorUnchanged;
+    fromRow_ = true;
 }
 
 void FloorScheduleData::AddUse() {

@@ -37,6 +37,8 @@ public:
     // The uses as the item was read (0 for a new pair): a save adds what changed since.
     int GetUsesRead() const { return usesRead_; }
     void NoteSaved(int uses) { timesUsed_ = usesRead_ = uses; }
+    // Made from a stored row (its slot came with the row), not as a new pair.
+    bool FromRow() const { return fromRow_; }
 
     const AccessData &Access() const { return access_; }
     const char *GetHash() const { return access_.GetSecondText(); }
@@ -52,6 +54,7 @@ private:
     int id_ = -1;
     int timesUsed_ = 0;
     int usesRead_ = 0;
+    bool fromRow_ = false;
 };
 
 // The leading decimal number of a stored text ("12", " 3", "-1"); 0 when it has no digits.

@@ -36,6 +36,7 @@ bool FloorScheduleCheck::Save() {
     };
     std::vector<Written> written;
     floorSchedules_->BeginChanges();
+    const bool placed = PlaceNewPairs();
     for (const auto &item : schedules_) {
         if (!needsWriting(*item))
             continue;
@@ -54,7 +55,56 @@ bool FloorScheduleCheck::Save() {
             hashes.emplace_back(w.item->GetHash());
     }
     MarkPanelsChanged(hashes);
-    return true;
+    return placed;
+}
+
+// Another station may have saved pairs of the same panel since this checker gave its new
+// pairs their slots: a new pair that now has a row takes the row's slot, and one whose slot
+// another pair now holds moves to the lowest slot free of rows and items. Alone on the table
+// nothing moves. True when every new pair has a slot.
+bool FloorScheduleCheck::PlaceNewPairs() {
+    std::vector<FloorScheduleData *> fresh;
+    for (const auto &item : schedules_)
+        if (!item->FromRow() && needsWriting(*item) && item->GetTimesUsed() > 0)
+            fresh.push_back(item.get());
+    if (fresh.empty())
+        return true;
+    const std::vector<FloorScheduleData> stored = StoredPairs();
+    std::vector<FloorScheduleData *> unstored;
+    for (FloorScheduleData *item : fresh) {
+        const auto row = std::find(stored.begin(), stored.end(), *item);
+        if (row != stored.end())
+            item->SetID(row->GetID());
+        else
+            unstored.push_back(item);
+    }
+    bool placed = true;
+    for (FloorScheduleData *item : unstored) {
+        const auto held = [&](int slot) {
+            for (const FloorScheduleData &row : stored)
+                if (row.GetID() == slot && row.GetState() >= kFloorUnchanged && row.GetState() <= 6 &&
+                    row.SamePanel(*item) && !(row == *item))
+                    return true;
+            for (const auto &other : schedules_)
+                if (other.get() != item && other->GetID() == slot && other->SamePanel(*item))
+                    return true;
+            return false;
+        };
+        if (item->GetID() >= 0 && !held(item->GetID()))
+            continue;
+        int slot = -1;
+        for (int free = 0; slot == -1 && free < item->floorScheduleCapacity; ++free)
+            if (!held(free))
+                slot = free;
+        if (slot == -1) {
+            std::fprintf(stderr, "orvessa: floor schedules: no free slot left on %s@%s for %s with %s\n",
+                         item->networkName.c_str(), item->apmName.c_str(), item->Access().GetFirstText(),
+                         item->GetScheduleName());
+            placed = false;
+        }
+        item->SetID(slot);
+    }
+    return placed;
 }
 
 // True when the pair's row was written; uses is then what its Times Used now holds.
@@ -62,7 +112,7 @@ bool FloorScheduleCheck::SaveItem(FloorScheduleData &item, int &uses) {
     pxFloorScheduleRecord row;
     if (FindRow(row, item.GetHash(), item.GetScheduleName()))
         return RewriteRow(item, row, uses);
-    if (item.GetTimesUsed() == 0)
+    if (item.GetTimesUsed() == 0 || item.GetID() == -1)
         return false;
     row.SetText("APName", item.Access().GetFirstText());
     row.SetText("Hash Number", item.GetHash());

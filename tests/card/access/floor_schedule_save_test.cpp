@@ -121,6 +121,43 @@ TEST_P(FloorSaveTest, UsesCountedByAnotherProgramMeanwhileAreKept) {
     EXPECT_EQ(floorRows(), (std::vector<std::string>{"F1 Day 2 0 4", "F2 Day 0 2 3"}));
 }
 
+// Two stations give new pairs of one panel the same free slot: the later save moves its
+// pair to the next free slot, or takes the slot of the pair's row when the other stored it.
+TEST_P(FloorSaveTest, NewPairsOfTwoStationsDoNotShareASlot) {
+    addElevatorPanel();
+    FloorScheduleCheck x("X"), y("Y");
+    ASSERT_TRUE(x.AddAccessSchedule(floorItem("X", "F1", "Day")));
+    ASSERT_TRUE(x.AddAccessSchedule(floorItem("X", "F2", "Night")));
+    ASSERT_TRUE(y.AddAccessSchedule(floorItem("Y", "F2", "Day")));
+    ASSERT_TRUE(y.AddAccessSchedule(floorItem("Y", "F2", "Night")));
+    EXPECT_EQ(itemOf(x, "F2", "Night"), "1 1 3");
+    EXPECT_EQ(itemOf(y, "F2", "Day"), "0 1 3");
+    EXPECT_EQ(itemOf(y, "F2", "Night"), "1 1 3");
+    EXPECT_TRUE(x.Save());
+    EXPECT_TRUE(y.Save());
+    EXPECT_EQ(floorRows(), (std::vector<std::string>{"F1 Day 0 1 3", "F2 Day 2 1 3", "F2 Night 1 2 3"}));
+    EXPECT_EQ(itemOf(y, "F2", "Day"), "2 1 3");
+}
+
+TEST_P(FloorSaveTest, ANewPairWithoutAFreeSlotAtSaveIsNotWritten) {
+    addElevatorPanel();
+    for (int slot = 0; slot < kElevatorFloorSchedules - 1; ++slot)
+        addFloorSchedule("F1", "201", "S" + std::to_string(slot), std::to_string(slot), "1");
+    FloorScheduleCheck x("X"), y("Y");
+    ASSERT_TRUE(x.AddAccessSchedule(floorItem("X", "F1", "Day")));
+    ASSERT_TRUE(y.AddAccessSchedule(floorItem("Y", "F2", "Day")));
+    ASSERT_TRUE(y.AddAccessSchedule(floorItem("Y", "F1", "S0")));
+    EXPECT_TRUE(x.Save());
+    LogCapture logLines;
+    EXPECT_FALSE(y.Save());
+    EXPECT_EQ(logLines.linesWith("no free slot left on N@P for F2 with Day").size(), 1u);
+    const auto rows = floorRows();
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kElevatorFloorSchedules)) << "no row for F2";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "F1 Day 31 1 3"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "F1 S0 0 2 3"), rows.end()) << "the rest is written";
+    EXPECT_EQ(floorGroupModified("F2"), "N");
+}
+
 TEST_P(FloorSaveTest, ConsistentTablesLeaveBothLogsEmpty) {
     addElevatorPanel();
     addFloorSchedule("F1", "201", "Day", "0", "2");
