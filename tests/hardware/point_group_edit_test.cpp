@@ -6,6 +6,7 @@
 #include "dbshell/list_dialogs.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -52,7 +53,7 @@ TEST_P(PointGroupEditTest, EachKindOffersItsPointsAndTakesTheFirstHashNumberOfIt
             ui::queueDialogDriver([](ui::Dialog &select) {
                 auto *list = select.control<ui::ListBox>(TListDialog::ListId);
                 list->SetSelIndex(list->FindExactString("Net1@L1"));
-                select.closeWindow(ui::IdOk);
+                QTest::mouseClick(select.control<QPushButton>(ui::IdOk), Qt::LeftButton);
             });
         runEditor(EditDialog::ModeNew, [&](PointGroupEdit &e) {
             EXPECT_EQ(e.windowTitle().toStdString(), k.caption) << k.name;
