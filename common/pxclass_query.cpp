@@ -114,6 +114,27 @@ bool _pxClass::GetFieldValuesWhere(StringList &list, int field, const pxConditio
     return !list.IsEmpty();
 }
 
+bool _pxClass::ReadFieldsWhere(const std::vector<int> &fields, const pxConditions &conditions,
+                               const std::function<void(const FieldTexts &)> &take) {
+    for (int field : fields)
+        if (field < 0 || field >= FieldCount)
+            return false;
+    if (sqlFlag_)
+        return SqlReadFieldsWhere(fields, conditions, take);
+    if (fields.empty() || !Open(0))
+        return false;
+    bool ok = true;
+    if (TableHasRows() && (conditions.empty() || RunQuery(conditions))) {
+        std::vector<int> fieldNos;
+        for (int field : fields)
+            fieldNos.push_back(field + 1);
+        ok = Check(cursor_->readFieldsTexts(fieldNos, kValueSize, take), __LINE__);
+    }
+    EndQuery();
+    Close();
+    return ok;
+}
+
 bool pxClass::FieldListWhere(StringList &list, int field, int conditionField, const char *text) {
     return GetFieldValuesWhere(list, field, {{conditionField, text ? text : ""}});
 }

@@ -529,6 +529,37 @@ bool _pxClass::SqlGetFieldValues(StringList &list, int field, const pxConditions
     return !rows->empty();
 }
 
+bool _pxClass::SqlReadFieldsWhere(const std::vector<int> &fields, const pxConditions &conditions,
+                                  const std::function<void(const FieldTexts &)> &take) {
+    sql::Connection *main = MainConnection("ReadFieldsWhere");
+    if (!main || fields.empty())
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT ";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        select << (i ? ", " : "") << select.Column(fields[i]);
+    select << " FROM " << select.Table();
+    if (!conditions.empty()) {
+        select << " WHERE ";
+        if (!select.AppendConditions(conditions))
+            return false;
+    }
+    select << select.KeyOrder();
+    auto rows = main->query(select.Text(), select.Params());
+    if (!rows)
+        return false;
+    std::vector<std::string> texts(fields.size());
+    FieldTexts row(fields.size());
+    for (const auto &values : *rows) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            texts[i] = DisplayText(values[i].value_or(""), FieldTypes[fields[i]]);
+            row[i] = texts[i].c_str();
+        }
+        take(row);
+    }
+    return true;
+}
+
 // ---- condition queries and iteration ----
 
 bool _pxClass::SqlFindWhere(pxRecord &record, const pxConditions &conditions) {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <mutex>
 
 namespace orvessa {
@@ -99,7 +100,20 @@ void StringTrio::GetParts(std::string &network, std::string &apm, std::string &p
     point = point_;
 }
 
+std::string StringTrio::Join(std::string_view network, std::string_view apm, std::string_view point) {
+    std::string text;
+    text.reserve(network.size() + apm.size() + point.size() + 6);
+    text.append(network).append(Separator).append(apm).append(Separator).append(point);
+    return text;
+}
+
 // ---- MemberSet ----
+
+void MemberSet::AddAll(std::vector<std::string> &&texts) {
+    std::sort(texts.begin(), texts.end());
+    for (std::string &text : texts)
+        texts_.emplace_hint(texts_.end(), std::move(text));
+}
 
 bool MemberSet::Remove(std::string_view text) {
     const auto at = texts_.find(text);
@@ -178,6 +192,15 @@ void PointMemberLists::Clear() {
 void PointMemberLists::AddLoadedMember(const StringTrio &point) {
     if (loaded_.Add(point.Text()))
         membersList_->AddString(QString::fromUtf8(point.Text()));
+}
+
+void PointMemberLists::AddLoadedMembers(const std::vector<StringTrio> &points) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(points.size()));
+    for (const StringTrio &point : points)
+        if (loaded_.Add(point.Text()))
+            texts.append(QString::fromUtf8(point.Text()));
+    membersList_->AddStrings(texts);
 }
 
 void PointMemberLists::DropLoadedFromAvailable() {

@@ -74,28 +74,30 @@ void PointGroupEdit::FillAvailable(int) {
             where.push_back({P::Index("APM"), data_.apm});
     }
     const bool bounded = data_.lowestAddress != -1 || data_.highestAddress != -1;
-    P row;
-    for (bool found = tables_.points.SelectWhere(row, where); found; found = tables_.points.SelectNext(row, where)) {
-        if (bounded) {
-            const long address = LeadingNumber(row.Text("Address"));
-            if ((data_.lowestAddress >= 0 && address < data_.lowestAddress) ||
-                (data_.highestAddress >= 0 && address > data_.highestAddress))
-                continue;
-        }
-        AddAvailable(StringTrio(row.Text("Network"), row.Text("APM"), row.Text("Name")));
-    }
-    tables_.points.SelectEnd();
+    std::vector<std::string> texts;
+    tables_.points.ReadFieldsWhere(
+        {P::Index("Network"), P::Index("APM"), P::Index("Name"), P::Index("Address")}, where,
+        [&](const pxClass::FieldTexts &row) {
+            if (bounded) {
+                const long address = LeadingNumber(row[3]);
+                if ((data_.lowestAddress >= 0 && address < data_.lowestAddress) ||
+                    (data_.highestAddress >= 0 && address > data_.highestAddress))
+                    return;
+            }
+            texts.push_back(StringTrio::Join(row[0], row[1], row[2]));
+        });
+    AddAvailable(std::move(texts));
 }
 
 void PointGroupEdit::FillMembers(int) {
     loaded_.Flush();
-    const pxConditions where{{M::Index("Name"), start_.Text("Name")}, {M::Index("Point Status"), ""}};
-    M row;
-    for (bool found = tables_.members.SelectWhere(row, where); found; found = tables_.members.SelectNext(row, where))
-        AddLoadedMember(StringTrio(row.Text("Network"), row.Text("APM"), row.Text("Point")));
-    tables_.members.SelectEnd();
+    std::vector<StringTrio> members;
+    tables_.members.ReadFieldsWhere(
+        {M::Index("Network"), M::Index("APM"), M::Index("Point")},
+        {{M::Index("Name"), start_.Text("Name")}, {M::Index("Point Status"), ""}},
+        [&members](const pxClass::FieldTexts &row) { members.emplace_back(row[0], row[1], row[2]); });
+    AddLoadedMembers(members);
     DropLoadedFromAvailable();
-    membersList_->AutoSizeColumns(-1);
 }
 
 void PointGroupEdit::CmAdd(int code) {

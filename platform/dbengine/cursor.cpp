@@ -424,6 +424,56 @@ Result Cursor::readFieldTexts(int fieldNo, std::size_t destSize, const std::func
     return r;
 }
 
+Result Cursor::readFieldsTexts(const std::vector<int> &fieldNos, std::size_t destSize,
+                               const std::function<void(const std::vector<const char *> &)> &take) {
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(props_.recordSize));
+    if (fieldNos.empty() || destSize == 0)
+        return fail(kFailure, "No field or no room was given for the fields' texts.", {"Table: " + path()});
+    std::string columns;
+    std::vector<int> cells(static_cast<std::size_t>(props_.fieldCount), -1);
+    for (std::size_t i = 0; i < fieldNos.size(); ++i) {
+        if (Result r = checkField(*this, record.data(), fieldNos[i], 0, "read field"); r != kOk)
+            return r;
+        columns += "c" + std::to_string(fieldNos[i]) + ", ";
+        cells[static_cast<std::size_t>(fieldNos[i] - 1)] = static_cast<int>(i);
+    }
+    auto &impl = *impl_;
+    impl.pos = Impl::Pos::afterLast;
+    impl.dropReadAhead();
+    if (impl.matchesNothing)
+        return kOk;
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement("SELECT " + columns + impl.file->keyColumns() + " FROM rows" +
+                                                  impl.whereClause("") + " ORDER BY " + impl.file->keyColumns(),
+                                              r);
+    if (!stmt)
+        return r;
+    impl.bindParams(stmt);
+    // Through a record buffer, so each text is exactly what getText makes of the field.
+    const int count = static_cast<int>(fieldNos.size());
+    std::vector<char> texts(destSize * fieldNos.size());
+    std::vector<const char *> row(fieldNos.size());
+    for (std::size_t i = 0; i < fieldNos.size(); ++i)
+        row[i] = texts.data() + i * destSize;
+    RowCheck check(*impl.file, true);
+    RowValues values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        values.read(stmt);
+        if (check.check(values, count, cells) == RowCheck::Verdict::damaged)
+            break;
+        for (int i = 0; i < count; ++i) {
+            const int fieldNo = fieldNos[static_cast<std::size_t>(i)];
+            storeValue(values[i], impl.desc(), impl.layout(), record.data(), fieldNo - 1);
+            getText(record.data(), fieldNo, texts.data() + static_cast<std::size_t>(i) * destSize, destSize);
+        }
+        take(row);
+    }
+    r = rc == SQLITE_DONE ? kOk : rc == SQLITE_ROW ? check.damage() : failSqlite(impl.file->db(), rc, path(), "read field");
+    sqlite3_reset(stmt);
+    return r;
+}
+
 Result Cursor::getNumber(const std::uint8_t *record, int fieldNo, double &value) const {
     if (Result r = checkField(*this, record, fieldNo, 'N', "get field"); r != kOk)
         return r;

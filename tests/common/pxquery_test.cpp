@@ -143,6 +143,26 @@ TEST_P(QueryLayerTest, FieldValueLists) {
     EXPECT_TRUE(nothing.IsEmpty());
 }
 
+// Several fields of the matching rows in one read, in key order and in the order asked, the
+// same texts on both engines; no condition reads every row.
+TEST_P(QueryLayerTest, SeveralFieldsOfTheMatchingRowsInOneRead) {
+    fill(door, {{"Gate", "B", 12.75}, {"Dock", "A", 3}, {"Hall", ""}, {"Attic", "A", 1}});
+    const auto read = [this](const std::vector<int> &fields, const pxConditions &where) {
+        std::string all;
+        EXPECT_TRUE(door.ReadFieldsWhere(fields, where, [&](const pxClass::FieldTexts &row) {
+            for (const char *text : row)
+                all += std::string(text) + "/";
+            all += " ";
+        }));
+        return all;
+    };
+    EXPECT_EQ(read({2, 0}, {{1, "A"}}), "1/Attic/ 3/Dock/ ");
+    EXPECT_EQ(read({0, 1}, {{1, ""}}), "Hall// ");
+    EXPECT_EQ(read({0}, {}), "Attic/ Dock/ Gate/ Hall/ ");
+    EXPECT_EQ(read({0}, {{1, "Q"}}), "");
+    EXPECT_FALSE(door.ReadFieldsWhere({7}, {}, [](const pxClass::FieldTexts &) {})) << "no such field";
+}
+
 // Mended: the first row flagged "A" or "D", as the SQL path answers, not simply the first row.
 TEST_P(QueryLayerTest, FindFirstFlaggedSkipsRowsThatAreDone) {
     fill(door, {{"C1", "A", 0, 0, "I"}, {"C2", "A", 0, 0, "I"}, {"C3", "A", 0, 0, "D"}, {"C4", "A", 0, 0, "A"}});
