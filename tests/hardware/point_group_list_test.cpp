@@ -115,7 +115,8 @@ TEST_P(PointGroupListTest, WithoutElevatorsNoFloorGroupCanBeStarted) {
     EXPECT_TRUE(headers().empty());
 }
 
-// From an elevator's APM editor: that elevator's groups only, and New asks for no elevator.
+// From an elevator's APM editor (its floor-group command): that elevator's groups only, New asks
+// for no elevator, and the elevator stays for the whole list.
 TEST_P(PointGroupListTest, TheListOfAnApmEditorKeepsItsElevator) {
     start();
     addApmRow("L2", "4420k");
@@ -125,18 +126,30 @@ TEST_P(PointGroupListTest, TheListOfAnApmEditorKeepsItsElevator) {
     PointGroupData data = PointGroupData::FloorGroup();
     data.network = "Net1";
     data.apm = "L1";
-    data.keepElevator = 1;
-    openGroups(data);
-    EXPECT_EQ(listed(), Lines{"Low"});
-    runEditor(EditDialog::ModeNew, [](PointGroupEdit &e) {
-        EXPECT_EQ(shown(e.AvailableList()), (Lines{"Net1 @ L1 @ F1", "Net1 @ L1 @ F2"}));
-        name(e, "High");
-        move(e, "Net1 @ L1 @ F2", true);
-        EXPECT_TRUE(ok(e));
+    Lines listedThere;
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        auto &list = dynamic_cast<PointGroupDialog &>(d);
+        for (int i = 0; i < list.List()->GetCount(); ++i)
+            listedThere.push_back(list.List()->GetString(i).toStdString());
+        ui::queueDialogDriver([](ui::Dialog &editor) {
+            auto &e = dynamic_cast<PointGroupEdit &>(editor);
+            EXPECT_EQ(shown(e.AvailableList()), (Lines{"Net1 @ L1 @ F1", "Net1 @ L1 @ F2"}));
+            name(e, "High");
+            move(e, "Net1 @ L1 @ F2", true);
+            EXPECT_TRUE(ok(e));
+        });
+        list.EditRecord(EditDialog::ModeNew);
+        EXPECT_EQ(list.List()->GetCount(), 2);
+        EXPECT_EQ(list.Data().apm, "L1") << "kept for the whole list";
+        list.closeWindow(ui::IdOk);
     });
-    EXPECT_EQ(listed(), (Lines{"High", "Low"}));
-    EXPECT_EQ(groups_->Data().apm, "L1") << "kept for the whole list";
+    pxPoint apmCommandPoints;
+    EditFloorGroups(&window(), data, apmCommandPoints);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+    EXPECT_EQ(listedThere, Lines{"Low"});
+    EXPECT_EQ(data.keepElevator, 1);
     EXPECT_EQ(headers(), (Lines{"High/Floor/30201/Net1/L1/Y", "Low/Floor/30001/Net1/L1/N", "Other/Floor/30101/Net1/L2/N"}));
+    EXPECT_EQ(apmModified("L1"), "Y");
 }
 
 // Only the header row goes, and only without active members; a floor group that an access
