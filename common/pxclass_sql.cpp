@@ -529,35 +529,29 @@ bool _pxClass::SqlGetFieldValues(StringList &list, int field, const pxConditions
     return !rows->empty();
 }
 
-bool _pxClass::SqlReadFieldsWhere(const std::vector<int> &fields, const pxConditions &conditions,
-                                  const std::function<void(const FieldTexts &)> &take) {
-    sql::Connection *main = MainConnection("ReadFieldsWhere");
-    if (!main || fields.empty())
+bool _pxClass::SqlGetFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
+                               const std::function<void(const std::vector<std::string> &)> &take) {
+    sql::Connection *main = MainConnection("GetFieldRows");
+    if (!main || fields.empty() || conditions.empty())
         return false;
     pxSqlStatement select(*this);
     select << "SELECT ";
     for (std::size_t i = 0; i < fields.size(); ++i)
         select << (i ? ", " : "") << select.Column(fields[i]);
-    select << " FROM " << select.Table();
-    if (!conditions.empty()) {
-        select << " WHERE ";
-        if (!select.AppendConditions(conditions))
-            return false;
-    }
+    select << " FROM " << select.Table() << " WHERE ";
+    if (!select.AppendConditions(conditions))
+        return false;
     select << select.KeyOrder();
     auto rows = main->query(select.Text(), select.Params());
     if (!rows)
         return false;
     std::vector<std::string> texts(fields.size());
-    FieldTexts row(fields.size());
-    for (const auto &values : *rows) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            texts[i] = DisplayText(values[i].value_or(""), FieldTypes[fields[i]]);
-            row[i] = texts[i].c_str();
-        }
-        take(row);
+    for (const auto &row : *rows) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            texts[i] = DisplayText(row[i].value_or(""), FieldTypes[fields[i]]);
+        take(texts);
     }
-    return true;
+    return !rows->empty();
 }
 
 // ---- condition queries and iteration ----

@@ -75,11 +75,11 @@ void PointGroupEdit::FillAvailable(int) {
     }
     const bool bounded = data_.lowestAddress != -1 || data_.highestAddress != -1;
     std::vector<std::string> texts;
-    tables_.points.ReadFieldsWhere(
+    tables_.points.GetFieldRowsWhere(
         {P::Index("Network"), P::Index("APM"), P::Index("Name"), P::Index("Address")}, where,
-        [&](const pxClass::FieldTexts &row) {
+        [&](const std::vector<std::string> &row) {
             if (bounded) {
-                const long address = LeadingNumber(row[3]);
+                const long address = LeadingNumber(row[3].c_str());
                 if ((data_.lowestAddress >= 0 && address < data_.lowestAddress) ||
                     (data_.highestAddress >= 0 && address > data_.highestAddress))
                     return;
@@ -92,10 +92,10 @@ void PointGroupEdit::FillAvailable(int) {
 void PointGroupEdit::FillMembers(int) {
     loaded_.Flush();
     std::vector<StringTrio> members;
-    tables_.members.ReadFieldsWhere(
+    tables_.members.GetFieldRowsWhere(
         {M::Index("Network"), M::Index("APM"), M::Index("Point")},
         {{M::Index("Name"), start_.Text("Name")}, {M::Index("Point Status"), ""}},
-        [&members](const pxClass::FieldTexts &row) { members.emplace_back(row[0], row[1], row[2]); });
+        [&members](const std::vector<std::string> &row) { members.emplace_back(row[0], row[1], row[2]); });
     AddLoadedMembers(members);
     DropLoadedFromAvailable();
 }

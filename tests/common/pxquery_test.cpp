@@ -143,24 +143,23 @@ TEST_P(QueryLayerTest, FieldValueLists) {
     EXPECT_TRUE(nothing.IsEmpty());
 }
 
-// Several fields of the matching rows in one read, in key order and in the order asked, the
-// same texts on both engines; no condition reads every row.
-TEST_P(QueryLayerTest, SeveralFieldsOfTheMatchingRowsInOneRead) {
-    fill(door, {{"Gate", "B", 12.75}, {"Dock", "A", 3}, {"Hall", ""}, {"Attic", "A", 1}});
-    const auto read = [this](const std::vector<int> &fields, const pxConditions &where) {
-        std::string all;
-        EXPECT_TRUE(door.ReadFieldsWhere(fields, where, [&](const pxClass::FieldTexts &row) {
-            for (const char *text : row)
-                all += std::string(text) + "/";
-            all += " ";
-        }));
-        return all;
-    };
-    EXPECT_EQ(read({2, 0}, {{1, "A"}}), "1/Attic/ 3/Dock/ ");
-    EXPECT_EQ(read({0, 1}, {{1, ""}}), "Hall// ");
-    EXPECT_EQ(read({0}, {}), "Attic/ Dock/ Gate/ Hall/ ");
-    EXPECT_EQ(read({0}, {{1, "Q"}}), "");
-    EXPECT_FALSE(door.ReadFieldsWhere({7}, {}, [](const pxClass::FieldTexts &) {})) << "no such field";
+// Several fields of each matching row in one pass, in key order, as each field alone reads.
+TEST_P(QueryLayerTest, FieldRowsComeInKeyOrderWithTheirFieldsTogether) {
+    fill(door, {{"Gate", "B", 1, 0, "I"}, {"Dock", "A", 3, 0, "A"}, {"Hall", "A", 12.75, 0, ""}, {"Attic", "A", 0, 0, ""}});
+    std::string seen;
+    EXPECT_TRUE(door.GetFieldRowsWhere({2, 0}, {{1, "A"}}, [&](const std::vector<std::string> &row) {
+        ASSERT_EQ(row.size(), 2u);
+        seen += row[1] + "=" + row[0] + " ";
+    }));
+    EXPECT_EQ(seen, "Attic=0 Dock=3 Hall=12.75 ");
+    seen.clear();
+    EXPECT_FALSE(door.GetFieldRowsWhere({0}, {{1, "Q"}}, [&](const std::vector<std::string> &) { seen += "?"; }));
+    EXPECT_FALSE(door.GetFieldRowsWhere({0, 9}, {{1, "A"}}, [&](const std::vector<std::string> &) { seen += "?"; }))
+        << "a field the table lacks";
+    EXPECT_FALSE(door.GetFieldRowsWhere({0}, {}, [&](const std::vector<std::string> &) { seen += "?"; }))
+        << "no conditions";
+    EXPECT_EQ(seen, "");
+    EXPECT_FALSE(door.IsOpen());
 }
 
 // Mended: the first row flagged "A" or "D", as the SQL path answers, not simply the first row.
