@@ -338,7 +338,8 @@ Status readDirectory(const std::string &path, std::vector<Entry> &entries, std::
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0)
+        // Names as stored, so that what a name holds is judged as it is, not as converted.
+        if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0)
             return zipFailure(zip_get_error(za.get()));
         Entry e;
         e.name = st.name ? st.name : "";
@@ -358,7 +359,7 @@ Status readDirectory(const std::string &path, std::vector<Entry> &entries, std::
 namespace {
 
 Status extractOne(zip_t *za, const Extraction &x, JobProgress &job) {
-    const zip_int64_t index = zip_name_locate(za, x.member.c_str(), 0);
+    const zip_int64_t index = zip_name_locate(za, x.member.c_str(), ZIP_FL_ENC_RAW);
     if (index < 0)
         return zipFailure(zip_get_error(za));
     zip_stat_t st;
@@ -420,7 +421,7 @@ Status extractMembers(const std::string &path, const std::vector<Extraction> &ex
     std::uint64_t total = 0;
     for (const Extraction &x : extractions) {
         zip_stat_t st;
-        if (zip_stat(za.get(), x.member.c_str(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        if (zip_stat(za.get(), x.member.c_str(), ZIP_FL_ENC_RAW, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
             total += st.size;
     }
     JobProgress job(progress, total);

@@ -35,7 +35,7 @@ struct Member {
     std::string name;
 };
 
-// A member of an archive as its directory tells it.
+// A member of an archive as its directory tells it; the name as stored, unconverted.
 struct Entry {
     std::string name;
     std::uint64_t size = 0;
