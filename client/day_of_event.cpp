@@ -37,21 +37,20 @@ std::int64_t tableDaySeconds(const pxHistory &table) {
     return (DayNumber(date) - DayNumber(epoch)) * timedate::kSecondsPerDay + timedate::kOffset;
 }
 
-void CheckDay(const pxEvHistory &table, const pxEvHistoryRecord &row) {
-    const char *trigger = row.Text("hisTimeStampTrig");
+} // namespace
+
+void CheckHistoryDay(const pxHistory &table, const char *trigger, const char *handle) {
     timedate when(static_cast<timedate::Seconds>(std::strtoll(trigger, nullptr, 10)));
     const std::int64_t rowDay = when.StartOfDay();
     const std::int64_t tableDay = tableDaySeconds(table);
     if (rowDay == tableDay)
         return;
-    const std::string text = std::to_string(rowDay) + " DayOfEvent - EHandle " + row.Text("hisEHandle") +
+    const std::string text = std::to_string(rowDay) + " DayOfEvent - EHandle " + handle +
                              " - TimeStamp " + trigger;
     const std::string caption = std::to_string(tableDay) + " Other dayinseconds - Day:" + std::to_string(table.Day) +
                                 " - Month:" + std::to_string(table.Month) + " - Year:" + std::to_string(table.Year);
     msgbox::showMessage(text, caption, {msgbox::Buttons::ok, msgbox::Icon::none});
 }
-
-} // namespace
 
 int SetDateFields(DateFields &date, int year, int month, int day) {
     date = DateFields{year, month, day};
@@ -80,18 +79,23 @@ void SetHistoryDebugSwitch(bool on) { debugSwitch() = on; }
 
 bool DayOfEvent(pxEvHistory &table, pxEvHistoryRecord &row, int /*flag*/) {
     if (HistoryDebugSwitch())
-        CheckDay(table, row);
+        CheckHistoryDay(table, row.Text("hisTimeStampTrig"), row.Text("hisEHandle"));
     return table.Insert(row);
 }
 
 bool WriteHistoryRow(pxEvHistory &table, pxEvHistoryRecord &existing, pxEvHistoryRecord &newRow) {
+    return ReplaceHistoryRow(table, existing, newRow, true);
+}
+
+bool ReplaceHistoryRow(pxEvHistory &table, pxEvHistoryRecord &existing, pxEvHistoryRecord &newRow, bool checkDay) {
+    const auto insert = [&] { return checkDay ? DayOfEvent(table, newRow, 0) : table.Insert(newRow); };
     TakeLastDbError();
     if (&existing == &newRow)
-        return DayOfEvent(table, newRow, 0);
+        return insert();
     if (table.InChanges()) {
         if (!table.Delete(existing))
-            return DayOfEvent(table, newRow, 0);
-        if (DayOfEvent(table, newRow, 0))
+            return insert();
+        if (insert())
             return true;
         table.Insert(existing); // the run is the transaction: the old row comes back
         return false;
@@ -99,7 +103,7 @@ bool WriteHistoryRow(pxEvHistory &table, pxEvHistoryRecord &existing, pxEvHistor
     if (!table.BeginChanges())
         return false;
     table.Delete(existing);
-    if (!DayOfEvent(table, newRow, 0)) {
+    if (!insert()) {
         table.CancelChanges();
         return false;
     }

@@ -26,6 +26,10 @@ std::int64_t DayNumber(const DateFields &date);
 bool HistoryDebugSwitch();
 void SetHistoryDebugSwitch(bool on);
 
+// The day check: a box when the trigger time (timedate seconds as text) lies on another day
+// than the table's.
+void CheckHistoryDay(const pxHistory &table, const char *trigger, const char *handle);
+
 // Inserts row into table; with the debug switch on, first the day check. The flag is the
 // table layer's insert flag; our table layer has none, so it is not used.
 bool DayOfEvent(pxEvHistory &table, pxEvHistoryRecord &row, int flag);
@@ -35,5 +39,7 @@ bool DayOfEvent(pxEvHistory &table, pxEvHistoryRecord &row, int flag);
 // inserts. Inside a run of changes on table the run is the transaction: a failed insert puts
 // the existing row back.
 bool WriteHistoryRow(pxEvHistory &table, pxEvHistoryRecord &existing, pxEvHistoryRecord &newRow);
+// The same, with the day check of the new row only when checkDay is set.
+bool ReplaceHistoryRow(pxEvHistory &table, pxEvHistoryRecord &existing, pxEvHistoryRecord &newRow, bool checkDay);
 
 } // namespace orvessa::client
