@@ -11,7 +11,9 @@
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -180,12 +182,31 @@ bool TArchive::UpdateHistoryArchive(const std::string &historyFolder, const std:
         unpack.push_back({e.name, folder + "/" + (sameName(stem, day) ? day : comments) + ext});
     }
 
+    // The live tables are set aside only under names nothing else holds, and the update goes on
+    // only when they are: what it unpacks and removes later takes their names.
     const long liveRows = CountRows(H, true);
-    renameTable(folder, day, asideName(day));
     const bool liveComments = exists(C);
+    const bool setCommentsAside = archivedComments && liveComments;
+    for (const std::string &name : {day, comments})
+        if (exists(folder + "/" + asideName(name) + ".db")) {
+            Fail(-1, "Tables set aside by an earlier update are still there (" + asideName(name) + ")", updateFailure,
+                 archivePath);
+            return false;
+        }
+    if (!renameTable(folder, day, asideName(day))) {
+        renameTable(folder, asideName(day), day);
+        Fail(-1, std::string("Can't set the day's tables aside: ") + std::strerror(errno), updateFailure, archivePath);
+        return false;
+    }
     bool commentsAside = false, mergeComments = false;
-    if (archivedComments && liveComments) {
-        renameTable(folder, comments, asideName(comments));
+    if (setCommentsAside) {
+        if (!renameTable(folder, comments, asideName(comments))) {
+            renameTable(folder, asideName(comments), comments);
+            renameTable(folder, asideName(day), day);
+            Fail(-1, std::string("Can't set the day's tables aside: ") + std::strerror(errno), updateFailure,
+                 archivePath);
+            return false;
+        }
         commentsAside = true;
         mergeComments = !earlier(modified(folder + "/" + asideName(comments) + ".db"), Tz);
     }

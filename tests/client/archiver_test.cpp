@@ -4,6 +4,7 @@
 #include "client/ev_event.h"
 #include "common/strlist.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/ui/dialog.h"
 #include "tests/client/archiver_fixture.h"
 #include "tests/support/file_access.h"
 
@@ -295,4 +296,42 @@ TEST_F(ArchiverTest, AnotherAccountOfTheSiteReadsTheArchivesWithZipTools) {
         EXPECT_EQ(listedByOther->status, 0) << zip << listedByOther->output;
         EXPECT_NE(listedByOther->output.find(".db"), std::string::npos) << listedByOther->output;
     }
+}
+
+TEST_F(ArchiverTest, AnOwnerDialogShowsTheStageTheMemberAndThePercent) {
+    const ui::DialogResource resource{9114, "Archiving",
+                                      {{TArchive::StageTextId, ui::ControlKind::Label, ""},
+                                       {TArchive::FileTextId, ui::ControlKind::Label, ""},
+                                       {TArchive::PercentId, ui::ControlKind::Label, ""}}};
+    ui::Dialog owner(nullptr, resource);
+    std::vector<std::string> files, percents;
+    auto text = [&](int id) { return owner.control(id)->property("text").toString().toStdString(); };
+    TArchive::StepHook = [&](const char *) {
+        if (files.empty() || files.back() != text(TArchive::FileTextId))
+            files.push_back(text(TArchive::FileTextId));
+        if (percents.empty() || percents.back() != text(TArchive::PercentId))
+            percents.push_back(text(TArchive::PercentId));
+    };
+    TArchive archiver(&owner);
+    ASSERT_TRUE(archiver.CreateDatabaseArchive(data.string(), archives.string()));
+    TArchive::StepHook = {};
+    EXPECT_EQ(text(TArchive::StageTextId), "Creating Database Archive:");
+    EXPECT_EQ(files.front(), "Inserting accesspt.db") << "the members in name order";
+    EXPECT_EQ(percents.back(), "100%");
+
+    addHistory(kDay1 + 1, "0000001", "alarm", "c");
+    archiver.ListHistoryFiles(history.string());
+    ASSERT_TRUE(archiver.First());
+    ASSERT_TRUE(archiver.ArchiveHistoryDay(history.string(), archives.string()));
+    EXPECT_EQ(text(TArchive::StageTextId), "Creating History Archive:");
+    addHistory(kDay1 + 2, "0000002", "alarm", "d");
+    ASSERT_TRUE(archiver.ArchiveHistoryDay(history.string(), archives.string()));
+    EXPECT_EQ(text(TArchive::StageTextId), "Updating History Archive:");
+    EXPECT_EQ(text(TArchive::PercentId), "100%");
+    archiver.DeleteHistoryDay();
+    EXPECT_EQ(text(TArchive::StageTextId), "Deleting History:");
+    EXPECT_EQ(text(TArchive::FileTextId), "Deleting " + (history / "hi010198.db").string());
+    archiver.CreateNewHistoryFiles();
+    EXPECT_EQ(text(TArchive::StageTextId), "Creating New History Files:") << "no alerts: no update stage";
+    EXPECT_EQ(text(TArchive::PercentId), "100%");
 }
