@@ -44,7 +44,7 @@ inline std::vector<std::string> folderNames(const fs::path &folder) {
 }
 
 class ArchiverSite : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         for (const fs::path &f : {data, history, archives, badge, badge / "layout.~~~"})
             fs::create_directories(f);

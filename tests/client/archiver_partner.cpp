@@ -1,6 +1,7 @@
-// archiver_partner HISTORY ARCHIVES [STEP [N]]: one archiving pass of the daily history (the
-// files kept), holding the lock "Archiving" as the archiving run does. With STEP the program
-// kills itself (SIGKILL) at the Nth time the archiver reaches that step (default the first).
+// archiver_partner HISTORY ARCHIVES [STEP [N [stop]]]: one archiving pass of the daily history
+// (the files kept), holding the lock "Archiving" as the archiving run does. With STEP the
+// program kills itself (SIGKILL) at the Nth time the archiver reaches that step (default the
+// first); with "stop" it stops there instead (SIGSTOP), for the test to look and then kill it.
 #include "client/tarchive.h"
 #include "common/names.h"
 #include "common/pxmanager.h"
@@ -19,10 +20,11 @@ int main(int argc, char **argv) {
     const std::string history = argv[1], archives = argv[2];
     const std::string stopAt = argc > 3 ? argv[3] : "";
     const int occurrence = argc > 4 ? std::atoi(argv[4]) : 1;
+    const int signal = argc > 5 && std::string(argv[5]) == "stop" ? SIGSTOP : SIGKILL;
     int reached = 0;
     const auto hook = [&](const char *step) {
         if (step == stopAt && ++reached == occurrence)
-            std::raise(SIGKILL);
+            std::raise(signal);
     };
     client::TArchive::StepHook = hook;
     client::File::StepHook = hook;
