@@ -93,6 +93,10 @@ void TArchive::Fail(int status, const std::string &kitText, const char *format, 
         if (const auto at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, *arg);
     errorText_ = text;
+    for (char &c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::fprintf(stderr, "archive: %s\n", text.c_str());
 }
 
 std::optional<std::string> TArchive::GivenComment() const {

@@ -311,6 +311,20 @@ TEST_F(HistoryMergeTest, TheDayCheckOfTheHistoryInsert) {
         }
     }
     EXPECT_EQ(historyRows(history / "hi030298.db").size(), 4u);
+
+    // The rows a merge puts into a day are checked the same way.
+    boxes.clear();
+    client::SetHistoryDebugSwitch(true);
+    const fs::path live = site.root() / "live";
+    fs::create_directories(live);
+    addHistory(lateMarch1, "0000005", "late", "", live);
+    fs::rename(live / "hi030198.db", live / "xi030298.db");
+    client::HistoryFile day((history / "hi030298.db").string()), aside((live / "xi030298.db").string());
+    ASSERT_TRUE(day.Merge(aside, nullptr));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first.substr(boxes[0].first.find(" DayOfEvent")),
+              " DayOfEvent - EHandle 0000005 - TimeStamp " + std::to_string(lateMarch1));
+    EXPECT_EQ(historyRows(history / "hi030298.db").size(), 5u);
     client::SetHistoryDebugSwitch(false);
     msgbox::setHandler({});
 
