@@ -1,7 +1,8 @@
 // The archive writer on a database folder of about 200 MB (table files and the badge
 // designer's kind of files) against `zip -6 -j` of the same files, in time and in archive
 // size; and the merge of a live day of 100,000 history rows into its unpacked archive against
-// plain SQLite inserts of the same rows in one transaction.
+// plain SQLite inserts of the same rows in one transaction. zip runs as a child process, so
+// the archive case's cpu-time ratio means nothing: read its real time.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
 #include "client/history_merge.h"
