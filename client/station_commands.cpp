@@ -5,6 +5,8 @@
 #include "client/client_menus.h"
 #include "client/command_door_dialog.h"
 #include "client/command_point_dialogs.h"
+#include "client/connect_network_dialog.h"
+#include "client/event_control_dialog.h"
 #include "client/report_link.h"
 #include "client/zandrel_frame.h"
 #include "common/names.h"
@@ -140,11 +142,19 @@ void ZandrelWindow::CmSwitchProgram(int command) {
     StartProgram(windowClass, executable, programTitle, 0, ShowNormal, false, nullptr);
 }
 
-// The door and point dialogs open modeless, one command dialog at a time; the group, preview,
-// module and connection dialogs, the event actions and the archiving dialog come with their
-// own parts.
+// The door and point dialogs open modeless, one command dialog at a time; the modules dialog
+// modeless, one on the machine; the connections dialog modal. The group and preview dialogs,
+// the event actions and the archiving dialog are still to come.
 void ZandrelWindow::OpenCommandDialog(int command) {
     CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
+    if (command == CmEventControlId) {
+        OpenEventControlDialog(this, link);
+        return;
+    }
+    if (command == CmConnectionsId) {
+        RunConnectToNetworkDialog(this, link);
+        return;
+    }
     CommandDialogMaker make;
     switch (command) {
     case CmDoorId: make = [link](QWidget *parent) { return new CommandAccessPointDialog(parent, link); }; break;
