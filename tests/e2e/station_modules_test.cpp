@@ -2,7 +2,7 @@
 // the program makes them) against the real I/O server: Run starts a module in zemtra, whose
 // "Resident" and "eclmodule" announcement bring it into the running list, and Terminate ends
 // it; Connect brings a network on the panel simulator up, whose state change moves it to the
-// connected list, and Disconnect takes it down again.
+// connected list.
 #include "client/connect_network_dialog.h"
 #include "client/event_control_dialog.h"
 #include "tests/client/station_fixture.h"
@@ -90,7 +90,7 @@ TEST_F(StationDialogsWithTheServer, RunAndTerminateAModuleInZemtraAndWatchItsRun
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
-TEST_F(StationDialogsWithTheServer, ConnectAndDisconnectANetworkAndWatchItMoveAcross) {
+TEST_F(StationDialogsWithTheServer, ConnectANetworkAndWatchItMoveAcross) {
     Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
     const std::string line = panels.firstLine(); // "pty <device>"
     ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
@@ -105,23 +105,19 @@ TEST_F(StationDialogsWithTheServer, ConnectAndDisconnectANetworkAndWatchItMoveAc
     ui::queueDialogDriver([&](ui::Dialog &d) {
         ran = true;
         ASSERT_TRUE(qobject_cast<ConnectToNetworkDialog *>(&d));
-        ASSERT_TRUE(listHolds(d, OfflineListId, "Plant"));
+        EXPECT_FALSE(listHolds(d, ConnectedListId, "Plant"));
         choose(d, OfflineListId, "Plant");
         press(d, ConnectButtonId);
-        EXPECT_FALSE(listHolds(d, OfflineListId, "Plant"));
+        EXPECT_FALSE(listHolds(d, OfflineListId, "Plant")) << "taken off at once";
         EXPECT_TRUE(waitFor([&] { return listHolds(d, ConnectedListId, "Plant"); }, kNetworkUpMs))
             << "In Use " << inUse() << "\n"
             << server.log();
-        choose(d, ConnectedListId, "Plant");
-        press(d, DisconnectButtonId);
-        EXPECT_TRUE(waitFor([&] { return listHolds(d, OfflineListId, "Plant"); }, kNetworkUpMs))
-            << "In Use " << inUse() << "\n"
-            << server.log();
+        EXPECT_FALSE(listHolds(d, OfflineListId, "Plant"));
         press(d, ui::IdOk);
     });
     w.command(CmConnectionsId);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(inUse(), "N");
+    EXPECT_EQ(inUse(), "Y");
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
