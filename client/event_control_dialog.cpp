@@ -36,11 +36,11 @@ void registerResource() {
                                     {
                                         {IdNone, ControlKind::Label, "Event Control Modules:"},
                                         {ModuleListId, ControlKind::ListBox, "", ui::StyleNone, 0, ListWidth, ListHeight},
-                                        {RunModuleId, ControlKind::PushButton, "Run", ui::StyleBeside},
-                                        {EditModuleId, ControlKind::PushButton, "Edit", ui::StyleBeside},
+                                        {RunModuleId, ControlKind::PushButton, "Run"},
+                                        {EditModuleId, ControlKind::PushButton, "Edit"},
                                         {IdNone, ControlKind::Label, "Modules Currently Running:"},
                                         {RunningListId, ControlKind::ListBox, "", ui::StyleNone, 0, ListWidth, ListHeight},
-                                        {TerminateModuleId, ControlKind::PushButton, "Terminate Module", ui::StyleBeside},
+                                        {TerminateModuleId, ControlKind::PushButton, "Terminate Module"},
                                         {ui::IdOk, ControlKind::DefaultButton, "OK"},
                                     }});
     });

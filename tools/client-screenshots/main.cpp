@@ -16,6 +16,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "programs/oskeln/resources/oskeln_resources.h"
+#include "tools/client-screenshots/module_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QAbstractButton>
@@ -159,6 +160,7 @@ int main(int argc, char **argv) {
         settle();
         ok = loggedOn && savePicture(frame->grab(), dir, "client-after-logon.png") && ok;
         ok = loggedOn && commandShots(*frame->Client(), dir) && ok;
+        ok = loggedOn && moduleShots(*frame->Client(), dir) && ok;
     }
     SetProgramOptions(nullptr);
     return ok ? 0 : 1;
