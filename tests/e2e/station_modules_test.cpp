@@ -1,8 +1,8 @@
 // The station's Event Control Modules and Connect to Network dialogs (the station's windows as
 // the program makes them) against the real I/O server: Run starts a module in zemtra, whose
 // "Resident" and "eclmodule" announcement bring it into the running list, and Terminate ends
-// it; Connect brings a network on the panel simulator up, whose state change moves it to the
-// connected list.
+// it; Connect brings a network on the panel simulator up and Disconnect takes it down again,
+// each state change moving it to the other list.
 #include "client/connect_network_dialog.h"
 #include "client/event_control_dialog.h"
 #include "tests/client/station_fixture.h"
@@ -71,6 +71,11 @@ TEST_F(StationDialogsWithTheServer, RunAndTerminateAModuleInZemtraAndWatchItsRun
         if (auto *d = qobject_cast<EventControlDialog *>(top); d && d->isVisible())
             modules = d;
     ASSERT_TRUE(modules);
+    w.command(CmEventControlId);
+    int open = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        open += qobject_cast<EventControlDialog *>(top) && top->isVisible();
+    EXPECT_EQ(open, 1) << "a second choice opens no second dialog";
     EXPECT_FALSE(listHolds(*modules, RunningListId, "Greeter"));
 
     choose(*modules, ModuleListId, "Greeter");
@@ -90,8 +95,8 @@ TEST_F(StationDialogsWithTheServer, RunAndTerminateAModuleInZemtraAndWatchItsRun
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
-TEST_F(StationDialogsWithTheServer, ConnectANetworkAndWatchItMoveAcross) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5"});
+TEST_F(StationDialogsWithTheServer, ConnectAndDisconnectANetworkAndWatchItMoveAcross) {
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5", "--trace"});
     const std::string line = panels.firstLine(); // "pty <device>"
     ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
     site.writeIni("[Network]\nServerName=.\n[Ports]\nCOM1=" + line.substr(4) + "\n");
@@ -109,15 +114,30 @@ TEST_F(StationDialogsWithTheServer, ConnectANetworkAndWatchItMoveAcross) {
         choose(d, OfflineListId, "Plant");
         press(d, ConnectButtonId);
         EXPECT_FALSE(listHolds(d, OfflineListId, "Plant")) << "taken off at once";
-        EXPECT_TRUE(waitFor([&] { return listHolds(d, ConnectedListId, "Plant"); }, kNetworkUpMs))
+        ASSERT_TRUE(waitFor([&] { return listHolds(d, ConnectedListId, "Plant"); }, kNetworkUpMs))
             << "In Use " << inUse() << "\n"
             << server.log();
-        EXPECT_FALSE(listHolds(d, OfflineListId, "Plant"));
+        EXPECT_EQ(inUse(), "Y");
+
+        // The server takes a disconnect once the network's start is over: the panels' held
+        // events are released ("B 00-F"), then the running network checks its loop ("Chk").
+        const auto started = [&] {
+            const std::string &trace = panels.log();
+            const std::size_t released = trace.find("B 00-F+");
+            return released != std::string::npos && trace.find("Chk+", released) != std::string::npos;
+        };
+        ASSERT_TRUE(waitFor(started, kNetworkUpMs)) << panels.log();
+        choose(d, ConnectedListId, "Plant");
+        press(d, DisconnectButtonId);
+        EXPECT_FALSE(listHolds(d, ConnectedListId, "Plant")) << "taken off at once";
+        EXPECT_TRUE(waitFor([&] { return listHolds(d, OfflineListId, "Plant"); }, kNetworkUpMs))
+            << "In Use " << inUse() << "\n"
+            << server.log();
         press(d, ui::IdOk);
     });
     w.command(CmConnectionsId);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(inUse(), "Y");
+    EXPECT_EQ(inUse(), "N");
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
