@@ -49,9 +49,9 @@ void registerResource() {
 }
 
 std::string selectedName(const ui::ListBox *list) {
-    std::string text = list->GetSelString().toStdString();
-    if (text.size() >= static_cast<std::size_t>(NetworkNameSize))
-        text.resize(NetworkNameSize - 1);
+    std::string text(NetworkNameSize, '\0');
+    const int length = list->GetSelString(text.data(), NetworkNameSize);
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
     return text;
 }
 
@@ -112,7 +112,8 @@ void ConnectToNetworkDialog::Refill() {
 
 bool ConnectToNetworkDialog::MayConnect() const {
     const std::int32_t mask = link_.privilegeMask ? link_.privilegeMask() : 0;
-    return (static_cast<std::uint32_t>(mask) & PrivConnectNetworks) != 0;
+    const bool loggedOn = link_.userId && !link_.userId().empty();
+    return loggedOn && (static_cast<std::uint32_t>(mask) & PrivConnectNetworks) != 0;
 }
 
 std::string ConnectToNetworkDialog::UpdateSide(TpxBox<ui::ListBox> *list, int typeId, int buttonId) {

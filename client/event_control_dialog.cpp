@@ -1,5 +1,7 @@
 #include "client/event_control_dialog.h"
 
+#include "client/client_ids.h"
+#include "client/privileges.h"
 #include "common/dde/dde_conversation.h"
 #include "common/dde/dde_window_link.h"
 #include "common/iodispatch.h"
@@ -105,9 +107,9 @@ void EventControlDialog::FillRunning() {
 }
 
 std::string EventControlDialog::Selected(const ui::ListBox *list, int size) {
-    std::string text = list->GetSelString().toStdString();
-    if (text.size() >= static_cast<std::size_t>(size))
-        text.resize(static_cast<std::size_t>(size - 1));
+    std::string text(static_cast<std::size_t>(size), '\0');
+    const int length = list->GetSelString(text.data(), size);
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
     return text;
 }
 
@@ -122,11 +124,24 @@ void EventControlDialog::UpdateButtons() {
         button->setEnabled(chosen(running_));
 }
 
+// The dialog outlives a logoff or a change of operator: the operator at the station now must
+// hold the rights of the menu command.
+bool EventControlDialog::MayAct() const {
+    CommandState state;
+    state.mask = link_.privilegeMask ? link_.privilegeMask() : 0;
+    state.loggedOn = link_.userId && !link_.userId().empty();
+    return state.loggedOn && CommandEnabled(CmEventControlId, state);
+}
+
 void EventControlDialog::Send(std::uint16_t code, const std::string &module) {
     if (!link_.dispatch || module.empty())
         return;
-    const std::string user = link_.userId ? link_.userId() : std::string();
-    link_.dispatch->SendCommandText(code, user.c_str(), module.c_str(), 1, 0, 0);
+    if (!MayAct()) {
+        std::fprintf(stderr, "orvessa: module \"%s\" not sent: the operator now at the station may not\n",
+                     module.c_str());
+        return;
+    }
+    link_.dispatch->SendCommandText(code, link_.userId().c_str(), module.c_str(), 1, 0, 0);
 }
 
 void EventControlDialog::RunModule() { Send(CodeModule, Selected(modules_, ModuleNameSize)); }

@@ -47,6 +47,7 @@ private:
     void LinkStateChanges();
     void DropStateLink();
     void FillRunning();
+    bool MayAct() const;
     void Send(std::uint16_t code, const std::string &module);
     // The selected text of a list, at most size - 1 characters; empty without a selection.
     static std::string Selected(const ui::ListBox *list, int size);

@@ -132,6 +132,13 @@ TEST_F(ConnectNetwork, WithoutTheConnectRightEverythingShowsButNothingActs) {
     dialog->ConnectNetwork();
     dialog->DisconnectNetwork();
     EXPECT_EQ(takeSent(0), Commands{});
+
+    mask = 0x1FFFF;
+    user = ""; // nobody logged on
+    dialog->UpdateControls();
+    dialog->ConnectNetwork();
+    EXPECT_EQ(takeSent(0), Commands{});
+    EXPECT_FALSE(enabled(*dialog, ConnectButtonId));
 }
 
 TEST_F(ConnectNetwork, WithNoNetworksBothSidesAreEmptyAndOff) {

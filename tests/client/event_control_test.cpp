@@ -128,6 +128,35 @@ TEST_F(EventControl, RunAndTerminateSendTheirCommandsForTheOperator) {
     EXPECT_EQ(takeSent(0), Commands{});
 }
 
+TEST_F(EventControl, AnOperatorWhoLoggedOffOrLacksTheRightsSendsNothing) {
+    ui::BoxRecorder boxes;
+    open();
+    choose(ModuleListId, "ModA");
+    choose(RunningListId, "ModB");
+    struct Case {
+        const char *user;
+        std::int32_t mask;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"", 0x1FFFF, "logged off while the dialog stayed open"},
+        {"OP2", 0x0004, "without 0x1000"},
+        {"OP2", 0x1000, "without 0x0004"},
+    };
+    for (const Case &c : cases) {
+        user = c.user;
+        mask = c.mask;
+        press(*dialog, RunModuleId);
+        boxes.answers = {ui::AnswerYes};
+        press(*dialog, TerminateModuleId);
+        EXPECT_EQ(takeSent(0), Commands{}) << c.why;
+    }
+    user = "OP2";
+    mask = 0x1004;
+    press(*dialog, RunModuleId);
+    EXPECT_EQ(takeSent(1), Commands{"[module(OP2`1`<now>`0`0`ModA`)]"}) << "the operator now at the station";
+}
+
 TEST_F(EventControl, TheRunningListFollowsTheServersStateChangesAndKeepsItsChoice) {
     DDEApplication app{"EventControlTest"};
     ASSERT_EQ(app.InitializeDDE(), 0u);
