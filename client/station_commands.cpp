@@ -4,12 +4,15 @@
 #include "client/client_ids.h"
 #include "client/client_menus.h"
 #include "client/command_door_dialog.h"
+#include "client/command_group_dialogs.h"
 #include "client/command_point_dialogs.h"
 #include "client/connect_network_dialog.h"
 #include "client/event_control_dialog.h"
+#include "client/preview_dialog.h"
 #include "client/report_link.h"
 #include "client/zandrel_frame.h"
 #include "common/names.h"
+#include "common/pxtables/global_tables.h"
 #include "custlib/command_guard.h"
 #include "custlib/program_window.h"
 #include "platform/autologoff/autologoff.h"
@@ -142,9 +145,9 @@ void ZandrelWindow::CmSwitchProgram(int command) {
     StartProgram(windowClass, executable, programTitle, 0, ShowNormal, false, nullptr);
 }
 
-// The door and point dialogs open modeless, one command dialog at a time; the modules dialog
-// modeless, one on the machine; the connections dialog modal. The group and preview dialogs,
-// the event actions and the archiving dialog are still to come.
+// The door, point and group dialogs open modeless, one command dialog at a time; the preview
+// of the queue is modal; the modules dialog modeless, one on the machine; the connections dialog
+// modal. The archiving dialog is still to come.
 void ZandrelWindow::OpenCommandDialog(int command) {
     CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
     if (command == CmEventControlId) {
@@ -160,11 +163,23 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     case CmDoorId: make = [link](QWidget *parent) { return new CommandAccessPointDialog(parent, link); }; break;
     case CmInputPointsId: make = [link](QWidget *parent) { return new CommandInputPointDialog(parent, link); }; break;
     case CmOutputPointsId: make = [link](QWidget *parent) { return new CommandOutputPointDialog(parent, link); }; break;
+    case CmDoorGroupsId:
+        make = [link](QWidget *parent) { return new CommandAccessPointGroupDialog(parent, link); };
+        break;
+    case CmInputGroupsId:
+        make = [link](QWidget *parent) { return new CommandInputPointGroupDialog(parent, link); };
+        break;
+    case CmOutputGroupsId:
+        make = [link](QWidget *parent) { return new CommandOutputPointGroupDialog(parent, link); };
+        break;
+    case CmPreviewId:
+        if (GlobalTables.Scheduler)
+            PreviewDialog(this, *GlobalTables.Scheduler, link).execute();
+        return;
     default: return;
     }
     orvessa::OpenCommandDialog(this, make);
 }
-void ZandrelWindow::RunEventAction(int) {}
 void ZandrelWindow::OpenArchiveDialog(bool) {}
 
 } // namespace orvessa
