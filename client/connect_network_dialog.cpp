@@ -21,6 +21,7 @@ using ui::IdNone;
 constexpr int NetworkNameSize = 31; // a network's name: at most 30 characters
 constexpr int TypeTextLimit = 10;
 constexpr int ListWidth = 220, ListHeight = 120;
+constexpr int LabelWidth = 140; // both lists start at one place, though the type boxes part them
 constexpr const char *HelpProperty = "BravocHelp";
 constexpr const char *StateItem = "ChangeOfState";
 
@@ -31,12 +32,12 @@ void registerResource() {
             {ConnectNetworkDialogId,
              "Connect to Network",
              {
-                 {IdNone, ControlKind::Label, "Offline Networks"},
+                 {IdNone, ControlKind::Label, "Offline Networks", ui::StyleNone, 0, LabelWidth},
                  {OfflineListId, ControlKind::ListBox, "", ui::StyleNone, 0, ListWidth, ListHeight},
                  {OfflineTypeGroupId, ControlKind::GroupBox, "Type"},
                  {OfflineTypeId, ControlKind::Text, "Direct", ui::StyleNone, TypeTextLimit},
                  {IdNone, ControlKind::EndGroup},
-                 {IdNone, ControlKind::Label, "Connected Networks"},
+                 {IdNone, ControlKind::Label, "Connected Networks", ui::StyleNone, 0, LabelWidth},
                  {ConnectedListId, ControlKind::ListBox, "", ui::StyleNone, 0, ListWidth, ListHeight},
                  {ConnectedTypeGroupId, ControlKind::GroupBox, "Type"},
                  {ConnectedTypeId, ControlKind::Text, "Direct", ui::StyleNone, TypeTextLimit},
