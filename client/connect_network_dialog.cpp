@@ -21,7 +21,7 @@ using ui::IdNone;
 constexpr int NetworkNameSize = 31; // a network's name: at most 30 characters
 constexpr int TypeTextLimit = 10;
 constexpr int ListWidth = 220, ListHeight = 120;
-constexpr int LabelWidth = 140; // both lists start at one place, though the type boxes part them
+constexpr int LabelWidth = 140; // both lists start at one place, the type boxes between them
 constexpr const char *HelpProperty = "BravocHelp";
 constexpr const char *StateItem = "ChangeOfState";
 
