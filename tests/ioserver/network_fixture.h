@@ -11,6 +11,7 @@
 #include "ioserver/panel_rows.h"
 #include "platform/ui/test_hooks.h"
 #include "port_fixture.h"
+#include "stand_in_points.h"
 #include "tools/panelsim/sim/hayes_modem.h"
 #include "tools/panelsim/sim/network_panels.h"
 #include "tools/panelsim/sim/pty_far_end.h"
@@ -95,6 +96,8 @@ struct RigOptions {
     std::string ini{}; // more of [IOServer]
     std::string moreIni{}; // further sections
     std::string commander{}; // more of [Commander]
+    // The server's own points instead of the stand-ins that send nothing of their own.
+    bool realPoints = false;
 };
 
 class NetworkRig {
@@ -133,6 +136,9 @@ public:
         createTables();
         SetIOServerServices(&services);
         SeedPollJitter(5);
+        SeedScheduleRecheck(5);
+        if (!options_.realPoints)
+            SetIOPointMaker(makeStandInPoint);
     }
     ~NetworkRig() {
         if (::testing::Test::HasFailure()) {
@@ -344,7 +350,8 @@ public:
         if (latest == this)
             latest = nullptr;
     }
-    void release() { setReady(true); }
+    void Reload() override {}
+    void release() { setLoaded(true); }
     static inline HeldDoor *latest = nullptr;
 };
 
@@ -354,10 +361,7 @@ inline void holdDoors() {
                        bool flag) -> std::unique_ptr<IOPoint> {
         if (type == PointType::Access)
             return std::make_unique<HeldDoor>(apm, name, address);
-        SetIOPointMaker(nullptr);
-        auto point = MakeIOPoint(type, apm, name, address, flag);
-        holdDoors();
-        return point;
+        return makeStandInPoint(type, apm, name, address, flag);
     });
 }
 
