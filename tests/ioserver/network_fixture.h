@@ -38,13 +38,15 @@ public:
         long number;
         timedate::Seconds time;
         std::string path;
+        std::string secondText{};
     };
     NetworkPublisher() { SetIOPublisher(this); }
     ~NetworkPublisher() override { SetIOPublisher(nullptr); }
     void publishException(const std::string &response, const NMessage &message, const std::string &network,
                           const std::string &apm, const std::string &point) override {
         exceptions.push_back(
-            {response, message.code, message.text, message.number, message.time, ObjectPath(network, apm, point)});
+            {response, message.code, message.text, message.number, message.time, ObjectPath(network, apm, point),
+             message.secondText});
     }
     void publishStateChange(const std::string &network, const std::string &apm, const std::string &point) override {
         stateChanges.push_back(ObjectPath(network, apm, point));
