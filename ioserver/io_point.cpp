@@ -8,10 +8,12 @@
 #include "ioserver/io_network.h"
 #include "ioserver/io_server_services.h"
 #include "ioserver/io_services.h"
+#include "ioserver/io_table_set.h"
 #include "ioserver/panel_rows.h"
 #include "platform/ini/ini.h"
 
 #include <cctype>
+#include <optional>
 #include <random>
 
 namespace orvessa {
@@ -34,6 +36,14 @@ std::uint32_t recheckInterval() {
 
 bool firstIs(const char *text, char letter) {
     return text && std::toupper(static_cast<unsigned char>(text[0])) == letter;
+}
+
+// The server's table object when its table set is open (the table stays open between reads),
+// else one of the caller's.
+template <class Table> Table &tableOf(const std::unique_ptr<Table> &shared, std::optional<Table> &local) {
+    if (shared)
+        return *shared;
+    return local.emplace();
 }
 
 } // namespace
@@ -59,7 +69,8 @@ bool IOPoint::readRow() {
     row.SetText("Name", name_);
     row.SetText("Network", networkName());
     row.SetText("APM", apm_.name());
-    if (!pxPoint().Find(row))
+    std::optional<pxPoint> local;
+    if (!tableOf(ServerTables.Point, local).Find(row))
         return false;
     row_ = row;
     return true;
@@ -71,7 +82,8 @@ bool IOPoint::writeFields(std::initializer_list<FieldValue> fields) {
     row.SetText("Network", networkName());
     row.SetText("APM", apm_.name());
     bool found = false;
-    pxPoint().Modify(row, [&](pxRecord &current) {
+    std::optional<pxPoint> local;
+    tableOf(ServerTables.Point, local).Modify(row, [&](pxRecord &current) {
         found = true;
         bool changed = false;
         for (const auto &[field, value] : fields) {
