@@ -21,6 +21,7 @@ constexpr const char *OutputIconName = "CommandOutputIcon";
 constexpr int StatusWidth = 200;
 constexpr int TreeWidth = 320, TreeHeight = 180;
 constexpr int ListHeight = 140;
+constexpr int GroupListWidth = 300;
 
 // The network row and its status beside it, as the three dialogs show them.
 std::vector<ui::ControlSpec> networkRow() {
@@ -66,6 +67,24 @@ ui::DialogResource pointDialog(int id, const char *title, const char *icon, cons
                {ReaderLockButtonId, ControlKind::PushButton, "&Lock Reader"},
                {DoneButtonId, ControlKind::PushButton, "&Done"}});
     return {id, title, c};
+}
+
+// The group dialogs: one table, the captions and the list's label told apart.
+ui::DialogResource groupDialog(int id, const char *title, const char *label, const char *icon) {
+    return {id,
+            title,
+            {{IdNone, ControlKind::Text, label},
+             {GroupListId, ControlKind::ListBox, "", ui::StyleSorted, 0, GroupListWidth, ListHeight},
+             {IdNone, ControlKind::Icon, icon},
+             {GroupFirstButtonId, ControlKind::PushButton, "&Access"},
+             {GroupSecondButtonId, ControlKind::PushButton, "Se&cure"},
+             {GroupShuntButtonId, ControlKind::PushButton, "Shu&nt"},
+             {GroupCancelShuntButtonId, ControlKind::PushButton, "Canc&el Shunt"},
+             {PrimaryButtonId, ControlKind::PushButton, "&Grant Access"},
+             {ScheduleButtonId, ControlKind::PushButton, "&Schedule..."},
+             {ReaderLockButtonId, ControlKind::PushButton, "&Lock Reader"},
+             {GroupUnlockButtonId, ControlKind::PushButton, "&Unlock Reader"},
+             {DoneButtonId, ControlKind::PushButton, "&Done"}}};
 }
 
 ui::DialogResource scheduleDialog() {
@@ -154,6 +173,11 @@ void RegisterCommandResources() {
         ui::registerDialogResource(pointDialog(InputCommandDialogId, "Command Input Point", InputIconName, "&Access"));
         ui::registerDialogResource(pointDialog(OutputCommandDialogId, "Command Output Point", OutputIconName, "&Open"));
         ui::registerDialogResource(scheduleDialog());
+        ui::registerDialogResource(groupDialog(DoorGroupDialogId, "Command Door Group", "Door Groups", DoorIconName));
+        ui::registerDialogResource(
+            groupDialog(InputGroupDialogId, "Command Input Point Group", "Input Point Groups ", InputIconName));
+        ui::registerDialogResource(
+            groupDialog(OutputGroupDialogId, "Command Output Point Group", "Output Point Groups", OutputIconName));
         ui::registerBitmap(DoorIconName, doorPicture);
         ui::registerBitmap(InputIconName, inputPicture);
         ui::registerBitmap(OutputIconName, outputPicture);

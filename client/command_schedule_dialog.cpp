@@ -164,9 +164,13 @@ void CommandScheduleDialog::SendChosen(bool stopPresent) {
     case UnlockActionId: codes = {CodeUnlock, CodeLock}; break;
     default: return;
     }
-    SendOperatorCommand(link_, codes.atStart, target_, start_.GetSeconds());
+    SendAt(codes.atStart, start_.GetSeconds());
     if (stopPresent && codes.atStop != 0)
-        SendOperatorCommand(link_, codes.atStop, target_, stop_.GetSeconds());
+        SendAt(codes.atStop, stop_.GetSeconds());
+}
+
+void CommandScheduleDialog::SendAt(std::uint16_t code, timedate::Seconds time) {
+    SendOperatorCommand(link_, code, target_, time);
 }
 
 } // namespace orvessa::client

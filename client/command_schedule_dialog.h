@@ -39,6 +39,10 @@ protected:
     void setupWindow() override;
     void cleanupWindow() override;
     void cmOk() override { CmOk(); }
+    // Sends one of the chosen action's commands for the target, due at time.
+    virtual void SendAt(std::uint16_t code, timedate::Seconds time);
+    const CommandLink &Link() const { return link_; }
+    const std::string &Target() const { return target_; }
 
 private:
     void CmOk();

@@ -4,10 +4,13 @@
 #include "client/client_ids.h"
 #include "client/client_menus.h"
 #include "client/command_door_dialog.h"
+#include "client/command_group_dialogs.h"
 #include "client/command_point_dialogs.h"
+#include "client/preview_dialog.h"
 #include "client/report_link.h"
 #include "client/zandrel_frame.h"
 #include "common/names.h"
+#include "common/pxtables/global_tables.h"
 #include "custlib/command_guard.h"
 #include "custlib/program_window.h"
 #include "platform/autologoff/autologoff.h"
@@ -140,9 +143,9 @@ void ZandrelWindow::CmSwitchProgram(int command) {
     StartProgram(windowClass, executable, programTitle, 0, ShowNormal, false, nullptr);
 }
 
-// The door and point dialogs open modeless, one command dialog at a time; the group, preview,
-// module and connection dialogs, the event actions and the archiving dialog come with their
-// own parts.
+// The door, point and group dialogs open modeless, one command dialog at a time; the preview
+// of the queue is modal. The module and connection dialogs and the archiving dialog come with
+// their own parts.
 void ZandrelWindow::OpenCommandDialog(int command) {
     CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
     CommandDialogMaker make;
@@ -150,11 +153,23 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     case CmDoorId: make = [link](QWidget *parent) { return new CommandAccessPointDialog(parent, link); }; break;
     case CmInputPointsId: make = [link](QWidget *parent) { return new CommandInputPointDialog(parent, link); }; break;
     case CmOutputPointsId: make = [link](QWidget *parent) { return new CommandOutputPointDialog(parent, link); }; break;
+    case CmDoorGroupsId:
+        make = [link](QWidget *parent) { return new CommandAccessPointGroupDialog(parent, link); };
+        break;
+    case CmInputGroupsId:
+        make = [link](QWidget *parent) { return new CommandInputPointGroupDialog(parent, link); };
+        break;
+    case CmOutputGroupsId:
+        make = [link](QWidget *parent) { return new CommandOutputPointGroupDialog(parent, link); };
+        break;
+    case CmPreviewId:
+        if (GlobalTables.Scheduler)
+            PreviewDialog(this, *GlobalTables.Scheduler, link).execute();
+        return;
     default: return;
     }
     orvessa::OpenCommandDialog(this, make);
 }
-void ZandrelWindow::RunEventAction(int) {}
 void ZandrelWindow::OpenArchiveDialog(bool) {}
 
 } // namespace orvessa

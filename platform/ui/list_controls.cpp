@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstring>
 
@@ -35,6 +36,28 @@ void dropCurrentLineIfRemoved(QAbstractItemView &view, const QModelIndex &parent
 }
 
 // ---- ListBox ----
+
+namespace {
+
+// Makes every line at least as wide as the box's horizontal extent of text, so the view's
+// scroll range reaches the end of the longest line (the lines are of uniform size, measured
+// on the first).
+class ExtentDelegate : public QStyledItemDelegate {
+public:
+    ExtentDelegate(ListBox *box) : QStyledItemDelegate(box), box_(box) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int margins = size.width() - option.fontMetrics.horizontalAdvance(index.data().toString());
+        size.setWidth(std::max(size.width(), box_->GetHorizontalExtent() + std::max(margins, 0)));
+        return size;
+    }
+
+private:
+    ListBox *box_;
+};
+
+} // namespace
 
 ListBox::ListBox(QWidget *parent) : QListView(parent), lines_(new ListModel(this)) {
     setModel(lines_);
@@ -185,6 +208,16 @@ int ListBox::SetSel(int index, bool select) {
     else
         selectionModel()->select(lines_->index(index), command);
     return 0;
+}
+
+void ListBox::SetHorizontalExtent(int pixels) {
+    pixels = std::max(pixels, 0);
+    if (pixels == extent_)
+        return;
+    extent_ = pixels;
+    if (!dynamic_cast<ExtentDelegate *>(itemDelegate()))
+        setItemDelegate(new ExtentDelegate(this));
+    scheduleDelayedItemsLayout();
 }
 
 // ---- ComboBox ----

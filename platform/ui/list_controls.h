@@ -80,6 +80,10 @@ public:
     std::vector<int> GetSelIndexes() const;
     int SetSel(int index, bool select);
 
+    // The width in pixels the lines' text can be scrolled across (0: the lines' own width).
+    void SetHorizontalExtent(int pixels);
+    int GetHorizontalExtent() const { return extent_; }
+
 signals:
     // The user changed the selection, or double-clicked a line.
     void selChanged();
@@ -93,6 +97,7 @@ private:
     int sortedPosition(const QString &text) const;
     ListModel *lines_;
     bool sorted_ = false;
+    int extent_ = 0;
 };
 
 class ComboBox : public QComboBox {

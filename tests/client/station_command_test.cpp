@@ -1,6 +1,10 @@
-// The station's Command menu opens the door and point dialogs, one command dialog at a time.
+// The station's Command menu opens the door, point and group dialogs, one command dialog at a
+// time, and the preview of the I/O server's queue.
 #include "client/command_door_dialog.h"
+#include "client/command_group_dialogs.h"
 #include "client/command_point_dialogs.h"
+#include "client/preview_dialog.h"
+#include "platform/ui/list_controls.h"
 #include "tests/client/station_fixture.h"
 
 #include <QPointer>
@@ -44,6 +48,55 @@ TEST_F(StationCommands, TheCommandMenuOpensOneCommandDialogAtATimeOverTheStation
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w.command(CmOutputPointsId);
     EXPECT_NE(openDialog<CommandOutputPointDialog>(), nullptr);
+}
+
+TEST_F(StationCommands, TheGroupEntriesOpenTheirGroupDialogsUnderTheSameGuard) {
+    ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
+    w.command(CmDoorGroupsId);
+    QPointer<CommandAccessPointGroupDialog> doors = openDialog<CommandAccessPointGroupDialog>();
+    ASSERT_TRUE(doors);
+    EXPECT_FALSE(doors->isModal());
+    EXPECT_EQ(doors->parentWidget(), &w);
+    EXPECT_TRUE(IsNamedSemaphorePresent("CommandDialog"));
+    w.command(CmDoorId);
+    w.command(CmOutputGroupsId);
+    EXPECT_EQ(openDialog<CommandAccessPointDialog>(), nullptr);
+    EXPECT_EQ(openDialog<CommandOutputPointGroupDialog>(), nullptr);
+
+    doors->closeWindow(ui::IdCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(doors.isNull());
+    EXPECT_FALSE(IsNamedSemaphorePresent("CommandDialog"));
+    for (int command : {CmInputGroupsId, CmOutputGroupsId}) {
+        w.command(command);
+        ui::Dialog *d = command == CmInputGroupsId
+                            ? static_cast<ui::Dialog *>(openDialog<CommandInputPointGroupDialog>())
+                            : openDialog<CommandOutputPointGroupDialog>();
+        ASSERT_TRUE(d) << command;
+        d->closeWindow(ui::IdOk);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(StationCommands, PreviewShowsTheQueueModally) {
+    ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
+    {
+        pxSchedulerRecord row;
+        row.SetText("Execute Time", std::to_string(timedate(9, 30, 11, 18, 2026).GetSeconds()));
+        row.SetText("Command Code", "8199");
+        row.SetText("Address", "GroupA");
+        ASSERT_TRUE(pxScheduler().Insert(row));
+    }
+    std::vector<std::string> shown;
+    ui::queueDialogDriver([&](ui::Dialog &d) { // a modal run
+        auto *list = d.control<ui::ListBox>(QueuedListId);
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            shown.push_back(list->GetString(i).toStdString());
+        d.closeWindow(ui::IdOk);
+    });
+    w.command(CmPreviewId);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+    EXPECT_EQ(shown, std::vector<std::string>{"09:30 12/18/26  [GROUP->Pulse] To->GroupA"});
 }
 
 } // namespace

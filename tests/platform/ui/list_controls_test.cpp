@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -312,4 +313,27 @@ TEST(ListControls, MouseAndKeysStillPickLinesAfterTheSelectedLineIsDeleted) {
     QTest::keyClick(combo, Qt::Key_End);
     EXPECT_EQ(comboHeard, (std::vector<int>{0, 1, 0, 2}));
     EXPECT_EQ(combo->GetText(), "d");
+}
+
+// The lines are of one size, measured on one of them (the last): the extent is what lets a
+// longer line scroll into view to its end.
+TEST(ListControls, TheHorizontalExtentLetsEveryLineScrollToItsEnd) {
+    ListBox box;
+    box.resize(200, 120);
+    box.show();
+    const QString longLine = QString("x").repeated(40) + QString("W").repeated(40);
+    box.AddStrings({"short", longLine, "short again"});
+    const int width = box.fontMetrics().horizontalAdvance(longLine);
+    box.doItemsLayout();
+    EXPECT_LT(box.visualRect(box.Lines().index(1)).width(), width) << "without an extent the line is cut";
+
+    box.SetHorizontalExtent(width);
+    EXPECT_EQ(box.GetHorizontalExtent(), width);
+    box.doItemsLayout();
+    EXPECT_GE(box.visualRect(box.Lines().index(1)).width(), width);
+    EXPECT_GE(box.horizontalScrollBar()->maximum() + box.viewport()->width(), width);
+
+    box.SetHorizontalExtent(0);
+    box.doItemsLayout();
+    EXPECT_LT(box.visualRect(box.Lines().index(1)).width(), width) << "0 goes back to the lines' own width";
 }
