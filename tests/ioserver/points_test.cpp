@@ -8,6 +8,9 @@
 #include "ioserver/io_access_point.h"
 #include "ioserver/io_input_output.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace orvessa::test {
 namespace {
 
@@ -276,6 +279,25 @@ TEST(DoorCards, CardEventsPostTheirResponsesWithTheCardAndStartTheirModules) {
         EXPECT_EQ(rig.started(), c.modules) << c.name;
         EXPECT_EQ(rig.pointField("Door1", "Current State"), "3") << c.name << ": card events change no state";
     }
+}
+
+TEST(DoorCards, AResidentModuleTakesTheNextCardEventInItsReentryPass) {
+    PointsRig rig;
+    const auto folder = rig.site.root() / "c" / "cordex32" / "modules";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "ValidMod.ecl") << ":startup\r\nresident\r\n:reentry\r\nincrementcounter 1\r\n";
+    rig.start();
+    ASSERT_TRUE(rig.settle());
+    rig.apm().PointAt(20)->CardEvent(20, 2048, "000123", "", 1000);
+    ASSERT_EQ(rig.modules.Count(), 1u);
+    for (int i = 0; i < 3; ++i)
+        rig.modules.StepAll();
+    ASSERT_TRUE(rig.modules.At(0).Resident());
+    rig.apm().PointAt(20)->CardEvent(20, 2048, "0077", "", 1000);
+    ASSERT_EQ(rig.modules.Count(), 1u) << "no second instance";
+    EXPECT_EQ(rig.modules.At(0).Counter(1), 1) << "its reentry pass ran";
+    EXPECT_EQ(rig.modules.At(0).Event().cardText, "77");
+    EXPECT_EQ(rig.modules.At(0).Event().point, "Door1");
 }
 
 TEST(DoorCards, AnInvalidCardNumberTwiceDownloadsTheCardOnce) {
