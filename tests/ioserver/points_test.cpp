@@ -194,6 +194,21 @@ TEST(DoorCommands, EachCommandSendsItsLineAndPostsItsCommandEvent) {
     EXPECT_EQ(rig.pointField("Door1", "Current State"), "5");
 }
 
+TEST(DoorCommands, TenSecondsAfterTheStrikePulseTheDoorAsksForItsState) {
+    PointsRig rig;
+    rig.start();
+    ASSERT_TRUE(rig.settle());
+    rig.command("Door1", 6);
+    ASSERT_TRUE(rig.settle());
+    const IOTimer &timer = rig.door().stateRequestTimer();
+    ASSERT_TRUE(timer.running()) << "started by the strike's pulse report";
+    EXPECT_EQ(timer.interval(), IOAccessPoint::kStateRequestDelay);
+    EXPECT_EQ(rig.linesOf([&] { rig.tick(1000); }), std::vector<std::string>{}) << "not yet";
+    EXPECT_EQ(rig.linesOf([&] { rig.tick(IOAccessPoint::kStateRequestDelay); }),
+              std::vector<std::string>{"O 07-Q;001:S"});
+    EXPECT_FALSE(timer.running()) << "once";
+}
+
 TEST(DoorCommands, OnA4420ALockChangesTheRowOnly) {
     PointsRig rig("4420");
     rig.start();
