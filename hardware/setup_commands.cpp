@@ -7,6 +7,7 @@
 #include "hardware/apm_dialog.h"
 #include "hardware/door_dialog.h"
 #include "hardware/file_list_setup.h"
+#include "hardware/input_dialog.h"
 #include "hardware/network_dialog.h"
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
@@ -40,7 +41,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 
 // Lists.
 void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
-void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
 void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
 
@@ -60,7 +60,7 @@ void RespondToSetupCommands(DataWindow &w) {
 
     w.respondCommand(CmDoors, [&w] { RunDoorSetup(&w); });
     w.respondCommand(CmDoorGroups, [&w] { RunPointGroupList(w, "Door Groups"); });
-    w.respondCommand(CmInputPoints, [&w] { RunInputPointList(w); });
+    w.respondCommand(CmInputPoints, [&w] { RunInputPointSetup(&w); });
     w.respondCommand(CmInputPointGroups, [&w] { RunPointGroupList(w, "Input Point Groups"); });
     w.respondCommand(CmOutputPoints, [&w] { RunOutputPointList(w); });
     w.respondCommand(CmOutputPointGroups, [&w] { RunPointGroupList(w, "Output Point Groups"); });

@@ -213,6 +213,10 @@ public:
     // order, as getText gives it (cut to destSize - 1 bytes), handed to take one by one; only
     // that field is read. take must not use this cursor. The cursor ends after the last row.
     Result readFieldTexts(int fieldNo, std::size_t destSize, const std::function<void(const char *)> &take);
+    // The same for several fields in one pass: take gets each row's texts in the order of
+    // fieldNos.
+    Result readFieldTexts(const std::vector<int> &fieldNos, std::size_t destSize,
+                          const std::function<void(const std::vector<const char *> &)> &take);
     Result recordCount(long &count);
     Result hasRows(bool &any);
 

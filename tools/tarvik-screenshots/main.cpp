@@ -18,6 +18,7 @@
 #include "tools/tarvik-screenshots/catalog_shots.h"
 #include "tools/tarvik-screenshots/dialog_shots.h"
 #include "tools/tarvik-screenshots/door_shots.h"
+#include "tools/tarvik-screenshots/input_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
 #include "tools/tarvik-screenshots/response_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
@@ -78,6 +79,7 @@ int main(int argc, char **argv) {
         ok = SaveDialogShots(*frame->Client(), dir) && ok;
         ok = SaveNetworkShots(*frame->Client(), dir) && ok;
         ok = SaveDoorShots(*frame->Client(), dir) && ok;
+        ok = SaveInputShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
         ok = SaveApmShots(*frame->Client(), dir) && ok;
         ok = SaveResponseShots(*frame->Client(), dir) && ok;
