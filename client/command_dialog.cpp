@@ -1,8 +1,6 @@
 #include "client/command_dialog.h"
 
 #include "client/command_resources.h"
-#include "common/dde/dde_conversation.h"
-#include "common/dde/dde_window_link.h"
 #include "common/iodispatch.h"
 #include "common/objectpath.h"
 #include "custlib/access_frame.h"
@@ -43,11 +41,6 @@ CommandDialog::CommandDialog(QWidget *parent, int resourceId, std::uint16_t capa
     Respond();
 }
 
-CommandDialog::~CommandDialog() {
-    if (stateLink_ && DDEApplication::Current())
-        delete stateLink_;
-}
-
 void CommandDialog::Respond() {
     respond(NetworkListId, ui::Notify::SelectionChanged, [this] { OnNetworkChange(SelectionChangedCode); });
     respond(ApmListId, ui::Notify::SelectionChanged, [this] { OnApmChange(SelectionChangedCode); });
@@ -74,7 +67,7 @@ void CommandDialog::setupWindow() {
     debounce_ = std::make_unique<ActionDebounce>(timers_, ActionDebounce::TimerId, ActionDebounce::IntervalMs);
     Refresh();
     SetDialogHelpProperty(this, CommandHelpProperty, CommandHelpContext);
-    LinkStateChanges();
+    stateLink_.Open(this); // the I/O server tells every change of state by the changed object's path
     if (!apmList_)
         return;
     SelectRemembered(*networkList_, NetworkKey);
@@ -83,15 +76,6 @@ void CommandDialog::setupWindow() {
     SelectRemembered(*apmList_, ApmKey);
     FillPoints();
     UpdateState();
-}
-
-// The I/O server tells every change of state by the changed object's path.
-void CommandDialog::LinkStateChanges() {
-    if (!DDEApplication::Current())
-        return;
-    stateLink_ = new DDEAdviseNotify(this);
-    if (stateLink_->Connect("IOServer", "Event"))
-        stateLink_->Advise("ChangeOfState", true, false);
 }
 
 void CommandDialog::SelectRemembered(ui::ComboBox &box, const char *key) {
@@ -284,12 +268,8 @@ void CommandDialog::OnStateChange(const std::string &path) {
 }
 
 bool CommandDialog::event(QEvent *event) {
-    if (event->type() == DDETextMessage::eventType()) {
-        const auto &message = static_cast<const DDETextMessage &>(*event);
-        if (message.message() == kAdviseDataMessage && message.text())
-            OnStateChange(*message.text());
+    if (StateChangeLink::Take(event, [this](const std::string &text) { OnStateChange(text); }))
         return true;
-    }
     return ui::Dialog::event(event);
 }
 
@@ -321,9 +301,7 @@ void CommandDialog::cleanupWindow() {
     SetDialogHelpProperty(this, CommandHelpProperty, 0);
     timers_.kill(StateTimerId);
     debounce_.reset();
-    if (stateLink_ && DDEApplication::Current())
-        delete stateLink_;
-    stateLink_ = nullptr;
+    stateLink_.Drop();
     hold_.Release();
 }
 

@@ -5,6 +5,7 @@
 // sends commands for the point's object path through the station's IODispatch. A dialog holds
 // the "CommandDialog" lock while it exists, so no second command dialog opens anywhere.
 #include "client/action_debounce.h"
+#include "client/state_change_link.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/command_guard.h"
 #include "custlib/pxbox.h"
@@ -19,7 +20,6 @@
 class IODispatch;
 class QLabel;
 class QPushButton;
-class DDEAdviseNotify;
 
 namespace orvessa::client {
 
@@ -58,7 +58,6 @@ public:
     static constexpr const char *ApmKey = "EvCommand APM";
 
     CommandDialog(QWidget *parent, int resourceId, std::uint16_t capabilities, CommandLink link);
-    ~CommandDialog() override;
 
     // In slot order.
     virtual bool UpdateState();
@@ -135,11 +134,10 @@ protected:
 
 private:
     void Respond();
-    void LinkStateChanges();
     void SaveNames();
 
     CommandDialogHold hold_;
-    DDEAdviseNotify *stateLink_ = nullptr; // owned by the DDE application while it lives
+    StateChangeLink stateLink_;
 };
 
 } // namespace orvessa::client

@@ -1,8 +1,6 @@
 #include "client/connect_network_dialog.h"
 
 #include "client/privileges.h"
-#include "common/dde/dde_conversation.h"
-#include "common/dde/dde_window_link.h"
 #include "common/iodispatch.h"
 #include "custlib/access_frame.h"
 #include "custlib/drawable_button.h"
@@ -23,7 +21,6 @@ constexpr int TypeTextLimit = 10;
 constexpr int ListWidth = 220, ListHeight = 120;
 constexpr int LabelWidth = 140; // both lists start at one place, the type boxes between them
 constexpr const char *HelpProperty = "BravocHelp";
-constexpr const char *StateItem = "ChangeOfState";
 
 void registerResource() {
     static std::once_flag once;
@@ -72,34 +69,10 @@ ConnectToNetworkDialog::ConnectToNetworkDialog(QWidget *parent, CommandLink link
     respond(DisconnectButtonId, ui::Notify::Clicked, [this] { DisconnectNetwork(); });
 }
 
-ConnectToNetworkDialog::~ConnectToNetworkDialog() { DropStateLink(); }
-
 void ConnectToNetworkDialog::setupWindow() {
     ui::Dialog::setupWindow();
     Refill();
-    LinkStateChanges();
-}
-
-// The I/O server tells of a network's change by the network's name.
-void ConnectToNetworkDialog::LinkStateChanges() {
-    if (!DDEApplication::Current())
-        return;
-    stateLink_ = new DDEAdviseNotify(this);
-    if (stateLink_->Connect("IOServer", "Event"))
-        stateLink_->Advise(StateItem, true, false);
-}
-
-void ConnectToNetworkDialog::DropStateLink() {
-    if (!stateLink_)
-        return;
-    if (DDEApplication::Current()) {
-        if (stateLink_->IsConnected()) {
-            stateLink_->Unadvise(StateItem);
-            stateLink_->Disconnect();
-        }
-        delete stateLink_;
-    }
-    stateLink_ = nullptr;
+    stateLink_.Open(this); // the I/O server tells of a network's change by the network's name
 }
 
 void ConnectToNetworkDialog::Refill() {
@@ -192,12 +165,8 @@ void ConnectToNetworkDialog::OnStateChange(const std::string &text) {
 }
 
 bool ConnectToNetworkDialog::event(QEvent *event) {
-    if (event->type() == DDETextMessage::eventType()) {
-        const auto &message = static_cast<const DDETextMessage &>(*event);
-        if (message.message() == kAdviseDataMessage && message.text())
-            OnStateChange(*message.text());
+    if (StateChangeLink::Take(event, [this](const std::string &text) { OnStateChange(text); }))
         return true;
-    }
     return ui::Dialog::event(event);
 }
 
@@ -206,7 +175,7 @@ bool ConnectToNetworkDialog::canClose() {
     return true;
 }
 
-void ConnectToNetworkDialog::cleanupWindow() { DropStateLink(); }
+void ConnectToNetworkDialog::cleanupWindow() { stateLink_.Drop(); }
 
 int RunConnectToNetworkDialog(QWidget *parent, const CommandLink &link) {
     ConnectToNetworkDialog dialog(parent, link);

@@ -4,13 +4,12 @@
 // and disconnect of one. Modal; the lists are read again whenever the I/O server's
 // "ChangeOfState" names a network.
 #include "client/command_dialog.h"
+#include "client/state_change_link.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/pxbox.h"
 #include "platform/ui/dialog.h"
 
 #include <string>
-
-class DDEAdviseNotify;
 
 namespace orvessa {
 class TDrawableButton;
@@ -30,7 +29,6 @@ class ConnectToNetworkDialog : public ui::Dialog {
     Q_OBJECT
 public:
     ConnectToNetworkDialog(QWidget *parent, CommandLink link);
-    ~ConnectToNetworkDialog() override;
 
     // In slot order.
     virtual void Refill();
@@ -48,8 +46,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void LinkStateChanges();
-    void DropStateLink();
     bool MayConnect() const;
     // One side: its list, its type, its button; answers the selected name ("" for none).
     std::string UpdateSide(TpxBox<ui::ListBox> *list, int typeId, int buttonId);
@@ -62,7 +58,7 @@ private:
     TpxBox<ui::ListBox> *connected_ = nullptr;
     TDrawableButton *connect_ = nullptr;
     TDrawableButton *disconnect_ = nullptr;
-    DDEAdviseNotify *stateLink_ = nullptr; // owned by the DDE application while it lives
+    StateChangeLink stateLink_;
     std::string offlineName_;
     std::string connectedName_;
 };

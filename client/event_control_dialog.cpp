@@ -2,8 +2,6 @@
 
 #include "client/client_ids.h"
 #include "client/privileges.h"
-#include "common/dde/dde_conversation.h"
-#include "common/dde/dde_window_link.h"
 #include "common/iodispatch.h"
 #include "custlib/access_frame.h"
 #include "custlib/command_guard.h"
@@ -26,7 +24,6 @@ constexpr int ModuleNameSize = 129;     // the name sent: at most 128 characters
 constexpr int EditedNameSize = 31;      // the key of a "script" row
 constexpr int ListWidth = 260, ListHeight = 150;
 constexpr const char *HelpProperty = "BravocHelp";
-constexpr const char *StateItem = "ChangeOfState";
 // The I/O server's own notice that nothing of the modules changed.
 constexpr const char *NoModuleChange = "eclmodule@@";
 
@@ -66,8 +63,6 @@ EventControlDialog::EventControlDialog(QWidget *parent, CommandLink link)
                      lock_.lastError().text.c_str());
 }
 
-EventControlDialog::~EventControlDialog() { DropStateLink(); }
-
 void EventControlDialog::setupWindow() {
     ui::Dialog::setupWindow();
     modules_->ClearList();
@@ -75,30 +70,8 @@ void EventControlDialog::setupWindow() {
     modules_->SetSelIndex(ui::ListError); // nothing is chosen until the operator chooses
     FillRunning();
     running_->SetSelIndex(ui::ListError);
-    LinkStateChanges();
+    stateLink_.Open(this); // the I/O server tells of every module that starts or ends by "eclmodule"
     UpdateButtons();
-}
-
-// The I/O server tells of every module that starts or ends by "eclmodule".
-void EventControlDialog::LinkStateChanges() {
-    if (!DDEApplication::Current())
-        return;
-    stateLink_ = new DDEAdviseNotify(this);
-    if (stateLink_->Connect("IOServer", "Event"))
-        stateLink_->Advise(StateItem, true, false);
-}
-
-void EventControlDialog::DropStateLink() {
-    if (!stateLink_)
-        return;
-    if (DDEApplication::Current()) {
-        if (stateLink_->IsConnected()) {
-            stateLink_->Unadvise(StateItem);
-            stateLink_->Disconnect();
-        }
-        delete stateLink_;
-    }
-    stateLink_ = nullptr;
 }
 
 void EventControlDialog::FillRunning() {
@@ -185,26 +158,22 @@ void EventControlDialog::OnStateChange(const std::string &text) {
 }
 
 bool EventControlDialog::event(QEvent *event) {
-    if (event->type() == DDETextMessage::eventType()) {
-        const auto &message = static_cast<const DDETextMessage &>(*event);
-        if (message.message() == kAdviseDataMessage && message.text())
-            OnStateChange(*message.text());
+    if (StateChangeLink::Take(event, [this](const std::string &text) { OnStateChange(text); }))
         return true;
-    }
     return ui::Dialog::event(event);
 }
 
 bool EventControlDialog::canClose() {
     lock_.release();
     SetDialogHelpProperty(this, HelpProperty, 0);
-    DropStateLink();
+    stateLink_.Drop();
     return true;
 }
 
 // Closed another way than through canClose (the window that owns it going).
 void EventControlDialog::cleanupWindow() {
     lock_.release();
-    DropStateLink();
+    stateLink_.Drop();
 }
 
 EventControlDialog *OpenEventControlDialog(QWidget *parent, const CommandLink &link) {

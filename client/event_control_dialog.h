@@ -4,14 +4,13 @@
 // a module. The running list follows the I/O server's "ChangeOfState" advises. Modeless; the
 // dialog holds the lock "EventControlDialog" while it is open, so one is open on the machine.
 #include "client/command_dialog.h"
+#include "client/state_change_link.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/pxbox.h"
 #include "platform/ipc/instance_lock.h"
 #include "platform/ui/dialog.h"
 
 #include <string>
-
-class DDEAdviseNotify;
 
 namespace orvessa::client {
 
@@ -27,7 +26,6 @@ class EventControlDialog : public ui::Dialog {
     Q_OBJECT
 public:
     EventControlDialog(QWidget *parent, CommandLink link);
-    ~EventControlDialog() override;
 
     void UpdateButtons();
     void RunModule();
@@ -44,8 +42,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void LinkStateChanges();
-    void DropStateLink();
     void FillRunning();
     bool MayAct() const;
     void Send(std::uint16_t code, const std::string &module);
@@ -53,7 +49,7 @@ private:
     static std::string Selected(const ui::ListBox *list, int size);
 
     CommandLink link_;
-    DDEAdviseNotify *stateLink_ = nullptr; // owned by the DDE application while it lives
+    StateChangeLink stateLink_;
     pxScript scripts_;
     TpxBox<ui::ListBox> *modules_ = nullptr;
     TpxBox<ui::ListBox> *running_ = nullptr;
