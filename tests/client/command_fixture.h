@@ -19,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,5 +141,58 @@ protected:
     std::string user = "OP1";
     std::int32_t mask = 0x1FFFF;
 };
+
+// A dialog of one class, opened by the test, and its list boxes as the operator works them.
+template <typename Dialog>
+class ListDialogTest : public CommandDialogTest {
+protected:
+    Dialog &open() {
+        dialog.reset(new Dialog(nullptr, link()));
+        dialog->create();
+        return *dialog;
+    }
+    ui::ListBox *list(int id) { return dialog->template control<ui::ListBox>(id); }
+    std::vector<std::string> lines(int id) {
+        std::vector<std::string> names;
+        for (int i = 0; i < list(id)->GetCount(); ++i)
+            names.push_back(list(id)->GetString(i).toStdString());
+        return names;
+    }
+    std::string selected(int id) { return list(id)->GetSelString().toStdString(); }
+    // As a click picks the line.
+    void choose(int id, const std::string &name) {
+        const int index = list(id)->FindExactString(QString::fromStdString(name));
+        ASSERT_GE(index, 0) << name;
+        list(id)->setCurrentIndex(list(id)->Lines().index(index));
+    }
+    void doubleClick(int id, int line) {
+        ui::ListBox *box = list(id);
+        const QPoint at = box->visualRect(box->Lines().index(line)).center();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at); // the first click of the two
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    std::unique_ptr<Dialog> dialog;
+};
+
+// 18 December 2026 at the given time, as the station's clock.
+inline std::time_t December18(int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 18;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// The suite's seconds of a time (and date) on the station's clock.
+inline std::string SecondsOf(const char *text) {
+    timedate t;
+    EXPECT_TRUE(t.Parse(text)) << text;
+    return std::to_string(t.GetSeconds());
+}
 
 } // namespace orvessa::test

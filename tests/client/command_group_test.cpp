@@ -28,25 +28,6 @@ protected:
     }
 };
 
-// 18 December 2026 at the given time, as the station's clock.
-std::time_t at(int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 18;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
-std::string seconds(const char *text) {
-    timedate t;
-    EXPECT_TRUE(t.Parse(text)) << text;
-    return std::to_string(t.GetSeconds());
-}
-
 class GroupDialogs : public CommandDialogTest {
 protected:
     GroupDialogs() {
@@ -182,7 +163,7 @@ TEST_F(GroupDialogs, TwoQuickPressesSendOneCommandAndBeepOnce) {
 class ScheduledGroups : public GroupDialogs {
 protected:
     ScheduledGroups() {
-        const std::time_t t = at(10, 1, 40);
+        const std::time_t t = December18(10, 1, 40);
         timedate::SetClock([t] { return t; });
     }
     struct Entry {
@@ -234,8 +215,8 @@ TEST_F(ScheduledGroups, ADoorGroupsAccessWithAStopSendsAccessAtTheStartAndSecure
     EXPECT_EQ(captions, (std::vector<std::string>{"Access", "Secure", "Grant Access", "Lock Reader", "Unlock Reader",
                                                   "Shunt", "Cancel Shunt"}));
     EXPECT_EQ(offered, std::vector<bool>(7, true));
-    EXPECT_EQ(takeSent(2), (Commands{group("access", "Front Doors", seconds("09:30 12/19/26")),
-                                     group("secure", "Front Doors", seconds("17:45 12/19/26"))}));
+    EXPECT_EQ(takeSent(2), (Commands{group("access", "Front Doors", SecondsOf("09:30 12/19/26")),
+                                     group("secure", "Front Doors", SecondsOf("17:45 12/19/26"))}));
 }
 
 TEST_F(ScheduledGroups, EachActionSendsItsStartAndStopPair) {
@@ -250,16 +231,16 @@ TEST_F(ScheduledGroups, EachActionSendsItsStartAndStopPair) {
     for (const Row &r : rows) {
         EXPECT_EQ(box(schedule<CommandAccessPointGroupDialog>({r.action, "10:30", "", "11:00", ""})), "<none>")
             << r.atStart;
-        Commands expected{group(r.atStart, "Front Doors", seconds("10:30"))};
+        Commands expected{group(r.atStart, "Front Doors", SecondsOf("10:30"))};
         if (r.atStop)
-            expected.push_back(group(r.atStop, "Front Doors", seconds("11:00")));
+            expected.push_back(group(r.atStop, "Front Doors", SecondsOf("11:00")));
         EXPECT_EQ(takeSent(expected.size(), 0), expected) << r.atStart;
     }
 }
 
 TEST_F(ScheduledGroups, OnlyAStopDateWithoutAStopTimeSendsOnlyTheStart) {
     EXPECT_EQ(box(schedule<CommandAccessPointGroupDialog>({FirstActionId, "10:30", "", "", "12/19/26"})), "<none>");
-    EXPECT_EQ(takeSent(1), Commands{group("access", "Front Doors", seconds("10:30"))});
+    EXPECT_EQ(takeSent(1), Commands{group("access", "Front Doors", SecondsOf("10:30"))});
 }
 
 // The group form checks the times as the single form does: a mistyped start would otherwise
@@ -298,7 +279,7 @@ TEST_F(ScheduledGroups, PointGroupsPassTheirCapabilitiesAndKeepTheScheduleDialog
     EXPECT_EQ(captions[1], "Close");
     EXPECT_EQ(offered, (std::vector<bool>{true, true, true, false, false, false, false}));
     EXPECT_EQ(takeSent(2),
-              (Commands{group("open", "GroupA", seconds("10:30")), group("close", "GroupA", seconds("11:00"))}));
+              (Commands{group("open", "GroupA", SecondsOf("10:30")), group("close", "GroupA", SecondsOf("11:00"))}));
 
     offered.clear();
     EXPECT_EQ(box(schedule<CommandInputPointGroupDialog>({ShuntActionId, "10:30", "", "11:00", ""}, false, nullptr,
@@ -306,7 +287,7 @@ TEST_F(ScheduledGroups, PointGroupsPassTheirCapabilitiesAndKeepTheScheduleDialog
               "<none>");
     EXPECT_EQ(offered, (std::vector<bool>{false, false, false, false, false, true, true}));
     EXPECT_EQ(takeSent(2),
-              (Commands{group("disarm", "Perimeter", seconds("10:30")), group("arm", "Perimeter", seconds("11:00"))}));
+              (Commands{group("disarm", "Perimeter", SecondsOf("10:30")), group("arm", "Perimeter", SecondsOf("11:00"))}));
 }
 
 } // namespace

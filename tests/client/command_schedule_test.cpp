@@ -25,26 +25,6 @@ TEST(ScheduleParseTime, TakesHoursAndMinutesOnly) {
         EXPECT_EQ(CommandScheduleDialog::ParseTime(text), minutes) << '"' << text << '"';
 }
 
-// 18 December 2026 at the given time, as the station's clock.
-std::time_t at(int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 18;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
-// The suite's seconds of a time (and date) on the station's clock.
-std::string seconds(const char *text) {
-    timedate t;
-    EXPECT_TRUE(t.Parse(text)) << text;
-    return std::to_string(t.GetSeconds());
-}
-
 class ScheduledCommands : public CommandDialogTest {
 protected:
     ScheduledCommands() {
@@ -56,7 +36,7 @@ protected:
         now(10, 1, 40);
     }
     void now(int hour, int minute, int second) {
-        const std::time_t t = at(hour, minute, second);
+        const std::time_t t = December18(hour, minute, second);
         timedate::SetClock([t] { return t; });
     }
 
@@ -103,14 +83,14 @@ protected:
 
 TEST_F(ScheduledCommands, OnADoorTheFirstActionWithAStopSendsAccessThenSecure) {
     EXPECT_EQ(refusal(scheduleDoor({FirstActionId, "9:30", "12/19/26", "17:45", "12/19/26"})), "<none>");
-    EXPECT_EQ(takeSent(2), (Commands{"[access(Plant@APM1@Door1`1`" + seconds("09:30 12/19/26") + "`0`0`OP1`)]",
-                                     "[secure(Plant@APM1@Door1`1`" + seconds("17:45 12/19/26") + "`0`0`OP1`)]"}));
+    EXPECT_EQ(takeSent(2), (Commands{"[access(Plant@APM1@Door1`1`" + SecondsOf("09:30 12/19/26") + "`0`0`OP1`)]",
+                                     "[secure(Plant@APM1@Door1`1`" + SecondsOf("17:45 12/19/26") + "`0`0`OP1`)]"}));
 }
 
 TEST_F(ScheduledCommands, AStopWithoutADateTakesTheDialogsDate) {
     EXPECT_EQ(refusal(scheduleDoor({ShuntActionId, "10:30", "", "11:00", ""})), "<none>");
-    EXPECT_EQ(takeSent(2), (Commands{"[disarm(Plant@APM1@Door1`1`" + seconds("10:30 12/18/26") + "`0`0`OP1`)]",
-                                     "[arm(Plant@APM1@Door1`1`" + seconds("11:00 12/18/26") + "`0`0`OP1`)]"}));
+    EXPECT_EQ(takeSent(2), (Commands{"[disarm(Plant@APM1@Door1`1`" + SecondsOf("10:30 12/18/26") + "`0`0`OP1`)]",
+                                     "[arm(Plant@APM1@Door1`1`" + SecondsOf("11:00 12/18/26") + "`0`0`OP1`)]"}));
 }
 
 // Now is 10:01:40; 10:00 lies 100 seconds back.
@@ -160,12 +140,12 @@ TEST_F(ScheduledCommands, ReaderLockAndUnlockSendTheirCodesAndOkWaitsForAChoice)
     press(door, ScheduleButtonId);
     EXPECT_FALSE(okAtFirst);
     EXPECT_EQ(captions, (std::vector<std::string>{"Access", "Secure", "Grant Access", "Shunt", "Cancel Shunt"}));
-    EXPECT_EQ(takeSent(2), (Commands{"[lock(Plant@APM1@Door1`1`" + seconds("10:30") + "`0`0`OP1`)]",
-                                     "[unlock(Plant@APM1@Door1`1`" + seconds("11:00") + "`0`0`OP1`)]"}));
+    EXPECT_EQ(takeSent(2), (Commands{"[lock(Plant@APM1@Door1`1`" + SecondsOf("10:30") + "`0`0`OP1`)]",
+                                     "[unlock(Plant@APM1@Door1`1`" + SecondsOf("11:00") + "`0`0`OP1`)]"}));
 
     EXPECT_EQ(refusal(schedule(door, {UnlockActionId, "10:30", "", "11:00", ""})), "<none>");
-    EXPECT_EQ(takeSent(2), (Commands{"[unlock(Plant@APM1@Door1`1`" + seconds("10:30") + "`0`0`OP1`)]",
-                                     "[lock(Plant@APM1@Door1`1`" + seconds("11:00") + "`0`0`OP1`)]"}));
+    EXPECT_EQ(takeSent(2), (Commands{"[unlock(Plant@APM1@Door1`1`" + SecondsOf("10:30") + "`0`0`OP1`)]",
+                                     "[lock(Plant@APM1@Door1`1`" + SecondsOf("11:00") + "`0`0`OP1`)]"}));
 }
 
 // The scheduled form of an output sends open and close, not the latch codes of its buttons.
@@ -181,8 +161,8 @@ TEST_F(ScheduledCommands, AnOutputsScheduleSendsOpenAndCloseAndOffersItsTwoState
     });
     press(output, ScheduleButtonId);
     EXPECT_EQ(offered, (std::vector<bool>{true, true, true, false, false, false, false}));
-    EXPECT_EQ(takeSent(2), (Commands{"[close(Plant@APM1@Siren`1`" + seconds("10:30") + "`0`0`OP1`)]",
-                                     "[open(Plant@APM1@Siren`1`" + seconds("11:00") + "`0`0`OP1`)]"}));
+    EXPECT_EQ(takeSent(2), (Commands{"[close(Plant@APM1@Siren`1`" + SecondsOf("10:30") + "`0`0`OP1`)]",
+                                     "[open(Plant@APM1@Siren`1`" + SecondsOf("11:00") + "`0`0`OP1`)]"}));
 
     CommandInputPointDialog input(nullptr, link());
     input.create();
@@ -194,7 +174,7 @@ TEST_F(ScheduledCommands, AnOutputsScheduleSendsOpenAndCloseAndOffersItsTwoState
     });
     press(input, ScheduleButtonId);
     EXPECT_EQ(offered, (std::vector<bool>{false, false, false, true}));
-    EXPECT_EQ(takeSent(1), (Commands{"[arm(Plant@APM1@Tamper`1`" + seconds("10:30") + "`0`0`OP1`)]"}));
+    EXPECT_EQ(takeSent(1), (Commands{"[arm(Plant@APM1@Tamper`1`" + SecondsOf("10:30") + "`0`0`OP1`)]"}));
 }
 
 } // namespace

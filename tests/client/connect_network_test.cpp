@@ -14,7 +14,7 @@ using namespace client;
 using Commands = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-class ConnectNetwork : public CommandDialogTest {
+class ConnectNetwork : public ListDialogTest<ConnectToNetworkDialog> {
 protected:
     ConnectNetwork() {
         setNetwork("Plant", "N", "COM1", "Direct");
@@ -35,34 +35,12 @@ protected:
         ASSERT_TRUE(found ? table.Update(row) : table.Insert(row)) << name;
     }
 
-    ConnectToNetworkDialog &open() {
-        dialog.reset(new ConnectToNetworkDialog(nullptr, link()));
-        dialog->create();
-        return *dialog;
-    }
-    ui::ListBox *list(int id) { return dialog->control<ui::ListBox>(id); }
-    Names lines(int id) {
-        Names names;
-        for (int i = 0; i < list(id)->GetCount(); ++i)
-            names.push_back(list(id)->GetString(i).toStdString());
-        return names;
-    }
-    std::string selected(int id) { return list(id)->GetSelString().toStdString(); }
-    void choose(int id, const std::string &name) {
+    using ListDialogTest::doubleClick;
+    void doubleClick(int id, const std::string &name) {
         const int index = list(id)->FindExactString(QString::fromStdString(name));
         ASSERT_GE(index, 0) << name;
-        list(id)->setCurrentIndex(list(id)->Lines().index(index));
+        doubleClick(id, index);
     }
-    void doubleClick(int id, const std::string &name) {
-        ui::ListBox *box = list(id);
-        const int index = box->FindExactString(QString::fromStdString(name));
-        ASSERT_GE(index, 0) << name;
-        const QPoint at = box->visualRect(box->Lines().index(index)).center();
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at); // the first click of the two
-        QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    std::unique_ptr<ConnectToNetworkDialog> dialog;
 };
 
 TEST_F(ConnectNetwork, ListsBothSidesWithTheirTypesAndSendsConnectAndDisconnect) {

@@ -17,7 +17,7 @@ using namespace client;
 using Commands = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-class EventControl : public CommandDialogTest {
+class EventControl : public ListDialogTest<EventControlDialog> {
 protected:
     EventControl() {
         setModule("ModA", "moda.ecl", "N");
@@ -41,31 +41,6 @@ protected:
         ASSERT_TRUE(found ? table.Update(row) : table.Insert(row)) << name;
     }
 
-    EventControlDialog &open() {
-        dialog.reset(new EventControlDialog(nullptr, link()));
-        dialog->create();
-        return *dialog;
-    }
-    ui::ListBox *list(int id) { return dialog->control<ui::ListBox>(id); }
-    Names lines(int id) {
-        Names names;
-        for (int i = 0; i < list(id)->GetCount(); ++i)
-            names.push_back(list(id)->GetString(i).toStdString());
-        return names;
-    }
-    std::string selected(int id) { return list(id)->GetSelString().toStdString(); }
-    // As a click picks the line.
-    void choose(int id, const std::string &name) {
-        const int index = list(id)->FindExactString(QString::fromStdString(name));
-        ASSERT_GE(index, 0) << name;
-        list(id)->setCurrentIndex(list(id)->Lines().index(index));
-    }
-    void doubleClick(int id, int line) {
-        ui::ListBox *box = list(id);
-        const QPoint at = box->visualRect(box->Lines().index(line)).center();
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at); // the first click of the two
-        QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, at);
-    }
     // The stand-in editor, found by its name on the search path.
     ModuleEditorStub &editorOnPath() {
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -73,7 +48,6 @@ protected:
         return editor;
     }
 
-    std::unique_ptr<EventControlDialog> dialog;
     ModuleEditorStub editor{"pastrel"};
     std::string oldPath;
 };
