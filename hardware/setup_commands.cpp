@@ -9,6 +9,7 @@
 #include "hardware/file_list_setup.h"
 #include "hardware/input_dialog.h"
 #include "hardware/network_dialog.h"
+#include "hardware/output_dialog.h"
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
 
@@ -41,7 +42,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 
 // Lists.
 void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
-void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
 void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
 
 } // namespace
@@ -62,7 +62,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmDoorGroups, [&w] { RunPointGroupList(w, "Door Groups"); });
     w.respondCommand(CmInputPoints, [&w] { RunInputPointSetup(&w); });
     w.respondCommand(CmInputPointGroups, [&w] { RunPointGroupList(w, "Input Point Groups"); });
-    w.respondCommand(CmOutputPoints, [&w] { RunOutputPointList(w); });
+    w.respondCommand(CmOutputPoints, [&w] { RunOutputPointSetup(&w); });
     w.respondCommand(CmOutputPointGroups, [&w] { RunPointGroupList(w, "Output Point Groups"); });
     w.respondCommand(CmFloorGroup, [&w] { RunPointGroupList(w, "Floor Group"); });
     w.respondCommand(CmApms, [&w] { RunApmSetup(&w); });
