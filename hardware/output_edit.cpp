@@ -98,7 +98,7 @@ int OutputPointEdit::CreateControls() {
 }
 
 void OutputPointEdit::SetupWindow() {
-    elevator_ = ReadApmOutputFacts(reference_.Text("Network"), reference_.Text("APM")).elevator;
+    apm_ = ReadApmOutputFacts(reference_.Text("Network"), reference_.Text("APM"));
     EditDialog::SetupWindow();
     BuildTabs();
     SetHelpContext(this, HelpContext);
@@ -110,7 +110,7 @@ void OutputPointEdit::BuildTabs() {
     for (int page = 0; page < 2; ++page) {
         tabs_->AddPage(titles[page], page, true);
         for (int id : pageControls(page))
-            tabs_->AddControl(page, id, !(elevator_ && hiddenOnElevator(id)), true);
+            tabs_->AddControl(page, id, !(apm_.elevator && hiddenOnElevator(id)), true);
     }
 }
 
@@ -132,7 +132,7 @@ std::vector<int> OutputPointEdit::OfferedNumbers() const {
     std::vector<int> numbers;
     if (mode_ != ModeNew)
         numbers.push_back(std::atoi(reference_.Text("Address")) - kOutputBase);
-    const std::vector<int> free = FreeOutputNumbers(ReadApmOutputFacts(network, apm), ReadApmPoints(network, apm));
+    const std::vector<int> free = FreeOutputNumbers(apm_, ReadApmPoints(network, apm));
     numbers.insert(numbers.end(), free.begin(), free.end());
     return numbers;
 }
@@ -150,8 +150,8 @@ void OutputPointEdit::FillNumbers() {
 void OutputPointEdit::FillSchedules(const std::string &wanted) {
     ui::ComboBox *schedules = List(ScheduleId);
     schedules->ClearList();
-    const int intervals =
-        ScheduleIntervalsFor(ReadApmOutputFacts(reference_.Text("Network"), reference_.Text("APM")), Number());
+    const int intervals = ScheduleIntervalsFor(apm_, Number());
+    scheduleIntervals_ = intervals;
     pxTimeSchedule timesch;
     for (int count = 0; count <= intervals; ++count) {
         StringList names;
@@ -223,7 +223,8 @@ void OutputPointEdit::ApplyNumberRules() {
     control(OpenScriptId)->setEnabled(beyondBoard && editable);
     control(ClosedScriptId)->setEnabled(beyondBoard && editable);
     // Output 3 cannot hold what output 1 can: the schedules follow the number.
-    FillSchedules(Text(ScheduleId));
+    if (ScheduleIntervalsFor(apm_, n) != scheduleIntervals_)
+        FillSchedules(Text(ScheduleId));
 }
 
 void OutputPointEdit::LoadDefaults() {
@@ -232,7 +233,8 @@ void OutputPointEdit::LoadDefaults() {
         ui::ComboBox *numbers = List(NumberId);
         const int index = numbers->FindExactString(QString::fromStdString(iniValue("Address", "1")));
         numbers->SetSelIndex(index >= 0 ? index : 0);
-        FillSchedules(Text(ScheduleId));
+        if (ScheduleIntervalsFor(apm_, Number()) != scheduleIntervals_)
+            FillSchedules(Text(ScheduleId));
         FillPulses();
     }
     control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(iniValue("Open Name", "Open Name")));

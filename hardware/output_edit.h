@@ -8,6 +8,7 @@
 // step and queues the I/O server's commands.
 //
 // Opened by the output point list (and the APM editors) in mode 1 new, 2 edit, 3 view.
+#include "hardware/output_numbers.h"
 #include "hardware/point_edit.h"
 #include "hardware/point_save.h"
 
@@ -105,7 +106,8 @@ private:
     std::unique_ptr<pxScript> scripts_;
     TNameEdit *nameEdit_ = nullptr;
     TTabSheet *tabs_ = nullptr;
-    bool elevator_ = false;
+    ApmOutputFacts apm_;        // read once, when the editor opens
+    int scheduleIntervals_ = -1; // what the schedule list was built for
 };
 
 } // namespace orvessa
