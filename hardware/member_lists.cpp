@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <mutex>
 
 namespace orvessa {
@@ -99,7 +100,20 @@ void StringTrio::GetParts(std::string &network, std::string &apm, std::string &p
     point = point_;
 }
 
+std::string StringTrio::Join(std::string_view network, std::string_view apm, std::string_view point) {
+    std::string text;
+    text.reserve(network.size() + apm.size() + point.size() + 6);
+    text.append(network).append(Separator).append(apm).append(Separator).append(point);
+    return text;
+}
+
 // ---- MemberSet ----
+
+void MemberSet::AddAll(std::vector<std::string> &&texts) {
+    std::sort(texts.begin(), texts.end());
+    for (std::string &text : texts)
+        texts_.emplace_hint(texts_.end(), std::move(text));
+}
 
 bool MemberSet::Remove(std::string_view text) {
     const auto at = texts_.find(text);
@@ -137,6 +151,11 @@ void PointMemberLists::CreateMemberControls(ui::Dialog &dialog, pxClass &pointTa
     RegisterMemberListArtwork();
     dialog_ = &dialog;
     SetLists(new ListWindow(&dialog, AvailableListId, pointTable), new ListWindow(&dialog, MembersListId, pointTable));
+    // The captions' mnemonics lead to their lists.
+    if (auto *label = dialog.control<QLabel>(MembersCaptionId))
+        label->setBuddy(membersList_);
+    if (auto *label = dialog.control<QLabel>(AvailableCaptionId))
+        label->setBuddy(availableList_);
     addButton_ = new ArrowButton(dialog, AddButtonId);
     removeButton_ = new ArrowButton(dialog, RemoveButtonId);
     addButton_->setToolTip(QStringLiteral("Add to the group"));
@@ -180,6 +199,15 @@ void PointMemberLists::AddLoadedMember(const StringTrio &point) {
         membersList_->AddString(QString::fromUtf8(point.Text()));
 }
 
+void PointMemberLists::AddLoadedMembers(const std::vector<StringTrio> &points) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(points.size()));
+    for (const StringTrio &point : points)
+        if (loaded_.Add(point.Text()))
+            texts.append(QString::fromUtf8(point.Text()));
+    membersList_->AddStrings(texts);
+}
+
 void PointMemberLists::DropLoadedFromAvailable() {
     for (const std::string &text : loaded_)
         available_.Remove(text);
@@ -211,6 +239,18 @@ void PointMemberLists::EnableArrows(bool moreAllowed) {
 
 namespace {
 
+// A line that joins a list widens the columns its fields do not fit (a list that started
+// empty has its columns only as wide as their titles).
+void widenFor(TListBoxWind &list, const QString &text) {
+    constexpr int margin = 8;
+    const int blanks = list.CharWidths().Width(u"  ");
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        const int needed = list.CharWidths().Width(list.FieldOf(text, column)) + blanks + margin;
+        if (needed > list.columnWidth(column))
+            list.setColumnWidth(column, needed);
+    }
+}
+
 // After a line left the list: the line now at its place, or the last line.
 void selectAtOrLast(TListBoxWind &list, int row) {
     const int count = list.GetCount();
@@ -234,7 +274,9 @@ void PointMemberLists::AddMember() {
     available_.Remove(text);
     availableList_->DeleteString(row);
     selectAtOrLast(*availableList_, row);
-    const int at = membersList_->AddString(QString::fromStdString(text));
+    const QString line = QString::fromStdString(text);
+    const int at = membersList_->AddString(line);
+    widenFor(*membersList_, line);
     if (at >= 0)
         membersList_->SetSelIndex(at);
 }
@@ -249,7 +291,9 @@ void PointMemberLists::RemoveMember() {
     membersList_->DeleteString(row);
     selectAtOrLast(*membersList_, row);
     if (available_.Add(text)) {
-        const int at = availableList_->AddString(QString::fromStdString(text));
+        const QString line = QString::fromStdString(text);
+        const int at = availableList_->AddString(line);
+        widenFor(*availableList_, line);
         if (at >= 0)
             availableList_->SetSelIndex(at);
     }

@@ -29,6 +29,8 @@ class Dialog;
 class StringTrio : public nstring {
 public:
     static constexpr const char *Separator = " @ ";
+    // The whole text alone, without the parts.
+    static std::string Join(std::string_view network, std::string_view apm, std::string_view point);
 
     StringTrio(const std::string &network, const std::string &apm, const std::string &point);
     // A whole text, split at its first two separators (a missing part is empty).
@@ -50,6 +52,8 @@ public:
     bool Add(std::string_view text) { return texts_.emplace(text).second; }
     // False when the text was not there.
     bool Remove(std::string_view text);
+    // Many texts at once (a fill): sorted first, so each goes in at the end.
+    void AddAll(std::vector<std::string> &&texts);
     bool Has(std::string_view text) const { return texts_.find(text) != texts_.end(); }
     std::size_t Count() const { return texts_.size(); }
     bool IsEmpty() const { return texts_.empty(); }
@@ -101,7 +105,10 @@ public:
     // For FillAvailable and FillMembers: a point that may join; a member row read, shown in the
     // member list.
     void AddAvailable(const StringTrio &point) { available_.Add(point.Text()); }
+    void AddAvailable(std::vector<std::string> &&texts) { available_.AddAll(std::move(texts)); }
     void AddLoadedMember(const StringTrio &point);
+    // The same for a run of rows, shown in one insertion.
+    void AddLoadedMembers(const std::vector<StringTrio> &points);
     // The loaded members leave the available set, so a point shows in one list only.
     void DropLoadedFromAvailable();
     // The available list shown from the available set; line 0 selected.

@@ -18,7 +18,9 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
     ui::BoxRecorder boxes;
     const std::set<int> built{shell::CmApms, shell::CmNetworks, shell::CmDoors, shell::CmGraphics, shell::CmInstructions,
                               shell::CmEventControlLanguage, shell::CmResponses, shell::CmInputPoints,
-                              shell::CmOutputPoints};
+                              shell::CmOutputPoints,
+                              shell::CmDoorGroups, shell::CmInputPointGroups, shell::CmOutputPointGroups,
+                              shell::CmFloorGroup};
     for (int id : shell::ConfigurationCommands()) {
         const bool handled = id < 137 || id > 139; // 137-139 and 150 have enablers only
         ::testing::internal::CaptureStderr();

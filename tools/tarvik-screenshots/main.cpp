@@ -21,6 +21,7 @@
 #include "tools/tarvik-screenshots/input_shots.h"
 #include "tools/tarvik-screenshots/output_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
+#include "tools/tarvik-screenshots/point_group_shots.h"
 #include "tools/tarvik-screenshots/response_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char **argv) {
         ok = SaveDoorShots(*frame->Client(), dir) && ok;
         ok = SaveInputShots(*frame->Client(), dir) && ok;
         ok = SaveOutputShots(*frame->Client(), dir) && ok;
+        ok = SavePointGroupShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
         ok = SaveApmShots(*frame->Client(), dir) && ok;
         ok = SaveResponseShots(*frame->Client(), dir) && ok;
