@@ -56,13 +56,14 @@ ApmInputFacts ReadApmInputFacts(const std::string &network, const std::string &a
 }
 
 std::vector<ApmPoint> ReadApmPoints(const std::string &network, const std::string &apm) {
+    // The two fields alone, read in one pass.
+    using P = pxPointRecord;
     std::vector<ApmPoint> points;
-    pxPoint table;
-    pxPointRecord row;
-    const pxConditions where{{pxPointRecord::Index("Network"), network}, {pxPointRecord::Index("APM"), apm}};
-    for (bool found = table.SelectWhere(row, where); found; found = table.SelectNext(row, where))
-        points.push_back({row.Text("Type"), std::atoi(row.Text("Address"))});
-    table.SelectEnd();
+    pxPoint().GetFieldRowsWhere({P::Index("Type"), P::Index("Address")},
+                                {{P::Index("Network"), network}, {P::Index("APM"), apm}},
+                                [&](const std::vector<std::string> &row) {
+                                    points.push_back({row[0], std::atoi(row[1].c_str())});
+                                });
     return points;
 }
 

@@ -35,12 +35,36 @@ template <typename Table, typename Row> std::vector<Row> rowsWhere(const pxCondi
     return rows;
 }
 
+// The group Types a point of the kind is a member under: an output also stands in floor groups.
+std::vector<std::string> groupTypesOf(PointKind kind) {
+    if (kind == PointKind::output)
+        return {"Output", "Floor"};
+    return {PointTypeText(kind)};
+}
+
+// An output's rename follows its name into group rows of any Type; an input's, its own Type.
+pxConditions renameConditionsOf(PointKind kind, const std::string &network, const std::string &apm) {
+    pxConditions where{{G::Index("APM"), apm}, {G::Index("Network"), network}};
+    if (kind == PointKind::input)
+        where.push_back({G::Index("Type"), PointTypeText(kind)});
+    return where;
+}
+
+std::vector<G> groupRowsWhere(const std::string &name, const pxConditions &conditions) {
+    pxConditions where{{G::Index("Point"), name}};
+    where.insert(where.end(), conditions.begin(), conditions.end());
+    return rowsWhere<pxPointGroup, G>(where);
+}
+
 std::vector<G> groupRowsOf(PointKind kind, const std::string &network, const std::string &apm,
                            const std::string &name) {
-    return rowsWhere<pxPointGroup, G>({{G::Index("Point"), name},
-                                       {G::Index("APM"), apm},
-                                       {G::Index("Network"), network},
-                                       {G::Index("Type"), PointTypeText(kind)}});
+    std::vector<G> rows;
+    for (const std::string &type : groupTypesOf(kind)) {
+        const std::vector<G> ofType =
+            groupRowsWhere(name, {{G::Index("APM"), apm}, {G::Index("Network"), network}, {G::Index("Type"), type}});
+        rows.insert(rows.end(), ofType.begin(), ofType.end());
+    }
+    return rows;
 }
 
 std::vector<L> interlocksOf(PointKind kind, const std::string &network, const std::string &apm,
@@ -93,7 +117,8 @@ bool RenamePointInTables(WriteGroup &group, PointKind kind, const std::string &n
     bool ok = true;
     // A "D" row stands for a point that is gone: it does not follow the new name. A row with
     // a hash number (none should have one) loses it; the rest follow in one statement.
-    for (const G &row : groupRowsOf(kind, network, apm, from)) {
+    const pxConditions where = renameConditionsOf(kind, network, apm);
+    for (const G &row : groupRowsWhere(from, where)) {
         if (std::strcmp(row.Text("Point Status"), "D") == 0) {
             ok = ok && group.Delete(groups, row);
         } else if (row.Text("Hash Number")[0] != '\0') {
@@ -103,9 +128,7 @@ bool RenamePointInTables(WriteGroup &group, PointKind kind, const std::string &n
             ok = ok && group.Replace(groups, row, renamed);
         }
     }
-    ok = ok && group.ChangeField(groups, G::Index("Point"), from, to,
-                                 {{G::Index("APM"), apm}, {G::Index("Network"), network},
-                                  {G::Index("Type"), PointTypeText(kind)}});
+    ok = ok && group.ChangeField(groups, G::Index("Point"), from, to, where);
     pxPointInterlock interlocks;
     const InterlockSide side = sideOf(kind);
     return ok && group.ChangeField(interlocks, side.name, from, to, {{side.apm, apm}, {side.network, network}});

@@ -31,8 +31,8 @@ using OutputPointRows = PointRows<pxOutputPointRecord>;
 bool SavePointRows(int mode, const InputPointRows &old, const InputPointRows &now, std::string &failedTable);
 bool SavePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now, std::string &failedTable);
 
-// The point's new name in its "ptgroup" rows (Type of the kind, same APM and network; a row
-// whose Point Status is "D" is deleted, the others lose their Hash Number) and in the
+// The point's new name in its "ptgroup" rows (an input's of its Type, an output's of any Type;
+// same APM and network; a row whose Point Status is "D" is deleted, the others lose their Hash Number) and in the
 // "interlck" rows of its side: set-based, one statement per table where it can be.
 bool RenamePointInTables(WriteGroup &group, PointKind kind, const std::string &network, const std::string &apm,
                          const std::string &from, const std::string &to);
@@ -44,7 +44,8 @@ std::vector<std::string> InterlockedOutputs(PointKind kind, const std::string &n
 
 enum class PointDeleteResult { deleted, missing, failed };
 
-// The detail row, the "point" row, the point's "ptgroup" rows and its interlocks go together;
+// The detail row, the "point" row, the point's "ptgroup" rows (an output's "Output" and
+// "Floor" rows) and its interlocks go together;
 // the schedule the point used is given back afterwards. missing: neither row was there.
 // detailFound tells whether the detail row was there (the I/O server hears of it then).
 PointDeleteResult DeletePoint(PointKind kind, const std::string &network, const std::string &apm,

@@ -9,6 +9,7 @@
 #include "hardware/file_list_setup.h"
 #include "hardware/input_dialog.h"
 #include "hardware/network_dialog.h"
+#include "hardware/output_dialog.h"
 #include "hardware/point_group_dialog.h"
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
@@ -41,7 +42,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 }
 
 // Lists.
-void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
 void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
 
 } // namespace
@@ -62,7 +62,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmDoorGroups, [&w] { RunDoorGroupSetup(&w); });
     w.respondCommand(CmInputPoints, [&w] { RunInputPointSetup(&w); });
     w.respondCommand(CmInputPointGroups, [&w] { RunInputPointGroupSetup(&w); });
-    w.respondCommand(CmOutputPoints, [&w] { RunOutputPointList(w); });
+    w.respondCommand(CmOutputPoints, [&w] { RunOutputPointSetup(&w); });
     w.respondCommand(CmOutputPointGroups, [&w] { RunOutputPointGroupSetup(&w); });
     w.respondCommand(CmFloorGroup, [&w] { RunFloorGroupSetup(&w); });
     w.respondCommand(CmApms, [&w] { RunApmSetup(&w); });

@@ -1,4 +1,4 @@
-// An input point's save and delete as units, on table files and on the SQL server: a rename
+// An input or output point's save and delete as units, on table files and on the SQL server: a rename
 // reaches its group rows (a "D" row dropped, the hash number cleared) and its interlocks, and a
 // table that refuses leaves every table as it was; a delete takes its group rows and interlocks.
 #include "hardware/point_save.h"
@@ -22,6 +22,7 @@ protected:
         pxAPM().Create();
         pxAPMZone().Create();
         pxInputPoint().Create();
+        pxOutputPoint().Create();
         pxPointGroup().Create();
         pxPointInterlock().Create();
         pxTimeInterval().Create();
@@ -38,12 +39,23 @@ protected:
         rows.detail.SetText("Open Name", "Open");
         return rows;
     }
-    static InputPointRows renamed(InputPointRows rows, const std::string &name) {
+    static OutputPointRows output(const std::string &name, int number) {
+        OutputPointRows rows;
+        for (pxRecord *row : std::initializer_list<pxRecord *>{&rows.point, &rows.detail})
+            pxSetText(*row, 0, name), pxSetText(*row, 1, "Net1"), pxSetText(*row, 2, "A1");
+        rows.point.SetText("Address", std::to_string(300 + number));
+        rows.point.SetText("Type", "Output");
+        rows.point.SetText("Modified", "N");
+        rows.detail.SetText("Open Name", "Open");
+        rows.detail.SetText("Pulse Length", "5");
+        return rows;
+    }
+    template <typename Rows> static Rows renamed(Rows rows, const std::string &name) {
         rows.point.SetText("Name", name);
         rows.detail.SetText("Name", name);
         return rows;
     }
-    static void addInput(const InputPointRows &rows) {
+    template <typename Rows> static void addInput(const Rows &rows) {
         std::string failed;
         ASSERT_TRUE(SavePointRows(1, rows, rows, failed)) << failed;
     }
@@ -86,6 +98,7 @@ protected:
         return out;
     }
     static Lines points() { return rows<pxPoint, pxPointRecord>({0, 3}); }
+    static Lines outputs() { return rows<pxOutputPoint, pxOutputPointRecord>({0, 3}); }
     static Lines inputs() { return rows<pxInputPoint, pxInputPointRecord>({0, 4}); }
     static Lines members() { return rows<pxPointGroup, pxPointGroupRecord>({0, 1, 5, 6}); }
     static Lines interlocks() { return rows<pxPointInterlock, pxPointInterlockRecord>({0, 1, 4, 5}); }
@@ -154,6 +167,52 @@ TEST_P(PointSaveTest, ADeleteTakesItsRowsGroupRowsAndInterlocks) {
     EXPECT_EQ(members(), (Lines{"Inputs/Porch//"}));
     EXPECT_EQ(interlocks(), (Lines{"Siren/A1/Porch/A1"}));
     EXPECT_EQ(DeletePoint(PointKind::input, "Net1", "A1", "Hall", detailFound, failed), PointDeleteResult::missing);
+}
+
+// An output is a member of output and floor groups: its rename follows every one of them; a
+// stray "outputpt" row under the new name refuses the whole rename.
+TEST_P(PointSaveTest, AnOutputsRenameFollowsItsGroupRowsOfEveryTypeOrNothing) {
+    const OutputPointRows out1 = output("Out1", 5);
+    addInput(out1);
+    addMember("Outputs", "Out1", "Output", "12");
+    addMember("Floors", "Out1", "Floor");
+    addMember("Gone", "Out1", "Floor", "", "D");
+    addInterlock("Out1", "Hall");
+    addInterlock("Siren", "Out1"); // an input of that name on the other side stays
+    pxOutputPointRecord stray = output("Gate", 6).detail;
+    ASSERT_TRUE(pxOutputPoint().Insert(stray));
+    const Lines membersBefore = members(), interlocksBefore = interlocks();
+    std::string failed;
+    EXPECT_FALSE(SavePointRows(2, out1, renamed(out1, "Gate"), failed));
+    EXPECT_EQ(failed, "outputpt");
+    EXPECT_EQ(points(), (Lines{"Out1/305"}));
+    EXPECT_EQ(outputs(), (Lines{"Gate/Open", "Out1/Open"}));
+    EXPECT_EQ(members(), membersBefore);
+    EXPECT_EQ(interlocks(), interlocksBefore);
+
+    ASSERT_TRUE(pxOutputPoint().Delete(stray));
+    ASSERT_TRUE(SavePointRows(2, out1, renamed(out1, "Gate"), failed)) << failed;
+    EXPECT_EQ(points(), (Lines{"Gate/305"}));
+    EXPECT_EQ(members(), (Lines{"Floors/Gate//", "Outputs/Gate//"}));
+    EXPECT_EQ(interlocks(), (Lines{"Gate/A1/Hall/A1", "Siren/A1/Out1/A1"}));
+}
+
+TEST_P(PointSaveTest, AnOutputsDeleteTakesItsOutputAndFloorRowsAndItsInterlocks) {
+    addInput(output("Gate", 5));
+    addInput(output("Bell", 6));
+    addMember("Outputs", "Gate", "Output");
+    addMember("Floors", "Gate", "Floor");
+    addMember("Outputs", "Bell", "Output");
+    addInterlock("Gate", "Hall");
+    addInterlock("Bell", "Hall");
+    bool detailFound = false;
+    std::string failed;
+    EXPECT_EQ(DeletePoint(PointKind::output, "Net1", "A1", "Gate", detailFound, failed), PointDeleteResult::deleted);
+    EXPECT_TRUE(detailFound);
+    EXPECT_EQ(points(), (Lines{"Bell/306"}));
+    EXPECT_EQ(outputs(), (Lines{"Bell/Open"}));
+    EXPECT_EQ(members(), (Lines{"Outputs/Bell//"}));
+    EXPECT_EQ(interlocks(), (Lines{"Bell/A1/Hall/A1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PointSaveTest, ::testing::Values(Engine::tables, Engine::sql), shelltest::engineName);

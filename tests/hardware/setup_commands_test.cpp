@@ -18,6 +18,7 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
     ui::BoxRecorder boxes;
     const std::set<int> built{shell::CmApms, shell::CmNetworks, shell::CmDoors, shell::CmGraphics, shell::CmInstructions,
                               shell::CmEventControlLanguage, shell::CmResponses, shell::CmInputPoints,
+                              shell::CmOutputPoints,
                               shell::CmDoorGroups, shell::CmInputPointGroups, shell::CmOutputPointGroups,
                               shell::CmFloorGroup};
     for (int id : shell::ConfigurationCommands()) {

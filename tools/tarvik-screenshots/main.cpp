@@ -19,6 +19,7 @@
 #include "tools/tarvik-screenshots/dialog_shots.h"
 #include "tools/tarvik-screenshots/door_shots.h"
 #include "tools/tarvik-screenshots/input_shots.h"
+#include "tools/tarvik-screenshots/output_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
 #include "tools/tarvik-screenshots/point_group_shots.h"
 #include "tools/tarvik-screenshots/response_shots.h"
@@ -81,6 +82,7 @@ int main(int argc, char **argv) {
         ok = SaveNetworkShots(*frame->Client(), dir) && ok;
         ok = SaveDoorShots(*frame->Client(), dir) && ok;
         ok = SaveInputShots(*frame->Client(), dir) && ok;
+        ok = SaveOutputShots(*frame->Client(), dir) && ok;
         ok = SavePointGroupShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
         ok = SaveApmShots(*frame->Client(), dir) && ok;

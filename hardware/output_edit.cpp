@@ -1,0 +1,262 @@
+// OutputPointEdit: construction, the controls, the tab pages, the lists, the number rules and
+// the form's start values.
+#include "hardware/output_edit.h"
+
+#include "common/nstring.h"
+#include "common/strlist.h"
+#include "custlib/filtered_edits.h"
+#include "custlib/tab_sheet.h"
+#include "dbshell/dialog_help.h"
+#include "dbshell/error_dialog.h"
+#include "dbshell/related_tables.h"
+#include "hardware/door_points.h"
+#include "hardware/editor_controls.h"
+#include "hardware/output_numbers.h"
+#include "hardware/output_resources.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/list_controls.h"
+
+#include <QLineEdit>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvessa {
+
+namespace {
+
+constexpr const char *Never = "<Never>";
+constexpr const char *NoScript = "<none>";
+constexpr const char *DefaultsSection = "Output Point";
+constexpr std::size_t ValueSize = 30;
+constexpr int ShortPulses = 10, LongPulses = 128;
+
+const std::vector<int> &pageControls(int page) {
+    static const std::vector<int> output = {102, 103, 104, 111, 112, 115, 116, 117, 118};
+    static const std::vector<int> responses = {119, 120, 121, 122, 125, 126, 127, 128, 129, 130, 131, 132, 133,
+                                               136, 137, 138};
+    return page == 0 ? output : responses;
+}
+
+// Never shown on an elevator APM: its outputs 1-4 serve the floors.
+bool hiddenOnElevator(int id) {
+    return id == 102 || id == 104 || id == 126 || id == 127 || id == 137 || id == 138;
+}
+
+void fillNames(ui::ComboBox &list, pxClass &table) {
+    StringList names;
+    table.GetFieldValues(names, 0);
+    for (const nstring &name : names)
+        list.AddString(QString::fromUtf8(name.Text()));
+}
+
+void selectOrFirst(ui::ComboBox &list, const std::string &text) {
+    if (!SelectStoredText(list, text))
+        list.SetSelIndex(0);
+}
+
+std::string iniValue(const char *key, const char *fallback) {
+    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
+}
+
+bool firstIs(const std::string &text, char letter) {
+    return !text.empty() && (text[0] == letter || text[0] == letter + ('a' - 'A'));
+}
+
+} // namespace
+
+OutputPointEdit::OutputPointEdit(QWidget *parent, int mode, OutputTransfer &transfer, const pxPointRecord &point,
+                                 const pxOutputPointRecord &output)
+    : PointEdit(parent, (RegisterOutputResources(), kOutputEditDialog), mode, point, OutputInterlocks),
+      transfer_(transfer), referenceOutput_(output), graphics_(std::make_unique<pxGraphic>()),
+      responses_(std::make_unique<pxException>()), scripts_(std::make_unique<pxScript>()) {
+    char title[CaptionSize];
+    ProgramMessages().GetTitleResString(title, sizeof title, TitleId);
+    SetCaptionTitle(title);
+    transferBuffer().bind(NameId, transfer_.name);
+    transferBuffer().bind(ApmId, transfer_.apm);
+    transferBuffer().bind(NetworkId, transfer_.network);
+    transferBuffer().bind(OpenMessageId, transfer_.openMessage);
+    transferBuffer().bind(ClosedMessageId, transfer_.closedMessage);
+    transferBuffer().bind(ShuntedId, transfer_.shunted);
+    transferBuffer().bind(DisabledId, transfer_.disabled);
+    transferBuffer().bind(DipSwitchId, transfer_.dipInterlocked);
+    respond(NumberId, ui::Notify::SelectionChanged, [this] { ApplyNumberRules(); });
+}
+
+OutputPointEdit::~OutputPointEdit() { SetHelpContext(this, 0); }
+
+int OutputPointEdit::CreateControls() {
+    nameEdit_ = new TNameEdit(this, NameId, 31);
+    new TNameEdit(this, OpenMessageId, 31);
+    new TNameEdit(this, ClosedMessageId, 31);
+    for (int id : {NumberId, ScheduleId, PulseId, OpenGraphicId, OpenScriptId, ClosedGraphicId, ClosedScriptId,
+                   ResponseId})
+        new ui::ComboBox(this, id);
+    tabs_ = new TTabSheet(this, TabsId);
+    connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowPage(); });
+    return 0;
+}
+
+void OutputPointEdit::SetupWindow() {
+    apm_ = ReadApmOutputFacts(reference_.Text("Network"), reference_.Text("APM"));
+    EditDialog::SetupWindow();
+    BuildTabs();
+    SetHelpContext(this, HelpContext);
+}
+
+void OutputPointEdit::BuildTabs() {
+    tabs_->SetManageEnabling(false);
+    const char *titles[] = {"Output", "Response"};
+    for (int page = 0; page < 2; ++page) {
+        tabs_->AddPage(titles[page], page, true);
+        for (int id : pageControls(page))
+            tabs_->AddControl(page, id, !(apm_.elevator && hiddenOnElevator(id)), true);
+    }
+}
+
+void OutputPointEdit::ShowPage() { tabs_->ShowPage(tabs_->currentIndex()); }
+
+std::string OutputPointEdit::Text(int id) const { return ControlText(*this, id); }
+
+ui::ComboBox *OutputPointEdit::List(int id) const { return control<ui::ComboBox>(id); }
+
+int OutputPointEdit::Number() const {
+    const std::string text = Text(NumberId);
+    return text.empty() || text[0] < '0' || text[0] > '9' ? 0 : std::atoi(text.c_str());
+}
+
+// ---- the lists ----
+
+std::vector<int> OutputPointEdit::OfferedNumbers() const {
+    const std::string network = reference_.Text("Network"), apm = reference_.Text("APM");
+    std::vector<int> numbers;
+    if (mode_ != ModeNew)
+        numbers.push_back(std::atoi(reference_.Text("Address")) - kOutputBase);
+    const std::vector<int> free = FreeOutputNumbers(apm_, ReadApmPoints(network, apm));
+    numbers.insert(numbers.end(), free.begin(), free.end());
+    return numbers;
+}
+
+void OutputPointEdit::FillNumbers() {
+    ui::ComboBox *list = List(NumberId);
+    for (int n : OfferedNumbers())
+        list->AddString(QString::number(n));
+    const std::string own = std::to_string(std::atoi(reference_.Text("Address")) - kOutputBase);
+    const int index = reference_.Text("Address")[0] ? list->FindExactString(QString::fromStdString(own)) : -1;
+    list->SetSelIndex(index >= 0 ? index : 0);
+}
+
+// The schedules the selected number can hold; the one wanted stays chosen while offered.
+void OutputPointEdit::FillSchedules(const std::string &wanted) {
+    ui::ComboBox *schedules = List(ScheduleId);
+    schedules->ClearList();
+    const int intervals = ScheduleIntervalsFor(apm_, Number());
+    scheduleIntervals_ = intervals;
+    pxTimeSchedule timesch;
+    for (int count = 0; count <= intervals; ++count) {
+        StringList names;
+        timesch.GetFieldValuesWhere(names, 0, {{pxTimeScheduleRecord::Index("Number"), std::to_string(count)}});
+        for (const nstring &name : names)
+            schedules->AddString(QString::fromUtf8(name.Text()));
+    }
+    selectOrFirst(*schedules, wanted);
+}
+
+void OutputPointEdit::FillPulses() {
+    ui::ComboBox *pulses = List(PulseId);
+    const std::string shown = Text(PulseId).substr(0, 16);
+    pulses->ClearList();
+    const int n = Number();
+    const int longest = n >= 1 && n <= 4 ? ShortPulses : LongPulses;
+    for (int pulse = 1; pulse <= longest; ++pulse)
+        pulses->AddString(QString::number(pulse));
+    selectOrFirst(*pulses, shown);
+}
+
+void OutputPointEdit::FillLists() {
+    FillNumbers();
+    using R = pxOutputPointRecord;
+    for (const auto &[id, field] :
+         {std::pair{OpenGraphicId, R::Index("Open Graphic")}, std::pair{ClosedGraphicId, R::Index("Closed Graphic")}}) {
+        fillNames(*List(id), *graphics_);
+        selectOrFirst(*List(id), pxText(referenceOutput_, field));
+    }
+    for (const auto &[id, field] :
+         {std::pair{OpenScriptId, R::Index("Open String")}, std::pair{ClosedScriptId, R::Index("Closed String")}}) {
+        fillNames(*List(id), *scripts_);
+        List(id)->AddString(NoScript);
+        if (!SelectStoredText(*List(id), pxText(referenceOutput_, field)))
+            SelectStoredText(*List(id), NoScript);
+    }
+    FillSchedules(reference_.Text("Time Schedule"));
+    fillNames(*List(ResponseId), *responses_);
+    selectOrFirst(*List(ResponseId), referenceOutput_.Text("Command Exception"));
+    for (int pulse = 1; pulse <= LongPulses; ++pulse)
+        List(PulseId)->AddString(QString::number(pulse));
+    selectOrFirst(*List(PulseId), referenceOutput_.Text("Pulse Length"));
+}
+
+// ---- modes and rules ----
+
+int OutputPointEdit::ApplyViewMode() {
+    ApplyNumberRules();
+    EditDialog::ApplyViewMode();
+    if (mode_ == ModeEdit && RelatedTables().IsNetworkInUse(reference_.Text("Network"), kNetworkKind)) {
+        nameEdit_->setEnabled(false);
+        control(NumberId)->setEnabled(false);
+    }
+    tabs_->RefreshPages();
+    tabs_->setCurrentIndex(0);
+    tabs_->ShowPage(0);
+    return 0;
+}
+
+void OutputPointEdit::ApplyNumberRules() {
+    FillPulses();
+    const int n = Number();
+    const bool editable = mode_ != ModeView;
+    control(DipSwitchId)->setEnabled(n == 4 && editable);
+    if (n != 4)
+        CheckControl(*this, DipSwitchId, false);
+    const bool beyondBoard = n < 1 || n > 4;
+    control(InterlockButtonId)->setEnabled(beyondBoard);
+    control(OpenScriptId)->setEnabled(beyondBoard && editable);
+    control(ClosedScriptId)->setEnabled(beyondBoard && editable);
+    // Output 3 cannot hold what output 1 can: the schedules follow the number.
+    if (ScheduleIntervalsFor(apm_, n) != scheduleIntervals_)
+        FillSchedules(Text(ScheduleId));
+}
+
+void OutputPointEdit::LoadDefaults() {
+    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
+    {
+        ui::ComboBox *numbers = List(NumberId);
+        const int index = numbers->FindExactString(QString::fromStdString(iniValue("Address", "1")));
+        numbers->SetSelIndex(index >= 0 ? index : 0);
+        if (ScheduleIntervalsFor(apm_, Number()) != scheduleIntervals_)
+            FillSchedules(Text(ScheduleId));
+        FillPulses();
+    }
+    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(iniValue("Open Name", "Open Name")));
+    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(iniValue("Closed Name", "Closed Name")));
+    SelectStoredText(*List(PulseId), iniValue("Pulse Length", "5"));
+    SelectStoredText(*List(ScheduleId), iniValue("Time Schedule", Never));
+    for (const auto &[id, key] : {std::pair{ResponseId, "Command Exception"}, std::pair{OpenGraphicId, "Open Graphic"},
+                                  std::pair{ClosedGraphicId, "Closed Graphic"}})
+        SelectStoredText(*List(id), iniValue(key, key));
+    if (firstIs(iniValue("Shunted", "N"), 'Y'))
+        CheckControl(*this, ShuntedId, true);
+    if (firstIs(iniValue("Interlock Point", "N"), 'Y'))
+        CheckControl(*this, DipSwitchId, true);
+    if (firstIs(iniValue("Enabled", "N"), 'N'))
+        CheckControl(*this, DisabledId, true);
+    for (const auto &[id, key] : {std::pair{ClosedScriptId, "Closed String"}, std::pair{OpenScriptId, "Open String"}})
+        if (!SelectStoredText(*List(id), iniValue(key, key)))
+            SelectStoredText(*List(id), NoScript);
+    nameEdit_->selectAll();
+    ApplyNumberRules();
+}
+
+void OutputPointEdit::ShowSavedName() { nameEdit_->setText(QString::fromUtf8(reference_.Text("Name"))); }
+
+} // namespace orvessa
