@@ -286,8 +286,8 @@ TEST_F(ScheduledGroups, PointGroupsPassTheirCapabilitiesAndKeepTheScheduleDialog
                                                          &offered)),
               "<none>");
     EXPECT_EQ(offered, (std::vector<bool>{false, false, false, false, false, true, true}));
-    EXPECT_EQ(takeSent(2),
-              (Commands{group("disarm", "Perimeter", SecondsOf("10:30")), group("arm", "Perimeter", SecondsOf("11:00"))}));
+    EXPECT_EQ(takeSent(2), (Commands{group("disarm", "Perimeter", SecondsOf("10:30")),
+                                     group("arm", "Perimeter", SecondsOf("11:00"))}));
 }
 
 } // namespace
