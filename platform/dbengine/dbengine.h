@@ -76,6 +76,10 @@ void shutdown();
 Result createTable(const std::string &path, const TableDesc &desc, const std::string &tableName = {});
 // Full integrity check of a table file; kIndexOutOfDate with the findings as context.
 Result verifyTable(const std::string &path);
+// Copies a table file as it stands at one moment (read-locked for the copy, so never a mix of
+// two moments) into a new file at copyHostPath, a host path that must not exist yet; the copy
+// gets the site's mode and group. On failure no copy is left.
+Result snapshotTable(const std::string &path, const std::string &copyHostPath);
 // True while some program holds a persistent lock on the table.
 bool tableInUse(const std::string &path);
 // Remembers a table password. Table files are not encrypted; the call exists so programs can
