@@ -96,9 +96,9 @@ void TListBoxWind::paintEvent(QPaintEvent *event) {
     const int count = GetCount();
     if (count == 0 || GetColumnCount() == 0)
         return;
-    int first = rowAt(area.top());
-    if (first < 0)
-        first = 0;
+    const int first = rowAt(area.top());
+    if (first < 0) // all below the last row
+        return;
     int last = rowAt(area.bottom());
     if (last < 0)
         last = count - 1;
