@@ -22,7 +22,7 @@ constexpr int FirstFieldMargin = 8;
 TListBoxWind::TListBoxWind(int id) : TListBoxWind(nullptr, id, 0, 0, 0, 0) {}
 
 TListBoxWind::TListBoxWind(QWidget *parent, int id, int x, int y, int width, int height)
-    : QTreeView(parent), model_(new ListBoxWindModel(*this)), delegate_(new ListBoxWindDelegate(*this)),
+    : QTableView(parent), model_(new ListBoxWindModel(*this)), delegate_(new ListBoxWindDelegate(*this)),
       widthAttribute_(width) {
     setProperty(ui::ControlIdProperty, id);
     setGeometry(x, y, width, height);
@@ -49,22 +49,27 @@ TListBoxWind::~TListBoxWind() = default;
 void TListBoxWind::Build() {
     setModel(model_);
     setItemDelegate(delegate_);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setIndentation(0);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
     setEditTriggers(NoEditTriggers);
     setSortingEnabled(false);
     setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setHighlightSections(false);
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(1);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    disconnect(header(), SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    // The divider's double click is the window's own, not the view's fit to contents.
+    disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, &TListBoxWind::DividerDoubleClicked);
     connect(header(), &QHeaderView::sectionClicked, this, &TListBoxWind::columnClicked);
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int) { SectionResized(column); });
@@ -83,12 +88,20 @@ void TListBoxWind::Init() {
     unkerned.setKerning(false);
     setFont(unkerned);
     charWidths_.SetFont(unkerned);
+    SetRowHeight();
+}
+
+// Every row as high as the font and its padding.
+void TListBoxWind::SetRowHeight() {
+    verticalHeader()->setDefaultSectionSize(delegate_->sizeHint({}, {}).height());
 }
 
 void TListBoxWind::changeEvent(QEvent *event) {
-    QTreeView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
         charWidths_.SetFont(font());
+        SetRowHeight();
+    }
 }
 
 void TListBoxWind::Create() {
@@ -105,7 +118,7 @@ void TListBoxWind::SetupWindow() {
 
 void TListBoxWind::showEvent(QShowEvent *event) {
     Create();
-    QTreeView::showEvent(event);
+    QTableView::showEvent(event);
 }
 
 // ---- rows ----
@@ -168,7 +181,7 @@ int TListBoxWind::DeleteString(int row) { return model_->removeRow(row) ? GetCou
 
 void TListBoxWind::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) {
     ui::dropCurrentLineIfRemoved(*this, parent, first, last);
-    QTreeView::rowsAboutToBeRemoved(parent, first, last);
+    QTableView::rowsAboutToBeRemoved(parent, first, last);
 }
 
 std::intptr_t TListBoxWind::GetItemData(int row) const {
@@ -312,14 +325,14 @@ bool TListBoxWind::HitTest(const QPoint &point) const { return indexAt(point).is
 // A click on empty space neither clears the selection nor moves the focus.
 void TListBoxWind::mousePressEvent(QMouseEvent *event) {
     if (HitTest(event->position().toPoint()))
-        QTreeView::mousePressEvent(event);
+        QTableView::mousePressEvent(event);
     else
         event->accept();
 }
 
 void TListBoxWind::mouseDoubleClickEvent(QMouseEvent *event) {
     if (HitTest(event->position().toPoint()))
-        QTreeView::mouseDoubleClickEvent(event);
+        QTableView::mouseDoubleClickEvent(event);
     else
         event->accept();
 }

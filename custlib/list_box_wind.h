@@ -10,13 +10,18 @@
 // Rows hold at most 259 characters. The texts of the columns are made from the row's text when
 // they are drawn or asked for; nothing is kept per cell.
 //
+// A flat table view of rows of one height: adding or removing a row costs no layout of the
+// other rows (a tree view lays out every row again after each one), so a list of tens of
+// thousands of rows takes one move after another.
+//
 // TNStringListBoxWind: rows that carry a string object (not owned: it must outlive its row);
 // every column shows a field of the object's text.
 #include "custlib/list_box_wind_model.h"
 
 #include <QAbstractItemDelegate>
 #include <QColor>
-#include <QTreeView>
+#include <QHeaderView>
+#include <QTableView>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -67,7 +72,7 @@ private:
     TListBoxWind &window_;
 };
 
-class TListBoxWind : public QTreeView {
+class TListBoxWind : public QTableView {
     Q_OBJECT
 public:
     static constexpr int MaxRowText = 259;
@@ -171,6 +176,9 @@ public:
     // row's text in column 0 and the cell's own text in the others.
     QString CellText(int row, int column) const;
 
+    // The column header.
+    QHeaderView *header() const { return horizontalHeader(); }
+
     // Several selections.
     bool IsSingleSelection() const { return selectionMode() == SingleSelection; }
     int GetSelCount() const;
@@ -190,7 +198,11 @@ signals:
 
 protected:
     virtual void SetupWindow();
-    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Each row in view as DrawRow draws it, the space below the rows in the background colour.
+    void paintEvent(QPaintEvent *event) override;
+    void drawRow(QPainter *painter, const QRect &rect, int row) const;
+    // Home and End go to the first and last row; Left and Right scroll the columns.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -204,6 +216,7 @@ private:
     void Build();
     void NoteFirstField(QStringView text);
     int FirstColumnWidth() const;
+    void SetRowHeight();
     int ContentWidth(int column) const;
     void DividerDoubleClicked(int column);
     void SectionResized(int column);

@@ -139,7 +139,7 @@ void TListBoxWind::FitLastColumn() {
 }
 
 void TListBoxWind::resizeEvent(QResizeEvent *event) {
-    QTreeView::resizeEvent(event);
+    QTableView::resizeEvent(event);
     if (GetColumnCount() > 0)
         EvHeaderItemChanging(GetColumnCount() - 1);
 }

@@ -3,7 +3,9 @@
 #include "custlib/list_box_wind.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace orvessa {
 
@@ -87,19 +89,57 @@ QSize ListBoxWindDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
 
 // ---- rows ----
 
-void TListBoxWind::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+void TListBoxWind::paintEvent(QPaintEvent *event) {
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().brush(QPalette::Base));
+    const int count = GetCount();
+    if (count == 0 || GetColumnCount() == 0)
+        return;
+    const int first = rowAt(area.top());
+    if (first < 0) // all below the last row
+        return;
+    int last = rowAt(area.bottom());
+    if (last < 0)
+        last = count - 1;
+    const int height = verticalHeader()->defaultSectionSize();
+    for (int row = first; row <= last; ++row)
+        drawRow(&painter, QRect(0, rowViewportPosition(row), viewport()->width(), height), row);
+}
+
+void TListBoxWind::drawRow(QPainter *painter, const QRect &rect, int row) const {
     DrawItem item;
-    item.row = index.row();
-    item.rect = option.rect;
+    item.row = row;
+    item.rect = rect;
     item.rect.setLeft(-header()->offset());
     item.rect.setWidth(header()->length());
-    item.selected = selectionModel()->isSelected(model_->index(index.row(), 0));
-    item.focused = hasFocus() && currentIndex().row() == index.row();
+    item.selected = selectionModel()->isSelected(model_->index(row, 0));
+    item.focused = hasFocus() && currentIndex().row() == row;
     painter->save();
     painter->setFont(font());
     // Drawing an item is what the window does when asked; it changes nothing of the window.
     const_cast<TListBoxWind *>(this)->ODADrawEntire(*painter, item);
     painter->restore();
+}
+
+QModelIndex TListBoxWind::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int count = GetCount();
+    switch (action) {
+    case MoveHome:
+        return count > 0 ? model_->index(0, 0) : QModelIndex();
+    case MoveEnd:
+        return count > 0 ? model_->index(count - 1, 0) : QModelIndex();
+    case MoveLeft:
+    case MoveRight: {
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (action == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+        return currentIndex();
+    }
+    default: {
+        const QModelIndex moved = QTableView::moveCursor(action, modifiers);
+        return moved.isValid() ? moved.sibling(moved.row(), 0) : moved;
+    }
+    }
 }
 
 void TListBoxWind::ODADrawEntire(QPainter &dc, const DrawItem &item) {

@@ -50,11 +50,19 @@ void ListBoxWindModel::insertTexts(int row, const QStringList &texts) {
     if (texts.isEmpty() || row < 0 || row > size())
         return;
     beginInsertRows({}, row, row + static_cast<int>(texts.size()) - 1);
-    std::vector<Row> added;
-    added.reserve(static_cast<std::size_t>(texts.size()));
-    for (const QString &text : texts)
-        added.push_back(Row{text, 0, true});
-    rows_.insert(rows_.begin() + row, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    if (row == size()) {
+        if (texts.size() > 1) // one row grows the list as appending does
+            rows_.reserve(size() + texts.size());
+        for (const QString &text : texts)
+            rows_.append(Row{text, 0, true});
+    } else {
+        QList<Row> added;
+        added.reserve(texts.size());
+        for (const QString &text : texts)
+            added.append(Row{text, 0, true});
+        rows_.insert(row, added.size(), Row{});
+        std::move(added.begin(), added.end(), rows_.begin() + row);
+    }
     endInsertRows();
 }
 
@@ -62,7 +70,7 @@ void ListBoxWindModel::insertDataRow(int row, std::intptr_t data) {
     if (row < 0 || row > size())
         return;
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Row{QString(), data, false});
+    rows_.insert(row, Row{QString(), data, false});
     endInsertRows();
 }
 
@@ -70,13 +78,13 @@ bool ListBoxWindModel::removeRow(int row) {
     if (row < 0 || row >= size())
         return false;
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    rows_.remove(row);
     endRemoveRows();
     return true;
 }
 
 void ListBoxWindModel::clear() {
-    if (rows_.empty())
+    if (rows_.isEmpty())
         return;
     beginResetModel();
     rows_.clear();

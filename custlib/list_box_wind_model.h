@@ -4,6 +4,7 @@
 // value alone has no text of its own: the window is asked for its texts when they are needed.
 // The model keeps nothing per cell, so tens of thousands of rows cost one text each.
 #include <QAbstractTableModel>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -12,6 +13,20 @@
 namespace orvessa {
 
 class TListBoxWind;
+
+// One row: its own text (unless it was inserted for its value alone) and its item data.
+struct ListBoxWindRow {
+    QString text;
+    std::intptr_t data = 0;
+    bool ownText = true;
+};
+
+} // namespace orvessa
+
+// Rows move in memory as plain bytes, so a row leaving a long list is one block move.
+Q_DECLARE_TYPEINFO(orvessa::ListBoxWindRow, Q_RELOCATABLE_TYPE);
+
+namespace orvessa {
 
 class ListBoxWindModel : public QAbstractTableModel {
     Q_OBJECT
@@ -37,10 +52,10 @@ public:
     bool removeRow(int row);
     void clear();
 
-    bool hasOwnText(int row) const { return rows_[static_cast<std::size_t>(row)].ownText; }
-    const QString &ownText(int row) const { return rows_[static_cast<std::size_t>(row)].text; }
-    std::intptr_t itemData(int row) const { return rows_[static_cast<std::size_t>(row)].data; }
-    void setItemData(int row, std::intptr_t data) { rows_[static_cast<std::size_t>(row)].data = data; }
+    bool hasOwnText(int row) const { return rows_[row].ownText; }
+    const QString &ownText(int row) const { return rows_[row].text; }
+    std::intptr_t itemData(int row) const { return rows_[row].data; }
+    void setItemData(int row, std::intptr_t data) { rows_[row].data = data; }
 
     // The columns given; the view always has one, the rows' own, even before any is given.
     int columns() const { return static_cast<int>(columns_.size()); }
@@ -49,14 +64,10 @@ public:
     const Column &column(int at) const { return columns_[static_cast<std::size_t>(at)]; }
 
 private:
-    struct Row {
-        QString text;
-        std::intptr_t data = 0;
-        bool ownText = true;
-    };
+    using Row = ListBoxWindRow;
 
     TListBoxWind &owner_;
-    std::vector<Row> rows_;
+    QList<Row> rows_;
     std::vector<Column> columns_;
 };
 

@@ -73,10 +73,14 @@ void PointGroupEdit::FillAvailable(int) {
         if (!data_.apm.empty())
             where.push_back({P::Index("APM"), data_.apm});
     }
+    // The address is read only where the kind takes a range of them.
     const bool bounded = data_.lowestAddress != -1 || data_.highestAddress != -1;
+    std::vector<int> fields{P::Index("Network"), P::Index("APM"), P::Index("Name")};
+    if (bounded)
+        fields.push_back(P::Index("Address"));
     std::vector<std::string> texts;
     tables_.points.GetFieldRowsWhere(
-        {P::Index("Network"), P::Index("APM"), P::Index("Name"), P::Index("Address")}, where,
+        fields, where,
         [&](const std::vector<std::string> &row) {
             if (bounded) {
                 const long address = LeadingNumber(row[3].c_str());

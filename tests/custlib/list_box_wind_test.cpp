@@ -239,6 +239,41 @@ TEST(ListBoxWind, AClickBelowTheLastRowKeepsTheSelection) {
     EXPECT_EQ(w.GetSelIndex(), 0) << "a click on a row still picks it";
 }
 
+TEST(ListBoxWind, KeysMoveByRowsAndRowsCloseUpWhenOneLeaves) {
+    ShownWindow shown;
+    TListBoxWind &w = *shown.window;
+    QStringList texts;
+    for (int i = 0; i < 200; ++i)
+        texts << QStringLiteral("Row %1\t%2").arg(i, 3, 10, QLatin1Char('0')).arg(i);
+    w.AddStrings(texts);
+    w.SetSelIndex(0);
+    w.setFocus();
+    const struct {
+        Qt::Key key;
+        int row;
+    } keys[] = {{Qt::Key_Down, 1}, {Qt::Key_End, 199}, {Qt::Key_Up, 198}, {Qt::Key_Home, 0}, {Qt::Key_Right, 0},
+                {Qt::Key_PageDown, -1}};
+    for (const auto &k : keys) {
+        QTest::keyClick(&w, k.key);
+        if (k.row >= 0)
+            EXPECT_EQ(w.GetSelIndex(), k.row) << "key " << k.key;
+        else
+            EXPECT_GT(w.GetSelIndex(), 1) << "a page down moves by a page";
+        EXPECT_EQ(w.currentIndex().column(), 0);
+    }
+
+    // A row leaving the middle: the rows after it move up one place, and show there.
+    const int height = w.visualRect(w.model()->index(1, 0)).top() - w.visualRect(w.model()->index(0, 0)).top();
+    ASSERT_GT(height, 0);
+    w.SetSelIndex(0);
+    EXPECT_EQ(w.DeleteString(100), 199);
+    EXPECT_EQ(w.GetString(100), QStringLiteral("Row 101\t101"));
+    w.SetSelIndex(198);
+    EXPECT_EQ(w.GetSelIndex(), 198);
+    EXPECT_TRUE(w.viewport()->rect().intersects(w.visualRect(w.model()->index(198, 0)))) << "the last row in view";
+    EXPECT_EQ(w.visualRect(w.model()->index(198, 0)).top() - w.visualRect(w.model()->index(197, 0)).top(), height);
+}
+
 TEST(ListBoxWind, RedrawResumesOnlyWhenEverySuspensionHasEnded) {
     TListBoxWind w(nullptr, kList, 0, 0, 300, 100);
     w.SetRedraw(false);
