@@ -10,6 +10,7 @@
 #include "hardware/network_dialog.h"
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
+#include "hardware/test_event_dialog.h"
 
 #include <cstdio>
 
@@ -42,7 +43,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
 void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
-void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
 
 } // namespace
 
@@ -71,7 +71,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(&w); });
     w.respondCommand(CmInstructions, [&w] { RunInstructionSetup(&w); });
     w.respondCommand(CmEventControlLanguage, [&w] { RunScriptSetup(&w); });
-    w.respondCommand(CmTestResponse, [&w] { RunTestResponse(w); });
+    w.respondCommand(CmTestResponse, [&w] { RunTestEvent(&w); });
 }
 
 } // namespace orvessa
