@@ -20,6 +20,7 @@
 #include "tools/tarvik-screenshots/door_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
 #include "tools/tarvik-screenshots/response_shots.h"
+#include "tools/tarvik-screenshots/test_event_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ int main(int argc, char **argv) {
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
         ok = SaveApmShots(*frame->Client(), dir) && ok;
         ok = SaveResponseShots(*frame->Client(), dir) && ok;
+        ok = SaveTestEventShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
