@@ -35,6 +35,15 @@ public:
     virtual bool IsListed() const = 0;
     // The event manager announced a changed comment: the event reads it again.
     virtual void ReloadComment() = 0;
+
+    // The operator's event actions: comment (sent to the event manager on OK), instructions,
+    // event graphic, cardholder picture.
+    virtual void AddComment() {}
+    virtual void ShowInstructions() {}
+    virtual void ShowGraphic() {}
+    virtual void ShowCardGraphic() {}
+    // An event the event manager never saw (a bare datagram's): no request can name it.
+    virtual bool IsLocalOnly() const { return false; }
 };
 
 class ClientEventList {
@@ -43,6 +52,9 @@ public:
     virtual int Count() const = 0;
     // The event of the selected row; nullptr when no row is selected.
     virtual ClientEvent *SelectedEvent() = 0;
+    // The event the event actions take: the selected row's, else the first row's; nullptr
+    // when the list is empty.
+    virtual ClientEvent *ActionEvent() { return SelectedEvent(); }
     // The row of the first unacknowledged event in list order, -1 when there is none.
     virtual int FirstUnacknowledged() const = 0;
     virtual void SelectRow(int row) = 0;

@@ -43,6 +43,7 @@ inline constexpr const char *ZandrelIconName = "ZandrelIcon";
 
 // Strings the window loads by number.
 inline constexpr int StrPriority = 330, StrCardInfo = 335, StrStaticUpdateError = 3007;
+inline constexpr int StrNoEventToComment = 3004, StrNoEventForGraphic = 3005, StrNoEventForInstructions = 3006;
 
 // Controls of the main window.
 inline constexpr int EventListId = 2222;

@@ -1,6 +1,7 @@
 #include "client/ev_event.h"
 
 #include "client/ev_list_box.h"
+#include "client/ev_log.h"
 #include "client/ev_response.h"
 #include "client/ex_dispatch.h"
 #include "client/zandrel_window.h"
@@ -11,6 +12,7 @@
 #include "platform/paths/paths.h"
 #include "platform/resources/resources.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -178,10 +180,11 @@ void EvEvent::RequestAckOrClear(const std::string &userId) {
     }
 }
 
-// Printing at acknowledgement comes with the event printing.
 void EvEvent::Acknowledge(int row, bool clear) {
     const bool before = IsAcknowledged();
     if (!before) {
+        if (flags_ & PrintAtAcknowledge)
+            Print(true);
         if (flags_ & ShowAutomatically) {
             if (IsCardEvent())
                 CloseCardGraphic();
@@ -209,6 +212,53 @@ void EvEvent::ReloadComment() {
     pxEvAlert alerts;
     alerts.Find(*alert_);
     comment_ = std::string(alert_->Text("CommentText")).substr(0, CommentLength);
+}
+
+void EvEvent::SetComment(const std::string &comment) {
+    std::size_t length = std::min(comment.size(), CommentLength);
+    while (length < comment.size() && length > 0 && (static_cast<unsigned char>(comment[length]) & 0xC0) == 0x80)
+        --length; // not inside a character
+    comment_ = comment.substr(0, length);
+}
+
+void EvEvent::AddComment() {
+    EvClientListBox *list = EvEventList();
+    if (!list || list->RunCommentDialog(this) != 1)
+        return;
+    if (ExDispatch *ex = CurrentExDispatch())
+        ex->Send(ExCommentReq, handle_.c_str(), comment_.c_str());
+}
+
+// "Operator" names the last operator to log on at this station, as the log always has: the
+// acknowledgement may have come from another station.
+void EvEvent::Print(bool acknowledged) {
+    EvLog *log = CurrentEvLog();
+    if (!acknowledged || !log || !trigger_)
+        return;
+    const EvTrigger &t = *trigger_;
+    char now[32] = "", when[32] = "";
+    timedate().Format(now, sizeof now, "%H:%M %m/%d/%y ");
+    t.triggerTime.Format(when, sizeof when, "%H:%M %m/%d/%y ");
+    const EvClientListBox *list = EvEventList();
+    const std::string userId = list && list->MainWindow() ? list->MainWindow()->RememberedUserId() : std::string();
+    const int same = EvLog::SameLine, next = EvLog::NextLine, here = EvLog::SameColumn;
+    const int left = EvLog::LeftColumn, middle = EvLog::MiddleColumn;
+    log->PrintText("Ack Time: ", left, 0);
+    log->PrintText(now, here, same);
+    log->PrintText("Point: ", middle, same);
+    log->PrintText(t.pointLabel, here, same);
+    log->PrintText("State: ", left, next);
+    log->PrintText(t.stateText, here, same);
+    log->PrintText("APM: ", middle, same);
+    log->PrintText(t.apm, here, same);
+    log->PrintText("Operator: ", left, next);
+    log->PrintText(userId, here, same);
+    log->PrintText("Network: ", middle, same);
+    log->PrintText(t.network, here, same);
+    log->PrintText("Event Time: ", left, next);
+    log->PrintText(when, here, same);
+    log->PrintText("      ", here, next);
+    log->PrintText("      ", here, next, true);
 }
 
 void EvEvent::PostToList() {

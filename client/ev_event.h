@@ -58,10 +58,12 @@ public:
     std::int32_t PersistentPriority() const { return persistentPriority_; }
     const std::string &Handle() const { return handle_; }
     const std::string &Comment() const { return comment_; }
+    // The comment the operator wrote (cut to 255 bytes, whole characters).
+    void SetComment(const std::string &comment);
     std::uint32_t Flags() const { return flags_; }
     bool IsAcknowledged() const { return flags_ & Acknowledged; }
     bool ResponseKnown() const { return trigger_ && !trigger_->responseName.empty(); }
-    bool IsLocalOnly() const { return localOnly_; }
+    bool IsLocalOnly() const override { return localOnly_; }
     void ClearListed() { listed_ = false; }
     void SetBeeping(bool on) { flags_ = on ? flags_ | Beeping : flags_ & ~Beeping; }
     // The requests sent count again as not sent (the link was made again).
@@ -85,14 +87,19 @@ public:
     void Acknowledge(int row, bool clear) override;
     bool IsListed() const override { return listed_; }
     void ReloadComment() override;
+    // Runs the comment dialog; on OK asks the event manager to store the comment.
+    void AddComment() override;
 
     // Requests to the event list's windows.
-    void ShowGraphic();
-    void ShowInstructions();
-    void ShowCardGraphic();
+    void ShowGraphic() override;
+    void ShowInstructions() override;
+    void ShowCardGraphic() override;
     void CloseEventGraphic();
     void CloseCardGraphic();
     void PostToList();
+
+    // Prints the acknowledged event on the station's event log: four lines, one document.
+    void Print(bool acknowledged);
 
 private:
     bool ApplyResponse();

@@ -1,5 +1,7 @@
 #include "client/ev_list_box.h"
 
+#include "client/ev_comment_dialog.h"
+#include "client/ev_windows.h"
 #include "client/zandrel_window.h"
 #include "common/event_prefs.h"
 #include "platform/resources/resources.h"
@@ -61,6 +63,7 @@ EvClientListBox::EvClientListBox(QWidget *parent, ZandrelWindow *mainWindow, int
 }
 
 EvClientListBox::~EvClientListBox() {
+    CloseEvWindows();
     if (EvEventList() == this)
         SetEvEventList(nullptr);
 }
@@ -211,6 +214,11 @@ EvEvent &EvClientListBox::EventAt(int row) {
     return row >= 0 && row < Count() ? *events_[static_cast<std::size_t>(row)] : EvEvent::Placeholder();
 }
 
+ClientEvent *EvClientListBox::ActionEvent() {
+    EvEvent &event = EventAt(-1);
+    return event.IsPlaceholder() ? nullptr : &event;
+}
+
 ClientEvent *EvClientListBox::SelectedEvent() {
     const int row = GetSelIndex();
     return row >= 0 && row < Count() ? events_[static_cast<std::size_t>(row)].get() : nullptr;
@@ -343,28 +351,43 @@ void EvClientListBox::drawRow(QPainter *painter, const QStyleOptionViewItem &opt
 
 // ---- the event windows ----
 
-// Until the event windows come, the requests are kept (the latest ones) and logged.
-namespace {
-constexpr std::size_t KeptWindowRequests = 100;
-}
-
-void EvClientListBox::NoteWindowRequest(WindowRequest request) {
-    std::fprintf(stderr, "orvessa: event window: %s %s\n", request.kind.c_str(), request.path.c_str());
-    if (windowRequests_.size() == KeptWindowRequests)
-        windowRequests_.erase(windowRequests_.begin());
-    windowRequests_.push_back(std::move(request));
-}
+bool EvClientListBox::RestoreFocus() const { return main_ && main_->RestoreFocus(); }
 
 void EvClientListBox::ShowEventGraphicWindow(const std::string &path, const std::string &caption) {
-    NoteWindowRequest({"graphic", path, caption});
+    ShowEvGrafWindow(path, caption, RestoreFocus());
 }
+
 void EvClientListBox::ShowInstructionsWindow(const std::string &path, const std::string &caption) {
-    NoteWindowRequest({"instructions", path, caption});
+    ShowEvInstWindow(path, caption);
 }
+
 void EvClientListBox::ShowCardGraphicWindow(const std::string &path, const std::string &caption) {
-    NoteWindowRequest({"card graphic", path, caption});
+    ShowEvCardWindow(path, caption, RestoreFocus());
 }
-void EvClientListBox::CloseEventGraphicWindow() { NoteWindowRequest({"close graphic", {}, {}}); }
-void EvClientListBox::CloseCardGraphicWindow() { NoteWindowRequest({"close card graphic", {}, {}}); }
+
+void EvClientListBox::CloseEventGraphicWindow() { CloseEvGrafWindow(); }
+void EvClientListBox::CloseCardGraphicWindow() { CloseEvCardWindow(); }
+
+// OK gives the edited comment to the event and shows it in its row (selected afterwards).
+// Messages are handled while the dialog is open: an event cleared meanwhile is gone, and the
+// answer is then Cancel's.
+int EvClientListBox::RunCommentDialog(EvEvent *event) {
+    const std::string handle = event->Handle();
+    EvCmntDialog dialog(this, event->Comment());
+    const int result = dialog.execute();
+    const auto still = byHandle_.find(handle);
+    if (still == byHandle_.end() || still->second != event)
+        return ui::IdCancel;
+    if (result == ui::IdOk)
+        event->SetComment(dialog.Comment());
+    const int row = IndexOf(event);
+    if (row >= 0) {
+        DeleteString(row);
+        InsertString(QString::fromStdString(event->FormatListText()), row);
+        SetSelIndex(row);
+        RefreshButtons();
+    }
+    return result;
+}
 
 } // namespace orvessa::client

@@ -54,16 +54,17 @@ public:
     void EventAcknowledged(int row, bool wasBeeping, const EvEvent *event);
     // An event of this station only: acknowledged (or cleared) as the event manager would.
     void AcknowledgeHere(const std::string &handle, bool clear);
-    // The event windows (they come with their own part): the requests as made.
-    struct WindowRequest {
-        std::string kind, path, caption;
-    };
+    // The event windows: opened, filled and closed as the events ask.
     void ShowEventGraphicWindow(const std::string &path, const std::string &caption);
     void ShowInstructionsWindow(const std::string &path, const std::string &caption);
     void ShowCardGraphicWindow(const std::string &path, const std::string &caption);
     void CloseEventGraphicWindow();
     void CloseCardGraphicWindow();
-    const std::vector<WindowRequest> &WindowRequests() const { return windowRequests_; }
+    // The comment dialog over the event; its result (1 for OK), the event's row showing the
+    // comment at once. An event that left the list while the dialog was open (cleared at
+    // another station) answers Cancel's 2, and the caller must not touch it.
+    int RunCommentDialog(EvEvent *event);
+    ZandrelWindow *MainWindow() const { return main_; }
 
     // The event at a row; -1 the selected row, or the first; the placeholder when empty.
     EvEvent &EventAt(int row);
@@ -81,6 +82,7 @@ public:
     // ClientEventList.
     int Count() const override { return static_cast<int>(events_.size()); }
     ClientEvent *SelectedEvent() override;
+    ClientEvent *ActionEvent() override;
     int FirstUnacknowledged() const override;
     void SelectRow(int row) override { SetSelIndex(row); }
     void StartLoadingAlerts() override;
@@ -104,7 +106,7 @@ private:
     void TakeNewEvent(std::unique_ptr<EvEvent> event, const std::string &receivedResponse, QWidget *boxOwner);
     void RefreshButtons();
     void RestoreFrameSize();
-    void NoteWindowRequest(WindowRequest request);
+    bool RestoreFocus() const;
 
     std::vector<std::unique_ptr<EvEvent>> events_;
     std::unordered_map<std::string, EvEvent *> byHandle_;
@@ -113,7 +115,6 @@ private:
     int alarmLevel_ = NoAlarm;
     EvLTimer autoAck_;
     std::vector<pxAlertRecord> pendingAlerts_;
-    std::vector<WindowRequest> windowRequests_;
     std::uint32_t localHandles_ = 0;
 };
 

@@ -127,6 +127,44 @@ void ZandrelWindow::RunDoubleClickAction() {
     }
 }
 
+void ZandrelWindow::RunEventAction(int command) {
+    switch (command) {
+    case CmCommentId: CommentSelectedEvent(); break;
+    case CmInstructionsId: ShowSelectedInstructions(); break;
+    case CmEventGraphicId: ShowSelectedEventGraphic(); break;
+    case CmCardGraphicId: ShowSelectedCardGraphic(); break;
+    default: break;
+    }
+}
+
+// An event the event manager never saw cannot be commented: no request could name it.
+void ZandrelWindow::CommentSelectedEvent() {
+    ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr;
+    if (!event || event->IsLocalOnly())
+        ShowWarningString(StrNoEventToComment);
+    else
+        event->AddComment();
+}
+
+void ZandrelWindow::ShowSelectedInstructions() {
+    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
+        event->ShowInstructions();
+    else
+        ShowWarningString(StrNoEventForInstructions);
+}
+
+void ZandrelWindow::ShowSelectedEventGraphic() {
+    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
+        event->ShowGraphic();
+    else
+        ShowWarningString(StrNoEventForGraphic);
+}
+
+void ZandrelWindow::ShowSelectedCardGraphic() {
+    if (ClientEvent *event = eventList_ ? eventList_->ActionEvent() : nullptr)
+        event->ShowCardGraphic();
+}
+
 void ZandrelWindow::EvHotKey(int id) {
     const bool events = static_cast<std::uint32_t>(privilegeMask_) & PrivEvents;
     if (id == HotKeyAcknowledge && events && acknowledgeEnabled_)

@@ -144,8 +144,8 @@ void ZandrelWindow::CmSwitchProgram(int command) {
 }
 
 // The door, point and group dialogs open modeless, one command dialog at a time; the preview
-// of the queue is modal. The module and connection dialogs, the event actions and the archiving
-// dialog come with their own parts.
+// of the queue is modal. The module and connection dialogs and the archiving dialog come with
+// their own parts.
 void ZandrelWindow::OpenCommandDialog(int command) {
     CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
     CommandDialogMaker make;
@@ -170,7 +170,6 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     }
     orvessa::OpenCommandDialog(this, make);
 }
-void ZandrelWindow::RunEventAction(int) {}
 void ZandrelWindow::OpenArchiveDialog(bool) {}
 
 } // namespace orvessa

@@ -3,6 +3,7 @@
 
 #include "client/client_ids.h"
 #include "client/ev_list_box.h"
+#include "client/ev_log.h"
 #include "client/ev_response.h"
 #include "client/io_debug_window.h"
 #include "client/pipe_read_thread.h"
@@ -75,6 +76,9 @@ ZandrelWindow::ZandrelWindow() : TAccessWindow(title()) {
 ZandrelWindow::~ZandrelWindow() {
     TellEventManager(ExClientStop);
     killTimer(TimerId);
+    if (eventLog_)
+        eventLog_->EndPrinting();
+    eventLog_.reset();
     if (eventConv_ && DDEApplication::Current())
         delete eventConv_;
     eventConv_ = nullptr;
@@ -174,6 +178,9 @@ void ZandrelWindow::setupWindow() {
         return StationOperator{operator_.userId, operator_.name, operator_.privilegeMask};
     });
     dispatch_ = std::make_unique<IODispatch>();
+    eventLog_ = std::make_unique<EvLog>();
+    SetCurrentEvLog(eventLog_.get());
+    eventLog_->BeginPrinting();
     eventConv_ = new EvEventConv();
     TellEventManager(ExClientStart);
     CheckDiskSpace(0);

@@ -46,6 +46,7 @@ class TListWindBox;
 class TSmallStatic;
 class ZandrelFrame;
 namespace client {
+class EvLog;
 class IODebugWindow;
 class PipeReadThread;
 } // namespace client
@@ -107,6 +108,9 @@ public:
     const OperatorAccount &CurrentOperator() const { return operator_; }
     const std::string &RememberedUserId() const { return userId_; }
     std::int32_t PrivilegeMask() const { return privilegeMask_; }
+    // The focus stays where it was when an event arrives or a picture window opens. Nothing
+    // sets it: the switch stays off.
+    bool RestoreFocus() const { return restoreFocus_; }
     int EventRights() const { return eventRights_; }
     int AutoLogoffHandle() const { return autoLogoffHandle_; }
 
@@ -116,6 +120,12 @@ public:
     void CmAcknowledge();
     void CmFindNew();
     void RunDoubleClickAction();
+    // The event actions on the selected event (the first row's when none is selected); with
+    // no event, a warning says so (the card picture says nothing).
+    void CommentSelectedEvent();
+    void ShowSelectedInstructions();
+    void ShowSelectedEventGraphic();
+    void ShowSelectedCardGraphic();
     bool IsCommandEnabled(int id) const;
     // Greys or enables every menu item and button by its enabler.
     void EnableCommands();
@@ -205,6 +215,7 @@ private:
     void EvHotKey(int id);
     // Commands whose dialogs and event actions come with their own parts.
     void OpenCommandDialog(int command);
+    // Commands 3-6.
     void RunEventAction(int command);
     void CmSwitchProgram(int command);
     void OpenArchiveDialog(bool automatic);
@@ -270,6 +281,7 @@ private:
     ZandrelService *service_ = nullptr; // the DDE application owns it
     EvEventConv *eventConv_ = nullptr;  // the DDE application owns it
     client::ReportManagerLink reports_;
+    std::unique_ptr<client::EvLog> eventLog_;
 
     // The event-manager link.
     std::unique_ptr<client::ExDispatch> exDispatch_;

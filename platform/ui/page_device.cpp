@@ -34,6 +34,8 @@ FontCell measureFont(const QFont &font, QPaintDevice &device) {
     return {metrics.lineSpacing(), metrics.averageCharWidth(), metrics.ascent()};
 }
 
+int PageDevice::textWidth(const std::string &text) const { return QFontMetrics(font_).horizontalAdvance(fromUtf8(text)); }
+
 PageGeometry PainterPageDevice::geometry() const { return pageGeometryOf(printer_); }
 
 FontCell PainterPageDevice::selectFont(const QFont &font) {
@@ -48,6 +50,10 @@ void PainterPageDevice::painterBegun() { painter_.setFont(font_); }
 
 void PainterPageDevice::drawText(int x, int y, const std::string &text) {
     painter_.drawText(QPoint(x, y + cell_.ascent), fromUtf8(text));
+}
+
+int PainterPageDevice::textWidth(const std::string &text) const {
+    return QFontMetrics(font_, &printer_).horizontalAdvance(fromUtf8(text));
 }
 
 void PainterPageDevice::drawRule(int y, int x1, int x2) { painter_.drawLine(x1, y, x2, y); }
@@ -79,6 +85,10 @@ void TextRecorder::drawText(int x, int y, const std::string &text) {
     if (cell_.lineHeight <= 0 || cell_.charWidth <= 0 || y + cell_.lineHeight > geometry_.heightPx)
         return;
     texts_.push_back({page_, y / cell_.lineHeight, x / cell_.charWidth, text});
+}
+
+int TextRecorder::textWidth(const std::string &text) const {
+    return cell_.charWidth * static_cast<int>(fromUtf8(text).size());
 }
 
 void TextRecorder::drawRule(int y, int x1, int x2) {

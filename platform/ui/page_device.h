@@ -44,6 +44,9 @@ public:
     const QFont &font() const { return font_; }
     // Text whose line cell has its top left corner at (x, y).
     virtual void drawText(int x, int y, const std::string &text) = 0;
+    // How far text in the selected font reaches, in device pixels (the base measures on the
+    // screen).
+    virtual int textWidth(const std::string &text) const;
     // A horizontal rule at height y from x1 to x2.
     virtual void drawRule(int y, int x1, int x2) = 0;
 
@@ -60,6 +63,7 @@ public:
     PageGeometry geometry() const override;
     FontCell selectFont(const QFont &font) override;
     void drawText(int x, int y, const std::string &text) override;
+    int textWidth(const std::string &text) const override;
     void drawRule(int y, int x1, int x2) override;
     // The painter has begun: it takes the selected font.
     void painterBegun();
@@ -98,6 +102,8 @@ public:
     PageGeometry geometry() const override { return geometry_; }
     FontCell selectFont(const QFont &font) override;
     void drawText(int x, int y, const std::string &text) override;
+    // A cell's width per character.
+    int textWidth(const std::string &text) const override;
     void drawRule(int y, int x1, int x2) override;
 
     // The outputs' side: a document starts, a sheet starts, the document ends or is dropped.

@@ -3,6 +3,7 @@
 // alarm level, the response cache, and events known to this station only.
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
+#include "client/ev_windows.h"
 #include "common/event_prefs.h"
 #include "common/pxtables/history_rows.h"
 #include "tests/client/event_rows.h"
@@ -121,9 +122,8 @@ TEST_F(EventListTest, WhatIsAdmitted) {
     ui::BoxRecorder boxes;
     add("1", "Silent", kTime);
     EXPECT_EQ(list().Count(), 0) << "\"Alert\" N is never listed";
-    ASSERT_EQ(list().WindowRequests().size(), 1u) << "but \"Auto Display\" Y opens its graphic";
-    EXPECT_EQ(list().WindowRequests()[0].kind, "graphic");
-    EXPECT_EQ(list().WindowRequests()[0].caption, "alarm");
+    ASSERT_NE(client::CurrentGraphicWindow(), nullptr) << "but \"Auto Display\" Y opens its graphic";
+    EXPECT_EQ(client::CurrentGraphicWindow()->windowTitle().toStdString(), "\"alarm\" Event Graphic");
 
     add("2", "Nope", kTime);
     EXPECT_EQ(list().Count(), 0);

@@ -1,7 +1,8 @@
 // Shows the monitoring client's main window as a person sees it and saves PNGs: the frame
-// before logon, the logon box over it, the frame after an operator has logged on, and the door
+// before logon, the logon box over it, the frame after an operator has logged on, the door
 // and output point command dialogs with a point chosen and the scheduled-command dialog, the
-// group command dialogs and the queued-command preview (group_shots.cpp). The
+// group command dialogs and the queued-command preview (group_shots.cpp), and the windows of
+// one event (comment dialog, instructions, event graphic, cardholder picture). The
 // station runs on a private site made for the purpose (an operator "ADMIN", a network "Plant"
 // of two APMs with doors and outputs in several states).
 // Run under a real X server (scripts/screenshot uses xvfb-run): client-screenshots <folder>
@@ -9,6 +10,11 @@
 #include "client/command_door_dialog.h"
 #include "client/command_point_dialogs.h"
 #include "client/command_resources.h"
+#include "client/ev_comment_dialog.h"
+#include "client/ev_list_box.h"
+#include "client/ev_windows.h"
+#include "common/pxtables/badge.h"
+#include "platform/image/pcx_encoder.h"
 #include "client/zandrel_app.h"
 #include "client/zandrel_frame.h"
 #include "client/zandrel_window.h"
@@ -22,6 +28,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTreeWidget>
 #include <QDir>
 #include <QLineEdit>
@@ -122,6 +131,133 @@ bool commandShots(ZandrelWindow &window, const QDir &dir) {
     return ok;
 }
 
+// What the event windows show: a response with instructions and a graphic, a floor plan, the
+// steps to follow, and a cardholder with a badge picture.
+void addEventViews(const QString &root) {
+    pxManager manager("Commander");
+    const auto response = [](const char *name, const char *instructions, const char *graphics) {
+        pxExceptionRecord row;
+        row.SetText("Name", name);
+        row.SetText("Priority", "1");
+        row.SetText("Persistent Priority", "2");
+        row.SetText("Alert", "Y");
+        row.SetText("Log", "N");
+        row.SetText("Instructions", instructions);
+        row.SetText("Graphics", graphics);
+        row.SetText("Auto Display", "N");
+        pxException().Insert(row);
+    };
+    response("Door Forced", "Forced Door Steps", "Main Building Plan");
+    response("Valid Access", "", "");
+    pxInstructionRecord steps;
+    steps.SetText("Name", "Forced Door Steps");
+    steps.SetText("Filename", "C:\\instruct\\forced.txt");
+    pxInstruction().Insert(steps);
+    pxGraphicRecord plan;
+    plan.SetText("Name", "Main Building Plan");
+    plan.SetText("Filename", "C:\\plans\\main.bmp");
+    pxGraphic().Insert(plan);
+
+    QDir(root).mkpath("c/instruct");
+    QFile text(root + "/c/instruct/forced.txt");
+    if (text.open(QIODevice::WriteOnly))
+        text.write("DOOR FORCED OPEN\r\n\r\n1. Call the guard on duty (ext. 2210).\r\n"
+                   "2. Watch the door camera until the guard arrives.\r\n3. Do not reset the alarm before the "
+                   "guard reports.\r\n4. Write what was found in the event's comment.\r\n");
+
+    QDir(root).mkpath("c/plans");
+    QImage picture(280, 180, QImage::Format_RGB32);
+    picture.fill(QColor(0xF4, 0xF1, 0xE8));
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x1F, 0x3A, 0x5F), 3));
+        p.drawRect(10, 10, 260, 160);
+        p.drawLine(130, 10, 130, 110);
+        p.drawLine(10, 110, 270, 110);
+        p.setPen(QPen(QColor(0xF4, 0xF1, 0xE8), 5));
+        p.drawLine(60, 170, 90, 170); // the front door
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xD0, 0x30, 0x30));
+        p.drawEllipse(QPointF(75, 168), 8, 8);
+        p.setPen(QColor(0x1F, 0x3A, 0x5F));
+        p.drawText(QRect(10, 110, 260, 50), Qt::AlignCenter, "Lobby");
+        p.drawText(QRect(10, 10, 120, 100), Qt::AlignCenter, "Offices");
+        p.drawText(QRect(130, 10, 140, 100), Qt::AlignCenter, "Server Room");
+    }
+    picture.save(root + "/c/plans/main.bmp");
+
+    QDir(root).mkpath("badge/velcor.~~~");
+    QImage photo(120, 150, QImage::Format_RGB32);
+    photo.fill(QColor(0xCF, 0xDD, 0xEA));
+    {
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2A, 0x4A, 0x6F));
+        p.drawEllipse(QRectF(20, 95, 80, 80));
+        p.setBrush(QColor(0xE8, 0xC4, 0xA0));
+        p.drawEllipse(QRectF(38, 30, 44, 54));
+    }
+    QFile pcx(root + "/badge/velcor.~~~/JANE.PCX");
+    if (pcx.open(QIODevice::WriteOnly))
+        pcx.write(image::pcx::encode(photo));
+    pxBadge badges;
+    badges.Create();
+    pxBadgeRecord badge;
+    badge.SetNumber("Datakey", 4711);
+    badge.SetText("PhotoFile", "JANE.PCX");
+    badges.Insert(badge);
+    pxCardByNumberRecord number;
+    number.SetNumber("IntNumber", 4711);
+    number.SetText("Number", "4711");
+    number.SetText("Name", "Jane Doe");
+    pxCardByNumber().Insert(number);
+    pxCardRecord card;
+    card.SetText("Number", "4711");
+    card.SetText("Name", "Jane Doe");
+    card.SetText("Tracking", "N");
+    pxCard().Insert(card);
+}
+
+// The comment dialog over the station, then the instructions, the floor plan and the badge
+// picture of two events.
+bool eventShots(ZandrelWindow &window, const QDir &dir) {
+    auto *list = dynamic_cast<client::EvClientListBox *>(window.EventList());
+    if (!list)
+        return false;
+    const std::string now = std::to_string(timedate().GetSeconds());
+    list->AddEventFromManager("00000101", "Door Forced\rPlant@Main Building@Front Door\r4\r" + now + "\r0\r0\r");
+    list->AddEventFromManager("00000102", "Valid Access\rPlant@Main Building@Lobby\r2048\r" + now + "\r0\r4711\r");
+    bool ok = true;
+    list->SelectRow(1);
+    ui::queueDialogDriver([&](ui::Dialog &comment) {
+        QTest::keyClicks(comment.control<QLineEdit>(client::EvCmntDialog::CommentEditId),
+                         QStringLiteral("Guard sent; the door was left ajar by a delivery."));
+        ok = saveFramed(comment, dir, "client-event-comment.png", {120, 120}) && ok;
+        comment.closeWindow(ui::IdCancel);
+    });
+    window.CommentSelectedEvent();
+    window.ShowSelectedInstructions();
+    if (auto *w = client::CurrentInstructionsWindow())
+        ok = saveFramed(*w, dir, "client-event-instructions.png", {40, 40}) && ok;
+    else
+        ok = false;
+    window.ShowSelectedEventGraphic();
+    if (auto *w = client::CurrentGraphicWindow())
+        ok = saveFramed(*w, dir, "client-event-graphic.png", {400, 40}) && ok;
+    else
+        ok = false;
+    list->SelectRow(0);
+    window.ShowSelectedCardGraphic();
+    if (auto *w = client::CurrentCardWindow())
+        ok = saveFramed(*w, dir, "client-event-card.png", {700, 40}) && ok;
+    else
+        ok = false;
+    client::CloseEvWindows();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -132,8 +268,11 @@ int main(int argc, char **argv) {
     QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     dir.mkpath(QStringLiteral("."));
     RegisterOskelnResources();
+    ini::writeProfileString("Badge", "Exists", "Y");
+    ini::writeProfileString("Badge", "BadgePath", site.path().toStdString() + "/badge/velcor.idc");
     makeDatabase("Commander");
     addPlant();
+    addEventViews(site.path());
 
     TGeneralOptions options("Commander");
     SetProgramOptions(&options);
@@ -162,6 +301,7 @@ int main(int argc, char **argv) {
         ok = loggedOn && savePicture(frame->grab(), dir, "client-after-logon.png") && ok;
         ok = loggedOn && commandShots(*frame->Client(), dir) && ok;
         ok = loggedOn && groupShots(*frame->Client(), dir) && ok;
+        ok = loggedOn && eventShots(*frame->Client(), dir) && ok;
     }
     SetProgramOptions(nullptr);
     return ok ? 0 : 1;

@@ -85,11 +85,18 @@ const res::StringEntry OskelnStrings[] = {
     {2455, "pass-back violation"},
     {2456, "card number invalid"},
     {2457, "lock violation"},
+    {3004, "No event to comment"},
+    {3005, "No event to display graphic for"},
+    {3006, "No event to display instructions for"},
     {3007, "Internal error in static control update"},
     {3008, "Unable to find exception "},
     {3009, "Unable to find instruction "},
     {3010, "Unable to find graphic "},
+    {3012, "Unable to find file "},
+    {3013, "Unable to load file "},
+    {3014, "Too large or zero length "},
     {3015, "Attempt to re-sort non-existent event!"},
+    {3017, "Not enough memory"},
 };
 
 } // namespace
