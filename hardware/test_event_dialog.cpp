@@ -171,8 +171,6 @@ TrigSimDialog::TrigSimDialog(QWidget *parent) : ui::Dialog(parent, (registerReso
 
 TrigSimDialog::~TrigSimDialog() { SetHelpContext(this, 0); }
 
-const TriggerMsg &TrigSimDialog::Event() const { return ProgramTestEventRun().event; }
-
 void TrigSimDialog::SetupWindow() {
     ui::Dialog::setupWindow();
     TriggerMsg &event = ProgramTestEventRun().event;

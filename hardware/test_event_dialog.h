@@ -87,8 +87,6 @@ public:
     // The event kind of the button: its code, and its response when offered for the point.
     void EvKind(int id);
 
-    const TriggerMsg &Event() const;
-
 protected:
     void setupWindow() override { SetupWindow(); }
     bool event(QEvent *event) override;
