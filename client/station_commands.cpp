@@ -6,6 +6,8 @@
 #include "client/command_door_dialog.h"
 #include "client/command_group_dialogs.h"
 #include "client/command_point_dialogs.h"
+#include "client/connect_network_dialog.h"
+#include "client/event_control_dialog.h"
 #include "client/preview_dialog.h"
 #include "client/report_link.h"
 #include "client/zandrel_frame.h"
@@ -144,10 +146,18 @@ void ZandrelWindow::CmSwitchProgram(int command) {
 }
 
 // The door, point and group dialogs open modeless, one command dialog at a time; the preview
-// of the queue is modal. The module and connection dialogs and the archiving dialog come with
-// their own parts.
+// of the queue is modal; the modules dialog modeless, one on the machine; the connections dialog
+// modal. The archiving dialog is still to come.
 void ZandrelWindow::OpenCommandDialog(int command) {
     CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
+    if (command == CmEventControlId) {
+        OpenEventControlDialog(this, link);
+        return;
+    }
+    if (command == CmConnectionsId) {
+        RunConnectToNetworkDialog(this, link);
+        return;
+    }
     CommandDialogMaker make;
     switch (command) {
     case CmDoorId: make = [link](QWidget *parent) { return new CommandAccessPointDialog(parent, link); }; break;

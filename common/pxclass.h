@@ -100,6 +100,10 @@ public:
     // Field-value lists.
     bool GetFieldValues(StringList &list, int field);
     bool GetFieldValuesWhere(StringList &list, int field, const pxConditions &conditions);
+    // Several fields of every row that meets the conditions, in one pass and in key order:
+    // take gets each row's texts in the order of fields. False when no row matched.
+    bool GetFieldRowsWhere(const std::vector<int> &fields, const pxConditions &conditions,
+                           const std::function<void(const std::vector<std::string> &)> &take);
 
     // Condition queries and iteration: SelectWhere, SelectNext while it finds rows, SelectEnd.
     bool FindWhere(pxRecord &record, const pxConditions &conditions);
@@ -197,6 +201,8 @@ private:
     bool SqlChangeFieldValue(int i, const char *oldText, const char *newText, const pxConditions &conditions);
     long SqlRecordCount();
     bool SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions);
+    bool SqlGetFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
+                         const std::function<void(const std::vector<std::string> &)> &take);
     bool SqlFindWhere(pxRecord &record, const pxConditions &conditions);
     bool SqlSelectWhere(pxRecord &record, const pxConditions &conditions);
     bool SqlSelectNext(pxRecord &record);

@@ -114,6 +114,35 @@ bool _pxClass::GetFieldValuesWhere(StringList &list, int field, const pxConditio
     return !list.IsEmpty();
 }
 
+bool _pxClass::GetFieldRowsWhere(const std::vector<int> &fields, const pxConditions &conditions,
+                                  const std::function<void(const std::vector<std::string> &)> &take) {
+    for (int field : fields)
+        if (field < 0 || field >= FieldCount)
+            return false;
+    if (sqlFlag_)
+        return SqlGetFieldRows(fields, conditions, take);
+    if (fields.empty() || conditions.empty() || !Open(0))
+        return false;
+    bool any = false;
+    if (TableHasRows() && RunQuery(conditions)) {
+        std::vector<int> fieldNos;
+        for (int field : fields)
+            fieldNos.push_back(field + 1);
+        std::vector<std::string> row(fields.size());
+        Check(cursor_->readFieldTexts(fieldNos, kValueSize,
+                                      [&](const std::vector<const char *> &texts) {
+                                          for (std::size_t i = 0; i < texts.size(); ++i)
+                                              row[i] = texts[i];
+                                          any = true;
+                                          take(row);
+                                      }),
+              __LINE__);
+    }
+    EndQuery();
+    Close();
+    return any;
+}
+
 bool pxClass::FieldListWhere(StringList &list, int field, int conditionField, const char *text) {
     return GetFieldValuesWhere(list, field, {{conditionField, text ? text : ""}});
 }

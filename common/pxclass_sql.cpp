@@ -529,6 +529,31 @@ bool _pxClass::SqlGetFieldValues(StringList &list, int field, const pxConditions
     return !rows->empty();
 }
 
+bool _pxClass::SqlGetFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
+                               const std::function<void(const std::vector<std::string> &)> &take) {
+    sql::Connection *main = MainConnection("GetFieldRows");
+    if (!main || fields.empty() || conditions.empty())
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT ";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        select << (i ? ", " : "") << select.Column(fields[i]);
+    select << " FROM " << select.Table() << " WHERE ";
+    if (!select.AppendConditions(conditions))
+        return false;
+    select << select.KeyOrder();
+    auto rows = main->query(select.Text(), select.Params());
+    if (!rows)
+        return false;
+    std::vector<std::string> texts(fields.size());
+    for (const auto &row : *rows) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            texts[i] = DisplayText(row[i].value_or(""), FieldTypes[fields[i]]);
+        take(texts);
+    }
+    return !rows->empty();
+}
+
 // ---- condition queries and iteration ----
 
 bool _pxClass::SqlFindWhere(pxRecord &record, const pxConditions &conditions) {

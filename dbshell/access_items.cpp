@@ -37,12 +37,51 @@ int AccessData::GetColumnTitle(int column, nstring &out) const {
     return columnText(std::array{"Name", "Type"}, column, out);
 }
 
+const char *AccessTypeWord(const char *type) {
+    const std::string_view word(type ? type : "");
+    if (word == "Access")
+        return "Door";
+    if (word == "Floor")
+        return "Floor Group";
+    return type ? type : "";
+}
+
+const char *AccessData::DisplayText() {
+    nstring line(name_);
+    line += "\t";
+    line += AccessTypeWord(type_.Text());
+    display_ = std::move(line);
+    return display_.Text();
+}
+
 AccessScheduleData::AccessScheduleData(const pxAccessScheduleRecord &row) : AccessScheduleData() {
+    AssignRecord(row);
+}
+
+AccessScheduleData::AccessScheduleData(const AccessData &access, const char *scheduleName) : access_(access) {
+    schedule_ = scheduleName;
+}
+
+bool AccessScheduleData::AssignRecord(const pxAccessScheduleRecord &row) {
+    group_ = row.Text("Access Group");
     access_.SetFirstText(row.Text("Door"));
     access_.SetSecondText(row.Text("Hash Number"));
     access_.SetThirdText(row.Text("Type"));
     schedule_ = row.Text("Time Schedule");
-    group_ = row.Text("Access Group");
+    return true;
+}
+
+bool AccessScheduleData::Assign(const AccessScheduleData &other) {
+    if (this == &other)
+        return true;
+    group_ = other.group_;
+    access_ = AccessData();
+    access_.SetFirstText(other.access_.GetFirstText());
+    access_.SetSecondText(other.access_.GetSecondText());
+    access_.SetThirdText(other.access_.GetThirdText());
+    schedule_ = other.schedule_;
+    display_ = "";
+    return true;
 }
 
 bool AccessScheduleData::Clear() {
@@ -60,6 +99,21 @@ int AccessScheduleData::GetText(int column, nstring &out) const {
 
 int AccessScheduleData::GetColumnTitle(int column, nstring &out) const {
     return columnText(std::array{"Name", "Schedule", "Type"}, column, out);
+}
+
+const char *AccessScheduleData::DisplayText() {
+    nstring line(access_.GetFirstText());
+    line += "\t";
+    line += schedule_;
+    line += "\t";
+    line += AccessTypeWord(access_.GetThirdText());
+    display_ = std::move(line);
+    return display_.Text();
+}
+
+bool AccessScheduleData::operator==(const AccessScheduleData &other) const {
+    return std::strcmp(access_.GetSecondText(), other.access_.GetSecondText()) == 0 &&
+           std::strcmp(schedule_.Text(), other.schedule_.Text()) == 0;
 }
 
 AccessData *AccDataList::Find(const char *hash) const {

@@ -24,6 +24,7 @@ public:
 
 // An access point: its name, hash number (the key of "accsched" and "accint") and type,
 // "Access" for a door and "Floor" for a floor group. Columns: 0 the type, 1 the name.
+// The card program lists it by its display line, "name<TAB>type word".
 class AccessData : public RecStringView {
 public:
     AccessData() = default;
@@ -41,17 +42,39 @@ public:
     int ColumnCount() const override { return 2; }
     int GetColumnTitle(int column, nstring &out) const override;
 
+    // Rebuilds the display line from the name and type, keeps it and returns it.
+    const char *DisplayText();
+    // The line as last built; empty before the first DisplayText.
+    const char *GetDisplay() const { return display_.Text(); }
+
 private:
-    nstring name_, hash_, type_;
+    nstring name_, hash_, type_, display_;
 };
+
+// The word the card program shows for an access point's type: "Door" for "Access", "Floor
+// Group" for "Floor", any other type as it stands.
+const char *AccessTypeWord(const char *type);
 
 // An access schedule: the access point, the time schedule's name and the access group's
 // name. Columns: 0 the access point's type, 1 its name, 2 the time schedule.
+// Two schedules are the same when they give one access point (hash number) one time
+// schedule; names, types and groups are not compared.
 class AccessScheduleData : public RecStringView {
 public:
     AccessScheduleData() { Clear(); }
     // An "accsched" row: Access Group, Door, Hash Number, Time Schedule, Type.
     explicit AccessScheduleData(const pxAccessScheduleRecord &row);
+    // A new schedule of an access point (all its texts copied); no group yet.
+    AccessScheduleData(const AccessData &access, const char *scheduleName);
+    // Copies carry the texts, not the display lines: those are rebuilt when next asked for.
+    AccessScheduleData(const AccessScheduleData &other) : RecStringView(other) { Assign(other); }
+    AccessScheduleData &operator=(const AccessScheduleData &other) {
+        Assign(other);
+        return *this;
+    }
+
+    bool AssignRecord(const pxAccessScheduleRecord &row);
+    bool Assign(const AccessScheduleData &other);
 
     bool Clear();
     AccessData &Access() { return access_; }
@@ -65,9 +88,14 @@ public:
     int ColumnCount() const override { return 3; }
     int GetColumnTitle(int column, nstring &out) const override;
 
+    // "name<TAB>time schedule<TAB>type word", rebuilt, kept and returned.
+    const char *DisplayText();
+
+    bool operator==(const AccessScheduleData &other) const;
+
 private:
     AccessData access_;
-    nstring schedule_, group_;
+    nstring schedule_, group_, display_;
 };
 
 // Access points, owned; two are the same when their hash numbers are equal.

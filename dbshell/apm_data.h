@@ -8,6 +8,10 @@
 // (Egress, Exit keypad, Anti-passback, Disabled: 39 bytes), five for the later models (Egress,
 // Egress message, Exit keypad, Anti-passback, Disabled) followed by the Site Codes (21 bytes
 // with the terminator: 62 bytes).
+//
+// The access bookkeeping keeps in it the panel of a floor group: the APM's and network's
+// names (both empty while the panel is unknown), the model and the number of floor-schedule
+// slots. A copy takes every field.
 #include "dbshell/list_items.h"
 
 #include <cstddef>
@@ -38,10 +42,15 @@ public:
     std::string SiteCodes() const;
     void SetSiteCodes(const std::string &codes);
 
+    // The APM names equal and the network names equal.
+    bool SamePanel(const APMData &other) const { return apmName == other.apmName && networkName == other.networkName; }
+
     int protocolCode = 0;
     int model = 0;
     int doorCount = 0;
     bool elevator = false;
+    std::string apmName, networkName;
+    int floorScheduleCapacity = 0;
 
 private:
     bool NewLayout() const { return buffer_.size() == kNewLayoutSize; }

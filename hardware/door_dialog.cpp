@@ -24,28 +24,21 @@ namespace {
 constexpr int BitmapDoors = 1873, TitleDoors = 106;
 constexpr int MessageDelete = 401, MessageInAccessGroups = 605, CaptionDoor = 600;
 constexpr int DestroyPointCode = 70;
-constexpr std::size_t LastViewedSize = 30;
-constexpr const char *Prefs = "Database Prefs";
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-void fill(ui::ComboBox &list, const StringList &names) {
-    for (const nstring &name : names)
-        list.AddString(QString::fromUtf8(name.Text()));
-}
-
 } // namespace
 
 AccessPointDialog::AccessPointDialog(QWidget *parent, DoorTables &tables)
-    : ExamDialog(parent, (RegisterDoorResources(), kDoorListDialog), &tables.doors, &tables.points), tables_(tables) {
+    : ApmPointList(parent, (RegisterDoorResources(), kDoorListDialog), &tables.doors, &tables.points, tables.networks,
+                   tables.apms),
+      tables_(tables) {
     rightMask_ = Right;
     bitmapId_ = BitmapDoors;
     titleId_ = TitleDoors;
-    respond(NetworkListId, ui::Notify::SelectionChanged, [this] { NetworkChanged(); });
-    respond(ApmListId, ui::Notify::SelectionChanged, [this] { ApmChanged(); });
 }
 
 AccessPointDialog::~AccessPointDialog() {
@@ -56,13 +49,6 @@ AccessPointDialog::~AccessPointDialog() {
 void AccessPointDialog::SetupWindow() {
     ExamDialog::SetupWindow();
     SetHelpContext(this, HelpContext);
-}
-
-int AccessPointDialog::CreateControls() {
-    ExamDialog::CreateControls();
-    networks_ = new ui::ComboBox(this, NetworkListId);
-    apms_ = new ui::ComboBox(this, ApmListId);
-    return 0;
 }
 
 void AccessPointDialog::SetupColumns() {
@@ -79,61 +65,9 @@ int AccessPointDialog::SetupList() {
     showControl(ReaderLabelId, true);
     if (!OperatorHasRight())
         editButton_->setText(QStringLiteral("&View..."));
-    list_->ClearList();
-    networks_->ClearList();
-    StringList names;
-    tables_.networks.GetFieldValues(names, 0);
-    fill(*networks_, names);
-    if (networks_->GetCount() <= 0) {
-        EnableButtons();
-        SelectionChanged();
-        newButton_->setEnabled(false);
-        networks_->setFocus();
-        return 0;
-    }
-    RestoreLastViewed();
+    if (FillNetworks())
+        RestoreLastViewed();
     return 0;
-}
-
-// ---- the network and the APM ----
-
-std::string AccessPointDialog::Network() const { return networks_->GetSelString().toStdString(); }
-std::string AccessPointDialog::Apm() const { return apms_->GetSelString().toStdString(); }
-
-void AccessPointDialog::NetworkChanged() {
-    apms_->ClearList();
-    StringList names;
-    tables_.apms.GetFieldValuesWhere(names, 0, {{pxAPMRecord::Index("Network"), Network()}});
-    fill(*apms_, names);
-    apms_->SetSelIndex(0);
-    ApmChanged();
-}
-
-void AccessPointDialog::ApmChanged() {
-    FillList();
-    EnableButtons();
-    SelectionChanged();
-    if (apms_->GetCount() <= 0)
-        newButton_->setEnabled(false);
-}
-
-void AccessPointDialog::RestoreLastViewed() {
-    if (!SelectStoredText(*networks_, ini::profileString(Prefs, "Last Network Viewed", "", LastViewedSize)))
-        networks_->SetSelIndex(0);
-    NetworkChanged();
-    if (!SelectStoredText(*apms_, ini::profileString(Prefs, "Last APM Viewed", "", LastViewedSize)))
-        apms_->SetSelIndex(0);
-    ApmChanged();
-}
-
-void AccessPointDialog::SaveLastViewed() {
-    ini::writeProfileString(Prefs, "Last APM Viewed", Apm());
-    ini::writeProfileString(Prefs, "Last Network Viewed", Network());
-}
-
-void AccessPointDialog::CmOk() {
-    SaveLastViewed();
-    closeWindow(ui::IdOk);
 }
 
 // ---- the list ----
@@ -154,7 +88,7 @@ std::string AccessPointDialog::LineOf(const pxPointRecord &point) const {
 
 void AccessPointDialog::FillList() {
     list_->ClearList();
-    if (apms_->GetCount() > 0) {
+    if (apmList_->GetCount() > 0) {
         using P = pxPointRecord;
         const pxConditions where{{P::Index("Network"), Network()}, {P::Index("APM"), Apm()}, {P::Index("Type"), "Access"}};
         P row;

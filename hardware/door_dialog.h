@@ -3,52 +3,40 @@
 // and APM chosen above it, the door editor for new, edit and view, and the delete of a door
 // with its point-group memberships. New is offered only while the APM has a free door, and
 // not at all on an elevator APM.
-#include "dbshell/exam_dialog.h"
+#include "hardware/apm_point_list.h"
 #include "hardware/door_edit.h"
 
 #include <string>
 
 namespace orvessa {
 
-namespace ui {
-class ComboBox;
-}
-
-class AccessPointDialog : public ExamDialog {
+class AccessPointDialog : public ApmPointList {
     Q_OBJECT
 public:
     static constexpr std::uint32_t Right = 2;
     static constexpr unsigned HelpContext = 1077;
-    static constexpr int NetworkListId = 505, ApmListId = 506, ReaderTextId = 189, ReaderLabelId = 190;
+    static constexpr int ReaderTextId = 189, ReaderLabelId = 190;
     static constexpr int NameColumn = 2;
 
     AccessPointDialog(QWidget *parent, DoorTables &tables);
     ~AccessPointDialog() override;
 
     void SetupWindow() override;
-    int CreateControls() override;
     void SetupColumns() override;
     int SetupList() override;
     void GetSelectedName() override;
-    void CmOk() override;
     void FillList() override;
     bool PrepareEdit(const char *key, int mode) override;
     void CreateEditor(const char *key, int mode) override;
     void GetListTexts(char *oldText, char *newText) override;
     void CmDelete() override;
     int EnableButtons() override;
-    void RestoreLastViewed() override;
-    void SaveLastViewed() override;
     int SelectionChanged() override;
 
-    void NetworkChanged();
-    void ApmChanged();
     // The reader address of a door point: its APM's address for door 1, one more for door 2;
     // empty without an APM row.
     static std::string ReaderAddress(const pxPointRecord &point);
 
-    std::string Network() const;
-    std::string Apm() const;
     const DoorTransfer &Transfer() const { return transfer_; }
 
 private:
@@ -56,8 +44,6 @@ private:
     bool IsElevator() const;
 
     DoorTables &tables_;
-    ui::ComboBox *networks_ = nullptr;
-    ui::ComboBox *apms_ = nullptr;
     pxPointRecord point_;
     pxAccessPointRecord door_;
     DoorTransfer transfer_;

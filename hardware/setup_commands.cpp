@@ -7,7 +7,9 @@
 #include "hardware/apm_dialog.h"
 #include "hardware/door_dialog.h"
 #include "hardware/file_list_setup.h"
+#include "hardware/input_dialog.h"
 #include "hardware/network_dialog.h"
+#include "hardware/point_group_dialog.h"
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
 #include "hardware/test_event_dialog.h"
@@ -40,8 +42,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
 }
 
 // Lists.
-void RunPointGroupList(DataWindow &, const char *groups) { notBuiltYet(groups, "PointGroupDialog"); }
-void RunInputPointList(DataWindow &) { notBuiltYet("Input Points", "InputPointDialog"); }
 void RunOutputPointList(DataWindow &) { notBuiltYet("Output Points", "OutputPointDialog"); }
 
 } // namespace
@@ -59,12 +59,12 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmDialupNetworkDefaults, [&w] { RunNetworkDefaults(w, 1); });
 
     w.respondCommand(CmDoors, [&w] { RunDoorSetup(&w); });
-    w.respondCommand(CmDoorGroups, [&w] { RunPointGroupList(w, "Door Groups"); });
-    w.respondCommand(CmInputPoints, [&w] { RunInputPointList(w); });
-    w.respondCommand(CmInputPointGroups, [&w] { RunPointGroupList(w, "Input Point Groups"); });
+    w.respondCommand(CmDoorGroups, [&w] { RunDoorGroupSetup(&w); });
+    w.respondCommand(CmInputPoints, [&w] { RunInputPointSetup(&w); });
+    w.respondCommand(CmInputPointGroups, [&w] { RunInputPointGroupSetup(&w); });
     w.respondCommand(CmOutputPoints, [&w] { RunOutputPointList(w); });
-    w.respondCommand(CmOutputPointGroups, [&w] { RunPointGroupList(w, "Output Point Groups"); });
-    w.respondCommand(CmFloorGroup, [&w] { RunPointGroupList(w, "Floor Group"); });
+    w.respondCommand(CmOutputPointGroups, [&w] { RunOutputPointGroupSetup(&w); });
+    w.respondCommand(CmFloorGroup, [&w] { RunFloorGroupSetup(&w); });
     w.respondCommand(CmApms, [&w] { RunApmSetup(&w); });
     w.respondCommand(CmNetworks, [&w] { RunNetworkSetup(&w); });
     w.respondCommand(CmResponses, [&w] { RunResponseSetup(&w); });

@@ -1,6 +1,7 @@
 // What a 4420e keeps of the schedules: its zones (each with its normal times and two holiday
 // parts), the two holiday lists and a zone-letter list per point schedule slot. Every download
 // is rebuilt from the tables; the zone table and each time schedule are read once a download.
+#include "ioserver/io_access_point.h"
 #include "ioserver/io_apm4420e.h"
 
 #include "ioserver/io_server_services.h"
@@ -99,7 +100,7 @@ void IOApm4420e::SendAllZones() {
             SendZoneRow(row, false);
     for (const int door : {kFirstDoor, kSecondDoor})
         if (auto *point = dynamic_cast<IOAccessPoint *>(PointAt(door)))
-            point->DownloadAccessIntervals();
+            point->LoadIntervals();
     ServerServices().SetProgressText({});
 }
 

@@ -292,7 +292,7 @@ void IOApm4420p::OnResponse(int pointAddress, int code, int result) {
         else if (code == RESPONSE_PULSE)
             point->SetState(pointAddress, kStatePulseRefused, timedate().GetSeconds());
         else if (query)
-            point->QueryResult(false);
+            point->SetMode(false);
         break;
     case PACKET_MARK_TILDE:
         if (query)
@@ -301,12 +301,12 @@ void IOApm4420p::OnResponse(int pointAddress, int code, int result) {
     case PACKET_MARK_N:
     case PACKET_MARK_BANG:
         if (query)
-            point->QueryResult(true);
+            point->SetMode(true);
         break;
     case PACKET_MARK_F:
     case PACKET_MARK_PERCENT:
         if (query)
-            point->QueryResult(false);
+            point->SetMode(false);
         break;
     default: break;
     }

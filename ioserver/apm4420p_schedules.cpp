@@ -1,6 +1,7 @@
 // What a 4420p keeps of the schedules and its own settings: the zone table, a zone-letter list
 // per input and output number, and the modules, panic times, keypad and input supervision of
 // its model row. Every download is rebuilt from the tables.
+#include "ioserver/io_access_point.h"
 #include "ioserver/io_apm4420p.h"
 
 #include "ioserver/io_server_services.h"
@@ -61,7 +62,7 @@ void IOApm4420p::SendZoneTable(bool skipEmpty) {
             SendZoneRow(row, skipEmpty);
     for (const int door : {kFirstDoor, kSecondDoor})
         if (auto *point = dynamic_cast<IOAccessPoint *>(PointAt(door)))
-            point->DownloadAccessIntervals();
+            point->LoadIntervals();
     ServerServices().SetProgressText({});
 }
 

@@ -57,7 +57,7 @@ void IOApm::OnResponse(int pointAddress, int code, int result) {
         case RESPONSE_PULSE: point->SetState(pointAddress, kStatePulsed, now); break;
         case RESPONSE_READER_LOCK: point->SetState(pointAddress, kStateLocked, now); break;
         case RESPONSE_READER_UNLOCK: point->SetState(pointAddress, kStateUnlocked, now); break;
-        case RESPONSE_QUERY: point->QueryResult(true); break;
+        case RESPONSE_QUERY: point->SetMode(true); break;
         default: break;
         }
     } else if (result == PACKET_REJECTED) {
@@ -65,7 +65,7 @@ void IOApm::OnResponse(int pointAddress, int code, int result) {
         if (code == RESPONSE_OUTPUT_OFF)
             point->SetState(pointAddress, kStateLatchedOff, now);
         else if (code == RESPONSE_QUERY)
-            point->QueryResult(false);
+            point->SetMode(false);
     }
 }
 

@@ -117,7 +117,7 @@ void IOApm::RefreshPoints(bool reload) {
         if (reload)
             point->Reload();
         else
-            point->Refresh();
+            point->Release();
     }
 }
 
@@ -130,7 +130,7 @@ IOPoint *IOApm::FindPoint(const std::string &pointName) const {
 
 void IOApm::TickPoints() {
     for (IOPoint *point : ownedInOrder_)
-        point->PeriodicCheck();
+        point->CheckSchedule();
 }
 
 } // namespace orvessa

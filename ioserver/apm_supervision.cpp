@@ -56,7 +56,7 @@ void IOApm::Tick() {
     if (!settled_) {
         bool ready = true;
         for (IOPoint *point : ownedInOrder_)
-            ready = ready && point->ready();
+            ready = ready && point->loaded();
         settled_ = ready;
     }
     if (active_)
@@ -94,7 +94,7 @@ void IOApm::Poll() {
         pollDoor(1, &IOApm::PollReplyDoor2);
     }
     for (IOPoint *point : std::vector<IOPoint *>(ownedInOrder_))
-        point->Poll();
+        point->RequestState();
 }
 
 namespace {

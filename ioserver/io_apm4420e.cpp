@@ -1,5 +1,7 @@
 #include "ioserver/io_apm4420e.h"
 
+#include "ioserver/io_access_point.h"
+
 #include "ioserver/io_server_services.h"
 #include "ioserver/panel_line.h"
 #include "ioserver/panel_rows.h"

@@ -1,83 +1,235 @@
 #include "ioserver/io_point.h"
 
+#include "common/objectpath.h"
+#include "ioserver/ecl_modules.h"
+#include "ioserver/io_access_point.h"
 #include "ioserver/io_apm.h"
+#include "ioserver/io_input_output.h"
 #include "ioserver/io_network.h"
+#include "ioserver/io_server_services.h"
 #include "ioserver/io_services.h"
+#include "ioserver/io_table_set.h"
 #include "ioserver/panel_rows.h"
-#include "ioserver/schedule_rows.h"
+#include "platform/ini/ini.h"
 
-#include <cstdio>
+#include <cctype>
+#include <optional>
+#include <random>
 
 namespace orvessa {
 
 namespace {
-
-constexpr int kPointFailed = 12;
 
 IOPointMaker &installedMaker() {
     static IOPointMaker maker;
     return maker;
 }
 
+std::minstd_rand &recheckSource() {
+    static std::minstd_rand source(std::random_device{}());
+    return source;
+}
+
+std::uint32_t recheckInterval() {
+    return kScheduleRecheck + std::uniform_int_distribution<std::uint32_t>(0, kRecheckSpread - 1)(recheckSource());
+}
+
+bool firstIs(const char *text, char letter) {
+    return text && std::toupper(static_cast<unsigned char>(text[0])) == letter;
+}
+
+// The server's table object when its table set is open (the table stays open between reads),
+// else one of the caller's.
+template <class Table> Table &tableOf(const std::unique_ptr<Table> &shared, std::optional<Table> &local) {
+    if (shared)
+        return *shared;
+    return local.emplace();
+}
+
 } // namespace
 
-IOPoint::IOPoint(IOApm &apm, std::string name, int address) : apm_(apm), name_(std::move(name)), address_(address) {
+void SeedScheduleRecheck(std::uint32_t seed) { recheckSource().seed(seed); }
+
+IOPoint::IOPoint(IOApm &apm, std::string name, int address, bool)
+    : apm_(apm), name_(std::move(name)), address_(address) {
     apm_.EnterPoint(address_, this);
+    readRow();
 }
 
 IOPoint::~IOPoint() { apm_.LeavePoint(address_, this); }
 
+IONetwork *IOPoint::network() const { return apm_.network(); }
+
 std::string IOPoint::networkName() const { return apm_.network() ? apm_.network()->networkName() : std::string(); }
 
-void IOPoint::Reload() {
-    ChangePointField(name_, apm_.name(), networkName(), "Initialized", "Y", "N");
-    ChangePointField(name_, apm_.name(), networkName(), "Modified", "N", "Y");
+std::string IOPoint::path() const { return ObjectPath(networkName(), apm_.name(), name_); }
+
+bool IOPoint::readRow() {
+    pxPointRecord row;
+    row.SetText("Name", name_);
+    row.SetText("Network", networkName());
+    row.SetText("APM", apm_.name());
+    std::optional<pxPoint> local;
+    if (!tableOf(ServerTables.Point, local).Find(row))
+        return false;
+    row_ = row;
+    return true;
 }
 
-void IOPoint::SetState(int address, int state, timedate::Seconds) {
+bool IOPoint::writeFields(std::initializer_list<FieldValue> fields) {
+    pxPointRecord row;
+    row.SetText("Name", name_);
+    row.SetText("Network", networkName());
+    row.SetText("APM", apm_.name());
+    bool found = false;
+    std::optional<pxPoint> local;
+    tableOf(ServerTables.Point, local).Modify(row, [&](pxRecord &current) {
+        found = true;
+        bool changed = false;
+        for (const auto &[field, value] : fields) {
+            if (value == pxText(current, field.index))
+                continue;
+            pxSetText(current, field.index, value);
+            changed = true;
+        }
+        row_ = static_cast<pxPointRecord &>(current);
+        return changed;
+    });
+    return found;
+}
+
+int IOPoint::currentState() const { return static_cast<int>(FieldNumber(row_.Text("Current State"))); }
+
+bool IOPoint::shunted() const { return firstIs(row_.Text("Shunted"), 'Y'); }
+
+bool IOPoint::enabled() const { return firstIs(row_.Text("Enabled"), 'Y'); }
+
+bool IOPoint::targetsThis(const std::string &target) const {
+    char pointPart[kAtFieldSize] = {};
+    return !ParseAtField3(pointPart, target.c_str()) || name_ == pointPart;
+}
+
+bool IOPoint::isTimeScheduleActive(const std::string &schedule, timedate::Seconds time) const {
+    return ServerServices().IsTimeScheduleActive(schedule, time);
+}
+
+void IOPoint::postStateChange() const { PostStateChange(networkName(), apm_.name(), name_); }
+
+void IOPoint::postException(const std::string &response, const NMessage &message) const {
+    PostException(response, message, networkName(), apm_.name(), name_);
+}
+
+void IOPoint::startRecheck() { recheckTimer_.Start(recheckInterval()); }
+
+void IOPoint::CheckSchedule() {
+    if (!recheckTimer_.Expired(true) || scheduleName_.empty())
+        return;
+    const bool active = isTimeScheduleActive(scheduleName_, timedate().GetSeconds());
+    if (active != scheduleActive_) {
+        OnScheduleChange(active);
+        scheduleActive_ = active;
+    }
+}
+
+void IOPoint::Initialize(bool) {
+    if (!readRow())
+        return;
+    scheduleName_ = row_.Text("Time Schedule");
+    loaded_ = true;
+}
+
+void IOPoint::Modified(bool download) { IOPoint::Initialize(download); }
+
+void IOPoint::Shunt(bool on) {
+    writeFields({{"Shunted", on ? "Y" : "N"}});
+    const int address = static_cast<int>(FieldNumber(row_.Text("Address")));
+    if (on)
+        apm_.ShuntInput(address);
+    else
+        apm_.UnshuntInput(address);
+    postStateChange();
+}
+
+void IOPoint::Reload() {
+    if (!readRow())
+        return;
+    scheduleName_ = row_.Text("Time Schedule");
+    if (!firstIs(row_.Text("Initialized"), 'Y'))
+        Initialize(true);
+    else if (!firstIs(row_.Text("Modified"), 'N'))
+        Modified(true);
+    else
+        loaded_ = true;
+    const bool active = isTimeScheduleActive(scheduleName_, timedate().GetSeconds());
+    OnScheduleChange(active);
+    scheduleActive_ = active;
+    startRecheck();
+    RequestState();
+}
+
+void IOPoint::HandleCommand(const std::string &target, const NMessage &message) {
+    if (!targetsThis(target))
+        return;
+    const auto postCommand = [&] {
+        postException("<Default>", NMessage(message.code, message.text, 0, {}, message.time, 0));
+    };
+    switch (message.code) {
+    case STATE_ARMED:
+        Shunt(false);
+        postCommand();
+        break;
+    case STATE_DISARMED:
+        Shunt(true);
+        postCommand();
+        break;
+    case PCMD_INITIALIZE: Initialize(true); break;
+    case PCMD_MODIFIED: Modified(true); break;
+    case PCMD_SHUNTON: Shunt(true); break;
+    case PCMD_SHUNTOFF: Shunt(false); break;
+    default: break;
+    }
+}
+
+void IOPoint::SetState(int address, int code, timedate::Seconds) {
     if (address != address_)
         return;
-    ChangePointField(name_, apm_.name(), networkName(), "Current State", std::to_string(state));
-    PostStateChange(networkName(), apm_.name(), name_);
+    writeFields({{"Current State", std::to_string(code)}});
+    postStateChange();
 }
 
-void IOPoint::ReportFailure() {
-    NMessage message(kPointFailed, 0, 0, 0);
-    PostException("<Default>", message, networkName(), apm_.name(), name_);
-}
+void IOPoint::ReportFailure() { postException("<Default>", NMessage(STATE_FAILED, 0, 0, 0)); }
 
-IOInputPoint::IOInputPoint(IOApm &apm, const std::string &name, int address, bool)
-    : IOPoint(apm, name, address) {
-    setReady(true);
-}
-
-IOOutputPoint::IOOutputPoint(IOApm &apm, const std::string &name, int address, bool)
-    : IOPoint(apm, name, address) {
-    setReady(true);
-}
-
-IOAccessPoint::IOAccessPoint(IOApm &apm, const std::string &name, int address, bool)
-    : IOPoint(apm, name, address) {
-    setReady(true);
-}
-
-void IOAccessPoint::CardEvent(int address, int code, const std::string &card, const std::string &text,
-                              timedate::Seconds time) {
-    if (address != this->address())
+void RunPointModule(const PointModuleEvent &event) {
+    if (event.module.empty())
         return;
-    cardReads_.push_back({code, card, text, time});
-    if (cardReads_.size() > kKeptReads)
-        cardReads_.pop_front();
+    ScriptList *modules = ServerServices().Modules();
+    if (!modules)
+        return;
+    ScriptEvent data{.cardText = event.cardText,
+                     .outputCardText = event.cardText,
+                     .code = event.code,
+                     .network = event.network,
+                     .apm = event.apm,
+                     .point = event.point,
+                     .extra = event.extra};
+    if (Script *running = modules->FindModule(event.module)) {
+        data.cardText = event.runningCardText;
+        running->Reenter(data);
+        return;
+    }
+    modules->Start(event.module, std::move(data));
 }
 
-void IOAccessPoint::ResetCardFlags() {
-    // The door's card table is named after the "Hash Number" of its point row.
-    pxPointRecord row;
-    if (!FindPointRow(name(), apm().name(), networkName(), row) || !*row.Text("Hash Number"))
+void CountDebugMessage(const char *counter) {
+    if (!IODebugMode())
         return;
-    if (!ResetDoorCardFlags(static_cast<int>(FieldNumber(row.Text("Hash Number")))))
-        std::fprintf(stderr, "%s@%s@%s: the door's cards are not marked to load again\n", networkName().c_str(),
-                     apm().name().c_str(), name().c_str());
+    const long count = FieldNumber(ini::profileString("IO Debug", counter, "0").c_str());
+    ini::writeProfileString("IO Debug", counter, std::to_string(count + 1));
+}
+
+std::string TrimCardNumber(const std::string &card) {
+    const std::size_t first = card.find_first_not_of(" 0");
+    return first == std::string::npos ? std::string() : card.substr(first);
 }
 
 void SetIOPointMaker(IOPointMaker maker) { installedMaker() = std::move(maker); }

@@ -15,6 +15,7 @@ class AuditTrail;
 namespace orvessa {
 
 class IOApm;
+class ScriptList;
 
 // The APM state dialogs: the plain one (resource 102), and those of the 4420p (1) and the
 // 4420k (4), which also offer the panel's warm and cold restarts.
@@ -48,6 +49,9 @@ public:
     virtual void Beep() = 0;
     // Debug markers ("Create Points Start\r\n") for the debugger output.
     virtual void DebugOutput(const std::string &text) = 0;
+    // The running Event Control Language modules the points' events start or wake; nullptr
+    // while the server runs none.
+    virtual ScriptList *Modules() { return nullptr; }
 };
 
 // The services until the server installs its own: plain values a caller may set, counters of
@@ -70,8 +74,10 @@ public:
     void ShowNotice(const std::string &text, const std::string &caption) override;
     void Beep() override;
     void DebugOutput(const std::string &text) override;
+    ScriptList *Modules() override { return modules; }
 
     unsigned privilegeMask = 0;
+    ScriptList *modules = nullptr;
     bool closing = false;
     std::string progressText;
     AuditTrail *audit = nullptr;

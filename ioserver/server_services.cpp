@@ -33,6 +33,8 @@ void ServerWindowServices::ShowNotice(const std::string &text, const std::string
 
 void ServerWindowServices::Beep() { QApplication::beep(); }
 
+ScriptList *ServerWindowServices::Modules() { return &window_.Modules(); }
+
 void ServerWindowServices::DebugOutput(const std::string &text) {
     if (window_.DebugMode())
         window_.DebugString(text);

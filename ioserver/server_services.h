@@ -26,6 +26,7 @@ public:
     void ShowNotice(const std::string &text, const std::string &caption) override;
     void Beep() override;
     void DebugOutput(const std::string &text) override;
+    ScriptList *Modules() override;
 
 private:
     IOServerWindow &window_;

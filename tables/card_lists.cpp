@@ -1,5 +1,6 @@
 #include "tables/card_lists.h"
 
+#include "common/pxmanager.h"
 #include "platform/paths/paths.h"
 #include "tables/card_table_names.h"
 
@@ -7,7 +8,14 @@
 
 pxMultipleCard::pxMultipleCard(int number, const char *prefix, const char *folder)
     : pxTableOf(folder), number_(number), prefix_(prefix ? prefix : "") {
-    pxMultipleCard::SetDirectory(nullptr);
+    pxMultipleCard::CreateInFolder(nullptr);
+}
+
+void pxMultipleCard::CreateInFolder(const char *folder) {
+    const std::string dir = folder && *folder ? std::string(folder) : pxSettings().dataFolder;
+    const std::string name = orvessa::CardListTableName(prefix_, number_);
+    SetTableFile(orvessa::paths::joinPath(dir, name + ".db"), name);
+    Create();
 }
 
 void pxMultipleCard::SetDirectory(const char *folder) {

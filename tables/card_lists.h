@@ -8,9 +8,15 @@
 
 class pxMultipleCard : public pxTableOf<orvessa::schema::mulcardTable> {
 public:
-    // Creates the list's table when it is missing.
+    // The list lives in the database folder whatever the folder given; its table is created
+    // when it is missing.
     pxMultipleCard(int number, const char *prefix, const char *folder = nullptr);
     ~pxMultipleCard() override = default;
+
+    // Puts the list in that folder (null or empty: the database folder) and creates its
+    // table when it is missing. Numbers of more digits than the name has room for are kept
+    // whole.
+    virtual void CreateInFolder(const char *folder);
 
     // Moves the list to that folder (null or empty: keeps its folder) and creates its table
     // when it is missing. The list is always the one file <folder>/<prefix><number>.db.

@@ -386,9 +386,18 @@ Result Cursor::getText(const std::uint8_t *record, int fieldNo, char *dest, std:
 }
 
 Result Cursor::readFieldTexts(int fieldNo, std::size_t destSize, const std::function<void(const char *)> &take) {
+    return readFieldTexts(std::vector<int>{fieldNo}, destSize,
+                          [&take](const std::vector<const char *> &texts) { take(texts[0]); });
+}
+
+Result Cursor::readFieldTexts(const std::vector<int> &fieldNos, std::size_t destSize,
+                              const std::function<void(const std::vector<const char *> &)> &take) {
     std::vector<std::uint8_t> record(static_cast<std::size_t>(props_.recordSize));
-    if (Result r = checkField(*this, record.data(), fieldNo, 0, "read field"); r != kOk)
-        return r;
+    if (fieldNos.empty())
+        return fail(kFailure, "No field was named to read.", {"Table: " + path()});
+    for (int fieldNo : fieldNos)
+        if (Result r = checkField(*this, record.data(), fieldNo, 0, "read field"); r != kOk)
+            return r;
     if (destSize == 0)
         return fail(kFailure, "No room was given for the field's text.", {"Table: " + path()});
     auto &impl = *impl_;
@@ -396,28 +405,37 @@ Result Cursor::readFieldTexts(int fieldNo, std::size_t destSize, const std::func
     impl.dropReadAhead();
     if (impl.matchesNothing)
         return kOk;
+    std::string columns;
+    for (int fieldNo : fieldNos)
+        columns += "c" + std::to_string(fieldNo) + ", ";
     Result r;
-    sqlite3_stmt *stmt = impl.file->statement("SELECT c" + std::to_string(fieldNo) + ", " + impl.file->keyColumns() +
-                                                  " FROM rows" + impl.whereClause("") + " ORDER BY " +
-                                                  impl.file->keyColumns(),
+    sqlite3_stmt *stmt = impl.file->statement("SELECT " + columns + impl.file->keyColumns() + " FROM rows" +
+                                                  impl.whereClause("") + " ORDER BY " + impl.file->keyColumns(),
                                               r);
     if (!stmt)
         return r;
     impl.bindParams(stmt);
     // Through a record buffer, so each text is exactly what getText makes of the field.
-    std::vector<char> text(destSize);
+    const std::size_t n = fieldNos.size();
+    std::vector<std::vector<char>> texts(n, std::vector<char>(destSize));
+    std::vector<const char *> row(n);
     RowCheck check(*impl.file, true);
     std::vector<int> cells(static_cast<std::size_t>(props_.fieldCount), -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        cells[static_cast<std::size_t>(fieldNos[i] - 1)] = static_cast<int>(i);
+        row[i] = texts[i].data();
+    }
     RowValues values;
-    cells[static_cast<std::size_t>(fieldNo - 1)] = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         values.read(stmt);
-        if (check.check(values, 1, cells) == RowCheck::Verdict::damaged)
+        if (check.check(values, static_cast<int>(n), cells) == RowCheck::Verdict::damaged)
             break;
-        storeValue(values[0], impl.desc(), impl.layout(), record.data(), fieldNo - 1);
-        getText(record.data(), fieldNo, text.data(), destSize);
-        take(text.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            storeValue(values[static_cast<int>(i)], impl.desc(), impl.layout(), record.data(), fieldNos[i] - 1);
+            getText(record.data(), fieldNos[i], texts[i].data(), destSize);
+        }
+        take(row);
     }
     r = rc == SQLITE_DONE ? kOk : rc == SQLITE_ROW ? check.damage() : failSqlite(impl.file->db(), rc, path(), "read field");
     sqlite3_reset(stmt);

@@ -48,6 +48,7 @@ struct Cursor::Impl {
     int chunk = 0;
 
     bool rowLocked = false, inTransaction = false;
+    std::string insertSql; // made at the first insert: a run of inserts looks its statement up by it
 
     const TableDesc &desc() const { return file->desc(); }
     const detail::Layout &layout() const { return file->layout(); }

@@ -169,8 +169,9 @@ Result Cursor::insert(const std::uint8_t *record) {
     if (!record)
         return fail(kFailure, "No record buffer was given.", {"Table: " + path()});
     Result r;
-    sqlite3_stmt *stmt = impl.file->statement(
-        "INSERT INTO rows (" + impl.file->columns() + ") VALUES (" + placeholders(props_.fieldCount) + ")", r);
+    if (impl.insertSql.empty())
+        impl.insertSql = "INSERT INTO rows (" + impl.file->columns() + ") VALUES (" + placeholders(props_.fieldCount) + ")";
+    sqlite3_stmt *stmt = impl.file->statement(impl.insertSql, r);
     if (!stmt)
         return r;
     for (int i = 0; i < props_.fieldCount; ++i)

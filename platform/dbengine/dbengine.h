@@ -76,6 +76,10 @@ void shutdown();
 Result createTable(const std::string &path, const TableDesc &desc, const std::string &tableName = {});
 // Full integrity check of a table file; kIndexOutOfDate with the findings as context.
 Result verifyTable(const std::string &path);
+// Copies a table file as it stands at one moment (read-locked for the copy, so never a mix of
+// two moments) into a new file at copyHostPath, a host path that must not exist yet; the copy
+// gets the site's mode and group. On failure no copy is left.
+Result snapshotTable(const std::string &path, const std::string &copyHostPath);
 // True while some program holds a persistent lock on the table.
 bool tableInUse(const std::string &path);
 // Remembers a table password. Table files are not encrypted; the call exists so programs can
@@ -213,6 +217,10 @@ public:
     // order, as getText gives it (cut to destSize - 1 bytes), handed to take one by one; only
     // that field is read. take must not use this cursor. The cursor ends after the last row.
     Result readFieldTexts(int fieldNo, std::size_t destSize, const std::function<void(const char *)> &take);
+    // The same for several fields in one pass: take gets each row's texts in the order of
+    // fieldNos.
+    Result readFieldTexts(const std::vector<int> &fieldNos, std::size_t destSize,
+                          const std::function<void(const std::vector<const char *> &)> &take);
     Result recordCount(long &count);
     Result hasRows(bool &any);
 

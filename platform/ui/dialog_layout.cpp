@@ -183,7 +183,7 @@ protected:
 
 inline constexpr const char *PageAreaProperty = "orvessaPageArea";
 
-// Pictures and icons sit centred on their row.
+// Pictures and icons sit centred on their row (with the controls marked beside them).
 void addCentred(QFormLayout *form, QWidget *w) {
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -227,7 +227,7 @@ public:
                 ++i;
                 form().addRow(label, withBeside(field, i));
             } else if (desc.kind == ControlKind::Placeholder || desc.kind == ControlKind::Icon) {
-                addCentred(&form(), name(makeControl(desc), desc.id));
+                addCentred(&form(), withBeside(name(makeControl(desc), desc.id), i));
             } else {
                 QWidget *w = name(makeControl(desc), desc.id);
                 form().addRow(withBeside(w, i));

@@ -26,13 +26,14 @@
 namespace orvessa::test {
 
 // The mailslot's commands as the tests compare them: the time field of a command sent now
-// (between the two moments given) reads "<now>".
+// (between the two moments given) reads "<now>". The priority before it is 1 or 0.
 inline std::string WithNow(std::string command, std::int64_t from, std::int64_t to) {
-    for (std::int64_t t = from; t <= to; ++t) {
-        const std::string field = "`1`" + std::to_string(t) + "`";
-        if (const std::size_t at = command.find(field); at != std::string::npos)
-            return command.replace(at, field.size(), "`1`<now>`");
-    }
+    for (const char *priority : {"`1`", "`0`"})
+        for (std::int64_t t = from; t <= to; ++t) {
+            const std::string field = priority + std::to_string(t) + "`";
+            if (const std::size_t at = command.find(field); at != std::string::npos)
+                return command.replace(at, field.size(), std::string(priority) + "<now>`");
+        }
     return command;
 }
 

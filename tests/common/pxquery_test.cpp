@@ -143,6 +143,25 @@ TEST_P(QueryLayerTest, FieldValueLists) {
     EXPECT_TRUE(nothing.IsEmpty());
 }
 
+// Several fields of each matching row in one pass, in key order, as each field alone reads.
+TEST_P(QueryLayerTest, FieldRowsComeInKeyOrderWithTheirFieldsTogether) {
+    fill(door, {{"Gate", "B", 1, 0, "I"}, {"Dock", "A", 3, 0, "A"}, {"Hall", "A", 12.75, 0, ""}, {"Attic", "A", 0, 0, ""}});
+    std::string seen;
+    EXPECT_TRUE(door.GetFieldRowsWhere({2, 0}, {{1, "A"}}, [&](const std::vector<std::string> &row) {
+        ASSERT_EQ(row.size(), 2u);
+        seen += row[1] + "=" + row[0] + " ";
+    }));
+    EXPECT_EQ(seen, "Attic=0 Dock=3 Hall=12.75 ");
+    seen.clear();
+    EXPECT_FALSE(door.GetFieldRowsWhere({0}, {{1, "Q"}}, [&](const std::vector<std::string> &) { seen += "?"; }));
+    EXPECT_FALSE(door.GetFieldRowsWhere({0, 9}, {{1, "A"}}, [&](const std::vector<std::string> &) { seen += "?"; }))
+        << "a field the table lacks";
+    EXPECT_FALSE(door.GetFieldRowsWhere({0}, {}, [&](const std::vector<std::string> &) { seen += "?"; }))
+        << "no conditions";
+    EXPECT_EQ(seen, "");
+    EXPECT_FALSE(door.IsOpen());
+}
+
 // Mended: the first row flagged "A" or "D", as the SQL path answers, not simply the first row.
 TEST_P(QueryLayerTest, FindFirstFlaggedSkipsRowsThatAreDone) {
     fill(door, {{"C1", "A", 0, 0, "I"}, {"C2", "A", 0, 0, "I"}, {"C3", "A", 0, 0, "D"}, {"C4", "A", 0, 0, "A"}});

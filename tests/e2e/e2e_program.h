@@ -38,6 +38,11 @@ public:
         log_ += process_.readAllStandardError().toStdString();
         return log_;
     }
+    // Writes the text to its standard input.
+    void write(const std::string &text) {
+        process_.write(text.c_str(), static_cast<qint64>(text.size()));
+        process_.waitForBytesWritten(kStartMs);
+    }
     // SIGTERM; the exit code once it ended by itself, else -1.
     int stop() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);

@@ -5,12 +5,14 @@
 #include "client/command_door_dialog.h"
 #include "client/command_resources.h"
 #include "client/command_schedule_dialog.h"
+#include "common/dde/dde_application.h"
 #include "common/pxtables/pxtables.h"
 #include "tests/client/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -118,6 +120,68 @@ TEST_F(StationCommandsToTheServer, TheDoorDialogsCommandsWaitInTheServersQueueAs
     EXPECT_EQ(rows[0].substr(rows[0].find(' ')), " 6 Plant@APM1@Door1 OP1") << "grant, now";
     EXPECT_EQ(rows[1], access);
     EXPECT_EQ(rows[2], secure);
+    EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+// Takes the dialog's timer events, so its once-a-second state poll never runs.
+class NoTimers : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
+};
+
+TEST_F(StationCommandsToTheServer, TheDoorDialogsGrantReachesThePanelAndTheServersStateChangeReachesTheDialog) {
+    {
+        pxManager manager("Commander");
+        pxAccessPointRecord door;
+        door.SetText("Name", "Door1");
+        door.SetText("Network", "Plant");
+        door.SetText("APM", "APM1");
+        ASSERT_TRUE(pxAccessPoint().Modify(door, [](pxRecord &row) {
+            pxSetText(row, pxAccessPointRecord::Index("Strike Point"), "301");
+            pxSetText(row, pxAccessPointRecord::Index("Strike Time"), "4");
+            return true;
+        }));
+        pxPointRecord point;
+        point.SetText("Name", "Door1");
+        point.SetText("Network", "Plant");
+        point.SetText("APM", "APM1");
+        ASSERT_TRUE(pxPoint().Modify(point, [](pxRecord &row) {
+            pxSetText(row, pxPointRecord::Index("Address"), "20");
+            pxSetText(row, pxPointRecord::Index("Type"), "Access");
+            pxSetText(row, pxPointRecord::Index("Initialized"), "Y");
+            pxSetText(row, pxPointRecord::Index("Modified"), "N");
+            return true;
+        }));
+    }
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5:4420", "--trace"});
+    const std::string line = panels.firstLine(); // "pty <device>"
+    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
+    site.writeIni("[Network]\nServerName=.\n[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Plant\n");
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
+    ASSERT_TRUE(waitFor([] { pxManager m("Commander"); return e2e::networkInUse() == "Y"; }, kNetworkUpMs))
+        << server.log();
+
+    DDEApplication dde{"StationCommandsTest"};
+    ZandrelWindow &w = startLoggedOn("OP1", "pw");
+    w.command(CmDoorId);
+    CommandAccessPointDialog *door = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<CommandAccessPointDialog *>(top); d && d->isVisible())
+            door = d;
+    ASSERT_TRUE(door);
+    door->Tree()->setCurrentItem(door->Tree()->findItems("[DOOR] Door1", Qt::MatchExactly | Qt::MatchRecursive).first());
+    const auto status = [&] { return door->control<QLabel>(PointStatusId)->text().toStdString(); };
+    ASSERT_TRUE(waitFor([&] { return status() == "Secure"; }, 5000)) << status();
+    QTest::qWait(300); // the advise link is made asynchronously
+    NoTimers noPoll;
+    door->installEventFilter(&noPoll);
+
+    QTest::mouseClick(door->control<QPushButton>(PrimaryButtonId), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return panels.log().find("O 05-1P4") != std::string::npos; }, 20000))
+        << server.log() << panels.log();
+    // The panel took the pulse; only the server's "ChangeOfState" can tell the dialog so.
+    EXPECT_TRUE(waitFor([&] { return status() == "Access"; }, 20000)) << status();
+    door->removeEventFilter(&noPoll);
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 

@@ -17,7 +17,9 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
     RespondToSetupCommands(w);
     ui::BoxRecorder boxes;
     const std::set<int> built{shell::CmApms, shell::CmNetworks, shell::CmDoors, shell::CmGraphics, shell::CmInstructions,
-                              shell::CmEventControlLanguage, shell::CmResponses, shell::CmTestResponse};
+                              shell::CmEventControlLanguage, shell::CmResponses, shell::CmInputPoints,
+                              shell::CmDoorGroups, shell::CmInputPointGroups, shell::CmOutputPointGroups,
+                              shell::CmFloorGroup, shell::CmTestResponse};
     for (int id : shell::ConfigurationCommands()) {
         const bool handled = id < 137 || id > 139; // 137-139 and 150 have enablers only
         ::testing::internal::CaptureStderr();

@@ -11,8 +11,8 @@ namespace events = panelsim::events;
 
 // A point that notes the results of its state queries.
 struct QueriedPoint : IOPoint {
-    QueriedPoint(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setReady(true); }
-    void QueryResult(bool on) override { results.push_back(on); }
+    QueriedPoint(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setLoaded(true); }
+    void SetMode(bool on) override { results.push_back(on); }
     std::vector<bool> results;
 };
 

@@ -210,7 +210,7 @@ TEST_P(Apm4420eSchedules, ChangedZonesAreSentOnceAndTheWholeTableOnAReload) {
     ASSERT_EQ(rig.panel().zones().size(), 1u);
     EXPECT_EQ(rig.panel().zones().at('A').h1, "09:00-12:00");
 
-    const auto *door = dynamic_cast<IOAccessPoint *>(rig.apm().PointAt(20));
+    const auto *door = dynamic_cast<StandInDoor *>(rig.apm().PointAt(20));
     ASSERT_NE(door, nullptr);
     const std::vector<std::string> every{"Z 07-A;08:00-17:00,1,2,3,4,5", "Z 07-A;09:00-12:00,H1",
                                          "Z 07-A;00:00-00:00,H2",        "Z 07-B;08:00-17:00,1,2,3,4,5",
@@ -221,7 +221,7 @@ TEST_P(Apm4420eSchedules, ChangedZonesAreSentOnceAndTheWholeTableOnAReload) {
     ASSERT_GE(reload.size(), every.size());
     EXPECT_EQ(std::vector<std::string>(reload.begin(), reload.begin() + 9), every);
     EXPECT_TRUE(reload[9].starts_with("Q 07-")) << "then the point schedules: " << joined(reload);
-    EXPECT_EQ(door->accessIntervalDownloads(), 1) << "and the door's own intervals";
+    EXPECT_EQ(door->intervalLoads, 1) << "and the door's own intervals";
     EXPECT_EQ(rig.zoneModified("1", "B"), "N");
 }
 

@@ -78,7 +78,7 @@ TEST_P(Apm4420eSequences, APointRowAskingForItsDownloadsBringsThePointSchedules)
     rig.addScheduledPoint("Input 1", "101", "Input", "Office");
     // Points that leave their flags as they are, so the rows keep asking.
     struct KeptFlags : IOPoint {
-        KeptFlags(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setReady(true); }
+        KeptFlags(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setLoaded(true); }
         void Reload() override {}
     };
     SetIOPointMaker([](PointType, IOApm &apm, const std::string &name, int address, bool) {
@@ -183,7 +183,7 @@ TEST_P(Apm4420eSequences, ReloadAllRunsHolidaysTimeSchedulesAndCardsInThisOrder)
     EXPECT_EQ(countStarting(std::vector<std::string>(lines.begin(), lines.begin() + 20), "H 07-"), 20);
     EXPECT_EQ(lines[20], "Z 07-A;08:00-17:00,1,2,3,4,5");
     EXPECT_EQ(countStarting(std::vector<std::string>(lines.begin() + 23, lines.end()), "Q 07-"), 14);
-    EXPECT_EQ(dynamic_cast<IOAccessPoint &>(*rig.apm().PointAt(21)).accessIntervalDownloads(), 1);
+    EXPECT_EQ(dynamic_cast<StandInDoor &>(*rig.apm().PointAt(21)).intervalLoads, 1);
     EXPECT_EQ(CardDoors::rows(13), (std::vector<std::string>{"F 700", "F 800"}));
 }
 

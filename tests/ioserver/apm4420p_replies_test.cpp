@@ -11,8 +11,8 @@ namespace events = panelsim::events;
 
 // A point that notes its query results and failure reports.
 struct WatchedPoint : IOPoint {
-    WatchedPoint(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setReady(true); }
-    void QueryResult(bool on) override { results.push_back(on); }
+    WatchedPoint(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setLoaded(true); }
+    void SetMode(bool on) override { results.push_back(on); }
     void ReportFailure() override {
         ++failures;
         IOPoint::ReportFailure();

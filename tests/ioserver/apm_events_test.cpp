@@ -139,16 +139,16 @@ TEST_P(ApmEvents, EachLineBecomesItsStateCardEventOrException) {
             EXPECT_EQ(rig.publisher.changesOf("North@Lobby@" + o.point), 1) << c.name;
         }
 
-        const auto *door = dynamic_cast<IOAccessPoint *>(rig.apm().PointAt(20));
+        const auto *door = dynamic_cast<StandInDoor *>(rig.apm().PointAt(20));
         ASSERT_NE(door, nullptr);
         if (o.cardCode < 0) {
-            EXPECT_TRUE(door->cardReads().empty()) << c.name;
+            EXPECT_TRUE(door->cardReads.empty()) << c.name;
             continue;
         }
-        ASSERT_EQ(door->cardReads().size(), 1u) << c.name;
-        EXPECT_EQ(door->cardReads()[0].code, o.cardCode) << c.name;
-        EXPECT_EQ(door->cardReads()[0].card, o.card) << c.name;
-        EXPECT_EQ(door->cardReads()[0].text, o.cardText) << c.name;
+        ASSERT_EQ(door->cardReads.size(), 1u) << c.name;
+        EXPECT_EQ(door->cardReads[0].code, o.cardCode) << c.name;
+        EXPECT_EQ(door->cardReads[0].card, o.card) << c.name;
+        EXPECT_EQ(door->cardReads[0].text, o.cardText) << c.name;
     }
 }
 
@@ -190,11 +190,11 @@ TEST(ApmEventText, A4420TextHoldingBothAngleBracketsIsLeftOut) {
     rig.start();
     rig.apm().ProcessEvent(5, " 11 12345 OK <ab>", 0);
     rig.apm().ProcessEvent(5, " 11 12345 OK <ab", 0);
-    const auto *door = dynamic_cast<IOAccessPoint *>(rig.apm().PointAt(20));
+    const auto *door = dynamic_cast<StandInDoor *>(rig.apm().PointAt(20));
     ASSERT_NE(door, nullptr);
-    ASSERT_EQ(door->cardReads().size(), 2u);
-    EXPECT_EQ(door->cardReads()[0].text, "");
-    EXPECT_EQ(door->cardReads()[1].text, "<ab");
+    ASSERT_EQ(door->cardReads.size(), 2u);
+    EXPECT_EQ(door->cardReads[0].text, "");
+    EXPECT_EQ(door->cardReads[1].text, "<ab");
 }
 
 TEST_P(ApmEvents, APanelEventCarriesThePanelsTimeStamp) {

@@ -31,6 +31,7 @@ struct ApmSetUp {
     std::string moreIni{};   // further sections
     std::string password{};  // the network's
     std::string protocol = "4420";
+    bool realPoints = false; // the server's own points, not the stand-ins
 };
 
 struct ModelRowValues {
@@ -66,7 +67,8 @@ public:
         : NetworkRig({.link = setUp.link,
                       .ini = std::string(kQuietApm) + setUp.ini,
                       .moreIni = setUp.moreIni,
-                      .commander = setUp.commander}),
+                      .commander = setUp.commander,
+                      .realPoints = setUp.realPoints}),
           setUp_(setUp) {
         addNetwork({.protocol = setUp.protocol, .password = setUp.password, .siteCode = setUp.siteCode});
         addApm({.name = kApm,

@@ -78,7 +78,7 @@ TEST_P(ApmReplies, AnInitializeOnAPendingRowSendsNothingAndModifiedPassesTheFlag
     rig.addApmPoint("Door", "20", "Access");
     // Points that leave their flags as they are, so what the APM did to them shows.
     struct KeptFlags : IOPoint {
-        KeptFlags(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setReady(true); }
+        KeptFlags(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setLoaded(true); }
         void Reload() override {}
     };
     SetIOPointMaker([](PointType, IOApm &apm, const std::string &name, int address, bool) {

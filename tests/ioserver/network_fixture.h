@@ -11,6 +11,7 @@
 #include "ioserver/panel_rows.h"
 #include "platform/ui/test_hooks.h"
 #include "port_fixture.h"
+#include "stand_in_points.h"
 #include "tools/panelsim/sim/hayes_modem.h"
 #include "tools/panelsim/sim/network_panels.h"
 #include "tools/panelsim/sim/pty_far_end.h"
@@ -37,13 +38,15 @@ public:
         long number;
         timedate::Seconds time;
         std::string path;
+        std::string secondText{};
     };
     NetworkPublisher() { SetIOPublisher(this); }
     ~NetworkPublisher() override { SetIOPublisher(nullptr); }
     void publishException(const std::string &response, const NMessage &message, const std::string &network,
                           const std::string &apm, const std::string &point) override {
         exceptions.push_back(
-            {response, message.code, message.text, message.number, message.time, ObjectPath(network, apm, point)});
+            {response, message.code, message.text, message.number, message.time, ObjectPath(network, apm, point),
+             message.secondText});
     }
     void publishStateChange(const std::string &network, const std::string &apm, const std::string &point) override {
         stateChanges.push_back(ObjectPath(network, apm, point));
@@ -95,6 +98,8 @@ struct RigOptions {
     std::string ini{}; // more of [IOServer]
     std::string moreIni{}; // further sections
     std::string commander{}; // more of [Commander]
+    // The server's own points instead of the stand-ins that send nothing of their own.
+    bool realPoints = false;
 };
 
 class NetworkRig {
@@ -133,6 +138,9 @@ public:
         createTables();
         SetIOServerServices(&services);
         SeedPollJitter(5);
+        SeedScheduleRecheck(5);
+        if (!options_.realPoints)
+            SetIOPointMaker(makeStandInPoint);
     }
     ~NetworkRig() {
         if (::testing::Test::HasFailure()) {
@@ -344,7 +352,8 @@ public:
         if (latest == this)
             latest = nullptr;
     }
-    void release() { setReady(true); }
+    void Reload() override {}
+    void release() { setLoaded(true); }
     static inline HeldDoor *latest = nullptr;
 };
 
@@ -354,10 +363,7 @@ inline void holdDoors() {
                        bool flag) -> std::unique_ptr<IOPoint> {
         if (type == PointType::Access)
             return std::make_unique<HeldDoor>(apm, name, address);
-        SetIOPointMaker(nullptr);
-        auto point = MakeIOPoint(type, apm, name, address, flag);
-        holdDoors();
-        return point;
+        return makeStandInPoint(type, apm, name, address, flag);
     });
 }
 

@@ -24,6 +24,7 @@
 #include "platform/ui/message_box.h"
 #include "programs/oskeln/resources/oskeln_resources.h"
 #include "tools/client-screenshots/group_shots.h"
+#include "tools/client-screenshots/module_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QAbstractButton>
@@ -302,6 +303,7 @@ int main(int argc, char **argv) {
         ok = loggedOn && commandShots(*frame->Client(), dir) && ok;
         ok = loggedOn && groupShots(*frame->Client(), dir) && ok;
         ok = loggedOn && eventShots(*frame->Client(), dir) && ok;
+        ok = loggedOn && moduleShots(*frame->Client(), dir) && ok;
     }
     SetProgramOptions(nullptr);
     return ok ? 0 : 1;

@@ -8,6 +8,7 @@
 #include "tools/panelsim/sim/hayes_modem.h"
 #include "tools/panelsim/sim/packet_panel.h"
 #include "tools/panelsim/sim/pty_far_end.h"
+#include "tools/panelsim/sim/report_requests.h"
 #include "tools/panelsim/sim/simulator.h"
 #include "tools/panelsim/sim/tcp_far_end.h"
 
@@ -16,11 +17,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +103,8 @@ int main(int argc, char **argv) {
         {"dial-result", "With --modem: the result code a number's dial ends in (number=code).", "number=code"},
         {"guard", "With --modem: the escape guard time.", "ms", "1000"},
         {"trace", "Write the traffic to stderr as it passes."},
+        {"control", "With --network: take report requests on standard input, a line each (\"door 7 open\", "
+                    "\"input 7 5 alarm\", \"output 7 3 on\", \"card 7 000123 OK\"; see sim/report_requests.h)."},
     });
     addNetworkOptions(args);
     addDialInOptions(args);
@@ -181,6 +186,30 @@ int main(int argc, char **argv) {
             sim.clearRecords();
         });
         traceTimer.start(100);
+    }
+
+    // Requests from standard input: each line read is one report a panel sends.
+    std::unique_ptr<QSocketNotifier> control;
+    std::string pending;
+    auto *network = dynamic_cast<panelsim::NetworkPanels *>(panels);
+    if (args.isSet("control") && network) {
+        control = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(control.get(), &QSocketNotifier::activated, [&] {
+            char buffer[512];
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got <= 0) {
+                control->setEnabled(false); // the requests ended; the panels go on
+                return;
+            }
+            pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                std::string error;
+                if (!line.empty() && !panelsim::TakeReportRequest(*network, line, error))
+                    std::fprintf(stderr, "panelsim: %s\n", error.c_str());
+            }
+        });
     }
 
     std::signal(SIGTERM, quitOnSignal);

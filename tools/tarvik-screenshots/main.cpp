@@ -18,7 +18,9 @@
 #include "tools/tarvik-screenshots/catalog_shots.h"
 #include "tools/tarvik-screenshots/dialog_shots.h"
 #include "tools/tarvik-screenshots/door_shots.h"
+#include "tools/tarvik-screenshots/input_shots.h"
 #include "tools/tarvik-screenshots/network_shots.h"
+#include "tools/tarvik-screenshots/point_group_shots.h"
 #include "tools/tarvik-screenshots/response_shots.h"
 #include "tools/tarvik-screenshots/test_event_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
@@ -79,6 +81,8 @@ int main(int argc, char **argv) {
         ok = SaveDialogShots(*frame->Client(), dir) && ok;
         ok = SaveNetworkShots(*frame->Client(), dir) && ok;
         ok = SaveDoorShots(*frame->Client(), dir) && ok;
+        ok = SaveInputShots(*frame->Client(), dir) && ok;
+        ok = SavePointGroupShots(*frame->Client(), dir) && ok;
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
         ok = SaveApmShots(*frame->Client(), dir) && ok;
         ok = SaveResponseShots(*frame->Client(), dir) && ok;

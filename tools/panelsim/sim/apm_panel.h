@@ -69,6 +69,11 @@ public:
     std::string answer(const std::string &line);
     // An input the state queries find in alarm (or no longer).
     void setInputAlarm(int input, bool alarm);
+    // An output the panel reports switched on or off (its state queries then answer so).
+    void setOutputOn(int output, bool on) { outputs_[output] = on ? "on" : "off"; }
+    // The contact of a door (0 the first, 1 the second): "open", "closed" or "ajar".
+    void setDoorContact(int door, const std::string &state) { doorContacts_[door] = state; }
+    const std::map<int, std::string> &doorContacts() const { return doorContacts_; }
     // 4420p: a point ('I' input, 'O' output) whose state queries are answered " ~".
     void setPointFailed(char kind, int number, bool failed);
 
@@ -195,6 +200,7 @@ private:
     std::string siteCodes_;
     std::optional<bool> readerLocked_;
     std::map<int, bool> inputAlarms_;
+    std::map<int, std::string> doorContacts_;
     int queriesAnswered_ = 0;
     std::set<std::pair<char, int>> failedPoints_;
     std::map<std::pair<char, int>, std::string> pointSchedules_;

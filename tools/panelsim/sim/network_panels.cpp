@@ -53,6 +53,11 @@ NetworkPanels::Panel *NetworkPanels::panelAt(int address) {
     return found == panels_.end() ? nullptr : &found->second;
 }
 
+ApmPanel *NetworkPanels::panelModel(int address) {
+    Panel *panel = panelAt(address);
+    return panel ? &panel->apm : nullptr;
+}
+
 void NetworkPanels::setInputAlarm(int address, int input, bool alarm) {
     if (Panel *panel = panelAt(address))
         panel->apm.setInputAlarm(input, alarm);

@@ -35,6 +35,8 @@ public:
     void setNextAnswer(int address, const std::string &marker);
     // An input of the panel at the address that its state queries find in alarm (or not).
     void setInputAlarm(int address, int input, bool alarm);
+    // What the panel at the address (or its second door's) keeps of its own points.
+    ApmPanel *panelModel(int address);
     // The markers the panel's next polls are answered with, in turn; the last one stays ("" is
     // no answer at all).
     void setPollAnswers(int address, std::deque<std::string> markers);

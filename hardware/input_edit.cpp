@@ -1,0 +1,244 @@
+// InputPointEdit: construction, the controls, the tab pages, the lists and the form's start
+// values.
+#include "hardware/input_edit.h"
+
+#include "common/nstring.h"
+#include "common/strlist.h"
+#include "custlib/filtered_edits.h"
+#include "custlib/tab_sheet.h"
+#include "dbshell/dialog_help.h"
+#include "dbshell/error_dialog.h"
+#include "dbshell/related_tables.h"
+#include "hardware/door_points.h"
+#include "hardware/editor_controls.h"
+#include "hardware/input_numbers.h"
+#include "hardware/input_resources.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/list_controls.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvessa {
+
+namespace {
+
+constexpr const char *Never = "<Never>";
+constexpr const char *NoScript = "<none>";
+constexpr const char *DefaultsSection = "Input Point";
+constexpr std::size_t ValueSize = 30;
+
+const std::vector<int> &pageControls(int page) {
+    static const std::vector<int> input = {102, 103, 104, 114, 115, 116, 117};
+    static const std::vector<int> responses = [] {
+        std::vector<int> ids;
+        for (int id = 118; id <= 135; ++id)
+            ids.push_back(id);
+        return ids;
+    }();
+    return page == 0 ? input : responses;
+}
+
+void fillNames(ui::ComboBox &list, pxClass &table) {
+    StringList names;
+    table.GetFieldValues(names, 0);
+    for (const nstring &name : names)
+        list.AddString(QString::fromUtf8(name.Text()));
+}
+
+void selectOrFirst(ui::ComboBox &list, const std::string &text) {
+    if (!SelectStoredText(list, text))
+        list.SetSelIndex(0);
+}
+
+std::string iniValue(const char *key, const char *fallback) {
+    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
+}
+
+bool firstIs(const std::string &text, char letter) {
+    return !text.empty() && (text[0] == letter || text[0] == letter + ('a' - 'A'));
+}
+
+} // namespace
+
+InputPointEdit::InputPointEdit(QWidget *parent, int mode, InputTransfer &transfer, const pxPointRecord &point,
+                               const pxInputPointRecord &input)
+    : PointEdit(parent, (RegisterInputResources(), kInputEditDialog), mode, point, InputInterlocks),
+      transfer_(transfer), referenceInput_(input), graphics_(std::make_unique<pxGraphic>()),
+      responses_(std::make_unique<pxException>()), scripts_(std::make_unique<pxScript>()) {
+    char title[CaptionSize];
+    ProgramMessages().GetTitleResString(title, sizeof title, TitleId);
+    SetCaptionTitle(title);
+    transferBuffer().bind(NameId, transfer_.name);
+    transferBuffer().bind(ApmId, transfer_.apm);
+    transferBuffer().bind(NetworkId, transfer_.network);
+    transferBuffer().bind(OpenMessageId, transfer_.openMessage);
+    transferBuffer().bind(ClosedMessageId, transfer_.closedMessage);
+    transferBuffer().bind(ShuntedId, transfer_.shunted);
+    transferBuffer().bind(DisabledId, transfer_.disabled);
+    transferBuffer().bind(DipSwitchId, transfer_.dipInterlocked);
+    respond(NumberId, ui::Notify::SelectionChanged, [this] { ApplyDipSwitchRule(); });
+}
+
+InputPointEdit::~InputPointEdit() { SetHelpContext(this, 0); }
+
+int InputPointEdit::CreateControls() {
+    nameEdit_ = new TNameEdit(this, NameId, 31);
+    new TNameEdit(this, OpenMessageId, 31);
+    new TNameEdit(this, ClosedMessageId, 31);
+    for (int id : {NumberId, ScheduleId, OpenGraphicId, OpenResponseId, OpenScriptId, ClosedGraphicId,
+                   ClosedResponseId, ClosedScriptId})
+        new ui::ComboBox(this, id);
+    tabs_ = new TTabSheet(this, TabsId);
+    connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowPage(); });
+    return 0;
+}
+
+void InputPointEdit::SetupWindow() {
+    EditDialog::SetupWindow();
+    BuildTabs();
+    SetHelpContext(this, HelpContext);
+}
+
+void InputPointEdit::BuildTabs() {
+    tabs_->SetManageEnabling(false);
+    const char *titles[] = {"Input", "Responses"};
+    for (int page = 0; page < 2; ++page) {
+        tabs_->AddPage(titles[page], page, true);
+        for (int id : pageControls(page))
+            tabs_->AddControl(page, id, true, true);
+    }
+}
+
+void InputPointEdit::ShowPage() { tabs_->ShowPage(tabs_->currentIndex()); }
+
+std::string InputPointEdit::Text(int id) const { return ControlText(*this, id); }
+
+ui::ComboBox *InputPointEdit::List(int id) const { return control<ui::ComboBox>(id); }
+
+bool InputPointEdit::IsTamperEdit() const {
+    return mode_ != ModeNew && std::strcmp(reference_.Text("Address"), TamperAddress) == 0;
+}
+
+// ---- the lists ----
+
+std::vector<int> InputPointEdit::OfferedNumbers() const {
+    const std::string network = reference_.Text("Network"), apm = reference_.Text("APM");
+    std::vector<int> numbers;
+    if (mode_ != ModeNew)
+        numbers.push_back(std::atoi(reference_.Text("Address")) - kInputBase);
+    const std::vector<int> free = FreeInputNumbers(ReadApmInputFacts(network, apm), ReadApmPoints(network, apm));
+    numbers.insert(numbers.end(), free.begin(), free.end());
+    return numbers;
+}
+
+void InputPointEdit::FillNumbers() {
+    ui::ComboBox *list = List(NumberId);
+    if (IsTamperEdit()) {
+        list->AddString(QStringLiteral("T"));
+    } else {
+        for (int n : OfferedNumbers())
+            list->AddString(QString::number(n));
+    }
+    list->SetSelIndex(0);
+}
+
+void InputPointEdit::FillLists() {
+    FillNumbers();
+    ui::ComboBox *schedules = List(ScheduleId);
+    pxTimeSchedule timesch;
+    for (const char *number : {"0", "1", "2", "3", "4"}) {
+        StringList names;
+        timesch.GetFieldValuesWhere(names, 0, {{pxTimeScheduleRecord::Index("Number"), number}});
+        for (const nstring &name : names)
+            schedules->AddString(QString::fromUtf8(name.Text()));
+    }
+    selectOrFirst(*schedules, reference_.Text("Time Schedule"));
+    using R = pxInputPointRecord;
+    const struct {
+        int id;
+        pxClass *table;
+        int field;
+    } lists[] = {{OpenResponseId, responses_.get(), R::Index("Open Exception")},
+                 {ClosedResponseId, responses_.get(), R::Index("Closed Exception")},
+                 {OpenGraphicId, graphics_.get(), R::Index("Open Graphic")},
+                 {ClosedGraphicId, graphics_.get(), R::Index("Closed Graphic")}};
+    for (const auto &l : lists) {
+        fillNames(*List(l.id), *l.table);
+        selectOrFirst(*List(l.id), pxText(referenceInput_, l.field));
+    }
+    for (const auto &[id, field] :
+         {std::pair{OpenScriptId, R::Index("Open String")}, std::pair{ClosedScriptId, R::Index("Closed String")}}) {
+        fillNames(*List(id), *scripts_);
+        List(id)->AddString(NoScript);
+        if (!SelectStoredText(*List(id), pxText(referenceInput_, field)))
+            SelectStoredText(*List(id), NoScript);
+    }
+}
+
+// ---- modes ----
+
+int InputPointEdit::ApplyViewMode() {
+    EditDialog::ApplyViewMode();
+    if (mode_ == ModeEdit && RelatedTables().IsNetworkInUse(reference_.Text("Network"), kNetworkKind)) {
+        nameEdit_->setEnabled(false);
+        control(NumberId)->setEnabled(false);
+    }
+    EnableInterlockButton();
+    if (IsTamperEdit() && mode_ == ModeEdit) {
+        nameEdit_->setEnabled(false);
+        control(NumberId)->setEnabled(false);
+        control(InterlockButtonId)->setEnabled(false);
+        if (!SelectStoredText(*List(ScheduleId), Never)) {
+            List(ScheduleId)->AddString(Never);
+            SelectStoredText(*List(ScheduleId), Never);
+        }
+        control(ScheduleId)->setEnabled(false);
+    }
+    const bool alarmLabels = ini::profileInt("Database Prefs", "Input State Labels", 0) == 1;
+    control<QGroupBox>(OpenBoxId)->setTitle(alarmLabels ? "Alarm" : "Open");
+    control<QGroupBox>(ClosedBoxId)->setTitle(alarmLabels ? "Normal" : "Closed");
+    ApplyDipSwitchRule();
+    tabs_->RefreshPages();
+    tabs_->setCurrentIndex(0);
+    tabs_->ShowPage(0);
+    return 0;
+}
+
+void InputPointEdit::ApplyDipSwitchRule() {
+    const std::string number = Text(NumberId);
+    const bool allowed = !IsTamperEdit() && !number.empty() && std::atoi(number.c_str()) < 9 &&
+                         number[0] >= '0' && number[0] <= '9';
+    QWidget *box = control(DipSwitchId);
+    box->setEnabled(allowed && mode_ != ModeView);
+    if (!allowed)
+        CheckControl(*this, DipSwitchId, false);
+}
+
+void InputPointEdit::LoadDefaults() {
+    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
+    SelectStoredText(*List(NumberId), iniValue("Address", "1"));
+    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(iniValue("Open Name", "Open Name")));
+    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(iniValue("Closed Name", "Closed Name")));
+    SelectStoredText(*List(ScheduleId), iniValue("Time Schedule", Never));
+    for (const auto &[id, key] : {std::pair{OpenResponseId, "Open Exception"}, std::pair{ClosedResponseId, "Closed Exception"},
+                                  std::pair{OpenGraphicId, "Open Graphic"}, std::pair{ClosedGraphicId, "Closed Graphic"}})
+        SelectStoredText(*List(id), iniValue(key, key));
+    for (const auto &[id, key] : {std::pair{ClosedScriptId, "Closed String"}, std::pair{OpenScriptId, "Open String"}})
+        if (!SelectStoredText(*List(id), iniValue(key, key)))
+            SelectStoredText(*List(id), NoScript);
+    if (firstIs(iniValue("Shunted", "N"), 'Y'))
+        CheckControl(*this, ShuntedId, true);
+    if (firstIs(iniValue("Interlock Point", "N"), 'Y'))
+        CheckControl(*this, DipSwitchId, true);
+    if (firstIs(iniValue("Enabled", "N"), 'N'))
+        CheckControl(*this, DisabledId, true);
+    nameEdit_->selectAll();
+    ApplyDipSwitchRule();
+}
+
+void InputPointEdit::ShowSavedName() { nameEdit_->setText(QString::fromUtf8(reference_.Text("Name"))); }
+
+} // namespace orvessa

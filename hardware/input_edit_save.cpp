@@ -1,0 +1,154 @@
+// InputPointEdit: the checks before a save, the rows the form makes, their write as one unit
+// and the work after it (schedule bookkeeping, the I/O server's commands).
+#include "hardware/input_edit.h"
+
+#include "custlib/filtered_edits.h"
+#include "dbshell/error_dialog.h"
+#include "dbshell/related_update.h"
+#include "hardware/door_points.h"
+#include "hardware/editor_controls.h"
+#include "hardware/input_numbers.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/message_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvessa {
+
+namespace {
+
+constexpr int MessageNoName = 621, MessageNameTaken = 622, MessageNumberTaken = 623, MessageDoorUsesInput = 630,
+              MessageBadNumber = 638;
+constexpr int MessageRename = 416;
+constexpr std::size_t NameLength = 30, NumberLength = 3;
+constexpr const char *Never = "<Never>";
+constexpr const char *NoScript = "<none>";
+
+bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
+    return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
+}
+
+} // namespace
+
+bool InputPointEdit::Refuse(int message) {
+    ProgramMessages().MessageBoxFromResource(this, message, ui::BoxOk, ErrorDialog::kObjectGroup);
+    return false;
+}
+
+bool InputPointEdit::PointAt(int address, const char *type) const {
+    using P = pxPointRecord;
+    pxConditions where{{P::Index("Network"), reference_.Text("Network")},
+                       {P::Index("APM"), reference_.Text("APM")},
+                       {P::Index("Address"), std::to_string(address)}};
+    if (type)
+        where.push_back({P::Index("Type"), type});
+    P row;
+    return pxPoint().FindWhere(row, where);
+}
+
+bool InputPointEdit::Validate() {
+    const std::string name = Text(NameId).substr(0, NameLength);
+    if (name.empty())
+        return Refuse(MessageNoName);
+    if (mode_ == ModeNew || name != reference_.Text("Name")) {
+        if (name == TamperName) {
+            ui::messageBox(this, "The name : " + name + " is reserved and cannot be used.", "Reserved Name", ui::BoxOk);
+            return false;
+        }
+        pxPointRecord row;
+        row.SetText("Name", name);
+        row.SetText("Network", reference_.Text("Network"));
+        row.SetText("APM", reference_.Text("APM"));
+        if (pxPoint().Find(row))
+            return Refuse(MessageNameTaken);
+        if (mode_ == ModeEdit &&
+            ProgramMessages().MessageBoxFromResource(this, MessageRename, ui::BoxYesNo | ui::BoxDefaultButton2,
+                                                     ErrorDialog::kQuestionGroup) != ui::AnswerYes) {
+            ShowSavedName();
+            return false;
+        }
+    }
+    if (IsTamperEdit())
+        return true;
+    const std::string number = Text(NumberId).substr(0, NumberLength);
+    const int n = std::atoi(number.c_str());
+    if (number.empty() || number[0] < '0' || number[0] > '9' || n < kLowestInputNumber || n > kHighestInputNumber)
+        return Refuse(MessageBadNumber);
+    const ApmInputFacts apm = ReadApmInputFacts(reference_.Text("Network"), reference_.Text("APM"));
+    if (n == 1 || n == 2) {
+        if (PointAt(n + kFirstReaderAddress - 1, "Access"))
+            return Refuse(MessageDoorUsesInput);
+        if (mode_ == ModeNew && (n == 1 || apm.dualDoor)) {
+            const std::string question = "This point is usually used as a door contact.\n"
+                                         "If defined, you will not be able to create door " +
+                                         std::to_string(n) + ".\nContinue?";
+            if (ui::messageBox(this, question, "Door Conflict", ui::BoxYesNo) != ui::AnswerYes)
+                return false;
+        }
+    }
+    if ((n == 7 || n == 8) && apm.egress && PointAt(28 - n, "Access"))
+        return Refuse(MessageDoorUsesInput);
+    if (std::to_string(n + kInputBase) != reference_.Text("Address") && PointAt(n + kInputBase))
+        return Refuse(MessageNumberTaken);
+    return true;
+}
+
+void InputPointEdit::ControlsToRows(InputPointRows &rows) {
+    const std::string name = Text(NameId).substr(0, NameLength);
+    pxPointRecord &point = rows.point;
+    point.SetText("Name", name);
+    point.SetText("Address",
+                  IsTamperEdit() ? std::string(TamperAddress) : std::to_string(std::atoi(Text(NumberId).c_str()) + kInputBase));
+    point.SetText("Time Schedule", IsTamperEdit() ? std::string(Never) : Text(ScheduleId));
+    point.SetText("Interlock Point", ControlChecked(*this, DipSwitchId) ? "Y" : "N");
+    point.SetText("Shunted", ControlChecked(*this, ShuntedId) ? "Y" : "N");
+    point.SetText("Enabled", ControlChecked(*this, DisabledId) ? "N" : "Y");
+    pxInputPointRecord &input = rows.detail;
+    const auto script = [this](int id) {
+        const std::string text = Text(id);
+        return text == NoScript ? std::string() : text;
+    };
+    input.SetText("Name", name);
+    input.SetText("Open Name", Text(OpenMessageId).substr(0, NameLength));
+    input.SetText("Open Exception", Text(OpenResponseId));
+    input.SetText("Open Graphic", Text(OpenGraphicId));
+    input.SetText("Open String", script(OpenScriptId));
+    input.SetText("Closed Name", Text(ClosedMessageId).substr(0, NameLength));
+    input.SetText("Closed Exception", Text(ClosedResponseId));
+    input.SetText("Closed Graphic", Text(ClosedGraphicId));
+    input.SetText("Closed String", script(ClosedScriptId));
+    PointChangeKind(point);
+}
+
+int InputPointEdit::WriteRecord(int mode) {
+    const InputPointRows old{reference_, referenceInput_};
+    InputPointRows now = old;
+    ControlsToRows(now);
+    std::string failed;
+    if (!SavePointRows(mode, old, now, failed)) {
+        std::fprintf(stderr, "orvessa: the input point \"%s\" was not saved: table \"%s\" refused; nothing was written\n",
+                     now.point.Text("Name"), failed.c_str());
+        return 0;
+    }
+    AfterWrite(old, now);
+    written_ = now;
+    if (!SavingNow())
+        QueueCommands(now.point);
+    return 1;
+}
+
+void InputPointEdit::AfterWrite(const InputPointRows &old, const InputPointRows &now) {
+    RelatedUpdate related(now.point.Text("Network"), now.point.Text("APM"));
+    const auto address = [](const pxPointRecord &point) { return std::atoi(point.Text("Address")); };
+    if (mode_ == ModeNew) {
+        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
+    } else if (!sameField(old.point, now.point, pxPointRecord::Index("Address")) ||
+               !sameField(old.point, now.point, pxPointRecord::Index("Time Schedule"))) {
+        related.Apply(old.point.Text("Time Schedule"), address(old.point), false);
+        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
+    }
+}
+
+} // namespace orvessa

@@ -1,0 +1,302 @@
+#include "hardware/member_lists.h"
+
+#include "custlib/drawable_button.h"
+#include "platform/ui/bitmaps.h"
+#include "platform/ui/dialog.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <mutex>
+
+namespace orvessa {
+
+namespace {
+
+constexpr int ListWidth = 330, ListHeight = 220, ArrowWidth = 34, ArrowHeight = 28;
+
+// An arrow button: the second click of a double click is a double-click notification (code
+// 5), not a second click, as an owner-drawn push button reports it.
+class ArrowButton : public TDrawableButton {
+public:
+    ArrowButton(ui::Dialog &dialog, int id) : TDrawableButton(&dialog, id), dialog_(dialog), id_(id) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override {
+        event->accept();
+        if (isEnabled())
+            dialog_.notify(id_, ui::Notify::DoubleClicked);
+    }
+
+private:
+    ui::Dialog &dialog_;
+    int id_;
+};
+
+// An arrow pointing left (into the group) or right (out of it).
+QPixmap arrowFace(bool left, bool pressed) {
+    QPixmap px(ArrowWidth - 6, ArrowHeight - 6);
+    px.fill(QColor(0xD4, 0xD0, 0xC8));
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal shift = pressed ? 1 : 0, mid = px.height() / 2.0 + shift;
+    const qreal tip = left ? 5 + shift : px.width() - 5 + shift, back = left ? px.width() - 6 + shift : 6 + shift;
+    const qreal neck = left ? tip + 8 : tip - 8;
+    QPainterPath arrow;
+    arrow.moveTo(tip, mid);
+    arrow.lineTo(neck, mid - 7);
+    arrow.lineTo(neck, mid - 3);
+    arrow.lineTo(back, mid - 3);
+    arrow.lineTo(back, mid + 3);
+    arrow.lineTo(neck, mid + 3);
+    arrow.lineTo(neck, mid + 7);
+    arrow.closeSubpath();
+    p.setPen(QPen(QColor(0x1F, 0x2A, 0x44), 1.2));
+    p.setBrush(QColor(0x2E, 0x7D, 0x32));
+    p.drawPath(arrow);
+    return px;
+}
+
+} // namespace
+
+void RegisterMemberListArtwork() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int id : {int(PointMemberLists::AddButtonId), int(PointMemberLists::RemoveButtonId)}) {
+            const bool left = id == PointMemberLists::AddButtonId;
+            ui::registerBitmap(id + 1000, [left] { return arrowFace(left, false); });
+            ui::registerBitmap(id + 3000, [left] { return arrowFace(left, true); });
+        }
+    });
+}
+
+// ---- StringTrio ----
+
+StringTrio::StringTrio(const std::string &network, const std::string &apm, const std::string &point)
+    : nstring((network + Separator + apm + Separator + point).c_str()), network_(network), apm_(apm),
+      point_(point) {}
+
+StringTrio::StringTrio(const std::string &text) : nstring(text.c_str()) {
+    const std::size_t first = text.find(Separator);
+    if (first == std::string::npos) {
+        network_ = text;
+        return;
+    }
+    network_ = text.substr(0, first);
+    const std::size_t from = first + 3, second = text.find(Separator, from);
+    if (second == std::string::npos) {
+        apm_ = text.substr(from);
+        return;
+    }
+    apm_ = text.substr(from, second - from);
+    point_ = text.substr(second + 3);
+}
+
+void StringTrio::GetParts(std::string &network, std::string &apm, std::string &point) const {
+    network = network_;
+    apm = apm_;
+    point = point_;
+}
+
+std::string StringTrio::Join(std::string_view network, std::string_view apm, std::string_view point) {
+    std::string text;
+    text.reserve(network.size() + apm.size() + point.size() + 6);
+    text.append(network).append(Separator).append(apm).append(Separator).append(point);
+    return text;
+}
+
+// ---- MemberSet ----
+
+void MemberSet::AddAll(std::vector<std::string> &&texts) {
+    std::sort(texts.begin(), texts.end());
+    for (std::string &text : texts)
+        texts_.emplace_hint(texts_.end(), std::move(text));
+}
+
+bool MemberSet::Remove(std::string_view text) {
+    const auto at = texts_.find(text);
+    if (at == texts_.end())
+        return false;
+    texts_.erase(at);
+    return true;
+}
+
+// ---- PointMemberLists ----
+
+PointMemberLists::PointMemberLists(pxClass *memberTable, pxClass *pointTable, const char *groupName)
+    : GroupEdit(memberTable, pointTable, 0, 0, groupName) {}
+
+PointMemberLists::~PointMemberLists() = default;
+
+std::vector<ui::ControlSpec> PointMemberLists::ResourceControls(const char *membersCaption,
+                                                                 const char *availableCaption) {
+    using ui::ControlKind;
+    // The caption over the member list is as wide as the list and the arrows, so the second
+    // caption sits over the second list.
+    constexpr int firstCaptionWidth = ListWidth + 2 * ArrowWidth + 3 * 8;
+    return {
+        {MembersCaptionId, ControlKind::Text, membersCaption, ui::StyleNone, 0, firstCaptionWidth},
+        {AvailableCaptionId, ControlKind::Text, availableCaption, ui::StyleBeside},
+        {MembersListId, ControlKind::Placeholder, "", ui::StyleNone, 0, ListWidth, ListHeight},
+        {AddButtonId, ControlKind::Placeholder, "", ui::StyleBeside, 0, ArrowWidth, ArrowHeight},
+        {RemoveButtonId, ControlKind::Placeholder, "", ui::StyleBeside, 0, ArrowWidth, ArrowHeight},
+        {AvailableListId, ControlKind::Placeholder, "", ui::StyleBeside, 0, ListWidth, ListHeight},
+    };
+}
+
+void PointMemberLists::CreateMemberControls(ui::Dialog &dialog, pxClass &pointTable, std::function<void(int)> add,
+                                            std::function<void(int)> remove) {
+    RegisterMemberListArtwork();
+    dialog_ = &dialog;
+    SetLists(new ListWindow(&dialog, AvailableListId, pointTable), new ListWindow(&dialog, MembersListId, pointTable));
+    // The captions' mnemonics lead to their lists.
+    if (auto *label = dialog.control<QLabel>(MembersCaptionId))
+        label->setBuddy(membersList_);
+    if (auto *label = dialog.control<QLabel>(AvailableCaptionId))
+        label->setBuddy(availableList_);
+    addButton_ = new ArrowButton(dialog, AddButtonId);
+    removeButton_ = new ArrowButton(dialog, RemoveButtonId);
+    addButton_->setToolTip(QStringLiteral("Add to the group"));
+    removeButton_->setToolTip(QStringLiteral("Remove from the group"));
+    dialog.respond(AddButtonId, ui::Notify::Clicked, [add] { add(Clicked); });
+    dialog.respond(AddButtonId, ui::Notify::DoubleClicked, [add] { add(DoubleClicked); });
+    dialog.respond(RemoveButtonId, ui::Notify::Clicked, [remove] { remove(Clicked); });
+    dialog.respond(RemoveButtonId, ui::Notify::DoubleClicked, [remove] { remove(DoubleClicked); });
+}
+
+void PointMemberLists::SetupPointColumns() {
+    for (ListWindow *list : {availableList_, membersList_}) {
+        list->Create();
+        list->SetSeparator(QStringLiteral("@"));
+        int column = 0;
+        for (const char *title : {"Network", "APM", "Point"})
+            list->InsertColumn(column++, QString::fromLatin1(title), ColumnWidth);
+        list->AutoSizeColumns(-1);
+    }
+}
+
+void PointMemberLists::SetCaptions(const std::string &members, const std::string &available) {
+    if (!dialog_)
+        return;
+    if (auto *label = dialog_->control<QLabel>(MembersCaptionId))
+        label->setText(QString::fromStdString(members));
+    if (auto *label = dialog_->control<QLabel>(AvailableCaptionId))
+        label->setText(QString::fromStdString(available));
+}
+
+void PointMemberLists::Clear() {
+    GroupEdit::Clear();
+    added_.Flush();
+    removedSet_.Flush();
+    loaded_.Flush();
+    available_.Flush();
+}
+
+void PointMemberLists::AddLoadedMember(const StringTrio &point) {
+    if (loaded_.Add(point.Text()))
+        membersList_->AddString(QString::fromUtf8(point.Text()));
+}
+
+void PointMemberLists::AddLoadedMembers(const std::vector<StringTrio> &points) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(points.size()));
+    for (const StringTrio &point : points)
+        if (loaded_.Add(point.Text()))
+            texts.append(QString::fromUtf8(point.Text()));
+    membersList_->AddStrings(texts);
+}
+
+void PointMemberLists::DropLoadedFromAvailable() {
+    for (const std::string &text : loaded_)
+        available_.Remove(text);
+}
+
+void PointMemberLists::ShowAvailable() {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(available_.Count()));
+    for (const std::string &text : available_)
+        texts.append(QString::fromStdString(text));
+    availableList_->AddStrings(texts);
+    availableList_->SetSelIndex(0);
+}
+
+void PointMemberLists::SelectFirstLines() {
+    for (ListWindow *list : {availableList_, membersList_}) {
+        if (list->GetCount() > 0)
+            list->SetSelIndex(0);
+        list->AutoSizeColumns(-1);
+    }
+}
+
+void PointMemberLists::EnableArrows(bool moreAllowed) {
+    if (addButton_)
+        addButton_->setEnabled(moreAllowed && availableList_->GetCount() > 0);
+    if (removeButton_)
+        removeButton_->setEnabled(membersList_->GetCount() > 0);
+}
+
+namespace {
+
+// A line that joins a list widens the columns its fields do not fit (a list that started
+// empty has its columns only as wide as their titles).
+void widenFor(TListBoxWind &list, const QString &text) {
+    constexpr int margin = 8;
+    const int blanks = list.CharWidths().Width(u"  ");
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        const int needed = list.CharWidths().Width(list.FieldOf(text, column)) + blanks + margin;
+        if (needed > list.columnWidth(column))
+            list.setColumnWidth(column, needed);
+    }
+}
+
+// After a line left the list: the line now at its place, or the last line.
+void selectAtOrLast(TListBoxWind &list, int row) {
+    const int count = list.GetCount();
+    if (count > 0)
+        list.SetSelIndex(row < count ? row : count - 1);
+}
+
+std::string lineText(const TListBoxWind &list, int row) {
+    return list.GetString(row).left(GroupEdit::RowTextLength + 1).toStdString();
+}
+
+} // namespace
+
+void PointMemberLists::AddMember() {
+    const int row = availableList_->GetSelIndex();
+    if (row < 0)
+        return;
+    const std::string text = lineText(*availableList_, row);
+    removedSet_.Remove(text);
+    added_.Add(text);
+    available_.Remove(text);
+    availableList_->DeleteString(row);
+    selectAtOrLast(*availableList_, row);
+    const QString line = QString::fromStdString(text);
+    const int at = membersList_->AddString(line);
+    widenFor(*membersList_, line);
+    if (at >= 0)
+        membersList_->SetSelIndex(at);
+}
+
+void PointMemberLists::RemoveMember() {
+    const int row = membersList_->GetSelIndex();
+    if (row < 0)
+        return;
+    const std::string text = lineText(*membersList_, row);
+    added_.Remove(text);
+    removedSet_.Add(text);
+    membersList_->DeleteString(row);
+    selectAtOrLast(*membersList_, row);
+    if (available_.Add(text)) {
+        const QString line = QString::fromStdString(text);
+        const int at = availableList_->AddString(line);
+        widenFor(*availableList_, line);
+        if (at >= 0)
+            availableList_->SetSelIndex(at);
+    }
+}
+
+} // namespace orvessa

@@ -1,0 +1,125 @@
+#include "hardware/point_edit.h"
+
+#include "dbshell/dispatch_queue.h"
+#include "hardware/interlock_edit.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvessa {
+
+namespace {
+
+constexpr int CreatePointCode = 69;
+
+bool same(const pxPointRecord &a, const pxPointRecord &b, int field) {
+    return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
+}
+
+} // namespace
+
+PointEdit::PointEdit(QWidget *parent, int resourceId, int mode, const pxPointRecord &point, InterlockKind kind)
+    : EditDialog(parent, resourceId, mode, nullptr, nullptr), reference_(point), kind_(kind) {
+    respond(InterlockButtonId, ui::Notify::Clicked, [this] { CmInterlock(); });
+}
+
+PointEdit::~PointEdit() = default;
+
+std::string PointEdit::PointPath(const pxPointRecord &point) const {
+    return std::string(point.Text("Network")) + "@" + point.Text("APM") + "@" + point.Text("Name");
+}
+
+int PointEdit::PointChangeKind(pxPointRecord &now) const {
+    if (mode_ == ModeNew)
+        return 1;
+    using P = pxPointRecord;
+    for (int field : {P::Index("Address"), P::Index("Shunted"), P::Index("Enabled"), P::Index("Time Schedule")})
+        if (!same(now, reference_, field)) {
+            now.SetText("Modified", "Y");
+            return 2;
+        }
+    return 0;
+}
+
+void PointEdit::QueueCommands(const pxPointRecord &now) {
+    TDispatchQueue *queue = ProgramDispatchQueue();
+    if (queue && queue->SendAllowed()) {
+        if (mode_ == ModeNew || created_)
+            queue->Add((std::string(now.Text("Network")) + "@" + now.Text("APM")).c_str(), kApmKind, CreatePointCode);
+        if (std::strcmp(now.Text("Modified"), "Y") == 0)
+            queue->Add(PointPath(now).c_str(), kPointKind, kModifiedCode);
+        for (const std::string &output : changedOutputs_)
+            queue->Add(output.c_str(), kPointKind, kModifiedCode);
+    }
+    created_ = false;
+    changedOutputs_.clear();
+}
+
+bool PointEdit::SaveNow() {
+    if (mode_ == ModeView)
+        return true;
+    const bool wasNew = mode_ == ModeNew;
+    savingNow_ = true;
+    const bool saved = SaveRecord();
+    savingNow_ = false;
+    if (!saved)
+        return false;
+    created_ = created_ || wasNew;
+    savedEarly_ = true;
+    MoveReferenceForward();
+    SetMode(ModeEdit);
+    if (QWidget *cancel = control(ui::IdCancel))
+        cancel->setEnabled(false);
+    return true;
+}
+
+void PointEdit::CmInterlock() {
+    if (!SaveNow())
+        return;
+    RunInterlockEditor();
+}
+
+void PointEdit::RunInterlockEditor() {
+    PointInterlockEdit editor(this, "", mode_, PointPath(reference_), kind_);
+    if (editor.execute() != ui::IdOk)
+        return;
+    NoteChangedOutputs(editor.ChangedOutputs());
+    // The interlocks are written: this editor's rows stand too.
+    if (mode_ != ModeView)
+        if (QWidget *cancel = control(ui::IdCancel))
+            cancel->setEnabled(false);
+}
+
+void PointEdit::NoteChangedOutputs(const std::vector<std::string> &paths) {
+    for (const std::string &path : paths)
+        if (std::find(changedOutputs_.begin(), changedOutputs_.end(), path) == changedOutputs_.end())
+            changedOutputs_.push_back(path);
+}
+
+void PointEdit::EnableInterlockButton() {
+    QWidget *button = control(InterlockButtonId);
+    if (!button)
+        return;
+    pxAPMRecord apm;
+    apm.SetText("Name", reference_.Text("APM"));
+    apm.SetText("Network", reference_.Text("Network"));
+    const bool found = pxAPM().Find(apm);
+    const std::string type = found ? apm.Text("Type") : "";
+    button->setEnabled(found && type != "4410" && type != "4420" && type != "4420e");
+}
+
+// Once the interlock button has written the rows, Cancel and the close box leave them as
+// written: the I/O server is told and the opener sees the point as saved.
+void PointEdit::closeWindow(int code) {
+    if (code == ui::IdOk || !savedEarly_) {
+        EditDialog::closeWindow(code);
+        return;
+    }
+    if (!canClose())
+        return;
+    ShowSavedName();
+    QueueCommands(reference_);
+    ui::Dialog::closeWindow(ui::IdOk);
+}
+
+} // namespace orvessa

@@ -1,0 +1,81 @@
+// A panel's event on its way to an operator: a card read at the door of a 4420p at address 7 on
+// the panel simulator (a process) reaches the real I/O server (zemtra, a process), whose door
+// posts it under its "Valid Access Exception"; the event-manager stand-in (a process) takes it
+// by its hot link on the server's "Exception" item and hands it to the station, whose event
+// list shows it with the door and the card.
+#include "client/ev_list_box.h"
+#include "common/pxtables/pxtables.h"
+#include "tests/client/event_rows.h"
+#include "tests/client/station_fixture.h"
+#include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_rows.h"
+#include "tests/tools/eventmgr/eventmgr_run.h"
+
+namespace orvessa::test {
+namespace {
+
+constexpr int kEventMs = 30000;
+
+class PanelEventToTheStation : public StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        pxManager manager("Commander");
+        e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420p", .address = "7"});
+        pxPointRecord point;
+        point.SetText("Name", "Door1");
+        point.SetText("Network", "Net");
+        point.SetText("APM", "APM");
+        point.SetText("Address", "20");
+        point.SetText("Type", "Access");
+        point.SetText("Hash Number", "1");
+        point.SetText("Enabled", "Y");
+        point.SetText("Initialized", "Y");
+        point.SetText("Modified", "N");
+        EXPECT_TRUE(pxPoint().Insert(point));
+        pxAccessPointRecord door;
+        door.SetText("Name", "Door1");
+        door.SetText("Network", "Net");
+        door.SetText("APM", "APM");
+        door.SetText("Locked", "N");
+        door.SetText("Valid Access Exception", "Valid");
+        EXPECT_TRUE(pxAccessPoint().Insert(door));
+        addResponse("Valid", "2", "2");
+    }
+};
+
+TEST_F(PanelEventToTheStation, ACardReadAtTheDoorIsListedAtTheStation) {
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420p", "--trace", "--control"});
+    const std::string line = panels.firstLine(); // "pty <device>"
+    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
+    site.writeIni("[Network]\nServerName=.\n[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
+    ASSERT_TRUE(waitFor(
+        [] {
+            pxManager m("Commander");
+            return e2e::networkInUse("Net") == "Y";
+        },
+        kNetworkUpMs))
+        << server.log();
+    EventManagerRun manager(EVENTMGR_PROGRAM);
+    ASSERT_TRUE(manager.serving());
+    ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
+    ASSERT_EQ(manager.waitFor("station start pipe0 "), "CLIENT");
+    auto *list = dynamic_cast<client::EvClientListBox *>(w.EventList());
+    ASSERT_NE(list, nullptr);
+
+    panels.write("card 7 000123 OK LOBBY\n");
+    ASSERT_TRUE(waitFor([&] { return list->Count() >= 1; }, kEventMs)) << server.log() << panels.log();
+    ASSERT_EQ(list->Count(), 1);
+    const client::EvTrigger *trigger = list->EventAt(0).Trigger();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->network, "Net");
+    EXPECT_EQ(trigger->apm, "APM");
+    EXPECT_EQ(trigger->point, "Door1");
+    EXPECT_EQ(trigger->cardNumber, "123");
+    EXPECT_EQ(trigger->responseName, "Valid");
+    EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+} // namespace
+} // namespace orvessa::test

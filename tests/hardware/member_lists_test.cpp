@@ -1,0 +1,188 @@
+// The member lists of the point group and interlock editors: point texts and their parts, the
+// moves between the lists and the four sets they keep, the columns split at "@", and the arrow
+// buttons' double click told apart from a click, on real widgets.
+#include "common/pxmanager.h"
+#include "common/pxtables/pxtables.h"
+#include "custlib/drawable_button.h"
+#include "hardware/member_lists.h"
+#include "platform/ui/dialog.h"
+#include "tests/support/temp_site.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orvessa;
+
+namespace {
+
+constexpr int kResource = 9601;
+
+class MemberListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.writeIni("[Commander]\nDataBaseDir=" + site.root().string() + "\n");
+        manager = std::make_unique<pxManager>("Hardware Setup");
+        auto controls = PointMemberLists::ResourceControls("Points in this &Group", "Points Avai&lable");
+        controls.push_back({ui::IdOk, ui::ControlKind::DefaultButton, "&OK"});
+        ui::registerDialogResource({kResource, "Lists", controls});
+        dialog = std::make_unique<ui::Dialog>(nullptr, kResource);
+        lists = std::make_unique<PointMemberLists>(&groups, &points, "G");
+        lists->CreateMemberControls(
+            *dialog, points, [this](int code) { moves.push_back("add " + std::to_string(code)); },
+            [this](int code) { moves.push_back("remove " + std::to_string(code)); });
+        lists->SetupPointColumns();
+    }
+    void TearDown() override {
+        lists.reset();
+        dialog.reset();
+    }
+
+    // The lists as the editors fill them: the available points, then the loaded members.
+    void fill(const std::vector<StringTrio> &available, const std::vector<StringTrio> &members) {
+        lists->Clear();
+        for (const StringTrio &p : available)
+            lists->AddAvailable(p);
+        for (const StringTrio &p : members)
+            lists->AddLoadedMember(p);
+        lists->DropLoadedFromAvailable();
+        lists->ShowAvailable();
+        lists->SelectFirstLines();
+        lists->EnableArrows();
+    }
+    static std::vector<std::string> lines(TListBoxWind *list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->GetCount(); ++i)
+            out.push_back(list->GetString(i).toStdString());
+        return out;
+    }
+    // What a double click sends: a click, then the double click in place of the second press.
+    static void doubleClick(QWidget *button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseDClick(button, Qt::LeftButton);
+    }
+    static std::vector<std::string> texts(const MemberSet &set) { return {set.begin(), set.end()}; }
+    void select(TListBoxWind *list, const std::string &text) {
+        const auto all = lines(list);
+        const auto at = std::find(all.begin(), all.end(), text);
+        ASSERT_NE(at, all.end()) << text;
+        list->SetSelIndex(static_cast<int>(at - all.begin()));
+    }
+
+    test::TempSite site;
+    std::unique_ptr<pxManager> manager;
+    pxPointGroup groups;
+    pxPoint points;
+    std::unique_ptr<ui::Dialog> dialog;
+    std::unique_ptr<PointMemberLists> lists;
+    std::vector<std::string> moves;
+};
+
+const StringTrio kA{"Net1", "A1", "Alpha"}, kB{"Net1", "A1", "Bravo"}, kC{"Net1", "A2", "Charlie"},
+    kD{"Net2", "A1", "Delta"};
+
+} // namespace
+
+TEST(StringTrioTest, ATextSplitsAtItsFirstTwoSeparators) {
+    struct Case {
+        const char *text, *network, *apm, *point;
+    } cases[] = {
+        {"Net1 @ A1 @ Door 1", "Net1", "A1", "Door 1"},
+        {"Net1 @ A1 @ a @ b", "Net1", "A1", "a @ b"},
+        {"Net1 @ A1", "Net1", "A1", ""},
+        {"Net1", "Net1", "", ""},
+        {" @  @ ", "", "", ""},
+        {"N@A@P", "N@A@P", "", ""},
+    };
+    for (const Case &c : cases) {
+        std::string network, apm, point;
+        StringTrio(std::string(c.text)).GetParts(network, apm, point);
+        EXPECT_EQ(network, c.network) << c.text;
+        EXPECT_EQ(apm, c.apm) << c.text;
+        EXPECT_EQ(point, c.point) << c.text;
+    }
+    EXPECT_STREQ(StringTrio("Net1", "A1", "Door 1").Text(), "Net1 @ A1 @ Door 1");
+}
+
+TEST_F(MemberListsTest, APointShowsInOneListAndTheSetsFollowEachMove) {
+    fill({kD, kC, kB, kA}, {kB});
+    EXPECT_EQ(lines(lists->AvailableList()), (std::vector<std::string>{kA.Text(), kC.Text(), kD.Text()}))
+        << "sorted, without the member";
+    EXPECT_EQ(lines(lists->MembersList()), (std::vector<std::string>{kB.Text()}));
+    EXPECT_EQ(lists->MembersList()->GetItemText(0, 1), " A1 ") << "the columns split at @";
+
+    select(lists->AvailableList(), kC.Text());
+    lists->AddSelected();
+    EXPECT_EQ(lines(lists->AvailableList()), (std::vector<std::string>{kA.Text(), kD.Text()}));
+    EXPECT_EQ(lists->AvailableList()->GetSelIndex(), 1) << "the line now at the place of the one that left";
+    EXPECT_EQ(lines(lists->MembersList()), (std::vector<std::string>{kB.Text(), kC.Text()}));
+    EXPECT_EQ(lists->MembersList()->GetSelIndex(), 1) << "the joined line is selected";
+    EXPECT_EQ(texts(lists->Added()), (std::vector<std::string>{kC.Text()}));
+
+    // A loaded member out and back in: it is added (its row is rewritten), not removed.
+    select(lists->MembersList(), kB.Text());
+    lists->RemoveSelected();
+    EXPECT_EQ(texts(lists->RemovedSet()), (std::vector<std::string>{kB.Text()}));
+    EXPECT_EQ(lines(lists->AvailableList()).back(), kB.Text()) << "appended, not sorted in";
+    select(lists->AvailableList(), kB.Text());
+    lists->AddSelected();
+    EXPECT_TRUE(lists->RemovedSet().IsEmpty());
+    EXPECT_EQ(texts(lists->Added()), (std::vector<std::string>{kB.Text(), kC.Text()}));
+
+    // A point in and back out: removed, no longer added, available once.
+    select(lists->MembersList(), kC.Text());
+    lists->RemoveSelected();
+    EXPECT_EQ(texts(lists->Added()), (std::vector<std::string>{kB.Text()}));
+    EXPECT_EQ(texts(lists->RemovedSet()), (std::vector<std::string>{kC.Text()}));
+    EXPECT_EQ(lines(lists->AvailableList()), (std::vector<std::string>{kA.Text(), kD.Text(), kC.Text()}));
+    EXPECT_EQ(lists->Available().Count(), 3u);
+
+    // The last line leaving selects the new last line; the last member leaving turns 111 off.
+    lists->AvailableList()->SetSelIndex(2);
+    lists->AddSelected();
+    EXPECT_EQ(lists->AvailableList()->GetSelIndex(), 1);
+    while (lists->MembersList()->GetCount() > 0) {
+        lists->MembersList()->SetSelIndex(0);
+        lists->RemoveSelected();
+    }
+    lists->EnableArrows();
+    EXPECT_FALSE(lists->RemoveButton()->isEnabled());
+    EXPECT_TRUE(lists->AddButton()->isEnabled());
+    EXPECT_EQ(lists->Available().Count(), 4u);
+    EXPECT_EQ(lists->AvailableList()->GetCount(), 4);
+}
+
+TEST_F(MemberListsTest, NothingMovesWithoutASelectionAndClearEmptiesEverything) {
+    fill({kA}, {});
+    lists->AvailableList()->selectionModel()->clearSelection();
+    lists->AvailableList()->setCurrentIndex({});
+    lists->AddSelected();
+    lists->RemoveSelected();
+    EXPECT_EQ(lists->AvailableList()->GetCount(), 1);
+    EXPECT_TRUE(lists->Added().IsEmpty() && lists->RemovedSet().IsEmpty());
+    lists->EnableArrows();
+    EXPECT_FALSE(lists->RemoveButton()->isEnabled()) << "no member";
+    lists->EnableArrows(false);
+    EXPECT_FALSE(lists->AddButton()->isEnabled()) << "the editor allows no more";
+
+    fill({kA, kB}, {kC});
+    lists->AddSelected();
+    lists->Clear();
+    EXPECT_EQ(lists->AvailableList()->GetCount() + lists->MembersList()->GetCount(), 0);
+    EXPECT_TRUE(lists->Added().IsEmpty() && lists->Loaded().IsEmpty() && lists->Available().IsEmpty());
+}
+
+TEST_F(MemberListsTest, TheArrowsTellADoubleClickFromAClick) {
+    fill({kA, kB}, {});
+    dialog->show();
+    QTest::qWait(10);
+    QTest::mouseClick(lists->AddButton(), Qt::LeftButton);
+    EXPECT_EQ(moves, (std::vector<std::string>{"add 0"}));
+    moves.clear();
+    doubleClick(lists->AddButton());
+    EXPECT_EQ(moves, (std::vector<std::string>{"add 0", "add 5"})) << "the first click, then the double click";
+    moves.clear();
+    lists->MembersList()->AddString(QString::fromUtf8(kC.Text()));
+    lists->EnableArrows();
+    doubleClick(lists->RemoveButton());
+    EXPECT_EQ(moves, (std::vector<std::string>{"remove 0", "remove 5"}));
+}
