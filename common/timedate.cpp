@@ -131,6 +131,8 @@ timedate::Clock timedate::SetClock(Clock clock) {
     return std::exchange(clockSource, std::move(clock));
 }
 
+std::time_t timedate::ClockNow() { return readClock(); }
+
 void timedate::SetNow() {
     const std::time_t now = readClock();
     std::tm local{};

@@ -93,6 +93,8 @@ public:
     // Replaces the clock SetNow reads; an empty clock restores the system clock. Returns the
     // clock it replaced.
     static Clock SetClock(Clock clock);
+    // The clock's reading: seconds since the Unix epoch.
+    static std::time_t ClockNow();
 
 private:
     struct FromSecondsTag {};

@@ -13,6 +13,7 @@
 #include "hardware/point_group_dialog.h"
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
+#include "hardware/test_event_dialog.h"
 
 #include <cstdio>
 
@@ -41,9 +42,6 @@ void RunNetworkDefaults(DataWindow &, int mode) {
     notBuiltYet(mode == 2 ? "Direct Network defaults" : "Dialup Network defaults", "NetworkDefault");
 }
 
-// Lists.
-void RunTestResponse(DataWindow &) { notBuiltYet("Test Response", "TrigSimDialog"); }
-
 } // namespace
 
 void RespondToSetupCommands(DataWindow &w) {
@@ -71,7 +69,7 @@ void RespondToSetupCommands(DataWindow &w) {
     w.respondCommand(CmGraphics, [&w] { RunGraphicSetup(&w); });
     w.respondCommand(CmInstructions, [&w] { RunInstructionSetup(&w); });
     w.respondCommand(CmEventControlLanguage, [&w] { RunScriptSetup(&w); });
-    w.respondCommand(CmTestResponse, [&w] { RunTestResponse(w); });
+    w.respondCommand(CmTestResponse, [&w] { RunTestEvent(&w); });
 }
 
 } // namespace orvessa

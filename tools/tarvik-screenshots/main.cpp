@@ -23,6 +23,7 @@
 #include "tools/tarvik-screenshots/network_shots.h"
 #include "tools/tarvik-screenshots/point_group_shots.h"
 #include "tools/tarvik-screenshots/response_shots.h"
+#include "tools/tarvik-screenshots/test_event_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ int main(int argc, char **argv) {
         ok = SaveCatalogShots(*frame->Client(), dir) && ok;
         ok = SaveApmShots(*frame->Client(), dir) && ok;
         ok = SaveResponseShots(*frame->Client(), dir) && ok;
+        ok = SaveTestEventShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
