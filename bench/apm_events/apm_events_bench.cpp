@@ -44,7 +44,7 @@ std::uint32_t benchClock = 1000;
 
 // A point that takes its states and keeps nothing.
 struct CountingPoint : IOPoint {
-    CountingPoint(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setReady(true); }
+    CountingPoint(IOApm &apm, const std::string &name, int address) : IOPoint(apm, name, address) { setLoaded(true); }
     void SetState(int address, int, timedate::Seconds) override { states += address == this->address(); }
     static inline long states = 0;
 };
