@@ -8,6 +8,8 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 
+#include <QLabel>
+
 namespace orvessa {
 
 namespace {
@@ -88,6 +90,25 @@ void ApmPointList::SaveLastViewed() {
 void ApmPointList::CmOk() {
     SaveLastViewed();
     closeWindow(ui::IdOk);
+}
+
+void ApmPointList::SetupPointColumns(const char *lastColumn) {
+    list_->Create();
+    int column = 0;
+    for (const char *title : {"Network", "APM", "Name", lastColumn})
+        list_->InsertColumn(column++, QString::fromUtf8(title), 100);
+}
+
+int ApmPointList::SetupPointList(bool showReader) {
+    if (titleStatic_)
+        titleStatic_->setText(QString::fromUtf8(titleText_));
+    showControl(ReaderTextId, showReader);
+    showControl(ReaderLabelId, showReader);
+    if (!OperatorHasRight())
+        editButton_->setText(QStringLiteral("&View..."));
+    if (FillNetworks())
+        RestoreLastViewed();
+    return 0;
 }
 
 } // namespace orvessa

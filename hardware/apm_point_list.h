@@ -20,6 +20,7 @@ class ApmPointList : public ExamDialog {
     Q_OBJECT
 public:
     static constexpr int NetworkListId = 505, ApmListId = 506;
+    static constexpr int ReaderTextId = 189, ReaderLabelId = 190;
 
     ApmPointList(QWidget *parent, int resourceId, pxClass *table, pxClass *secondTable, pxNetwork &networks,
                  pxAPM &apms);
@@ -41,6 +42,11 @@ protected:
     // Empties the list and fills the network list; false when there is no network, and then
     // the buttons are set for an empty list, New is off and the network list has the focus.
     bool FillNetworks();
+    // The list's columns: network, APM, name and the kind's own last column.
+    void SetupPointColumns(const char *lastColumn);
+    // The title, the reader controls shown or hidden, "&View..." without the right, then the
+    // networks and the place last viewed.
+    int SetupPointList(bool showReader);
 
     pxNetwork &networks_;
     pxAPM &apms_;

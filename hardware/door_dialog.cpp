@@ -51,24 +51,9 @@ void AccessPointDialog::SetupWindow() {
     SetHelpContext(this, HelpContext);
 }
 
-void AccessPointDialog::SetupColumns() {
-    list_->Create();
-    int column = 0;
-    for (const char *title : {"Network", "APM", "Name", "Reader"})
-        list_->InsertColumn(column++, QString::fromUtf8(title), 100);
-}
+void AccessPointDialog::SetupColumns() { SetupPointColumns("Reader"); }
 
-int AccessPointDialog::SetupList() {
-    if (titleStatic_)
-        titleStatic_->setText(QString::fromUtf8(titleText_));
-    showControl(ReaderTextId, true);
-    showControl(ReaderLabelId, true);
-    if (!OperatorHasRight())
-        editButton_->setText(QStringLiteral("&View..."));
-    if (FillNetworks())
-        RestoreLastViewed();
-    return 0;
-}
+int AccessPointDialog::SetupList() { return SetupPointList(true); }
 
 // ---- the list ----
 

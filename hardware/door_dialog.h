@@ -15,7 +15,6 @@ class AccessPointDialog : public ApmPointList {
 public:
     static constexpr std::uint32_t Right = 2;
     static constexpr unsigned HelpContext = 1077;
-    static constexpr int ReaderTextId = 189, ReaderLabelId = 190;
     static constexpr int NameColumn = 2;
 
     AccessPointDialog(QWidget *parent, DoorTables &tables);

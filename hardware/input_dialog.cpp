@@ -23,7 +23,6 @@ namespace orvessa {
 namespace {
 
 constexpr int BitmapInputs = 1875, TitleInputs = 107;
-constexpr int ReaderTextId = 189, ReaderLabelId = 190;
 constexpr int MessageDelete = 401, CaptionInput = 620;
 constexpr int DestroyPointCode = 70;
 
@@ -53,24 +52,9 @@ void InputPointDialog::SetupWindow() {
     SetHelpContext(this, HelpContext);
 }
 
-void InputPointDialog::SetupColumns() {
-    list_->Create();
-    int column = 0;
-    for (const char *title : {"Network", "APM", "Name", "Number"})
-        list_->InsertColumn(column++, QString::fromUtf8(title), 100);
-}
+void InputPointDialog::SetupColumns() { SetupPointColumns("Number"); }
 
-int InputPointDialog::SetupList() {
-    if (titleStatic_)
-        titleStatic_->setText(QString::fromUtf8(titleText_));
-    showControl(ReaderTextId, false);
-    showControl(ReaderLabelId, false);
-    if (!OperatorHasRight())
-        editButton_->setText(QStringLiteral("&View..."));
-    if (FillNetworks())
-        RestoreLastViewed();
-    return 0;
-}
+int InputPointDialog::SetupList() { return SetupPointList(false); }
 
 // ---- the list ----
 

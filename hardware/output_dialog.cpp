@@ -22,7 +22,6 @@ namespace orvessa {
 namespace {
 
 constexpr int BitmapOutputs = 1877, TitleOutputs = 108;
-constexpr int ReaderTextId = 189, ReaderLabelId = 190;
 constexpr int MessageDelete = 401, CaptionOutput = 640;
 constexpr int DestroyPointCode = 70;
 
@@ -52,24 +51,9 @@ void OutputPointDialog::SetupWindow() {
     SetHelpContext(this, HelpContext);
 }
 
-void OutputPointDialog::SetupColumns() {
-    list_->Create();
-    int column = 0;
-    for (const char *title : {"Network", "APM", "Name", "Number"})
-        list_->InsertColumn(column++, QString::fromUtf8(title), 100);
-}
+void OutputPointDialog::SetupColumns() { SetupPointColumns("Number"); }
 
-int OutputPointDialog::SetupList() {
-    if (titleStatic_)
-        titleStatic_->setText(QString::fromUtf8(titleText_));
-    showControl(ReaderTextId, false);
-    showControl(ReaderLabelId, false);
-    if (!OperatorHasRight())
-        editButton_->setText(QStringLiteral("&View..."));
-    if (FillNetworks())
-        RestoreLastViewed();
-    return 0;
-}
+int OutputPointDialog::SetupList() { return SetupPointList(false); }
 
 // ---- the list ----
 
