@@ -72,6 +72,7 @@ void MakeDatabase() {
         GlobalTables.Operator->Insert(row);
     }
     AddConfiguration();
+    AddSystemEvents();
     DestroyGlobalTables();
 }
 
@@ -118,6 +119,7 @@ int main(int argc, char **argv) {
     settle();
     ok = ShootConfigurationReports(*frame, dir) && ok;
     ok = TakeCardReportShots(*frame, dir) && ok;
+    ok = ShootSystemEventsReport(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
     return ok ? 0 : 1;

@@ -18,5 +18,8 @@ using shots::settle;
 void AddConfiguration();
 // The two reports' forms and preview pages; false when a picture could not be saved.
 bool ShootConfigurationReports(CMainFrame &frame, const QDir &dir);
+// A day of system events in the history folder, and the System Events report's form and preview.
+void AddSystemEvents();
+bool ShootSystemEventsReport(CMainFrame &frame, const QDir &dir);
 
 } // namespace orvessa::reports::screens
