@@ -52,7 +52,9 @@ fs::path MakeCopyFolder() {
 class pxHistoryRange::DayHistory : public pxEvHistory {
 public:
     using pxEvHistory::pxEvHistory;
-    bool ReadFirst(pxRecord &row) { return MoveFirst() && GetRecordFields(row); }
+    bool ReadFirst(pxRecord &row, const pxConditions &conditions) {
+        return (conditions.empty() || RunQuery(conditions)) && MoveFirst() && GetRecordFields(row);
+    }
     bool ReadNext(pxRecord &row) { return MoveNext() && GetRecordFields(row); }
 };
 
@@ -230,9 +232,9 @@ void pxHistoryRange::CloseDay() {
 bool pxHistoryRange::FirstRowOfDay(pxRecord &row) {
     bool found;
     if (m_pDayHistory->UsesSql())
-        found = SqlTableExists(m_pDayHistory->TableName()) && m_pDayHistory->SelectWhere(row);
+        found = SqlTableExists(m_pDayHistory->TableName()) && m_pDayHistory->SelectWhere(row, m_conditions);
     else
-        found = m_pDayHistory->ReadFirst(row);
+        found = m_pDayHistory->ReadFirst(row, m_conditions);
     if (!found && !m_pDayHistory->UsesSql() && m_pDayHistory->LastResult() != dbengine::kAtEnd &&
         m_pDayHistory->LastResult() != 0)
         return Fail("The history of " + DayText() + " cannot be read (" + m_pDayHistory->FullPath() + ")");
@@ -262,7 +264,7 @@ bool pxHistoryRange::FindNext(pxRecord &row, int) {
         return false;
     if (m_bOnRow) {
         const bool sql = m_pDayHistory->UsesSql();
-        if (sql ? m_pDayHistory->SelectNext(row) : m_pDayHistory->ReadNext(row))
+        if (sql ? m_pDayHistory->SelectNext(row, m_conditions) : m_pDayHistory->ReadNext(row))
             return true;
         if (!sql && m_pDayHistory->LastResult() != dbengine::kAtEnd)
             return Fail("The history of " + DayText() + " cannot be read (" + m_pDayHistory->FullPath() + ")");

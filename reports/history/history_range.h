@@ -40,6 +40,10 @@ public:
     // The current day becomes the day of that seconds value (the folder is the reader's).
     void SetDay(timedate::Seconds day, const char *folder = nullptr) override;
 
+    // Field conditions (field index, text; an empty text: blank) that every row of the walk
+    // meets, tested by the engine as it reads each day. None: every row.
+    void SetConditions(pxConditions conditions) { m_conditions = std::move(conditions); }
+
     // The first row of the range; the day it came from stays open.
     bool FindFirst(pxRecord &row, int conditions = 0);
     // The following row, crossing into later days; false after the last row of the last day
@@ -95,4 +99,5 @@ private:
     bool m_bCommentOpen = false;
     std::filesystem::path m_copyFolder;
     std::string m_strFailure;
+    pxConditions m_conditions;
 };
