@@ -65,25 +65,42 @@ public:
             unsetenv("TMPDIR");
     }
 
+    // Rows of one day in one run of changes.
+    void AddDayOfEvents(const std::vector<Event> &events) {
+        pxEvHistory table(events.front().at);
+        table.Create();
+        ASSERT_TRUE(table.BeginChanges());
+        for (const Event &e : events) {
+            pxEvHistoryRecord row = Row(e);
+            ASSERT_TRUE(table.Insert(row));
+        }
+        ASSERT_TRUE(table.EndChanges());
+    }
+
+    static pxEvHistoryRecord Row(const Event &e) {
+        pxEvHistoryRecord row;
+        row.SetText("hisTimeStampTrig", std::to_string(e.at));
+        row.SetText("hisEHandle", e.handle);
+        row.SetText("hisDateTimeTrig", DateTimeText(e.at));
+        row.SetText("hisNet", e.net);
+        row.SetText("hisApm", e.apm);
+        row.SetText("hisPoint", e.point);
+        row.SetText("hisState", e.state);
+        row.SetText("hisAncData", e.anc);
+        row.SetText("hisCard", e.card);
+        row.SetText("hisTimeStampAck", e.acked ? std::to_string(e.at + 30) : "0");
+        row.SetText("hisDateTimeAck", e.acked ? DateTimeText(e.at + 30) : "");
+        row.SetText("hisOpAck", e.op);
+        row.SetText("hisComment", e.comment.empty() ? "N" : "Y");
+        return row;
+    }
+
     void AddEvents(const std::vector<Event> &events) {
         for (const Event &e : events) {
             pxEvHistory table(e.at);
             if (made.insert(table.TableName()).second)
                 table.Create();
-            pxEvHistoryRecord row;
-            row.SetText("hisTimeStampTrig", std::to_string(e.at));
-            row.SetText("hisEHandle", e.handle);
-            row.SetText("hisDateTimeTrig", DateTimeText(e.at));
-            row.SetText("hisNet", e.net);
-            row.SetText("hisApm", e.apm);
-            row.SetText("hisPoint", e.point);
-            row.SetText("hisState", e.state);
-            row.SetText("hisAncData", e.anc);
-            row.SetText("hisCard", e.card);
-            row.SetText("hisTimeStampAck", e.acked ? std::to_string(e.at + 30) : "0");
-            row.SetText("hisDateTimeAck", e.acked ? DateTimeText(e.at + 30) : "");
-            row.SetText("hisOpAck", e.op);
-            row.SetText("hisComment", e.comment.empty() ? "N" : "Y");
+            pxEvHistoryRecord row = Row(e);
             ASSERT_TRUE(table.Insert(row)) << e.anc;
             if (e.comment.empty())
                 continue;
@@ -112,6 +129,13 @@ public:
     }
 
     fs::path History() const { return Root() / "c" / "History"; }
+    // The copies of archived days under the temporary folder.
+    int Copies() const {
+        int n = 0;
+        for (const auto &e : fs::directory_iterator(tmp))
+            n += e.path().filename().string().rfind("kindrel-history-", 0) == 0;
+        return n;
+    }
     fs::path ArchiveFolder() const { return Root() / "c" / "Archive"; }
 
     fs::path tmp = Root() / "tmp";
@@ -399,9 +423,9 @@ TEST(SystemEventsForm, ListsAndSettings) {
 TEST(SystemEventsArchives, ArchivedDaysDamagedArchivesAndCancelledBuilds) {
     EventSite s(Engine::Files);
     std::vector<Event> events;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 6000; ++i)
         events.push_back({At(3, 0, 0, i), std::to_string(i), "", "", "Logon", "e" + std::to_string(i)});
-    s.AddEvents(events);
+    s.AddDayOfEvents(events);
     s.Archive(false);
     ASSERT_TRUE(fs::exists(s.ArchiveFolder() / "hi060324.zip"));
     ASSERT_FALSE(fs::exists(s.History() / "hi060324.db"));
@@ -411,9 +435,19 @@ TEST(SystemEventsArchives, ArchivedDaysDamagedArchivesAndCancelledBuilds) {
     ChooseStates(view, {}, true);
     SetPeriod(view, 3, QTime(0, 0), 4, QTime(23, 59));
     const auto listed = Printed(view, 40000);
-    ASSERT_EQ(listed.size(), 3001u);
+    ASSERT_EQ(listed.size(), 6001u);
     EXPECT_EQ(listed.back(), "live");
     EXPECT_TRUE(s.site.boxes.boxes.empty());
+    EXPECT_EQ(s.Copies(), 0) << "the last row read closed the day";
+
+    // A period ending inside the archived day: the first row past it ends the walk, and the day.
+    SetPeriod(view, 3, QTime(0, 0), 3, QTime(0, 10));
+    const auto early = Printed(view, 40000);
+    ASSERT_EQ(early.size(), 660u);
+    EXPECT_EQ(early.back(), "e659");
+    EXPECT_FALSE(view.History().IsDayOpen());
+    EXPECT_EQ(s.Copies(), 0);
+    SetPeriod(view, 3, QTime(0, 0), 4, QTime(23, 59));
 
     // Cancelled while it reads the archived day.
     view.ClearReport();
@@ -429,7 +463,7 @@ TEST(SystemEventsArchives, ArchivedDaysDamagedArchivesAndCancelledBuilds) {
     EXPECT_TRUE(copyWhileBuilding);
     EXPECT_EQ(cancelled.documents(), 0);
     EXPECT_TRUE(view.History().CopyFolder().empty());
-    EXPECT_TRUE(fs::is_empty(s.tmp)) << "no copy left";
+    EXPECT_TRUE(fs::is_empty(s.tmp)) << "no copy (and no spill file) left";
 
     // Damaged.
     s.site.boxes.boxes.clear();
