@@ -202,10 +202,10 @@ void CSystemEventsView::FillStateList() {
         if (!item.empty() && end && *end == 0 && index >= 0 && index < list->GetCount()) {
             list->SetSel(static_cast<int>(index), true);
             if (first) {
+                // The top line and the caret, the selection untouched.
                 const QModelIndex at = list->model()->index(static_cast<int>(index), 0);
                 list->scrollTo(at, QAbstractItemView::PositionAtTop);
-                list->setCurrentIndex(at);
-                list->SetSel(static_cast<int>(index), true);
+                list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
                 first = false;
             }
         }
