@@ -98,8 +98,12 @@ void tellEveryWindow(std::uint32_t number, std::uint64_t wParam) {
 // needed; a press that waited finds the run done.
 class RunScope {
 public:
-    explicit RunScope(ipc::InstanceLock &lock) : lock_(lock) { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    RunScope(ipc::InstanceLock &lock, bool &running) : lock_(lock), running_(running) {
+        running_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     ~RunScope() {
+        running_ = false;
         lock_.release();
         tellEveryWindow(MsgArchiving, 1);
         QApplication::restoreOverrideCursor();
@@ -109,6 +113,7 @@ public:
 
 private:
     ipc::InstanceLock &lock_;
+    bool &running_;
 };
 
 } // namespace
@@ -229,9 +234,8 @@ void TArchiveDialog::Archive() {
     const std::string destination = CheckedPath();
     if (destination.empty())
         return;
-    running_ = true;
     {
-        RunScope scope(lock);
+        RunScope scope(lock, running_);
         if (QWidget *cancel = control(ui::IdCancel))
             cancel->setEnabled(false);
         WaitForDailyWriters(DailyWriterWaitMs);
@@ -244,7 +248,6 @@ void TArchiveDialog::Archive() {
         ShowProgressText(this, ArchivePercentId, "");
         Step("archived");
     }
-    running_ = false;
     done_ = true;
     QMetaObject::invokeMethod(
         this, [this] { CmOk(); }, Qt::QueuedConnection);

@@ -329,3 +329,24 @@ TEST_F(ArchiveDialogTest, EveryWindowIsToldBeforeAndAfterAndAHungOneCannotStopTh
     ::kill(static_cast<pid_t>(hung.processId()), SIGKILL);
     hung.waitForFinished();
 }
+
+TEST_F(ArchiveDialogTest, ARunThatThrowsLetsGoOfTheLockAndTellsTheEnd) {
+    ipc::WindowEndpoint own;
+    ASSERT_TRUE(own.registerWindow("Listener", "Listener"));
+    std::vector<std::string> heard;
+    own.setHandler([&](const ipc::WindowMessage &m) -> std::int64_t {
+        heard.push_back(std::to_string(m.number - ui::MsgUser) + "/" + std::to_string(m.wParam));
+        return 0;
+    });
+    ui::BoxRecorder boxes;
+    auto d = open(TArchiveDialog::Automatic);
+    TArchiveDialog::StepHook = [](const char *step) {
+        if (std::string(step) == "told")
+            throw std::runtime_error("disk gone");
+    };
+    EXPECT_THROW(d->Archive(), std::runtime_error);
+    EXPECT_FALSE(ipc::isInstanceLockHeld(ProgramTable[PT_SemArchiving]));
+    EXPECT_EQ(heard, (std::vector<std::string>{"107/0", "104/0", "104/1"}));
+    EXPECT_FALSE(d->Running());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor gone";
+}
