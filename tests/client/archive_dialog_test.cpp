@@ -162,6 +162,12 @@ TEST_F(ArchiveDialogTest, KeepingTheHistoryDeletesNothingAndASecondRunReplacesTh
     EXPECT_EQ(comment, "N");
     EXPECT_TRUE(fs::exists(history / "hi122097.db"));
     EXPECT_FALSE(fs::exists(history / "hi010298.db")) << "no day made afresh";
+    const std::string operatorsBefore = readFile(unpacked(archives / today("db")) / "operator.db");
+    {
+        pxOperatorRecord row;
+        row.SetText("UserId", "LATER");
+        ASSERT_TRUE(pxOperator().Insert(row));
+    }
 
     writeFile(badge / "layout.lay", "layout two, longer than the first");
     addHistory(secondsOf(1997, 12, 20, 10), "0000002", "alarm");
@@ -170,6 +176,9 @@ TEST_F(ArchiveDialogTest, KeepingTheHistoryDeletesNothingAndASecondRunReplacesTh
     EXPECT_EQ(boxes.boxes.size(), 2u) << "two confirmations, no error";
     EXPECT_EQ(readFile(unpacked(archives / today("bg")) / "layout.lay"), "layout two, longer than the first")
         << "the badge archive replaced";
+    const std::string operatorsAfter = readFile(unpacked(archives / today("db")) / "operator.db");
+    EXPECT_FALSE(operatorsAfter.empty());
+    EXPECT_NE(operatorsAfter, operatorsBefore) << "the database archive replaced";
     EXPECT_EQ(historyRows(unpacked(archives / "hi122097.zip") / "hi122097.db").size(), 2u)
         << "the daily archive updated with the new row";
     expectZipToolsRead(archives / today("db"));
