@@ -118,8 +118,6 @@ private:
 
 } // namespace
 
-void RegisterArchiveDialog() { registerResource(); }
-
 TArchiveDialog::TArchiveDialog(QWidget *parent, Mode mode, std::int32_t privilegeMask)
     : ui::Dialog(parent, (registerResource(), ArchiveDialogId)), mode_(mode), privilegeMask_(privilegeMask) {
     path_ = control<QLineEdit>(ArchivePathId);

@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace orvessa::client {
 
+class TArchive;
+
 inline constexpr int ArchiveDialogId = 114;
 inline constexpr int ArchiveStatusGroupId = 101, ArchivePathId = 201, ArchiveKeepHistoryId = 203,
                      ArchiveBrowseId = 216, ArchiveButtonId = 217, ArchiveStageId = 250, ArchiveFileId = 251,
@@ -66,7 +68,7 @@ private:
     // The destination folder, or "" after telling the operator why there is none.
     std::string CheckedPath();
     void Run(const std::string &destination);
-    void ArchiveHistory(class TArchive &archiver, const std::string &destination, bool keep);
+    void ArchiveHistory(TArchive &archiver, const std::string &destination, bool keep);
     void ArchiveBadge(TArchive &archiver, const std::string &destination, bool keep);
     void ShowArchiveError(const TArchive &archiver);
     static void Step(const char *step) {
@@ -86,8 +88,5 @@ private:
     QPushButton *archive_ = nullptr;
     QPushButton *browse_ = nullptr;
 };
-
-// Registers dialog 114 (once).
-void RegisterArchiveDialog();
 
 } // namespace orvessa::client
