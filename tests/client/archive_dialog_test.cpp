@@ -359,3 +359,30 @@ TEST_F(ArchiveDialogTest, ARunThatThrowsLetsGoOfTheLockAndTellsTheEnd) {
     EXPECT_FALSE(d->Running());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor gone";
 }
+
+// A run in another program holds the lock: this dialog only saves and closes; once that program
+// is killed mid-run the lock is free and the next run here archives.
+TEST_F(ArchiveDialogTest, ARunInAnotherProgramKeepsThisOneOutUntilItIsKilled) {
+    addHistory(secondsOf(1997, 12, 20, 9), "0000001", "alarm");
+    const fs::path elsewhere = site.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    QProcess other;
+    other.start(ARCHIVER_PARTNER, {QString::fromStdString(history.string()), QString::fromStdString(elsewhere.string()),
+                                   "packing", "1", "stop"});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ipc::isInstanceLockHeld(ProgramTable[PT_SemArchiving]); }, 10000));
+
+    ui::BoxRecorder boxes;
+    auto first = open(TArchiveDialog::Automatic);
+    while (first->Countdown() > 0)
+        first->EvTimer(client::ArchiveTimerId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isRunning(); }, 5000));
+    EXPECT_TRUE(folderNames(archives).empty()) << "the other run goes on alone";
+
+    ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
+    other.waitForFinished();
+    auto second = open(TArchiveDialog::Manual);
+    ASSERT_TRUE(archiveNow(*second, boxes));
+    EXPECT_TRUE(fs::exists(archives / "hi122097.zip"));
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "the confirmation only";
+}
