@@ -177,6 +177,9 @@ void RestoreWindow::LoadArchiveLists() {
     historyList_ = names(history);
     badgeList_ = names(badge);
     pictureList_ = names(picture);
+    std::fprintf(stderr, "pellor: archives in %s: %zu database, %zu history, %zu badging, %zu picture\n",
+                 archiveFolder_.c_str(), databaseList_.size(), historyList_.size(), badgeList_.size(),
+                 pictureList_.size());
     SelectKind(IdDatabase, databaseList_, databaseFolder_, true);
 }
 
