@@ -348,3 +348,17 @@ TEST_F(RestoreTest, BrowseKeepsTheCaseOfTheChosenFolder) {
     Click(RestoreWindow::IdBrowse);
     EXPECT_EQ(Destination(), elsewhere.string() + "/") << "cancelled: unchanged";
 }
+
+// A symbolic link in the destination is replaced by the restored file; what it pointed at stays.
+TEST_F(RestoreTest, ALinkInTheDestinationIsReplacedNotFollowed) {
+    Zip("db010203.zip", {{"card.db", "archived"}});
+    const fs::path outside = site.root() / "outside.db";
+    writeFile(outside, "outside");
+    fs::create_symlink(outside, elsewhere / "card.db");
+    Open();
+    SetDestination(elsewhere.string());
+    Click(RestoreWindow::IdRestore);
+    EXPECT_FALSE(fs::is_symlink(elsewhere / "card.db"));
+    EXPECT_EQ(readFile(elsewhere / "card.db"), "archived");
+    EXPECT_EQ(readFile(outside), "outside");
+}
