@@ -93,6 +93,9 @@ public:
     // returns to "DataBaseDir". The folder goes when another archive or "<none>" is chosen and
     // when the program closes.
     void OnArchive();
+    // The tables on the SQL server are read wherever the current folder points: an archive's
+    // table files would change only the title there.
+    bool CanReportFromArchive() const { return m_bLoggedOn && !m_settings.usingSql; }
     bool ExtractArchive();
     void DeleteExtracted();
     bool m_bArchiveExtracted = false;

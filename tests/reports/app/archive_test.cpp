@@ -4,8 +4,10 @@
 #include "platform/archive/archive.h"
 #include "platform/ui/list_controls.h"
 #include "reports/app/report_dialogs.h"
+#include "reports/app/report_tables.h"
 #include "reports/print_view.h"
 #include "tests/reports/app/app_fixture.h"
+#include "tests/support/pg_shared.h"
 #include "tests/support/zip_tools.h"
 
 #include <QLabel>
@@ -283,4 +285,42 @@ TEST_F(ArchiveReports, TheNextStartRemovesWhatACrashedRunLeft) {
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_TRUE(fs::exists(temp / "kindrel-op-123456"));
     EXPECT_TRUE(fs::exists(target / "keep.db"));
+}
+
+// On the SQL server the reports read the server's tables wherever the folder points: the
+// command stays greyed and does nothing.
+TEST_F(ArchiveReports, OnTheSqlServerTheArchiveCommandIsGreyed) {
+    // The cluster lives in the system's temporary folder, where its own account reaches it.
+    if (oldTmp)
+        ::setenv("TMPDIR", oldTmp->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    auto &pg = orvessa::test::sharedCluster();
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    if (!pg.running())
+        GTEST_SKIP() << pg.failure();
+    site.writeIni("ArchiveDir=" + archives.string() + "\n[Report Manager]\nPrintDevice=,," +
+                  (Root() / "printed.pdf").string() + "\n" + orvessa::test::sqlIniSection() + "UsingSql=1\n");
+    orvessa::test::emptySqlDatabase();
+    {
+        auto manager = StartTableAccess(true);
+        ASSERT_TRUE(manager);
+        pxOperator table;
+        table.Create();
+        pxOperatorRecord row;
+        row.SetText("UserId", "op1");
+        row.SetNumber("Privilege Mask", 0x1FFFF);
+        pxSetOperatorPassword(row, "one");
+        ASSERT_TRUE(table.Insert(row));
+    }
+    StopTableAccess();
+    LogOn();
+    EXPECT_FALSE(Enabled(ID_ARCHIVE));
+    Frame().command(ID_ARCHIVE);
+    Settle();
+    EXPECT_EQ(Title(), "Report Manager [Current] - USER: op1");
+    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(Names(temp).empty());
+    Stop();
+    UsingSql = false;
 }
