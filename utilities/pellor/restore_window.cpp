@@ -105,8 +105,12 @@ std::string PictureFolderOf(const std::string &badgePath) {
     return folder + name + ".~~~" + (windowsForm ? "\\" : "/");
 }
 
+// Also a folder reached through a link, or written another way, is the same folder.
 bool SameFolder(const std::string &a, const std::string &b) {
-    return WithoutTrailingSeparator(paths::hostPath(a)) == WithoutTrailingSeparator(paths::hostPath(b));
+    const std::string hostA = WithoutTrailingSeparator(paths::hostPath(a));
+    const std::string hostB = WithoutTrailingSeparator(paths::hostPath(b));
+    std::error_code ec;
+    return hostA == hostB || std::filesystem::equivalent(hostA, hostB, ec);
 }
 
 ui::DialogResource RestoreWindow::Resource() {

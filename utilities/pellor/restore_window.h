@@ -79,7 +79,7 @@ std::string BadgeFolderOf(const std::string &badgePath);
 // ("C:\Badges\Main" gives "C:\Badges\Main.~~~\").
 std::string PictureFolderOf(const std::string &badgePath);
 // Whether two folders from the settings or the operator name the same host folder (a trailing
-// separator or none, either form of a drive path).
+// separator or none, either form of a drive path, a link to it).
 bool SameFolder(const std::string &a, const std::string &b);
 
 // Why archives may not be restored into the live folder now: a program that keeps its tables

@@ -158,6 +158,9 @@ TEST(RestoreFolders, BadgeAndPictureFoldersOfABadgePath) {
     EXPECT_TRUE(SameFolder("C:\\Badges\\", "C:/Badges"));
     EXPECT_TRUE(SameFolder("/a/b/", "/a/b"));
     EXPECT_FALSE(SameFolder("/a/B", "/a/b"));
+    fs::create_directories(site.root() / "real");
+    fs::create_directory_symlink(site.root() / "real", site.root() / "link");
+    EXPECT_TRUE(SameFolder((site.root() / "link").string(), (site.root() / "real/").string()));
 }
 
 // The questions and messages before anything is restored, for the destinations an operator
