@@ -141,6 +141,22 @@ protected:
 
 } // namespace
 
+// The dialog answers the help request itself, with the report windows' help.
+TEST_F(ArchiveReports, TheDialogAnswersTheHelpRequest) {
+    LogOn();
+    ui::HelpRecorder help;
+    std::int64_t answer = 0;
+    ui::queueDialogDriver([&](ui::Dialog &dialog) {
+        answer = ui::sendMessage(&dialog, kHelpRequestMessage);
+        dialog.notify(ui::IdCancel, ui::Notify::Clicked);
+    });
+    Frame().command(ID_ARCHIVE);
+    EXPECT_EQ(answer, 1);
+    ASSERT_EQ(help.requests.size(), 1u);
+    EXPECT_EQ(help.requests[0].command, ui::HelpCommand::Context);
+    EXPECT_EQ(help.requests[0].context, kReportFrameHelpContext);
+}
+
 TEST_F(ArchiveReports, AFolderWithoutDatabaseArchivesListsOnlyNoneWhichOnlyRetitles) {
     for (const auto &e : fs::directory_iterator(archives))
         fs::remove(e.path());
