@@ -3,7 +3,9 @@
 // away from while they are in use, and the folder chooser.
 #include "client/tarchive.h"
 #include "common/pxmanager.h"
+#include "common/pxtables/daily_tables.h"
 #include "common/pxtables/global_tables.h"
+#include "common/pxtables/history_rows.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/archive/archive.h"
 #include "platform/dbengine/dbengine.h"
@@ -32,6 +34,13 @@ namespace {
 
 constexpr const char *kMustEnter = "You must enter a valid destination directory.";
 constexpr const char *kOverwrite = "Any files in the current dir will be overwritten";
+
+std::vector<std::string> Names(const fs::path &folder) {
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    return out;
+}
 
 class RestoreTest : public ::testing::Test {
 protected:
@@ -364,4 +373,56 @@ TEST_F(RestoreTest, ALinkInTheDestinationIsReplacedNotFollowed) {
     EXPECT_FALSE(fs::is_symlink(elsewhere / "card.db"));
     EXPECT_EQ(readFile(elsewhere / "card.db"), "archived");
     EXPECT_EQ(readFile(outside), "outside");
+}
+
+// Days the archiver archived and removed come back with "All History": each day's table opens
+// with the rows it had.
+TEST_F(RestoreTest, AllHistoryPutsBackTheDaysTheArchiverRemoved) {
+    const timedate::Seconds day1 = 883630800; // 1 January 1998, as the archiver's tests take it
+    const std::vector<timedate::Seconds> days = {day1 + 600, day1 + 86400 + 600};
+    auto rows = [&](timedate::Seconds at) {
+        pxEvHistory table(at, history.string().c_str());
+        pxEvHistoryRecord row;
+        std::vector<std::string> out;
+        for (bool more = table.SelectWhere(row); more; more = table.SelectNext(row))
+            out.push_back(std::string(row.Text("hisEHandle")) + "=" + row.Text("hisState"));
+        table.SelectEnd();
+        return out;
+    };
+    std::vector<std::vector<std::string>> before;
+    {
+        pxManager manager("Commander");
+        for (timedate::Seconds at : days) {
+            pxEvHistory table(at, history.string().c_str());
+            table.Create();
+            for (int i = 1; i <= 3; ++i) {
+                pxEvHistoryRecord row;
+                row.SetText("hisTimeStampTrig", std::to_string(at + i));
+                row.SetText("hisEHandle", "000000" + std::to_string(i));
+                row.SetText("hisState", i == 2 ? "invalid access" : "valid access");
+                row.SetText("hisComment", "N");
+                ASSERT_TRUE(table.Insert(row));
+            }
+            before.push_back(rows(at));
+            ASSERT_EQ(before.back().size(), 3u);
+        }
+        client::TArchive archiver;
+        archiver.ListHistoryFiles(history.string());
+        ASSERT_TRUE(archiver.First());
+        archiver.SetComment("Y", true);
+        do {
+            ASSERT_TRUE(archiver.ArchiveHistoryDay(history.string(), archives.string())) << archiver.ErrorText();
+            archiver.DeleteHistoryDay();
+        } while (archiver.Next());
+    }
+    dbengine::shutdown();
+    ASSERT_TRUE(Names(history).empty()) << "the days went into their archives";
+    Open();
+    Click(RestoreWindow::IdAllHistory);
+    EXPECT_EQ(Lines().size(), 2u);
+    Click(RestoreWindow::IdRestore);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Restore All Archives"});
+    pxManager manager("Commander");
+    for (std::size_t i = 0; i < days.size(); ++i)
+        EXPECT_EQ(rows(days[i]), before[i]) << i;
 }
