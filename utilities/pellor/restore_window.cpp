@@ -296,27 +296,29 @@ void RestoreWindow::Restore(const std::vector<std::string> &archives, const std:
     {
         WaitCursor wait;
         // The frame is disabled while the window is up; its close box is still answered.
-        TArcProgressDlg progress(window(), "Restoring Database...");
-        progress.SetModeless();
-        progress.create();
-        progress.show();
-        client::TArchive archiver(&progress);
-        archiver.SetProgressMonitor([&progress](const std::string &, int) {
-            progress.repaint();
-            QCoreApplication::processEvents();
-        });
-        const bool history = kind_ == IdHistory || kind_ == IdAllHistory;
-        for (const std::string &archive : archives) {
-            const int restored = history ? archiver.RestoreHistoryArchive(archive, destination)
-                                         : archiver.RestoreDatabaseArchive(archive, destination);
-            if (restored != 1) {
-                failures.push_back(OneLine(archiver.ErrorText()));
-            } else {
-                std::fprintf(stderr, "pellor: %s restored into %s\n", archive.c_str(), destination.c_str());
+        auto progress = std::make_unique<TArcProgressDlg>(window(), "Restoring Database...");
+        progress->SetModeless();
+        progress->create();
+        progress->show();
+        {
+            client::TArchive archiver(progress.get());
+            archiver.SetProgressMonitor([&progress](const std::string &, int) {
+                progress->repaint();
+                QCoreApplication::processEvents();
+            });
+            const bool history = kind_ == IdHistory || kind_ == IdAllHistory;
+            for (const std::string &archive : archives) {
+                const int restored = history ? archiver.RestoreHistoryArchive(archive, destination)
+                                             : archiver.RestoreDatabaseArchive(archive, destination);
+                if (restored != 1)
+                    failures.push_back(OneLine(archiver.ErrorText()));
+                else
+                    std::fprintf(stderr, "pellor: %s restored into %s\n", archive.c_str(), destination.c_str());
             }
         }
         Flag finishing(busy_);
-        progress.closeWindow(ui::IdCancel);
+        progress->closeWindow(ui::IdCancel);
+        progress.reset();
     }
     if (failures.empty())
         return;
