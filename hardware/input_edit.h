@@ -96,7 +96,6 @@ private:
     bool Refuse(int message);
     bool PointAt(int address, const char *type = nullptr) const;
     void FillNumbers();
-    void AfterWrite(const InputPointRows &old, const InputPointRows &now);
 
     InputTransfer &transfer_;
     pxInputPointRecord referenceInput_;

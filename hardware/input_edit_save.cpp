@@ -1,10 +1,9 @@
 // InputPointEdit: the checks before a save, the rows the form makes, their write as one unit
-// and the work after it (schedule bookkeeping, the I/O server's commands).
+// (with the APM's schedule bookkeeping) and the I/O server's commands after it.
 #include "hardware/input_edit.h"
 
 #include "custlib/filtered_edits.h"
 #include "dbshell/error_dialog.h"
-#include "dbshell/related_update.h"
 #include "hardware/door_points.h"
 #include "hardware/editor_controls.h"
 #include "hardware/input_numbers.h"
@@ -25,10 +24,6 @@ constexpr int MessageRename = 416;
 constexpr std::size_t NameLength = 30, NumberLength = 3;
 constexpr const char *Never = "<Never>";
 constexpr const char *NoScript = "<none>";
-
-bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
-    return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
-}
 
 } // namespace
 
@@ -132,23 +127,10 @@ int InputPointEdit::WriteRecord(int mode) {
                      now.point.Text("Name"), failed.c_str());
         return 0;
     }
-    AfterWrite(old, now);
     written_ = now;
     if (!SavingNow())
         QueueCommands(now.point);
     return 1;
-}
-
-void InputPointEdit::AfterWrite(const InputPointRows &old, const InputPointRows &now) {
-    RelatedUpdate related(now.point.Text("Network"), now.point.Text("APM"));
-    const auto address = [](const pxPointRecord &point) { return std::atoi(point.Text("Address")); };
-    if (mode_ == ModeNew) {
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    } else if (!sameField(old.point, now.point, pxPointRecord::Index("Address")) ||
-               !sameField(old.point, now.point, pxPointRecord::Index("Time Schedule"))) {
-        related.Apply(old.point.Text("Time Schedule"), address(old.point), false);
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    }
 }
 
 } // namespace orvessa

@@ -96,7 +96,6 @@ private:
     void FillNumbers();
     void FillSchedules(const std::string &wanted);
     void FillPulses();
-    void AfterWrite(const OutputPointRows &old, const OutputPointRows &now);
 
     OutputTransfer &transfer_;
     pxOutputPointRecord referenceOutput_;

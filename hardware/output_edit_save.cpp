@@ -1,10 +1,9 @@
 // OutputPointEdit: the checks before a save, the rows the form makes, their write as one unit
-// and the work after it (schedule bookkeeping, the I/O server's commands).
+// (with the APM's schedule bookkeeping) and the I/O server's commands after it.
 #include "hardware/output_edit.h"
 
 #include "custlib/filtered_edits.h"
 #include "dbshell/error_dialog.h"
-#include "dbshell/related_update.h"
 #include "hardware/door_points.h"
 #include "hardware/editor_controls.h"
 #include "hardware/output_numbers.h"
@@ -24,10 +23,6 @@ constexpr int MessageNoName = 641, MessageNameTaken = 642, MessageNumberTaken = 
 constexpr int MessageRename = 416;
 constexpr std::size_t NameLength = 30, NumberLength = 3, PulseLength = 3;
 constexpr const char *NoScript = "<none>";
-
-bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
-    return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
-}
 
 } // namespace
 
@@ -124,23 +119,10 @@ int OutputPointEdit::WriteRecord(int mode) {
                      now.point.Text("Name"), failed.c_str());
         return 0;
     }
-    AfterWrite(old, now);
     written_ = now;
     if (!SavingNow())
         QueueCommands(now.point);
     return 1;
-}
-
-void OutputPointEdit::AfterWrite(const OutputPointRows &old, const OutputPointRows &now) {
-    RelatedUpdate related(now.point.Text("Network"), now.point.Text("APM"));
-    const auto address = [](const pxPointRecord &point) { return std::atoi(point.Text("Address")); };
-    if (mode_ == ModeNew) {
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    } else if (!sameField(old.point, now.point, pxPointRecord::Index("Address")) ||
-               !sameField(old.point, now.point, pxPointRecord::Index("Time Schedule"))) {
-        related.Apply(old.point.Text("Time Schedule"), address(old.point), false);
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    }
 }
 
 } // namespace orvessa
