@@ -93,8 +93,6 @@ protected:
 private:
     std::string Text(int id) const;
     ui::ComboBox *List(int id) const;
-    bool Refuse(int message);
-    bool PointAt(int address, const char *type = nullptr) const;
     void FillNumbers();
 
     InputTransfer &transfer_;

@@ -3,14 +3,12 @@
 #include "hardware/input_edit.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/error_dialog.h"
 #include "hardware/door_points.h"
 #include "hardware/editor_controls.h"
 #include "hardware/input_numbers.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,28 +18,11 @@ namespace {
 
 constexpr int MessageNoName = 621, MessageNameTaken = 622, MessageNumberTaken = 623, MessageDoorUsesInput = 630,
               MessageBadNumber = 638;
-constexpr int MessageRename = 416;
 constexpr std::size_t NameLength = 30, NumberLength = 3;
 constexpr const char *Never = "<Never>";
 constexpr const char *NoScript = "<none>";
 
 } // namespace
-
-bool InputPointEdit::Refuse(int message) {
-    ProgramMessages().MessageBoxFromResource(this, message, ui::BoxOk, ErrorDialog::kObjectGroup);
-    return false;
-}
-
-bool InputPointEdit::PointAt(int address, const char *type) const {
-    using P = pxPointRecord;
-    pxConditions where{{P::Index("Network"), reference_.Text("Network")},
-                       {P::Index("APM"), reference_.Text("APM")},
-                       {P::Index("Address"), std::to_string(address)}};
-    if (type)
-        where.push_back({P::Index("Type"), type});
-    P row;
-    return pxPoint().FindWhere(row, where);
-}
 
 bool InputPointEdit::Validate() {
     const std::string name = Text(NameId).substr(0, NameLength);
@@ -52,18 +33,10 @@ bool InputPointEdit::Validate() {
             ui::messageBox(this, "The name : " + name + " is reserved and cannot be used.", "Reserved Name", ui::BoxOk);
             return false;
         }
-        pxPointRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", reference_.Text("Network"));
-        row.SetText("APM", reference_.Text("APM"));
-        if (pxPoint().Find(row))
+        if (NameTaken(name))
             return Refuse(MessageNameTaken);
-        if (mode_ == ModeEdit &&
-            ProgramMessages().MessageBoxFromResource(this, MessageRename, ui::BoxYesNo | ui::BoxDefaultButton2,
-                                                     ErrorDialog::kQuestionGroup) != ui::AnswerYes) {
-            ShowSavedName();
+        if (!RenameConfirmed())
             return false;
-        }
     }
     if (IsTamperEdit())
         return true;
@@ -121,15 +94,9 @@ int InputPointEdit::WriteRecord(int mode) {
     const InputPointRows old{reference_, referenceInput_};
     InputPointRows now = old;
     ControlsToRows(now);
-    std::string failed;
-    if (!SavePointRows(mode, old, now, failed)) {
-        std::fprintf(stderr, "orvessa: the input point \"%s\" was not saved: table \"%s\" refused; nothing was written\n",
-                     now.point.Text("Name"), failed.c_str());
+    if (!WritePointRows(mode, old, now))
         return 0;
-    }
     written_ = now;
-    if (!SavingNow())
-        QueueCommands(now.point);
     return 1;
 }
 
