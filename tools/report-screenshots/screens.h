@@ -21,5 +21,7 @@ bool ShootConfigurationReports(CMainFrame &frame, const QDir &dir);
 // A day of system events in the history folder, and the System Events report's form and preview.
 void AddSystemEvents();
 bool ShootSystemEventsReport(CMainFrame &frame, const QDir &dir);
+// The Archive dialog with database archives of the site ([Commander] ArchiveDir).
+bool ShootArchiveDialog(CMainFrame &frame, const QDir &dir);
 
 } // namespace orvessa::reports::screens
