@@ -8,8 +8,12 @@
 #include "platform/paths/paths.h"
 #include "platform/sqlclient/sqlclient.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 #include <vector>
@@ -34,13 +38,35 @@ bool Readable(const std::string &path) { return ::access(path.c_str(), R_OK) == 
 
 bool TableExtension(const std::string &ext) { return strcasecmp(ext.c_str(), ".db") == 0 || strcasecmp(ext.c_str(), ".px") == 0; }
 
+constexpr const char *kCopyPrefix = "kindrel-history-";
+
+// Removes the copies' folders that a reader of a program no longer running left (a crash): their
+// names carry the reader's process id.
+void RemoveCopiesOfEndedPrograms(const fs::path &base) {
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kCopyPrefix, 0) != 0)
+            continue;
+        const long pid = std::atol(name.c_str() + std::strlen(kCopyPrefix));
+        struct stat st {};
+        if (pid <= 0 || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code removed;
+            fs::remove_all(entry.path(), removed);
+        }
+    }
+}
+
 // A private folder for one day's copies, readable by this user only.
 fs::path MakeCopyFolder() {
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
-    std::string pattern = (base / "kindrel-history-XXXXXX").string();
+    RemoveCopiesOfEndedPrograms(base);
+    std::string pattern = (base / (kCopyPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         return {};
     return pattern;

@@ -9,7 +9,8 @@
 // a later walk could take up, and the archiver's recovery of tables it set aside there never
 // meets them. Rows written into the live table since the archiving are merged into the copy
 // with the archiver's merge (the live row wins). The copies go when the day is closed: when the
-// walk moves on or ends, when the caller stops early (CloseDay), and with the reader.
+// walk moves on or ends, when the caller stops early (CloseDay), and with the reader; the folders
+// ("kindrel-history-<pid>-XXXXXX") that a program which has ended left go when the next is made.
 //
 // A day whose archive cannot be read, or whose copy cannot be made or merged, stops the walk:
 // FindFirst or FindNext answers false and Failure() names the day, so a report is not taken for

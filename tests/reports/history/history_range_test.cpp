@@ -6,6 +6,8 @@
 #include "tests/client/archiver_fixture.h"
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -162,6 +164,30 @@ TEST_F(HistoryRange, CopiesArePrivateAndGoAtEveryEnd) {
     second.reset(); // the reader's end
     EXPECT_FALSE(fs::exists(three));
     EXPECT_TRUE(folderNames(tmp).empty());
+}
+
+// Copies a reader of an ended program left (a crash) go when a reader next makes one; those of a
+// running program stay.
+TEST_F(HistoryRange, CopiesOfAnEndedProgramAreRemoved) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const fs::path ended = tmp / ("kindrel-history-" + std::to_string(child) + "-AbCdEf");
+    const fs::path running = tmp / ("kindrel-history-" + std::to_string(getppid()) + "-GhIjKl");
+    for (const fs::path &f : {ended, running}) {
+        fs::create_directories(f);
+        writeFile(f / "hi010198.db", "left");
+    }
+    addHistory(kDay1 + 10, "1", "Logon");
+    ASSERT_TRUE(archiveHistory(false));
+    const auto reader = Reader(kDay1, kDay1);
+    pxEvHistoryRecord row;
+    ASSERT_TRUE(reader->FindFirst(row));
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_EQ(reader->CopyFolder().filename().string().rfind("kindrel-history-" + std::to_string(getpid()) + "-", 0), 0u);
 }
 
 TEST_F(HistoryRange, FindCommentAnswersOnlyForTheExactKey) {
