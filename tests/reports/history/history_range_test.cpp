@@ -5,6 +5,7 @@
 #include "reports/history/history_range.h"
 #include "tests/client/archiver_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +189,66 @@ TEST_F(HistoryRange, CopiesOfAnEndedProgramAreRemoved) {
     EXPECT_FALSE(fs::exists(ended));
     EXPECT_TRUE(fs::exists(running));
     EXPECT_EQ(reader->CopyFolder().filename().string().rfind("kindrel-history-" + std::to_string(getpid()) + "-", 0), 0u);
+}
+
+// The station writes today's history while a report reads it: another program inserts rows
+// between those being read. The walk goes on to its end without a failure, in key order, each
+// row once, every row that was there before it began among them.
+TEST_F(HistoryRange, AnotherProgramWritesTheDayWhileItIsRead) {
+    constexpr int kRows = 3000;
+    {
+        pxEvHistory table(kDay1, history.string().c_str());
+        table.Create();
+        ASSERT_TRUE(table.BeginChanges());
+        for (int i = 0; i < kRows; ++i) {
+            pxEvHistoryRecord row;
+            row.SetText("hisTimeStampTrig", std::to_string(kDay1 + 2 * i));
+            row.SetText("hisEHandle", "0");
+            row.SetText("hisState", "Logon");
+            ASSERT_TRUE(table.Insert(row));
+        }
+        ASSERT_TRUE(table.EndChanges());
+    }
+    dbengine::shutdown(); // the writer below opens handles of its own
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(ready[0]);
+        pxEvHistory table(kDay1, history.string().c_str());
+        for (int i = 0; i < kRows; ++i) {
+            pxEvHistoryRecord row;
+            row.SetText("hisTimeStampTrig", std::to_string(kDay1 + 2 * (kRows - 1 - i) + 1));
+            row.SetText("hisEHandle", "1");
+            row.SetText("hisState", "Logoff");
+            if (!table.Insert(row))
+                _exit(1);
+            if (i == 10 && write(ready[1], "x", 1) != 1)
+                _exit(2);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the writer started";
+    close(ready[0]);
+    const auto reader = Reader(kDay1, kDay1);
+    std::vector<std::pair<long long, std::string>> keys;
+    pxEvHistoryRecord row;
+    for (bool more = reader->FindFirst(row); more; more = reader->FindNext(row))
+        keys.emplace_back(std::atoll(row.Text("hisTimeStampTrig")), row.Text("hisEHandle"));
+    int status = -1;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(reader->Failure().empty()) << reader->Failure();
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        return std::to_string(a.first) + "/" + a.second < std::to_string(b.first) + "/" + b.second;
+    }));
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "each row once";
+    int before = 0;
+    for (const auto &[stamp, handle] : keys)
+        before += handle == "0";
+    EXPECT_EQ(before, kRows);
 }
 
 TEST_F(HistoryRange, FindCommentAnswersOnlyForTheExactKey) {
