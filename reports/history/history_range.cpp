@@ -152,7 +152,8 @@ bool pxHistoryRange::OpenDay(int mode) {
     const bool liveHistory = Readable(historyFolder + "/" + day + ".db");
     const bool liveComment = Readable(commentFolder + "/" + comments + ".db");
     const std::string archive = HostFolder(m_szArchiveDir) + "/" + day + ".zip";
-    if (Readable(archive) || fs::exists(archive)) {
+    std::error_code ec;
+    if (fs::exists(archive, ec)) {
         if (!TakeArchive(archive, liveHistory, liveComment, historyFolder, commentFolder))
             return false;
     }
