@@ -79,6 +79,7 @@ void IOAccessPoint::LoadCardLoadingInfo() {
     ServerServices().DebugOutput("Load The Card Loading Info Start\r\n");
     schedules_.clear();
     intervals_.clear();
+    scheduleIntervals_.clear();
     if (doorName_.empty())
         return;
     {
@@ -123,9 +124,13 @@ std::vector<std::string> IOAccessPoint::cardIntervals(const std::string &card) {
             if (group == row.Text("Access Group"))
                 addOnce(schedules, row.Text("Time Schedule"));
     std::vector<std::string> intervals;
-    for (const std::string &schedule : schedules)
-        for (const std::string &interval : ScheduleIntervalNames(schedule))
+    for (const std::string &schedule : schedules) {
+        auto known = scheduleIntervals_.find(schedule);
+        if (known == scheduleIntervals_.end())
+            known = scheduleIntervals_.emplace(schedule, ScheduleIntervalNames(schedule)).first;
+        for (const std::string &interval : known->second)
             addOnce(intervals, interval);
+    }
     return intervals;
 }
 
@@ -236,15 +241,57 @@ bool IOAccessPoint::workRow(const pxDoorCardRecord &row) {
         return false;
     else
         ServerNotices::Log(path() + ": card row \"" + row.Text("Flags") + "\" " + card + " asks for nothing; removed");
+    passRows_.push_back(row);
     if (!finishRow(row, mask))
         setAside_.insert(std::string(row.Text("Flags")) + card);
     return true;
+}
+
+bool IOAccessPoint::rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask) {
+    pxDoorCardRecord there(pending);
+    if (!doorCards_->Delete(pending) && doorCards_->Find(there))
+        return false;
+    if (mask == 0 || doorCards_->Insert(loaded))
+        return true;
+    pxDoorCardRecord earlier(loaded);
+    return doorCards_->Find(earlier) && doorCards_->Delete(earlier) && doorCards_->Insert(loaded);
+}
+
+void IOAccessPoint::endPass() {
+    if (!grouped_)
+        return;
+    grouped_ = false;
+    if (!passFailed_ && doorCards_->EndChanges())
+        return;
+    if (passFailed_) {
+        doorCards_->CancelChanges();
+    } else {
+        ServerNotices::Log(path() + ": card rows of this pass not kept; tried again later");
+        for (const pxDoorCardRecord &row : passRows_)
+            setAside_.insert(std::string(row.Text("Flags")) + row.Text("Card"));
+    }
+    // The pass's other rows are pending again, to be done first.
+    if (UsingSql)
+        for (auto row = passRows_.rbegin(); row != passRows_.rend(); ++row)
+            if (!setAside_.count(std::string(row->Text("Flags")) + row->Text("Card")))
+                pending_.push_front(*row);
 }
 
 // The pending row and its loaded form change in one transaction: a failed write leaves the row
 // pending for the next pass (a loaded card whose row were lost could never be removed).
 bool IOAccessPoint::finishRow(const pxDoorCardRecord &row, int mask) {
     pxDoorCardRecord pending(row);
+    if (grouped_) {
+        pxDoorCardRecord loaded;
+        loaded.SetText("Flags", "I");
+        loaded.SetText("Card", row.Text("Card"));
+        loaded.SetNumber("Intervals", mask);
+        if (rewriteInRun(pending, loaded, mask))
+            return true;
+        passFailed_ = true;
+        ServerNotices::Log(path() + ": card row of " + row.Text("Card") + " not marked loaded; tried again later");
+        return false;
+    }
     if (mask == 0) {
         if (doorCards_->Delete(pending))
             return true;
@@ -280,25 +327,31 @@ void IOAccessPoint::endLoading() {
     cardsLoaded_ = true;
     setLoaded(true);
     setAside_.clear();
+    scheduleIntervals_.clear();
 }
 
 void IOAccessPoint::LoadCardsStep() {
     const int batch = LoadingBatch();
     int handled = 0;
     bool foundNothing = !doorCards_;
+    passFailed_ = false;
+    passRows_.clear();
     if (doorCards_ && UsingSql) {
         if (pending_.empty())
             fillPending();
-        while (handled < batch && !cardsLoaded_ && !pending_.empty()) {
+        grouped_ = !pending_.empty() && doorCards_->BeginChanges();
+        while (handled < batch && !cardsLoaded_ && !pending_.empty() && !passFailed_) {
             const pxDoorCardRecord row = pending_.front();
             pending_.pop_front();
             ServerServices().SetProgressText(kLoadingCards);
             if (workRow(row))
                 ++handled;
         }
+        endPass();
         foundNothing = pending_.empty();
     } else if (doorCards_) {
-        while (handled < batch && !cardsLoaded_ && !ServerServices().Closing()) {
+        grouped_ = !ServerServices().Closing() && doorCards_->BeginChanges();
+        while (handled < batch && !cardsLoaded_ && !ServerServices().Closing() && !passFailed_) {
             pxDoorCardRecord row;
             if (!nextRow(row)) {
                 foundNothing = true;
@@ -312,6 +365,7 @@ void IOAccessPoint::LoadCardsStep() {
             workRow(row);
             ++handled;
         }
+        endPass();
     }
     const bool closing = ServerServices().Closing();
     if ((foundNothing && counted_) || closing)
@@ -320,8 +374,10 @@ void IOAccessPoint::LoadCardsStep() {
         cardsLoaded_ = true;
         setLoaded(true);
     }
-    if (cardsLoaded_)
+    if (cardsLoaded_) {
         setAside_.clear(); // tried again when loading starts again
+        scheduleIntervals_.clear();
+    }
 }
 
 void IOAccessPoint::CheckTables() {

@@ -10,6 +10,7 @@
 #include "tables/door_cards.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -122,6 +123,9 @@ private:
     bool finishRow(const pxDoorCardRecord &row, int mask);
     // The first pending row in key order that was not set aside (table files).
     bool nextRow(pxDoorCardRecord &row);
+    bool rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask);
+    // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending).
+    void endPass();
     void endLoading();
     // The access groups, then time schedules, then time intervals of a card at this door.
     std::vector<std::string> cardAccessGroups(const std::string &card);
@@ -155,8 +159,14 @@ private:
     std::unique_ptr<pxDoorCard> doorCards_;
     std::deque<pxDoorCardRecord> pending_;
     std::set<std::string> setAside_; // flag and card of rows whose rewrite failed this run
+    // A pass's rewrites go as one run of changes: one commit a pass, not one a row.
+    bool grouped_ = false;
+    bool passFailed_ = false;
+    std::vector<pxDoorCardRecord> passRows_;
     std::vector<pxAccessScheduleRecord> schedules_;
     std::vector<pxAccessIntervalRecord> intervals_;
+    // The interval names of each schedule met, until the loading information is read again.
+    std::map<std::string, std::vector<std::string>> scheduleIntervals_;
     pxCardAG cardAG_;
     pxCardGroups cardGroups_;
 };

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -239,8 +240,15 @@ void resetToPending(int doors) {
 
 // ---- bookkeeping ----
 
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 struct BookkeepingResult {
     double oursSeconds = 0, baselineSeconds = 0;
+    double oursCpu = 0, baselineCpu = 0; // this process's CPU time (the server's is not in it)
     double statementsPerCard = 0;
     bool sameRows = false;
     EndRows ours, baseline;
@@ -383,11 +391,14 @@ BookkeepingResult bookkeeping(bool sql) {
     auto manager = std::make_unique<pxManager>("IOServer");
     loadCardRows(kDoors, kCards, "4420e");
     const std::uint64_t before = sql::statementsSent();
+    double cpu = cpuSeconds();
     result.oursSeconds = runOurs(kDoors);
+    result.oursCpu = cpuSeconds() - cpu;
     result.statementsPerCard =
         static_cast<double>(sql::statementsSent() - before) / (static_cast<double>(kDoors) * kCards);
     result.ours = endRows(kDoors);
     resetToPending(kDoors);
+    cpu = cpuSeconds();
     if (sql) {
         auto plain = sql::Connection::open({pg->socketDir(), pg->port(), "Access", pg->user(), std::nullopt, "bench"});
         plain->execute("ANALYZE");
@@ -395,6 +406,7 @@ BookkeepingResult bookkeeping(bool sql) {
     } else {
         result.baselineSeconds = baselineOnFiles(kDoors);
     }
+    result.baselineCpu = cpuSeconds() - cpu;
     result.baseline = endRows(kDoors);
     result.sameRows = result.ours == result.baseline && result.ours.loaded == static_cast<long>(kDoors) * kCards;
     manager.reset();
@@ -495,12 +507,15 @@ Results &results(benchmark::State &state) {
         r.maximum = wire(true);
         std::printf("\nbookkeeping, %d doors x %d cards      ours s  baseline s   ratio  statements/card  rows\n",
                     kDoors, kCards);
+        std::printf("%-36s %9s %11s %8s (real time; CPU time of this process beside it)\n", "", "", "", "");
         for (const auto &[label, b] : {std::pair<const char *, BookkeepingResult &>{"table files", r.files},
                                        std::pair<const char *, BookkeepingResult &>{"SQL server", r.server}}) {
             const double ratio = b.baselineSeconds > 0 ? b.oursSeconds / b.baselineSeconds : 0;
             std::printf("%-36s %9.2f %11.3f %7.1fx %16.1f  %s%s\n", label, b.oursSeconds, b.baselineSeconds, ratio,
                         b.statementsPerCard, b.sameRows ? "same" : "DIFFER",
                         ratio <= kBookkeepingTarget ? "  (target 3x: met)" : "  (target 3x: MISSED)");
+            std::printf("%-36s %9.2f %11.3f %7.1fx  CPU\n", "", b.oursCpu, b.baselineCpu,
+                        b.baselineCpu > 0 ? b.oursCpu / b.baselineCpu : 0);
         }
         std::printf("\nwire, 4420p door at %d baud             cards    bytes   seconds  line use\n", kWireBaud);
         for (const auto &[label, w, target] : {std::tuple<const char *, WireResult &, bool>{"default pacing", r.paced, false},
