@@ -1,6 +1,7 @@
 #include "ioserver/apm_factory.h"
 
 #include "ioserver/io_apm4420k.h"
+#include "ioserver/io_elevator.h"
 
 #include <array>
 #include <cctype>
@@ -59,6 +60,8 @@ std::unique_ptr<IOApm> MakeApm(ApmClass apmClass, IONetwork &network, const std:
         return std::make_unique<IOApm4420p>(network, name, false);
     if (apmClass == ApmClass::Apm4420k)
         return std::make_unique<IOApm4420k>(network, name, false);
+    if (apmClass == ApmClass::Elevator)
+        return std::make_unique<IOElevator>(network, name, false);
     return std::make_unique<IOApm4420>(network, name, false);
 }
 

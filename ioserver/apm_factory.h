@@ -1,7 +1,6 @@
 #pragma once
 // Which class an APM row makes, and the one place where the model classes plug in their
-// constructors. The 4410, the 4420, the 4420e, the 4420p and the 4420k are built in; the
-// elevator is made as a 4420 until its class is registered.
+// constructors. The 4410, the 4420, the 4420e, the 4420p, the 4420k and the elevator are built in.
 #include <functional>
 #include <memory>
 #include <string>

@@ -41,10 +41,11 @@ protected:
     // Each time as stored, a one-character one with a leading "0": "5", "120" -> "05,120".
     void QueuePanicTimes(const std::string &onTime, const std::string &timeout) override;
     int OutputReportState(bool on) const override { return on ? 2 : 1; }
-
-private:
     // Looks the "apm4420k" row up again; the row (or that it is missing) is the one last read.
     bool readModelRow();
+    const pxAPM4420kRecord &lastReadRow() const { return lastRead_; }
+
+private:
     // Modules, site codes, holidays, point schedules, password, keypad index, event numbering,
     // timed anti-passback and the custom Wiegand format, the tail of both sequences.
     void sendModelLines();

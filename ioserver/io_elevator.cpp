@@ -1,0 +1,183 @@
+#include "ioserver/io_elevator.h"
+
+#include "common/objectpath.h"
+#include "ioserver/io_server_services.h"
+#include "ioserver/panel_line.h"
+#include "ioserver/panel_rows.h"
+#include "ioserver/server_notices.h"
+#include "platform/ini/ini.h"
+
+#include <cctype>
+
+namespace orvessa {
+
+namespace {
+
+constexpr const char *kSection = "IOServer";
+constexpr const char *kInitializing = "Initializing APM";
+constexpr int kCmdAddIntervals = 63;
+constexpr long kDefaultForgiveness = 24;
+constexpr long kDuplicateTimeoutUnit = 5;
+constexpr int kMaxFloors = 64;
+
+// A row field's test: its first character, upper-cased.
+bool yes(const char *field) { return std::toupper(static_cast<unsigned char>(field[0])) == 'Y'; }
+bool no(const char *field) { return std::toupper(static_cast<unsigned char>(field[0])) == 'N'; }
+
+} // namespace
+
+IOElevator::IOElevator(IONetwork &network, const std::string &name, bool flag)
+    : IOApm4420k(network, name, flag), apmName_(name) {
+    rowEverFound_ = FindApm4420kRow(name, networkName(), foundRow_);
+    setModel(APM_ELEVATOR);
+    hashes_ = readFloorGroupHashes();
+    floorCheckMs_ = static_cast<std::uint32_t>(
+                        std::max(0, ini::profileInt(kSection, "Floor Check", kDefaultFloorCheckSeconds))) *
+                    1000;
+    reloadCards_ = ini::profileInt(kSection, "ReloadCards", 1) != 0;
+    reloadAll_ = ini::profileInt(kSection, "Elevator Reload All", 0) != 0;
+}
+
+IOElevator::~IOElevator() = default;
+
+char IOElevator::ScheduleLetter(int id) {
+    if (id < 0 || id >= kScheduleIds)
+        return 0;
+    return static_cast<char>(id < 26 ? 'A' + id : id + 'G');
+}
+
+int IOElevator::ScheduleId(char letter) {
+    if (letter >= 'A' && letter <= 'Z')
+        return letter - 'A';
+    const int id = letter - 'G';
+    return letter >= 'a' && id < kScheduleIds ? id : -1;
+}
+
+void IOElevator::Initialize() {
+    pxAPMRecord row;
+    if (!FindApmRow(name(), networkName(), row) || !yes(row.Text("Enabled")) ||
+        std::string(row.Text("Initialized")) != "N")
+        return;
+    ServerServices().SetProgressText(kInitializing);
+    IOApm4420k::Initialize();
+    if (enabled())
+        sendElevatorDownloads(true);
+    ServerServices().SetProgressText({});
+}
+
+void IOElevator::Modified() {
+    pxAPMRecord row;
+    if (!FindApmRow(name(), networkName(), row) || !yes(row.Text("Enabled")) ||
+        std::string(row.Text("Modified")) != "Y" || std::string(row.Text("Initialized")) != "Y")
+        return;
+    IOApm4420k::Modified();
+    if (enabled())
+        sendElevatorDownloads(false);
+    ServerServices().SetProgressText({});
+}
+
+void IOElevator::sendElevatorDownloads(bool initializing) {
+    SendSiteCodes();
+    SendHolidays(initializing, false);
+    LoadPointSchedules(initializing);
+    LoadIntervalsAndGroups(initializing);
+    SendPanelOptions();
+    SendNetworkPassword();
+    SendKeypadIndex();
+    SendPFlag();
+    SendDoorLocked("Y", 0);
+}
+
+void IOElevator::AppendOptions(std::string &options) {
+    pxAPM4420pRecord ignored;
+    if (!FindModelRow(ignored)) {
+        // What the row gave when last found still holds for the timed anti-passback and floors.
+        if (antiPassback())
+            options += ",3";
+        options += ",9,B,C:F";
+        if (rowEverFound_ && FieldNumber(foundRow_.Text("Timed Antipassback")) > 0)
+            options += ",F";
+        if (rowEverFound_ && *foundRow_.Text("Floors"))
+            options += std::string(",G:") + foundRow_.Text("Floors");
+        return;
+    }
+    const pxAPM4420kRecord &row = lastReadRow();
+    foundRow_ = row;
+    rowEverFound_ = true;
+    if (yes(row.Text("Egress")))
+        options += yes(row.Text("Open Door On Egress")) ? ",1:N" : ",1:F";
+    if (ApmHasDeniedDoor(name(), networkName()))
+        options += ",2";
+    pxAPMRecord apm;
+    const bool passback = FindApmRow(name(), networkName(), apm) && yes(apm.Text("Anti Passback"));
+    setAntiPassback(passback);
+    if (passback) {
+        options += ",3";
+        const std::string forgiveness = row.Text("Passback Forgiveness");
+        if (!forgiveness.empty() && FieldNumber(forgiveness.c_str()) != kDefaultForgiveness)
+            options += ":" + forgiveness;
+    }
+    if (no(row.Text("Exit Keypad")))
+        options += ",4";
+    if (const long timeout = FieldNumber(row.Text("Duplicate Timeout")))
+        options += ",8:" + std::to_string(timeout / kDuplicateTimeoutUnit);
+    options += ",9";
+    if (yes(row.Text("Egress Message")))
+        options += ",A";
+    options += ",B";
+    options += yes(row.Text("Has Battery")) ? ",C:N" : ",C:F";
+    if (yes(row.Text("Output Messages")))
+        options += ",D";
+    if (yes(row.Text("Limited Use Enabled")))
+        options += ",E";
+    if (FieldNumber(row.Text("Timed Antipassback")) > 0)
+        options += ",F";
+    if (const long floors = FieldNumber(row.Text("Floors")); floors >= 1 && floors <= kMaxFloors)
+        options += std::string(",G:") + row.Text("Floors");
+    if (yes(row.Text("Sentinel Message")))
+        options += ",H";
+}
+
+void IOElevator::SendCardFormat() {
+    pxAPM4420pRecord ignored;
+    if (FindModelRow(ignored))
+        QueueCardFormat(lastReadRow().Text("Card Format"));
+}
+
+void IOElevator::HandleCommand(const std::string &target, const NMessage &message) {
+    char point[kAtFieldSize] = {};
+    if (message.code == kCmdAddIntervals && !ParseAtField3(point, target.c_str())) {
+        char apm[kAtFieldSize] = {};
+        if (!ParseAtField2(apm, target.c_str()) || name() == apm)
+            LoadAccessIntervals();
+        return;
+    }
+    IOApm4420k::HandleCommand(target, message);
+}
+
+void IOElevator::ReloadTimeSchedules() {
+    LoadAccessIntervals();
+    LoadPointSchedules(false);
+}
+
+void IOElevator::ReloadHolidays() { SendHolidays(false, false); }
+
+void IOElevator::LoadAccessIntervals() {
+    LoadPointSchedules(false);
+    LoadIntervalsAndGroups(false);
+}
+
+std::vector<std::string> IOElevator::readFloorGroupHashes() const {
+    const pxConditions conditions{{pxPointGroupTypeRecord::Index("APM"), name()},
+                                  {pxPointGroupTypeRecord::Index("Network"), networkName()},
+                                  {pxPointGroupTypeRecord::Index("Type"), "Floor"}};
+    pxPointGroupType table;
+    pxPointGroupTypeRecord row;
+    std::vector<std::string> hashes;
+    for (bool found = table.SelectWhere(row, conditions); found; found = table.SelectNext(row, conditions))
+        hashes.emplace_back(row.Text("Hash Number"));
+    table.SelectEnd();
+    return hashes;
+}
+
+} // namespace orvessa
