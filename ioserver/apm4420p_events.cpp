@@ -203,13 +203,13 @@ void IOApm4420p::ProcessEvent(int panelAddress, const std::string &text, timedat
         return;
     const std::size_t mark = text.find('<');
     if (mark == std::string::npos) {
-        ReadEvent4420p(panelAddress, text, time);
+        ReadNumberedEvent(panelAddress, text, time);
         return;
     }
     if (const std::optional<int> n = eventNumberAfter(text, mark))
         takeEventNumber(*n);
     // The number goes, with the blank before it.
-    ReadEvent4420p(panelAddress, text.substr(0, mark == 0 ? 0 : mark - 1), time);
+    ReadNumberedEvent(panelAddress, text.substr(0, mark == 0 ? 0 : mark - 1), time);
 }
 
 void IOApm4420p::ReadEvent4420p(int panelAddress, const std::string &line, timedate::Seconds time) {

@@ -54,6 +54,10 @@ void IOApm::deleteOwned(int address) {
 
 void IOApm::CreatePoints(bool flag) { buildPoints(flag, false, true); }
 
+std::unique_ptr<IOPoint> IOApm::MakePoint(PointType type, const std::string &name, int address, bool flag) {
+    return MakeIOPoint(type, *this, name, address, flag);
+}
+
 void IOApm::ReloadPoints(bool flag) {
     buildPoints(flag, true, false);
     RefreshPoints(true);
@@ -94,7 +98,7 @@ void IOApm::buildPoints(bool flag, bool onlyNew, bool notices) {
                                             kInitializationError);
             continue;
         }
-        if (std::unique_ptr<IOPoint> point = MakeIOPoint(kind->pointType, *this, pointName, index, flag))
+        if (std::unique_ptr<IOPoint> point = MakePoint(kind->pointType, pointName, index, flag))
             storeOwned(index, std::move(point));
     }
     if (debug && notices)

@@ -98,6 +98,8 @@ public:
     IOApm &operator=(const IOApm &) = delete;
 
     virtual void CreatePoints(bool flag);
+    // The point object of a row; the elevator makes floors of its outputs.
+    virtual std::unique_ptr<IOPoint> MakePoint(PointType type, const std::string &name, int address, bool flag);
     virtual void RefreshPoints(bool reload);
     virtual IOPoint *FindPoint(const std::string &name) const;
     virtual void TickPoints();

@@ -126,6 +126,10 @@ protected:
     void EndReplay();
     // The 4420p grammar, for a line already taken and cut before its number.
     void ReadEvent4420p(int panelAddress, const std::string &line, timedate::Seconds time);
+    // A line once its number is taken and cut off; the elevator reads its card lines itself.
+    virtual void ReadNumberedEvent(int panelAddress, const std::string &line, timedate::Seconds time) {
+        ReadEvent4420p(panelAddress, line, time);
+    }
 
 private:
     void setLastEvent(int number);

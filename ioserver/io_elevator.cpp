@@ -1,6 +1,7 @@
 #include "ioserver/io_elevator.h"
 
 #include "common/objectpath.h"
+#include "ioserver/io_floor.h"
 #include "ioserver/io_server_services.h"
 #include "ioserver/panel_line.h"
 #include "ioserver/panel_rows.h"
@@ -36,6 +37,9 @@ IOElevator::IOElevator(IONetwork &network, const std::string &name, bool flag)
                     1000;
     reloadCards_ = ini::profileInt(kSection, "ReloadCards", 1) != 0;
     reloadAll_ = ini::profileInt(kSection, "Elevator Reload All", 0) != 0;
+    pxAPMRecord row;
+    enabledWhenMade_ = FindApmRow(name, networkName(), row) && yes(row.Text("Enabled"));
+    floorCheck_.Start(floorCheckMs_);
 }
 
 IOElevator::~IOElevator() = default;
@@ -165,6 +169,23 @@ void IOElevator::ReloadHolidays() { SendHolidays(false, false); }
 void IOElevator::LoadAccessIntervals() {
     LoadPointSchedules(false);
     LoadIntervalsAndGroups(false);
+}
+
+std::unique_ptr<IOPoint> IOElevator::MakePoint(PointType type, const std::string &name, int address, bool flag) {
+    if (type == PointType::Output)
+        return std::make_unique<IOFloor>(*this, name, address, flag);
+    return IOApm4420k::MakePoint(type, name, address, flag);
+}
+
+void IOElevator::TickPoints() {
+    if (floorCheck_.Expired(true))
+        QueryFloorStates();
+}
+
+void IOElevator::QueryFloorStates() {
+    for (int address = 301; address <= kLastFloorPoint; ++address)
+        if (IOPoint *floor = PointAt(address))
+            floor->RequestState();
 }
 
 std::vector<std::string> IOElevator::readFloorGroupHashes() const {

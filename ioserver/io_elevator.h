@@ -38,6 +38,26 @@ public:
     void ReloadTimeSchedules() override;
     // Without asking whether to load them globally.
     void ReloadHolidays() override;
+    // Outputs are floors.
+    std::unique_ptr<IOPoint> MakePoint(PointType type, const std::string &name, int address, bool flag) override;
+    // The floor check instead of the points' schedule checks.
+    void TickPoints() override;
+    // Asks every floor for its state.
+    void QueryFloorStates();
+
+    // Card reports (" " entry, "X" exit reader) become card events; "<" at the start of a line
+    // is a bad message.
+    void ProcessEvent(int panelAddress, const std::string &text, timedate::Seconds time) override;
+    // Publishes a card event under the elevator's own responses, reloads a refused card (or
+    // every valid one, when set so) on the floor groups, and runs the configured module.
+    virtual void CardEvent(int code, const std::string &card, const std::string &text, timedate::Seconds time);
+    // The card is evaluated again on every floor group.
+    virtual void CardPresented(const std::string &card);
+    // The event code of a card report: 0x400 for the exit reader, 0x800-0x809 by status and reason.
+    static int CardEventCode(char direction, char status, const std::string &reason);
+    // Up to 30 leading "0" gone.
+    static std::string StripLeadingZeros(const std::string &card);
+    const std::string &lastReloadedCard() const { return lastReloadedCard_; }
 
     // "A nn-P", keypad on/off and its zones, "E nn-A;*:<pulse>" and the supervision of inputs 1, 2.
     void SendPanelOptions();
@@ -59,7 +79,14 @@ public:
     bool reloadCards() const { return reloadCards_; }
     bool reloadAll() const { return reloadAll_; }
 
+protected:
+    void ReadNumberedEvent(int panelAddress, const std::string &line, timedate::Seconds time) override;
+    // The elevator's reports: "ON" sets 1 and "OFF" 2, the reverse of the 4420k.
+    int OutputReportState(bool on) const override { return on ? 1 : 2; }
+
 private:
+    void readCardReport(const std::string &line, timedate::Seconds time);
+    void reloadCard(const std::string &card);
     // The hash numbers of the APM's floor groups, in table order.
     std::vector<std::string> readFloorGroupHashes() const;
     std::string floorMask(const std::string &hash) const;
@@ -75,6 +102,12 @@ private:
     std::uint32_t floorCheckMs_ = kDefaultFloorCheckSeconds * 1000;
     bool reloadCards_ = true;
     bool reloadAll_ = false;
+    // "Enabled" of the "apm" row when the elevator was made.
+    bool enabledWhenMade_ = false;
+    IOTimer floorCheck_;
+    std::string lastReloadedCard_;
+    // The whole line whose number is being taken, for the report of one that is nothing else.
+    std::string numberedLine_;
 };
 
 } // namespace orvessa
