@@ -4,6 +4,7 @@
 // keeps the event numbers; output reports set the states the other way round from a 4420p.
 #include "apm4420k_fixture.h"
 #include "ioserver/apm_factory.h"
+#include "ioserver/io_elevator.h"
 
 namespace orvessa::test {
 namespace {
@@ -280,7 +281,8 @@ TEST_P(Apm4420kLines, TheNetworkMakesA4420kUnlessItHasFloors) {
         Rig4420k rig({.link = GetParam()});
         rig.addModelRow({{"Floors", floors}});
         rig.start();
-        EXPECT_EQ(dynamic_cast<IOApm4420k *>(&rig.apm()) != nullptr, std::string(floors) != "8") << floors;
+        EXPECT_NE(dynamic_cast<IOApm4420k *>(&rig.apm()), nullptr) << floors;
+        EXPECT_EQ(dynamic_cast<IOElevator *>(&rig.apm()) != nullptr, std::string(floors) == "8") << floors;
     }
 }
 
