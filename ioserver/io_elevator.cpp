@@ -5,6 +5,7 @@
 #include "ioserver/io_server_services.h"
 #include "ioserver/panel_line.h"
 #include "ioserver/panel_rows.h"
+#include "ioserver/schedule_rows.h"
 #include "ioserver/server_notices.h"
 #include "platform/ini/ini.h"
 
@@ -165,6 +166,12 @@ void IOElevator::ReloadTimeSchedules() {
 }
 
 void IOElevator::ReloadHolidays() { SendHolidays(false, false); }
+
+void IOElevator::ReloadCards() {
+    for (const std::string &hash : hashes_)
+        if (!hash.empty() && !ResetDoorCardFlags(static_cast<int>(FieldNumber(hash.c_str()))))
+            ServerNotices::Log(apmName_ + ": the cards of floor group " + hash + " cannot be marked to load again");
+}
 
 void IOElevator::LoadAccessIntervals() {
     LoadPointSchedules(false);

@@ -38,6 +38,8 @@ public:
     void ReloadTimeSchedules() override;
     // Without asking whether to load them globally.
     void ReloadHolidays() override;
+    // The floor groups' loaded cards ("I") are marked to load ("F") again.
+    void ReloadCards() override;
     // Outputs are floors.
     std::unique_ptr<IOPoint> MakePoint(PointType type, const std::string &name, int address, bool flag) override;
     // The floor check instead of the points' schedule checks.

@@ -2,6 +2,7 @@
 // count, its initialize order, its option list, panel options, point schedules, the zones and
 // floor masks of its floor schedules, and the commit of stored floor schedules.
 #include "elevator_fixture.h"
+#include "tables/door_cards.h"
 
 namespace orvessa::test {
 namespace {
@@ -274,6 +275,41 @@ TEST(ElevatorLines, CommittingStoresTheFloorSchedules) {
     rig.elevator().CommitFloorSchedules();
     EXPECT_EQ(rig.floorSchedules("00041"), (std::vector<std::string>{"Changed:2", "New:2", "Stored:2"}));
     EXPECT_EQ(rig.floorSchedules("00099"), (std::vector<std::string>{"Elsewhere:3"})) << "not a group of this APM";
+}
+
+} // namespace
+} // namespace orvessa::test
+
+namespace orvessa::test {
+namespace {
+
+TEST(ElevatorLines, InitializeApmMarksTheRowSendsTheSchedulesTwiceAndReloadsTheFloorGroupsCards) {
+    RigElevator rig;
+    rig.addElevatorRow();
+    rig.addScheduledPoint("Input 1", "101", "Input", "Office");
+    rig.addZone("1", "A", "Weekday");
+    rig.addFloorGroup("Lower", "00041", {});
+    pxDoorCard cards(41);
+    ASSERT_TRUE(cards.Create());
+    for (const auto &[flag, card] : {std::pair{"I", "100"}, std::pair{"I", "200"}, std::pair{"D", "300"}}) {
+        pxDoorCardRecord row;
+        row.SetText("Flags", flag);
+        row.SetText("Card", card);
+        row.SetNumber("Intervals", 1);
+        ASSERT_TRUE(cards.Insert(row));
+    }
+    rig.start();
+    const auto lines = withoutClock(rig.linesOf([&] { rig.elevator().Reinitialize(); }));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "I 07-T;001:A"), 3)
+        << "initialize, then the time schedules' reload sends them twice: " << joined(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "C 07-B,123,9,B,C:F,G:16"), lines.end()) << joined(lines);
+    std::vector<std::string> flags;
+    pxDoorCardRecord row;
+    for (bool found = cards.SelectWhere(row); found; found = cards.SelectNext(row))
+        flags.push_back(std::string(row.Text("Flags")) + row.Text("Card"));
+    cards.SelectEnd();
+    std::sort(flags.begin(), flags.end());
+    EXPECT_EQ(flags, (std::vector<std::string>{"D300", "F100", "F200"}));
 }
 
 } // namespace
