@@ -85,6 +85,12 @@ TEST(ElevatorLines, InitializeSendsTheElevatorDownloadsInOrder) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &l) { return l.starts_with("Z 07-C;"); }))
         << "the floor schedule's zone: " << joined(lines);
     EXPECT_EQ(rig.elevator().lastEvent(), 0) << "the numbers start over";
+    const panelsim::ApmPanel &panel = rig.panel();
+    EXPECT_TRUE(panel.initialized());
+    EXPECT_EQ(panel.floorSchedules(),
+              (std::map<char, std::string>{{'A', "C:128,000,000,000,000,000,000,000"}}));
+    EXPECT_EQ(panel.floorPulse(), "05");
+    EXPECT_EQ(rig.publisher.count(IOApm::kRejectedCommand), 0) << "the panel took every line";
     ASSERT_TRUE(rig.runUntil([&] { return rig.apmField(ApmRig::kApm, "Initialized") == "Y"; }));
     EXPECT_EQ(rig.services.progressText, "");
 }

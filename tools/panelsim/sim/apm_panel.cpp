@@ -34,6 +34,10 @@ bool ApmPanel::take(const std::string &line) {
     const std::string body = line.substr(5);
     if (is4420k() && (line[0] == 'w' || line[0] == 'p'))
         return take4420k(line[0], body);
+    if (is4420k() && line[0] == 'E')
+        return takeElevator(body);
+    if (is4420k() && line[0] == 'U' && body.find(";O") != std::string::npos)
+        return takeFloorCard(body);
     if (is4420p() && std::string("OIXAMKGB").find(line[0]) != std::string::npos)
         return take4420p(line[0], body);
     switch (line[0]) {

@@ -143,6 +143,11 @@ public:
     const std::vector<std::string> &wiegandLines() const { return wiegandLines_; }
     // 4420k: the timed anti-passback digits; empty while none was sent.
     const std::string &timedAntipassback() const { return timedAntipassback_; }
+    // 4420k as an elevator: each floor schedule letter's "<zones>:<mask bytes>", the floor pulse
+    // time, and each floor card's schedule letters (with "S" first for a master card).
+    const std::map<char, std::string> &floorSchedules() const { return floorSchedules_; }
+    const std::string &floorPulse() const { return floorPulse_; }
+    const std::map<std::string, std::string> &floorCards() const { return floorCards_; }
 
     // Numbers its events and answers the host's buffer report and replays (4420p, 4420k).
     bool numbersEvents() const { return is4420p(); }
@@ -158,6 +163,8 @@ private:
     bool take4420k(char letter, const std::string &body);
     bool takeLimitedCard(const std::string &body);
     bool optionValid4420k(const std::string &option) const;
+    bool takeElevator(const std::string &body);
+    bool takeFloorCard(const std::string &body);
     bool isPanicTimes(const std::string &text) const;
     std::optional<std::string> answer4420p(const std::string &line);
     bool take4420p(char letter, const std::string &body);
@@ -216,6 +223,9 @@ private:
     std::string restarts_;
     std::vector<std::string> wiegandLines_;
     std::string timedAntipassback_;
+    std::map<char, std::string> floorSchedules_;
+    std::string floorPulse_;
+    std::map<std::string, std::string> floorCards_;
     bool numbering_ = false;
     int nextNumber_ = 1;
     std::size_t ringSize_ = kDefaultRing;

@@ -5,6 +5,9 @@
 
 #include "tools/panelsim/sim/panel_text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace panelsim {
 
 namespace {
@@ -62,7 +65,53 @@ bool ApmPanel::takeLimitedCard(const std::string &body) {
 }
 
 bool ApmPanel::optionValid4420k(const std::string &option) const {
+    if (option.starts_with("G:"))
+        return allDigits(option.substr(2)) && number(option.substr(2)) >= 1 && number(option.substr(2)) <= 64;
     return option == "1:N" || option == "1:F" || option == "E" || option == "F" || option == "H";
+}
+
+bool ApmPanel::takeElevator(const std::string &body) {
+    // "A;*:<pulse seconds>" or "B;<letter>:<zones>:<eight bytes 000-255>"
+    if (body.starts_with("A;*:")) {
+        if (!allDigits(body.substr(4)))
+            return false;
+        floorPulse_ = body.substr(4);
+        return true;
+    }
+    const std::vector<std::string> parts = split(body, ':');
+    if (!body.starts_with("B;") || body.size() < 3 || parts.size() != 3 || parts[0].size() != 3 ||
+        !std::isalpha(static_cast<unsigned char>(parts[0][2])))
+        return false;
+    const std::vector<std::string> bytes = split(parts[2], ',');
+    if (bytes.size() != 8)
+        return false;
+    for (const std::string &byte : bytes)
+        if (byte.size() != 3 || !allDigits(byte) || number(byte) > 255)
+            return false;
+    floorSchedules_[parts[0][2]] = parts[1] + ":" + parts[2];
+    return true;
+}
+
+bool ApmPanel::takeFloorCard(const std::string &body) {
+    // "<card>:[S];[L:mm/dd/yy-mm/dd/yy;]O;<letters>" loads, "<card>:;OD;<letters>" takes letters away.
+    const std::size_t colon = body.find(':');
+    const std::string card = body.substr(0, colon);
+    if (colon == std::string::npos || !allDigits(card))
+        return false;
+    const std::vector<std::string> parts = split(body.substr(colon + 1), ';');
+    if (parts.size() < 3 || (parts[0] != "" && parts[0] != "S") || parts.back().empty())
+        return false;
+    const std::string &letters = parts.back();
+    if (parts[parts.size() - 2] == "OD") {
+        std::string &kept = floorCards_[card];
+        for (char letter : letters)
+            kept.erase(std::remove(kept.begin(), kept.end(), letter), kept.end());
+        return true;
+    }
+    if (parts[parts.size() - 2] != "O" || (parts.size() == 4 && !parts[1].starts_with("L:")) || parts.size() > 4)
+        return false;
+    floorCards_[card] = parts[0] + letters;
+    return true;
 }
 
 } // namespace panelsim
