@@ -1,5 +1,6 @@
 // The report windows built so far; the other reports' commands stay disabled until theirs come.
 #include "reports/app/report_app.h"
+#include "reports/cardevents/card_events_report.h"
 #include "reports/config/config_report.h"
 #include "reports/cards/card_report_windows.h"
 #include "reports/operator/operator_report.h"
@@ -33,6 +34,12 @@ void RegisterReportWindows(CReportApp &app) {
                                                return new CSystemEventsView(frame, orNull(s.currentDatabaseDir),
                                                                             orNull(s.historyDir), orNull(s.archiveDir));
                                            }});
+    app.SetReportWindows(RptCardEvents, {[] { return new CCardEventsFrame; }, [&app](CRptChildFrame *frame) -> CPrintView * {
+                                             const ReportSettings &s = app.Settings();
+                                             auto orNull = [](const std::string &f) { return f.empty() ? nullptr : f.c_str(); };
+                                             return new CCardeventsView(frame, orNull(s.currentDatabaseDir),
+                                                                        orNull(s.historyDir), orNull(s.archiveDir));
+                                         }});
     RegisterCardReportWindows(app);
 }
 
