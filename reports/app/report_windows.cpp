@@ -4,6 +4,7 @@
 #include "reports/config/config_report.h"
 #include "reports/cards/card_report_windows.h"
 #include "reports/operator/operator_report.h"
+#include "reports/pointevents/point_events_report.h"
 #include "reports/pointstates/point_states_report.h"
 #include "reports/sysevents/system_events_report.h"
 
@@ -40,6 +41,12 @@ void RegisterReportWindows(CReportApp &app) {
                                              return new CCardeventsView(frame, orNull(s.currentDatabaseDir),
                                                                         orNull(s.historyDir), orNull(s.archiveDir));
                                          }});
+    app.SetReportWindows(RptPointEvents, {[] { return new CPointEventsFrame; }, [&app](CRptChildFrame *frame) -> CPrintView * {
+                                              const ReportSettings &s = app.Settings();
+                                              auto orNull = [](const std::string &f) { return f.empty() ? nullptr : f.c_str(); };
+                                              return new CPointevents(frame, orNull(s.currentDatabaseDir),
+                                                                      orNull(s.historyDir), orNull(s.archiveDir));
+                                          }});
     RegisterCardReportWindows(app);
 }
 
