@@ -46,6 +46,7 @@ struct WaitCursor {
 Edit4420FamilyAPM::Edit4420FamilyAPM(APMDialog *parent, int doorCount, int mode, pxClass *modelTable)
     : EditAPMDialog(parent, kApmFamilyDialog, mode, modelTable, &parent->Tables().apms, doorCount),
       openedApm_(referenceApm_), openedModel_(CopyModelRow(model_, *referenceModel_)) {
+    openedAsNew_ = mode == ModeNew;
     BindTransfer(NameId, EgressId, ExitKeypadId, AntiPassbackId, DisabledId);
     egressMessage_ = data_.GetFlag(APMData::EgressMessage);
     siteCodes_ = data_.SiteCodes();

@@ -139,6 +139,7 @@ protected:
     std::string siteCodes_;
     bool egressMessage_ = false;
     bool opening_ = false;
+    bool openedAsNew_ = false;
     // The rows as the list opened them.
     pxAPMRecord openedApm_;
     std::unique_ptr<pxRecord> openedModel_;

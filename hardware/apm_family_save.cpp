@@ -92,6 +92,9 @@ int Edit4420FamilyAPM::ControlsToRecord(pxRecord *modelRow, pxRecord *apmRow) {
 }
 
 bool Edit4420FamilyAPM::HasChanged(const pxRecord &model, const pxAPMRecord &apm) {
+    // A new APM saved first is measured against what that save wrote.
+    if (openedAsNew_)
+        return EditAPMDialog::HasChanged(model, apm);
     using R = pxAPMRecord;
     for (int field : {R::Index("Name"), R::Index("Address"), R::Index("Card Capacity"), R::Index("Anti Passback"),
                       R::Index("Enabled")})
