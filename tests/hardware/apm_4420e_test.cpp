@@ -30,8 +30,9 @@ protected:
     // A 4420e as its editor stores it.
     static void add4420e(const std::string &name, const std::string &network, const Fields &apmFields = {},
                          const Fields &modelFields = {}) {
-        Fields model = {{"Event Buffer Size", "100"}, {"Duplicate Timeout", "0"}, {"Egress", "N"},
-                        {"Exit Keypad", "N"},         {"Max Occupancy", "0"},     {"Max Occupancy Output", "2"}};
+        Fields model = {{"Event Buffer Size", "100"}, {"Duplicate Timeout", "0"},    {"Egress", "N"},
+                        {"Exit Keypad", "N"},         {"Max Occupancy", "0"},        {"Max Occupancy Output", "2"},
+                        {"Current Occupancy", "0"},   {"Disable Entry Head", "N"},   {"Egress Message", "N"}};
         for (const auto &[k, v] : modelFields)
             model[k] = v;
         Fields apmRow = {{"Card Capacity", "8500"}};
@@ -445,16 +446,26 @@ TEST_P(Apm4420eTest, ARenameCarriesTheRowsOfItsNetworkOnly) {
     EXPECT_EQ(apmOf("apmzone", "North"), "e2");
 }
 
+// On table files the interlock file is read-only; on the SQL server a stale row of the new name
+// makes the interlocks' change collide with its key.
 TEST_P(Apm4420eTest, ATableThatRefusesTheRenameKeepsTheOldNameAndIsNamed) {
-    if (GetParam())
-        GTEST_SKIP() << "a read-only table file";
     openNorth();
     add4420e("E1", "North");
     addDependentRows("North", "E1");
     selectNetwork("North");
-    ReadOnlyFile locked(pxPointInterlock().FullPath());
-    if (!locked.refusesWrites())
-        GTEST_SKIP() << "the file cannot be made read-only here";
+    std::unique_ptr<ReadOnlyFile> locked;
+    if (GetParam()) {
+        addRow<pxPointInterlock, pxPointInterlockRecord>({{"Name", "Out North"},
+                                                          {"APM", "E2"},
+                                                          {"Network", "North"},
+                                                          {"Input Name", "In North"},
+                                                          {"Input APM", "E1"},
+                                                          {"Input Network", "North"}});
+    } else {
+        locked = std::make_unique<ReadOnlyFile>(pxPointInterlock().FullPath());
+        if (!locked->refusesWrites())
+            GTEST_SKIP() << "the file cannot be made read-only here";
+    }
     ui::BoxRecorder boxes;
     boxes.answers = {ui::AnswerYes, ui::AnswerYes};
     edit4420e("E1", [&](E &e) {
@@ -465,9 +476,41 @@ TEST_P(Apm4420eTest, ATableThatRefusesTheRenameKeepsTheOldNameAndIsNamed) {
     ASSERT_EQ(boxes.boxes.size(), 3u);
     EXPECT_EQ(boxes.boxes[2].caption + ": " + boxes.boxes[2].text,
               "APM: The APM could not be renamed in table \"interlck\": the rows there still name \"E1\".");
-    for (const std::string &table : renamedTables())
-        EXPECT_EQ(apmOf(table, "North"), table == "point" ? "E2 E2 E2" : table.rfind("interlck", 0) == 0 ? "E1" : "E2")
-            << table;
+    for (const std::string &table : renamedTables()) {
+        if (table.rfind("interlck", 0) != 0) {
+            EXPECT_EQ(apmOf(table, "North"), table == "point" ? "E2 E2 E2" : "E2") << table;
+        }
+    }
+    // The interlock keeps both of its sides' old name.
+    pxPointInterlockRecord interlock;
+    EXPECT_TRUE(pxPointInterlock().FindWhere(interlock, {{pxPointInterlockRecord::Index("APM"), "E1"},
+                                                         {pxPointInterlockRecord::Index("Input APM"), "E1"}}));
+}
+
+// The interlocks' second field collides: its first is taken back with it.
+TEST_P(Apm4420eTest, ATableThatFailsHalfWayIsTakenBackWhole) {
+    openNorth();
+    add4420e("E1", "North");
+    addDependentRows("North", "E1");
+    addRow<pxPointInterlock, pxPointInterlockRecord>({{"Name", "Out North"},
+                                                      {"APM", "E2"},
+                                                      {"Network", "North"},
+                                                      {"Input Name", "In North"},
+                                                      {"Input APM", "E2"},
+                                                      {"Input Network", "North"}});
+    selectNetwork("North");
+    ui::BoxRecorder boxes;
+    boxes.answers = {ui::AnswerYes, ui::AnswerYes};
+    edit4420e("E1", [&](E &e) {
+        name(e, "E2");
+        e.closeWindow(ui::IdOk);
+    });
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_NE(boxes.boxes[2].text.find("\"interlck\""), std::string::npos) << boxes.boxes[2].text;
+    pxPointInterlockRecord interlock;
+    EXPECT_TRUE(pxPointInterlock().FindWhere(interlock, {{pxPointInterlockRecord::Index("APM"), "E1"},
+                                                         {pxPointInterlockRecord::Index("Input APM"), "E1"}}));
+    EXPECT_EQ(apmOf("apmzone", "North"), "E2") << "the other tables went on";
 }
 
 TEST_P(Apm4420eTest, OnANetworkInUseNameAndAddressStay) {
@@ -560,6 +603,82 @@ TEST_P(Apm4420eTest, TheExchangeBlocksCutWhatDoesNotFitTheirSlots) {
     std::vector<char> block(20, 'x');
     pointbuffer::PutText(block, 4, 3, "abcdef");
     EXPECT_EQ(std::string(block.begin(), block.end()), std::string("xxxxab\0xxxxxxxxxxxxx", 20));
+}
+
+TEST_P(Apm4420eTest, TheTamperBoxSavesFirstAndListsTheTamperInput) {
+    openNorth();
+    add4420e("E", "North");
+    selectNetwork("North");
+    edit4420e("E", [&](E &e) {
+        EXPECT_TRUE(lines(e, E::InputKind).isEmpty());
+        tick(e, E::TamperId);
+        EXPECT_EQ(lines(e, E::InputKind), QStringList{"<Tamper>"});
+        EXPECT_FALSE(on(e, ui::IdCancel)) << "the tables have changed";
+        EXPECT_FALSE(on(e, E::EditInputId)) << "the tamper input alone";
+        e.closeWindow(ui::IdOk);
+    });
+    pxPointRecord tamper;
+    EXPECT_TRUE(pxPoint().FindWhere(tamper, {{pxPointRecord::Index("APM"), "E"}, {pxPointRecord::Index("Address"), "9"}}));
+    EXPECT_EQ(sent(), std::vector<std::string>{"update North@E"});
+}
+
+TEST_P(Apm4420eTest, DeletingAnInputGivesEgressBackAndTakesItsGroupRows) {
+    openNorth();
+    add4420e("E", "North", {}, {{"Egress", "N"}});
+    addInput("Exit Button", "North", "E", "108");
+    addInput("Fence", "North", "E", "103");
+    addRow<pxPointGroup, pxPointGroupRecord>(
+        {{"Name", "G"}, {"Point", "Exit Button"}, {"APM", "E"}, {"Network", "North"}, {"Type", "Input"}});
+    selectNetwork("North");
+    sent();
+    ui::BoxRecorder boxes;
+    edit4420e("E", [&](E &e) {
+        EXPECT_FALSE(on(e, E::EgressId));
+        boxes.answers = {ui::AnswerYes};
+        selectLine(e, E::InputKind, "Fence");
+        e.notify(E::DeleteInputId, ui::Notify::Clicked);
+        EXPECT_EQ(lines(e, E::InputKind), QStringList{"Exit Button"});
+        EXPECT_FALSE(on(e, E::EgressId)) << "108 still taken";
+        boxes.answers = {ui::AnswerNo};
+        e.notify(E::DeleteInputId, ui::Notify::Clicked);
+        EXPECT_EQ(lines(e, E::InputKind), QStringList{"Exit Button"}) << "No keeps it";
+        boxes.answers = {ui::AnswerYes};
+        e.notify(E::DeleteInputId, ui::Notify::Clicked);
+        EXPECT_TRUE(lines(e, E::InputKind).isEmpty());
+        EXPECT_TRUE(on(e, E::EgressId)) << "108 free again";
+        EXPECT_FALSE(on(e, E::EditInputId));
+        EXPECT_FALSE(on(e, E::DeleteInputId));
+        e.closeWindow(ui::IdOk);
+    });
+    EXPECT_EQ(apmOf("ptgroup", "North"), "");
+    EXPECT_EQ(apmOf("inputpt", "North"), "");
+    const std::vector<std::string> queued = sent();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), "destroypoint North@E"), queued.end());
+}
+
+TEST_P(Apm4420eTest, InViewModeTheEditButtonsOpenTheEditorsForViewing) {
+    openShell("VIEWER");
+    addNetwork("North", {{"Protocol", "4420e"}});
+    add4420e("E", "North");
+    addOutput("Siren", "North", "E", "302");
+    openList("VIEWER");
+    selectNetwork("North");
+    int editorMode = 0;
+    edit4420e("E", [&](E &e) {
+        EXPECT_EQ(e.Mode(), EditDialog::ModeView);
+        EXPECT_EQ(e.control<QAbstractButton>(E::EditOutputId)->text(), "&View...");
+        EXPECT_TRUE(on(e, E::EditOutputId));
+        EXPECT_FALSE(on(e, E::NewOutputId));
+        EXPECT_FALSE(on(e, E::DeleteOutputId));
+        EXPECT_FALSE(on(e, E::CardFormatId));
+        ui::queueDialogDriver([&](ui::Dialog &d) {
+            editorMode = dynamic_cast<EditDialog &>(d).Mode();
+            d.closeWindow(ui::IdCancel);
+        });
+        e.notify(E::EditOutputId, ui::Notify::Clicked);
+        e.closeWindow(ui::IdCancel);
+    });
+    EXPECT_EQ(editorMode, EditDialog::ModeView);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Apm4420eTest, ::testing::Values(false, true), engineName);
