@@ -71,10 +71,8 @@ TArchive::TArchive(QWidget *owner) : owner_(owner), hasOwner_(owner != nullptr) 
 TArchive::~TArchive() = default;
 
 void TArchive::SetStageText(const std::string &text, int id) {
-    if (!hasOwner_)
-        return;
-    if (QWidget *w = ui::findControl(owner_, id))
-        w->setProperty("text", QString::fromStdString(text));
+    if (hasOwner_)
+        ShowProgressText(owner_, id, text);
 }
 
 // The kit's progress: the member in the file text, the percent beside it.
