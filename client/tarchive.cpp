@@ -80,6 +80,8 @@ std::function<void(const std::string &, int)> TArchive::Monitor() {
     return [this](const std::string &text, int percent) {
         SetStageText(text, FileTextId);
         SetStageText(std::to_string(percent) + "%", PercentId);
+        if (monitor_)
+            monitor_(text, percent);
         Step("packing");
     };
 }
