@@ -4,6 +4,7 @@
 #include "reports/cards/card_report_windows.h"
 #include "reports/operator/operator_report.h"
 #include "reports/pointstates/point_states_report.h"
+#include "reports/sysevents/system_events_report.h"
 
 namespace orvessa::reports {
 
@@ -26,6 +27,12 @@ void RegisterReportWindows(CReportApp &app) {
                                        }});
     app.SetReportWindows(RptPointStates, {[] { return new CPointStatesFrame; }, ViewOnCurrentFolder<CPointstatesView>(app)});
     app.SetReportWindows(RptSystem, {[] { return new CConfigFrame; }, ViewOnCurrentFolder<CConfigView>(app)});
+    app.SetReportWindows(RptSystemEvents, {[] { return new CSystemEventsFrame; }, [&app](CRptChildFrame *frame) -> CPrintView * {
+                                               const ReportSettings &s = app.Settings();
+                                               auto orNull = [](const std::string &f) { return f.empty() ? nullptr : f.c_str(); };
+                                               return new CSystemEventsView(frame, orNull(s.currentDatabaseDir),
+                                                                            orNull(s.historyDir), orNull(s.archiveDir));
+                                           }});
     RegisterCardReportWindows(app);
 }
 

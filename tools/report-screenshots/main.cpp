@@ -73,6 +73,7 @@ void MakeDatabase() {
         GlobalTables.Operator->Insert(row);
     }
     AddConfiguration();
+    AddSystemEvents();
     DestroyGlobalTables();
 }
 
@@ -119,6 +120,7 @@ int main(int argc, char **argv) {
     settle();
     ok = ShootConfigurationReports(*frame, dir) && ok;
     ok = TakeCardReportShots(*frame, dir) && ok;
+    ok = ShootSystemEventsReport(*frame, dir) && ok;
     ok = ShootArchiveDialog(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
