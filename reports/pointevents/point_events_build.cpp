@@ -63,6 +63,8 @@ bool CPointevents::BeginReport() {
     m_strEndBound = std::to_string(m_tmEnd.GetSeconds() + 59);
     m_strTimeRange = std::to_string(m_tmStart.GetSeconds()) + "-" + m_strEndBound;
     m_pHistory->SetRange(m_tmStart.GetSeconds(), m_tmEnd.GetSeconds());
+    // The engine passes over card events as it reads (the first test, made again on each row).
+    m_pHistory->SetConditions({{pxEvHistoryRecord::Index("hisCard"), ""}});
     return true;
 }
 
