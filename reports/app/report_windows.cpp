@@ -4,6 +4,7 @@
 #include "reports/cards/card_report_windows.h"
 #include "reports/operator/operator_report.h"
 #include "reports/pointstates/point_states_report.h"
+#include "reports/presence/card_states_report.h"
 #include "reports/sysevents/system_events_report.h"
 
 namespace orvessa::reports {
@@ -34,6 +35,7 @@ void RegisterReportWindows(CReportApp &app) {
                                                                             orNull(s.historyDir), orNull(s.archiveDir));
                                            }});
     RegisterCardReportWindows(app);
+    RegisterPresenceReportWindows(app);
 }
 
 } // namespace orvessa::reports
