@@ -231,25 +231,23 @@ void CCardDiffView::TakeRow(const pxEvHistoryRecord &row) {
     if (!base && !m_compareDoors.Has(point, apm, net))
         return;
     CardPresenceList &list = base ? m_pBaseCards : m_pCompareCards;
-    const std::string card = row.Text("hisCard"), holder = row.Text("hisCardHolder");
-    const bool exit = std::strcmp(row.Text("hisEntryExit"), "X") == 0;
     const char *direction = row.Text("hisEntryExit");
-    const bool entry = !exit && (std::strcmp(direction, "E") == 0 || *direction == 0);
-    if (CardPresenceList::Entry *found = list.Find(card, holder)) {
-        if (!exit) {
+    const bool exit = std::strcmp(direction, "X") == 0;
+    const bool entry = std::strcmp(direction, "E") == 0 || *direction == 0;
+    const std::string key = CardPresenceList::Key(row.Text("hisCard"), row.Text("hisCardHolder"));
+    if (CardPresenceList::Entry *found = list.Find(key)) {
+        if (!exit)
             found->time = row.Text("hisTimeStampTrig");
-            if (base)
-                m_pCompareCards.Remove(card, holder);
-        } else {
-            list.Remove(card, holder);
-            if (base)
-                m_pCompareCards.Remove(card, holder);
-        }
+        else
+            list.Remove(key);
     } else if (entry) {
-        list.Append({card, holder, "", row.Text("hisTimeStampTrig")});
-        if (base)
-            m_pCompareCards.Remove(card, holder);
+        list.Append(key, {row.Text("hisCard"), row.Text("hisCardHolder"), "", row.Text("hisTimeStampTrig")});
+    } else {
+        return;
     }
+    // A base event takes the card off the comparison list.
+    if (base)
+        m_pCompareCards.Remove(key);
 }
 
 // The base cards without a comparison entry of the same number text, in list order.

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -33,7 +35,7 @@ QDateTimeEdit *MakePicker(bool date) {
 
 } // namespace
 
-std::string CardPresenceList::WholeNumber(const std::string &number) {
+std::string CardPresenceList::WholeNumber(std::string_view number) {
     std::size_t at = 0;
     while (at < number.size() && std::isspace(static_cast<unsigned char>(number[at])))
         ++at;
@@ -44,30 +46,29 @@ std::string CardPresenceList::WholeNumber(const std::string &number) {
     std::size_t end = at;
     while (end < number.size() && std::isdigit(static_cast<unsigned char>(number[end])))
         ++end;
-    return end == at ? std::string("0") : number.substr(at, end - at);
+    return end == at ? std::string("0") : std::string(number.substr(at, end - at));
 }
 
-std::string CardPresenceList::Key(const std::string &number, const std::string &name) {
+std::string CardPresenceList::Key(const char *number, const char *name) {
     std::string key = WholeNumber(number);
     key += '\n';
     key += name;
     return key;
 }
 
-CardPresenceList::Entry *CardPresenceList::Find(const std::string &number, const std::string &name) {
-    const auto found = m_index.find(Key(number, name));
+CardPresenceList::Entry *CardPresenceList::Find(const std::string &key) {
+    const auto found = m_index.find(key);
     return found == m_index.end() ? nullptr : &m_entries[found->second].entry;
 }
 
-CardPresenceList::Entry &CardPresenceList::Append(Entry entry) {
-    const std::string key = Key(entry.number, entry.name);
+CardPresenceList::Entry &CardPresenceList::Append(const std::string &key, Entry entry) {
     m_entries.push_back({std::move(entry), true});
     m_index[key] = m_entries.size() - 1;
     return m_entries.back().entry;
 }
 
-void CardPresenceList::Remove(const std::string &number, const std::string &name) {
-    const auto found = m_index.find(Key(number, name));
+void CardPresenceList::Remove(const std::string &key) {
+    const auto found = m_index.find(key);
     if (found == m_index.end())
         return;
     m_entries[found->second].alive = false;
@@ -193,6 +194,8 @@ void CCardPresenceView::ReadPeriod() {
     m_tmEnd = PickedTime(kEndDate, kEndTime, m_strEndDate, m_strEndTime);
     m_strEndBound = std::to_string(m_tmEnd.GetSeconds() + 59);
     m_strTimeRange = std::to_string(m_tmStart.GetSeconds()) + "-" + m_strEndBound;
+    m_nRangeStart = static_cast<long>(m_tmStart.GetSeconds());
+    m_nRangeEnd = std::atol(m_strEndBound.c_str());
     m_pHistory->CloseDay();
     m_pHistory->SetRange(m_tmStart.GetSeconds(), m_tmEnd.GetSeconds());
     m_members.clear();
@@ -218,7 +221,7 @@ bool CCardPresenceView::WalkSlice(bool first) {
     bool more = first ? m_pHistory->FindFirst(row) : m_pHistory->Resume(row) && m_pHistory->FindNext(row);
     for (; more; more = m_pHistory->FindNext(row)) {
         const char *stamp = row.Text("hisTimeStampTrig");
-        if (!MatchNumberRange(m_strTimeRange, stamp)) {
+        if (!StampInRange(stamp)) {
             // Time stamps compare as texts, as they always have.
             if (std::strcmp(stamp, m_strEndBound.c_str()) > 0) {
                 m_pHistory->CloseDay();
@@ -227,8 +230,9 @@ bool CCardPresenceView::WalkSlice(bool first) {
             continue;
         }
         const char *state = row.Text("hisState");
-        if ((m_strValidAccess != state && m_strDuress != state) || !MatchNumberRange(m_strCardRange, row.Text("hisCard")) ||
-            !MatchText(m_strName, row.Text("hisCardHolder")))
+        if ((m_strValidAccess != state && m_strDuress != state) ||
+            (!m_strCardRange.empty() && !NumberInRange(m_strCardRange.c_str(), row.Text("hisCard"))) ||
+            (!m_strName.empty() && !WildMatch(m_strName.c_str(), row.Text("hisCardHolder"))))
             continue;
         if (m_bGroupFilter && !InCardGroup(row.Text("hisCard")))
             continue;
@@ -237,6 +241,14 @@ bool CCardPresenceView::WalkSlice(bool first) {
             return false;
     }
     return true;
+}
+
+// The time range's test without reading the range's text for every row: the stamp's leading
+// whole number (held to 32 bits, as the range test holds it) within the period's seconds.
+bool CCardPresenceView::StampInRange(const char *stamp) const {
+    const long long v = std::strtoll(stamp, nullptr, 10);
+    const long value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<long>(v);
+    return value >= m_nRangeStart && value <= m_nRangeEnd;
 }
 
 bool CCardPresenceView::HistoryFailed() const { return !m_pHistory->Failure().empty(); }

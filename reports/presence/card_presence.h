@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,11 +30,12 @@ public:
         std::string number, name, state, time;
     };
 
-    // The entry of the card whose number equals number as a whole number and whose name is
-    // name; null when there is none.
-    Entry *Find(const std::string &number, const std::string &name);
-    Entry &Append(Entry entry);
-    void Remove(const std::string &number, const std::string &name);
+    // What finds a card: its number as a whole number and its holder's name.
+    static std::string Key(const char *number, const char *name);
+    // The entry of the card of that key; null when there is none.
+    Entry *Find(const std::string &key);
+    Entry &Append(const std::string &key, Entry entry);
+    void Remove(const std::string &key);
     void Clear();
     // The entries in list order.
     template <class F> void ForEach(F &&f) const {
@@ -44,14 +46,13 @@ public:
     std::size_t Size() const { return m_index.size(); }
 
     // The whole number a card number begins with, as digits without leading zeros.
-    static std::string WholeNumber(const std::string &number);
+    static std::string WholeNumber(std::string_view number);
 
 private:
     struct Slot {
         Entry entry;
         bool alive = true;
     };
-    static std::string Key(const std::string &number, const std::string &name);
     std::vector<Slot> m_entries;
     std::unordered_map<std::string, std::size_t> m_index;
 };
@@ -110,6 +111,7 @@ protected:
     virtual void TakeRow(const pxEvHistoryRecord &row) = 0;
     bool InCardGroup(const char *number);
     bool HistoryFailed() const;
+    bool StampInRange(const char *stamp) const;
     // "%H:%M %m/%d/%y " of a time stamp, "-" for none.
     static std::string StampText(const std::string &stamp);
 
@@ -128,6 +130,8 @@ protected:
     timedate m_tmEnd;
     std::string m_strTimeRange;
     std::string m_strEndBound;
+    long m_nRangeStart = 0;
+    long m_nRangeEnd = 0;
     std::string m_strValidAccess;
     std::string m_strDuress;
     int m_nLinesPerItem = 1;

@@ -226,16 +226,17 @@ void CCardStateView::TakeRow(const pxEvHistoryRecord &row) {
     const bool exit = std::strcmp(direction, "X") == 0;
     const bool entry = std::strcmp(direction, "E") == 0 || *direction == 0;
     const bool wanted = m_bAll || ((m_bIn || !entry) && (m_bOut || !exit));
-    const std::string card = row.Text("hisCard"), holder = row.Text("hisCardHolder");
-    if (CardPresenceList::Entry *found = m_pCardStates.Find(card, holder)) {
+    const std::string key = CardPresenceList::Key(row.Text("hisCard"), row.Text("hisCardHolder"));
+    if (CardPresenceList::Entry *found = m_pCardStates.Find(key)) {
         if (wanted) {
             found->state = exit ? "Out" : "In";
             found->time = row.Text("hisTimeStampTrig");
         } else {
-            m_pCardStates.Remove(card, holder);
+            m_pCardStates.Remove(key);
         }
     } else if (wanted) {
-        m_pCardStates.Append({card, holder, exit ? "Out" : "In", row.Text("hisTimeStampTrig")});
+        m_pCardStates.Append(key, {row.Text("hisCard"), row.Text("hisCardHolder"), exit ? "Out" : "In",
+                                   row.Text("hisTimeStampTrig")});
     }
 }
 
@@ -277,7 +278,7 @@ void CCardStateView::AddCardLine(const pxCardRecord &card) {
     const std::string number = card.Text("Number"), name = card.Text("Name");
     if (!MatchText(m_strName, name) || !MatchNumberRange(m_strCardRange, number))
         return;
-    if (const CardPresenceList::Entry *seen = m_pCardStates.Find(number, name))
+    if (const CardPresenceList::Entry *seen = m_pCardStates.Find(CardPresenceList::Key(number.c_str(), name.c_str())))
         m_pStore->Add({number, name, seen->state, seen->time});
     else
         m_pStore->Add({number, name, "Undefined"});
