@@ -74,6 +74,7 @@ void MakeDatabase() {
     }
     AddConfiguration();
     AddSystemEvents();
+    AddPresenceRows();
     DestroyGlobalTables();
 }
 
@@ -121,6 +122,7 @@ int main(int argc, char **argv) {
     ok = ShootConfigurationReports(*frame, dir) && ok;
     ok = TakeCardReportShots(*frame, dir) && ok;
     ok = ShootSystemEventsReport(*frame, dir) && ok;
+    ok = ShootPresenceReports(*frame, dir) && ok;
     ok = ShootArchiveDialog(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
