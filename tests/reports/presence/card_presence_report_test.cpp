@@ -300,6 +300,52 @@ TEST(CardDifferenceLists, EveryPrintoutReadsTheHistoryAgain) {
     EXPECT_FALSE(view.IsBuilt()) << "the printout ended and dropped its build";
 }
 
+// The comparison list is every Access group but the base; a new base keeps the comparison group
+// when it can. Name, card range and card group narrow the list and are printed.
+TEST(CardDifferenceForm, GroupListsAndCriteria) {
+    PresenceSite s(Engine::Files);
+    s.DoorGroup("Building", {"B1"});
+    s.DoorGroup("Muster", {"C1"});
+    s.DoorGroup("Annex", {"A1"});
+    s.CardGroup("Staff", {"601", "602"});
+    s.AddAccesses({
+        {At(3, 8), "B1", "601", "Ann Staff"},
+        {At(3, 8), "B1", "602", "Bob Staff"},
+        {At(3, 8), "B1", "603", "Cy Visitor"},
+        {At(3, 8), "A1", "604", "Dee Annex"},
+    });
+    CCardDiffView view(nullptr, nullptr);
+    view.OnInitialUpdate();
+    auto *base = view.control<ui::ComboBox>(CCardDiffView::kBaseList);
+    auto *compare = view.control<ui::ComboBox>(CCardDiffView::kCompareList);
+    EXPECT_EQ(ListLines(base), (std::vector<std::string>{"Annex", "Building", "Muster"}));
+    EXPECT_EQ(ListLines(compare), (std::vector<std::string>{"Building", "Muster"}));
+    Choose(compare, "Muster");
+    Choose(base, "Building");
+    EXPECT_EQ(ListLines(compare), (std::vector<std::string>{"Annex", "Muster"}));
+    EXPECT_EQ(compare->GetSelString().toStdString(), "Muster") << "the comparison group stays chosen";
+    SetPeriod(view, 3, 3);
+    SetText(view, CCardDiffView::kNameEdit, "*Staff");
+    SetText(view, CCardDiffView::kCardRangeEdit, "602-");
+    Choose(view.control<ui::ComboBox>(CCardDiffView::kCardGroupList), "Staff");
+    const std::vector<std::string> body = Body(view);
+    const std::vector<std::string> expected = {
+        "Search Criteria:",
+        "           Start: 6/3/24 00:00",
+        "           End:   6/3/24 23:59",
+        "           Name: *Staff",
+        "           Card Range: 602-",
+        "           Card Group: Staff",
+        "           Base Door Group: Building",
+        "           Comparison Door Group: Muster",
+        "",
+        "",
+        DiffLine("602", "Bob Staff"),
+    };
+    EXPECT_EQ(std::vector<std::string>(body.begin(), body.begin() + static_cast<long>(std::min(body.size(), expected.size()))),
+              expected);
+}
+
 class CardStates : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(CardStates, LastCountedEventGivesTheState) {
