@@ -6,6 +6,7 @@
 #include "reports/operator/operator_report.h"
 #include "reports/pointevents/point_events_report.h"
 #include "reports/pointstates/point_states_report.h"
+#include "reports/presence/card_states_report.h"
 #include "reports/sysevents/system_events_report.h"
 
 namespace orvessa::reports {
@@ -48,6 +49,7 @@ void RegisterReportWindows(CReportApp &app) {
                                                                       orNull(s.historyDir), orNull(s.archiveDir));
                                           }});
     RegisterCardReportWindows(app);
+    RegisterPresenceReportWindows(app);
 }
 
 } // namespace orvessa::reports

@@ -75,6 +75,7 @@ void MakeDatabase() {
     AddConfiguration();
     AddSystemEvents();
     AddPointAndCardEvents();
+    AddPresenceRows();
     DestroyGlobalTables();
 }
 
@@ -123,6 +124,7 @@ int main(int argc, char **argv) {
     ok = TakeCardReportShots(*frame, dir) && ok;
     ok = ShootSystemEventsReport(*frame, dir) && ok;
     ok = ShootPointAndCardEvents(*frame, dir) && ok;
+    ok = ShootPresenceReports(*frame, dir) && ok;
     ok = ShootArchiveDialog(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
