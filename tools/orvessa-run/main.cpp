@@ -180,6 +180,14 @@ bool Launcher::prepareSite() {
         std::fprintf(stderr, "orvessa-run: %s in %s (is the site writable?)\n", error.c_str(), root.c_str());
         return false;
     }
+    // A site made before keeps its panel: the simulator plays the APM its row describes.
+    pxAPMRecord apm;
+    apm.SetText("Name", run::kApm);
+    apm.SetText("Network", run::kNetwork);
+    if (pxAPM().Find(apm)) {
+        options_.place.address = std::atoi(apm.Text("Address"));
+        options_.place.model = apm.Text("Type");
+    }
     std::printf("Site: %s (%s); sample network \"%s\", APM \"%s\" at address %d, door \"%s\"\n", root.c_str(),
                 UsingSql ? "SQL server" : "table files", run::kNetwork, run::kApm, options_.place.address, run::kDoor);
     return true;
