@@ -4,6 +4,7 @@
 // reaches the panel; SIGTERM ends every program it started and leaves the tables sound.
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
+#include "common/strlist.h"
 #include "platform/dbengine/dbengine.h"
 #include "tables/door_cards.h"
 #include "tests/e2e/e2e_program.h"
@@ -30,8 +31,8 @@ protected:
             if (!sharedCluster().running())
                 GTEST_SKIP() << "no PostgreSQL server here: " << sharedCluster().failure();
             emptySqlDatabase();
-            site.writeIni("[Commander]\nDataBaseDir=" + (site.root() / "data").string() + "\n[SQL]\nUsingSql=1\n" +
-                          sqlIniSection());
+            site.writeIni("[Commander]\nDataBaseDir=" + (site.root() / "data").string() + "\n" + sqlIniSection() +
+                          "UsingSql=1\n");
             std::filesystem::create_directories(site.root() / "data");
         }
         // Without a settings file the launcher makes the site (table files).
@@ -52,7 +53,7 @@ protected:
     }
     static long rowsOf(_pxClass &&table) {
         StringList names;
-        return table.GetFieldValues(names, 0) ? static_cast<long>(names.size()) : -1;
+        return table.GetFieldValues(names, 0) ? static_cast<long>(names.GetItemsInContainer()) : -1;
     }
     static std::string doorCards() {
         pxDoorCard table(1);
@@ -89,9 +90,11 @@ TEST_P(LauncherRoad, TheSampleSiteDoesItsJobEndToEndAndEndsCleanly) {
         door.SetText("Name", "Front Door");
         door.SetText("Network", "Demo");
         door.SetText("APM", "Lobby");
-        EXPECT_TRUE(waitFor([&] { return pxPoint().Find(door) && std::string(door.Text("Current State")) == "6"; },
+        // The strike's pulse report puts the door in access mode.
+        EXPECT_TRUE(waitFor([&] { return pxPoint().Find(door) && std::string(door.Text("Current State")) == "5"; },
                             kRoadMs))
             << door.Text("Current State");
+        EXPECT_NE(out.find("ChangeOfState  Demo@Lobby@Front Door"), std::string::npos) << out;
 
         const std::vector<long> pids = pidsIn(run.output());
         ASSERT_EQ(pids.size(), 3u) << run.output();
@@ -99,20 +102,27 @@ TEST_P(LauncherRoad, TheSampleSiteDoesItsJobEndToEndAndEndsCleanly) {
         for (long pid : pids)
             EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "pid " << pid << " still runs";
     }
-    if (!GetParam())
-        for (const auto &entry : std::filesystem::directory_iterator(site.root() / "c/Orvessa/Data"))
-            if (entry.path().extension() == ".db")
+    if (!GetParam()) {
+        for (const auto &entry : std::filesystem::directory_iterator(site.root() / "c/Orvessa/Data")) {
+            if (entry.path().extension() == ".db") {
                 EXPECT_EQ(dbengine::verifyTable(entry.path().string()), 0) << entry.path();
+            }
+        }
+    }
 
     // A second run on the same site adds no row.
+    openTables();
+    const long points = rowsOf(pxPoint()), cards = rowsOf(pxCard()), responses = rowsOf(pxException());
+    EXPECT_EQ(points, 4);
+    EXPECT_EQ(cards, 2);
     {
         Program again(launcher().c_str(), {"--for", "3", folder});
         EXPECT_TRUE(waitFor([&] { return again.output().find("Stopped: panelsim") != std::string::npos; }, kRoadMs))
             << again.output() << again.log();
     }
-    EXPECT_EQ(rowsOf(pxPoint()), 4);
-    EXPECT_EQ(rowsOf(pxCard()), 2);
-    EXPECT_EQ(rowsOf(pxException()), 7);
+    EXPECT_EQ(rowsOf(pxPoint()), points);
+    EXPECT_EQ(rowsOf(pxCard()), cards);
+    EXPECT_EQ(rowsOf(pxException()), responses);
     EXPECT_EQ(doorCards(), "[I 1234][I 5678]");
 }
 

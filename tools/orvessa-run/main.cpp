@@ -177,7 +177,8 @@ bool Launcher::prepareSite() {
     DestroyGlobalTables();
     std::string error;
     if (!run::AddSampleInstallation(options_.place, error)) {
-        std::fprintf(stderr, "orvessa-run: %s in %s (is the site writable?)\n", error.c_str(), root.c_str());
+        std::fprintf(stderr, "orvessa-run: %s in %s (%s)\n", error.c_str(), root.c_str(),
+                     UsingSql ? "does the SQL server of [SQL] answer?" : "is the site writable?");
         return false;
     }
     // A site made before keeps its panel: the simulator plays the APM its row describes.
