@@ -74,6 +74,8 @@ void MakeDatabase() {
     }
     AddConfiguration();
     AddSystemEvents();
+    AddPointAndCardEvents();
+    AddPresenceRows();
     DestroyGlobalTables();
 }
 
@@ -121,6 +123,8 @@ int main(int argc, char **argv) {
     ok = ShootConfigurationReports(*frame, dir) && ok;
     ok = TakeCardReportShots(*frame, dir) && ok;
     ok = ShootSystemEventsReport(*frame, dir) && ok;
+    ok = ShootPointAndCardEvents(*frame, dir) && ok;
+    ok = ShootPresenceReports(*frame, dir) && ok;
     ok = ShootArchiveDialog(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();

@@ -4,7 +4,7 @@
 // section, and a build over an archived day: a damaged archive fails the report, a cancelled
 // build leaves no copy.
 #include "reports/sysevents/system_events_report.h"
-#include "tests/reports/configuration_site.h"
+#include "tests/reports/history_site.h"
 
 #include "client/tarchive.h"
 #include "platform/ini/ini.h"
@@ -25,124 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using V = CSystemEventsView;
-
-// timedate seconds of a local date and time.
-timedate::Seconds At(int day, int hour = 0, int minute = 0, int second = 0) {
-    return (timedate::DateToDayNumber({2024, 5, day}) - timedate::kDayNumber1970) * timedate::kSecondsPerDay +
-           timedate::kOffset + hour * 3600 + minute * 60 + second;
-}
-
-struct Event {
-    timedate::Seconds at;
-    std::string handle{}, net{}, apm{}, state{}, anc{};
-    std::string op{};      // the acknowledging operator
-    bool acked = false;    // a non-zero acknowledge time stamp
-    std::string comment{}; // with the comment mark when not empty
-    std::string point{}, card{};
-};
-
-std::string DateTimeText(timedate::Seconds at) {
-    char text[32];
-    return timedate(at).Format(text, sizeof text, "%m/%d/%Y %H:%M:%S");
-}
-
-class EventSite : public ConfigurationSite {
-public:
-    explicit EventSite(Engine engine, const std::string &moreIni = "")
-        : ConfigurationSite(engine, "HistoryDir=C:\\History\nArchiveDir=C:\\Archive\n" + moreIni) {
-        fs::create_directories(Root() / "c" / "History");
-        fs::create_directories(Root() / "c" / "Archive");
-        fs::create_directories(tmp);
-        const char *old = std::getenv("TMPDIR");
-        hadTmp = old != nullptr;
-        oldTmp = old ? old : "";
-        setenv("TMPDIR", tmp.c_str(), 1);
-    }
-    ~EventSite() {
-        if (hadTmp)
-            setenv("TMPDIR", oldTmp.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-    // Rows of one day in one run of changes.
-    void AddDayOfEvents(const std::vector<Event> &events) {
-        pxEvHistory table(events.front().at);
-        table.Create();
-        ASSERT_TRUE(table.BeginChanges());
-        for (const Event &e : events) {
-            pxEvHistoryRecord row = Row(e);
-            ASSERT_TRUE(table.Insert(row));
-        }
-        ASSERT_TRUE(table.EndChanges());
-    }
-
-    static pxEvHistoryRecord Row(const Event &e) {
-        pxEvHistoryRecord row;
-        row.SetText("hisTimeStampTrig", std::to_string(e.at));
-        row.SetText("hisEHandle", e.handle);
-        row.SetText("hisDateTimeTrig", DateTimeText(e.at));
-        row.SetText("hisNet", e.net);
-        row.SetText("hisApm", e.apm);
-        row.SetText("hisPoint", e.point);
-        row.SetText("hisState", e.state);
-        row.SetText("hisAncData", e.anc);
-        row.SetText("hisCard", e.card);
-        row.SetText("hisTimeStampAck", e.acked ? std::to_string(e.at + 30) : "0");
-        row.SetText("hisDateTimeAck", e.acked ? DateTimeText(e.at + 30) : "");
-        row.SetText("hisOpAck", e.op);
-        row.SetText("hisComment", e.comment.empty() ? "N" : "Y");
-        return row;
-    }
-
-    void AddEvents(const std::vector<Event> &events) {
-        for (const Event &e : events) {
-            pxEvHistory table(e.at);
-            if (made.insert(table.TableName()).second)
-                table.Create();
-            pxEvHistoryRecord row = Row(e);
-            ASSERT_TRUE(table.Insert(row)) << e.anc;
-            if (e.comment.empty())
-                continue;
-            pxEvComment comments(e.at);
-            if (made.insert(comments.TableName()).second)
-                comments.Create();
-            pxEvCommentRecord c;
-            c.SetText("commTimeStampTrig", std::to_string(e.at));
-            c.SetText("commEHandle", e.handle);
-            c.SetText("commCommentText", e.comment);
-            ASSERT_TRUE(comments.Insert(c));
-        }
-    }
-
-    // One archiving pass of the history folder, as the archiving run makes it.
-    void Archive(bool keep) {
-        client::TArchive archiver;
-        archiver.ListHistoryFiles(History().string());
-        ASSERT_TRUE(archiver.First());
-        archiver.SetComment(keep ? "N" : "Y", true);
-        do {
-            ASSERT_TRUE(archiver.ArchiveHistoryDay(History().string(), ArchiveFolder().string())) << archiver.ErrorText();
-            if (!keep)
-                archiver.DeleteHistoryDay();
-        } while (archiver.Next());
-    }
-
-    fs::path History() const { return Root() / "c" / "History"; }
-    // The copies of archived days under the temporary folder.
-    int Copies() const {
-        int n = 0;
-        for (const auto &e : fs::directory_iterator(tmp))
-            n += e.path().filename().string().rfind("kindrel-history-", 0) == 0;
-        return n;
-    }
-    fs::path ArchiveFolder() const { return Root() / "c" / "Archive"; }
-
-    fs::path tmp = Root() / "tmp";
-    std::set<std::string> made;
-    std::string oldTmp;
-    bool hadTmp = false;
-};
 
 void SetPeriod(V &view, int startDay, QTime start, int endDay, QTime end) {
     view.Picker(V::kStartDate)->setDate(QDate(2024, 6, startDay));
