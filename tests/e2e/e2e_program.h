@@ -34,6 +34,11 @@ public:
             return {};
         return QString::fromLatin1(process_.readLine()).trimmed().toStdString();
     }
+    // Everything it wrote on standard output so far (after the first line, once that was taken).
+    const std::string &output() {
+        output_ += process_.readAllStandardOutput().toStdString();
+        return output_;
+    }
     const std::string &log() {
         log_ += process_.readAllStandardError().toStdString();
         return log_;
@@ -60,6 +65,7 @@ public:
 private:
     QProcess process_;
     std::string log_;
+    std::string output_;
 };
 
 inline bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
