@@ -187,6 +187,25 @@ sqlite3_stmt *TableFile::statement(const std::string &sql, Result &result) {
     return stmt;
 }
 
+sqlite3_stmt *TableFile::keySeek(int keyFields, Result &result) {
+    const auto slot = static_cast<std::size_t>(keyFields);
+    if (keySeeks_.size() <= slot)
+        keySeeks_.resize(slot + 1, nullptr);
+    if (sqlite3_stmt *kept = keySeeks_[slot]) {
+        result = kOk;
+        sqlite3_reset(kept);
+        sqlite3_clear_bindings(kept);
+        return kept;
+    }
+    std::string where;
+    for (int i = 1; i <= keyFields; ++i)
+        where += (i > 1 ? " AND c" : "c") + std::to_string(i) + " = ?" + std::to_string(i);
+    keySeeks_[slot] = statement("SELECT " + columns_ + " FROM rows WHERE " + where + " ORDER BY " + keyColumns_ +
+                                    " LIMIT 1",
+                                result);
+    return keySeeks_[slot];
+}
+
 Result TableFile::exec(const char *sql, const std::string &operation) {
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? kOk : failSqlite(db_, rc, tablePath_, operation);
