@@ -20,15 +20,26 @@ namespace {
 
 constexpr int FileTextId = 251, PercentId = 252;
 
-void setText(QWidget *owner, int id, const std::string &text) {
-    if (!owner)
-        return;
-    if (QWidget *w = ui::findControl(owner, id))
-        w->setProperty("text", QString::fromStdString(text));
-}
+void setText(QWidget *owner, int id, const std::string &text) { ShowProgressText(owner, id, text); }
 
 std::string fileName(const std::string &path) { return std::filesystem::path(path).filename().string(); }
 std::string folderOf(const std::string &path) { return std::filesystem::path(path).parent_path().string(); }
+
+} // namespace
+
+void ShowProgressText(QWidget *owner, int id, const std::string &text) {
+    if (!owner)
+        return;
+    QWidget *w = ui::findControl(owner, id);
+    const QString value = QString::fromStdString(text);
+    if (!w || w->property("text").toString() == value)
+        return;
+    w->setProperty("text", value);
+    if (w->isVisible())
+        w->repaint();
+}
+
+namespace {
 
 // Opens a daily table object on a file of the history folder.
 template <typename Table> std::unique_ptr<Table> tableOn(const std::string &path) {

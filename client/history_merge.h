@@ -13,6 +13,10 @@ namespace orvessa::client {
 
 // The progress of the merges of one update: the owner's file text (251) and percent (252),
 // the rows to merge and those merged; the percent goes on from one merge to the next.
+// Sets the text of the owner's control and paints it at once when it is shown: a run works on
+// the window thread, and its progress must show while it works. Nothing without an owner.
+void ShowProgressText(QWidget *owner, int id, const std::string &text);
+
 class WindowsMessage {
 public:
     explicit WindowsMessage(QWidget *owner) : owner_(owner) {}

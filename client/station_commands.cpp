@@ -1,6 +1,7 @@
 // ZandrelWindow: its response tables, the command enablers and the menus of the operator.
 #include "client/zandrel_window.h"
 
+#include "client/archive_dialog.h"
 #include "client/client_ids.h"
 #include "client/client_menus.h"
 #include "client/command_door_dialog.h"
@@ -147,7 +148,7 @@ void ZandrelWindow::CmSwitchProgram(int command) {
 
 // The door, point and group dialogs open modeless, one command dialog at a time; the preview
 // of the queue is modal; the modules dialog modeless, one on the machine; the connections dialog
-// modal. The archiving dialog is still to come.
+// modal.
 void ZandrelWindow::OpenCommandDialog(int command) {
     CommandLink link{dispatch_.get(), [this] { return operator_.userId; }, [this] { return privilegeMask_; }};
     if (command == CmEventControlId) {
@@ -180,6 +181,11 @@ void ZandrelWindow::OpenCommandDialog(int command) {
     }
     orvessa::OpenCommandDialog(this, make);
 }
-void ZandrelWindow::OpenArchiveDialog(bool) {}
+
+// Modal; the automatic mode starts its own run after a countdown.
+void ZandrelWindow::OpenArchiveDialog(bool automatic) {
+    TArchiveDialog dialog(this, automatic ? TArchiveDialog::Automatic : TArchiveDialog::Manual, privilegeMask_);
+    dialog.execute();
+}
 
 } // namespace orvessa

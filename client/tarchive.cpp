@@ -71,10 +71,8 @@ TArchive::TArchive(QWidget *owner) : owner_(owner), hasOwner_(owner != nullptr) 
 TArchive::~TArchive() = default;
 
 void TArchive::SetStageText(const std::string &text, int id) {
-    if (!hasOwner_)
-        return;
-    if (QWidget *w = ui::findControl(owner_, id))
-        w->setProperty("text", QString::fromStdString(text));
+    if (hasOwner_)
+        ShowProgressText(owner_, id, text);
 }
 
 // The kit's progress: the member in the file text, the percent beside it.
@@ -82,6 +80,8 @@ std::function<void(const std::string &, int)> TArchive::Monitor() {
     return [this](const std::string &text, int percent) {
         SetStageText(text, FileTextId);
         SetStageText(std::to_string(percent) + "%", PercentId);
+        if (monitor_)
+            monitor_(text, percent);
         Step("packing");
     };
 }

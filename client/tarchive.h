@@ -75,6 +75,11 @@ public:
     int RestoreHistoryArchive(const std::string &archivePath, const std::string &destination);
 
     void SetStageText(const std::string &text, int id);
+    // Also told each progress report (the member worked on, the percent done), after the owner's
+    // controls: a window with other controls shows it there, a long restore lets events through.
+    void SetProgressMonitor(std::function<void(const std::string &text, int percent)> monitor) {
+        monitor_ = std::move(monitor);
+    }
 
     // Merges a day's tables set aside by an update that was cut short back into the live
     // tables (made when missing) and removes them.
@@ -105,6 +110,7 @@ private:
     }
 
     QWidget *owner_;
+    std::function<void(const std::string &, int)> monitor_;
     std::unique_ptr<EntryList> workingList_;
     std::size_t current_ = 0;
     bool hasCurrent_ = false;

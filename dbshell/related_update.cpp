@@ -38,33 +38,66 @@ bool RelatedUpdate::Apply(const char *schedule, int address, bool attach) {
     if (known && (isText(apm.Text("Type"), "4410") || isText(apm.Text("Type"), "4420")))
         return true;
     const StringList intervals = ScheduleIntervals(schedule);
+    const bool dualDoor = known && isText(apm.Text("Dual Door"), "Y");
     TakenList taken;
-    bool done = true;
-    if (address == kTamperAddress) {
-        // no zones: the APM is still marked and queued
-    } else if (address == kFirstDoorAddress || (address == kSecondDoorAddress && known &&
-                                                isText(apm.Text("Dual Door"), "Y"))) {
-        const std::string door = address == kFirstDoorAddress ? "1" : "2";
-        if (attach)
-            done = AttachDoor(intervals, door, taken);
-        else
-            DetachDoor(intervals, door);
-    } else if (address == kKeypadScheduleAddress) {
-        if (attach)
-            done = AttachKeypad(intervals, taken);
-        else
-            DetachKeypad(intervals);
-    } else if (attach) {
-        done = AttachGeneral(intervals, taken);
-    } else {
-        DetachGeneral(intervals);
-    }
-    if (!done) {
+    inserted_.clear();
+    if (!ApplyRules(intervals, address, dualDoor, attach, taken) || Refused()) {
         GiveBack(taken);
         return false;
     }
+    if (keep_)
+        keep_([network = network_, apm = apm_, intervals, address, dualDoor, attach, inserted = inserted_] {
+            RelatedUpdate back(network.c_str(), apm.c_str());
+            TakenList none;
+            back.ApplyRules(intervals, address, dualDoor, !attach, none);
+            back.DropInserted(inserted);
+        });
     MarkAndQueue();
-    return true;
+    return !Refused();
+}
+
+bool RelatedUpdate::ApplyRules(const StringList &intervals, int address, bool dualDoor, bool attach,
+                               TakenList &taken) {
+    if (address == kTamperAddress)
+        return true; // no zones: the APM is still marked and queued
+    if (address == kFirstDoorAddress || (address == kSecondDoorAddress && dualDoor)) {
+        const std::string door = address == kFirstDoorAddress ? "1" : "2";
+        if (!attach) {
+            DetachDoor(intervals, door);
+            return true;
+        }
+        return AttachDoor(intervals, door, taken);
+    }
+    if (address == kKeypadScheduleAddress) {
+        if (!attach) {
+            DetachKeypad(intervals);
+            return true;
+        }
+        return AttachKeypad(intervals, taken);
+    }
+    if (!attach) {
+        DetachGeneral(intervals);
+        return true;
+    }
+    return AttachGeneral(intervals, taken);
+}
+
+void RelatedUpdate::JoinUnit(UndoKeeper keep) { keep_ = std::move(keep); }
+
+// A row the undone Apply made, unused again, goes (unless another program uses it by now).
+void RelatedUpdate::DropInserted(const std::vector<std::pair<std::string, std::string>> &rows) {
+    for (const auto &[door, zone] : rows) {
+        pxAPMZoneRecord row;
+        row.SetText("Name", apm_);
+        row.SetText("Network", network_);
+        row.SetText("Door", door);
+        row.SetText("Zone", zone);
+        const bool run = zones_->BeginChanges();
+        if (zones_->Find(row) && isText(row.Text("Count"), "0"))
+            zones_->Delete(row);
+        if (run)
+            zones_->EndChanges();
+    }
 }
 
 // Every interval keeps the zone it has, else takes a free one; when none is free the caller
@@ -154,13 +187,44 @@ void RelatedUpdate::MarkAndQueue() {
     pxAPMRecord apm;
     apm.SetText("Name", apm_);
     apm.SetText("Network", network_);
-    pxAPM().Modify(apm, [](pxRecord &stored) {
+    std::string before;
+    bool wanted = false;
+    const bool marked = pxAPM().Modify(apm, [&before, &wanted](pxRecord &stored) {
         auto &r = static_cast<pxAPMRecord &>(stored);
         if (isText(r.Text("Modified"), "Y"))
             return false;
+        before = r.Text("Modified");
         r.SetText("Modified", "Y");
-        return true;
+        return wanted = true;
     });
+    if (wanted && !marked)
+        refusedTable_ = "apm";
+    if (marked && keep_)
+        keep_([network = network_, name = apm_, before] {
+            pxAPMRecord row;
+            row.SetText("Name", name);
+            row.SetText("Network", network);
+            pxAPM().Modify(row, [&before](pxRecord &stored) {
+                auto &r = static_cast<pxAPMRecord &>(stored);
+                if (!isText(r.Text("Modified"), "Y"))
+                    return false;
+                r.SetText("Modified", before);
+                return true;
+            });
+        });
+    if (keep_)
+        held_ = true;
+    else
+        QueueModified();
+}
+
+void RelatedUpdate::QueueHeld() {
+    if (held_)
+        QueueModified();
+    held_ = false;
+}
+
+void RelatedUpdate::QueueModified() {
     TDispatchQueue *queue = ProgramDispatchQueue();
     if (!queue || !queue->SendAllowed())
         return;

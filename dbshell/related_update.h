@@ -12,11 +12,14 @@
 #include "dbshell/long_name.h"
 #include "dbshell/point_addresses.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class pxAPMZone;
+class pxAPMZoneRecord;
 class pxTimeInterval;
 
 class RelatedUpdate {
@@ -34,6 +37,20 @@ public:
     // The APM's zone rows in step with the panel ("N") are marked for download again ("Y").
     void MarkAllModified();
 
+    // Joins a caller's unit of writes (a point's rows and the rows naming it): on table files
+    // keep gets the undo of each change an Apply made (the opposite Apply, and the APM's mark
+    // set back); on the SQL server the unit's run of changes holds these writes already. The
+    // APM's "modified" waits for QueueHeld, once the unit has been kept.
+    using UndoKeeper = std::function<void(std::function<void()>)>;
+    void JoinUnit(UndoKeeper keep);
+    // A write of this object was refused by its table: Apply answered false, and a unit it
+    // joined must not be kept.
+    bool Refused() const { return !refusedTable_.empty(); }
+    // "apmzone" or "apm": the table that refused.
+    const std::string &RefusedTable() const { return refusedTable_; }
+    // Queues the "modified" an Apply held back inside a unit.
+    void QueueHeld();
+
 private:
     // A zone this call took, to give back when a later interval finds none.
     struct Taken {
@@ -42,6 +59,11 @@ private:
     using TakenList = std::vector<Taken>;
 
     StringList ScheduleIntervals(const char *schedule);
+    bool ApplyRules(const StringList &intervals, int address, bool dualDoor, bool attach, TakenList &taken);
+    void QueueModified();
+    // A Modify of the zone row whose change may decline; a change the table then refused
+    // marks this object refused.
+    bool ModifyZone(pxAPMZoneRecord &row, const std::function<bool(pxAPMZoneRecord &)> &change);
     bool AttachGeneral(const StringList &intervals, TakenList &taken);
     void DetachGeneral(const StringList &intervals);
     bool AttachDoor(const StringList &intervals, const std::string &door, TakenList &taken);
@@ -53,6 +75,7 @@ private:
     void MarkAndQueue();
 
     // The zone rows of this APM.
+    std::vector<std::pair<std::string, std::string>> ZoneCounts(const std::string &door, const std::string *interval);
     std::string FindIntervalZone(const std::string &interval, const std::string &door);
     bool UseZone(const std::string &door, const std::string &zone, const std::string &interval);
     // The interval's zone with one more use, else a new one; empty when none is free.
@@ -70,4 +93,10 @@ private:
     std::unique_ptr<pxTimeInterval> intervals_;
     TLongName name_;
     std::string network_, apm_;
+    UndoKeeper keep_;
+    // The zone rows (door, letter) the Apply running inserted: its undo removes them again.
+    std::vector<std::pair<std::string, std::string>> inserted_;
+    void DropInserted(const std::vector<std::pair<std::string, std::string>> &rows);
+    std::string refusedTable_;
+    bool held_ = false;
 };

@@ -22,25 +22,33 @@ int countOf(const pxAPMZoneRecord &row) { return std::atoi(row.Text("Count")); }
 
 } // namespace
 
+// The zone and count of each row of that door (and interval, when given), in key order. Read
+// on the program's main link, so a caller's unit on the SQL server sees its own changes.
+std::vector<std::pair<std::string, std::string>> RelatedUpdate::ZoneCounts(const std::string &door,
+                                                                           const std::string *interval) {
+    using Z = pxAPMZoneRecord;
+    pxConditions where{{Z::Index("Name"), apm_}, {Z::Index("Network"), network_}, {Z::Index("Door"), door}};
+    if (interval)
+        where.push_back({Z::Index("Interval"), *interval});
+    std::vector<std::pair<std::string, std::string>> rows;
+    zones_->GetFieldRowsWhere({Z::Index("Zone"), Z::Index("Count")}, where,
+                              [&rows](const std::vector<std::string> &texts) { rows.emplace_back(texts[0], texts[1]); });
+    return rows;
+}
+
 // The first zone of that door holding the interval that is not a special one, a zone in use
 // before one whose uses are all given back (an interval keeps one zone in use).
 std::string RelatedUpdate::FindIntervalZone(const std::string &interval, const std::string &door) {
-    const pxConditions held{{pxAPMZoneRecord::Index("Name"), apm_},
-                            {pxAPMZoneRecord::Index("Network"), network_},
-                            {pxAPMZoneRecord::Index("Door"), door},
-                            {pxAPMZoneRecord::Index("Interval"), interval}};
-    std::string used, unused;
-    pxAPMZoneRecord row;
-    for (bool found = zones_->SelectWhere(row, held); found && used.empty(); found = zones_->SelectNext(row, held)) {
-        if (isSpecial(row.Text("Zone")))
+    std::string unused;
+    for (const auto &[zone, count] : ZoneCounts(door, &interval)) {
+        if (isSpecial(zone))
             continue;
-        if (!isText(row.Text("Count"), "0"))
-            used = row.Text("Zone");
-        else if (unused.empty())
-            unused = row.Text("Zone");
+        if (count != "0")
+            return zone;
+        if (unused.empty())
+            unused = zone;
     }
-    zones_->SelectEnd();
-    return used.empty() ? unused : used;
+    return unused;
 }
 
 // One more use of the zone, while it still holds the interval.
@@ -50,8 +58,7 @@ bool RelatedUpdate::UseZone(const std::string &door, const std::string &zone, co
     row.SetText("Network", network_);
     row.SetText("Door", door);
     row.SetText("Zone", zone);
-    return zones_->Modify(row, [&](pxRecord &stored) {
-        auto &r = static_cast<pxAPMZoneRecord &>(stored);
+    return ModifyZone(row, [&](pxAPMZoneRecord &r) {
         if (interval != r.Text("Interval"))
             return false;
         r.SetText("Count", std::to_string(countOf(r) + 1));
@@ -60,17 +67,22 @@ bool RelatedUpdate::UseZone(const std::string &door, const std::string &zone, co
     });
 }
 
+bool RelatedUpdate::ModifyZone(pxAPMZoneRecord &row, const std::function<bool(pxAPMZoneRecord &)> &change) {
+    bool wanted = false;
+    const bool written = zones_->Modify(row, [&](pxRecord &stored) {
+        return wanted = change(static_cast<pxAPMZoneRecord &>(stored));
+    });
+    if (wanted && !written)
+        refusedTable_ = "apmzone";
+    return written;
+}
+
 // The highest general letter no zone of the door uses; empty when all are used.
 std::string RelatedUpdate::FreeGeneralZone(const std::string &door) {
     std::set<std::string> used;
-    const pxConditions ofDoor{{pxAPMZoneRecord::Index("Name"), apm_},
-                              {pxAPMZoneRecord::Index("Network"), network_},
-                              {pxAPMZoneRecord::Index("Door"), door}};
-    pxAPMZoneRecord row;
-    for (bool found = zones_->SelectWhere(row, ofDoor); found; found = zones_->SelectNext(row, ofDoor))
-        if (!isText(row.Text("Count"), "0"))
-            used.insert(row.Text("Zone"));
-    zones_->SelectEnd();
+    for (const auto &[zone, count] : ZoneCounts(door, nullptr))
+        if (count != "0")
+            used.insert(zone);
     for (char letter = 'Z'; letter >= 'A'; --letter) {
         const std::string zone(1, letter);
         if (!isSpecial(zone) && !used.count(zone))
@@ -83,11 +95,19 @@ std::string RelatedUpdate::FreeGeneralZone(const std::string &door) {
 // writing are one run of changes, so on table files no other program gives out a zone in
 // between; a letter taken meanwhile (on the SQL server) costs another look, and a second zone
 // that the interval got meanwhile is settled afterwards.
+// Inside a caller's unit on the SQL server, the unit's run is the run.
 std::string RelatedUpdate::AllocateZone(const std::string &interval, const std::string &door) {
-    zones_->BeginChanges();
+    const bool ownRun = !(keep_ && zones_->UsesSql());
+    if (ownRun && !zones_->BeginChanges()) {
+        refusedTable_ = "apmzone";
+        return {};
+    }
     const std::string zone = TakeZone(interval, door);
-    const bool kept = zones_->EndChanges();
-    if (zone.empty() || !kept)
+    if (ownRun && !zones_->EndChanges()) {
+        refusedTable_ = "apmzone";
+        return {};
+    }
+    if (zone.empty())
         return {};
     return SettleZone(interval, door, zone);
 }
@@ -98,8 +118,7 @@ std::string RelatedUpdate::TakeZone(const std::string &interval, const std::stri
         r.SetText("Count", "1");
         r.SetText("Modified", "Y");
     };
-    auto takeIfFree = [&](pxRecord &stored) {
-        auto &r = static_cast<pxAPMZoneRecord &>(stored);
+    auto takeIfFree = [&](pxAPMZoneRecord &r) {
         if (!isText(r.Text("Count"), "0"))
             return false; // taken meanwhile
         fill(r);
@@ -119,13 +138,19 @@ std::string RelatedUpdate::TakeZone(const std::string &interval, const std::stri
         row.SetText("Zone", zone);
         bool taken = false;
         if (zones_->Find(row)) {
-            taken = zones_->Modify(row, takeIfFree);
+            taken = ModifyZone(row, takeIfFree);
         } else {
             fill(row);
             taken = zones_->Insert(row);
+            if (taken)
+                inserted_.emplace_back(door, zone);
+            else if (!zones_->Find(row))
+                refusedTable_ = "apmzone"; // not another program's row: the table refused ours
         }
         if (taken)
             return zone;
+        if (Refused())
+            return {};
     }
     return {};
 }
@@ -133,16 +158,10 @@ std::string RelatedUpdate::TakeZone(const std::string &interval, const std::stri
 // Two programs that gave one interval a zone each at once agree on the higher letter: the
 // other gives its use back and takes one of that zone.
 std::string RelatedUpdate::SettleZone(const std::string &interval, const std::string &door, const std::string &zone) {
-    const pxConditions held{{pxAPMZoneRecord::Index("Name"), apm_},
-                            {pxAPMZoneRecord::Index("Network"), network_},
-                            {pxAPMZoneRecord::Index("Door"), door},
-                            {pxAPMZoneRecord::Index("Interval"), interval}};
     std::string highest = zone;
-    pxAPMZoneRecord row;
-    for (bool found = zones_->SelectWhere(row, held); found; found = zones_->SelectNext(row, held))
-        if (!isSpecial(row.Text("Zone")) && !isText(row.Text("Count"), "0") && highest < row.Text("Zone"))
-            highest = row.Text("Zone");
-    zones_->SelectEnd();
+    for (const auto &[held, count] : ZoneCounts(door, &interval))
+        if (!isSpecial(held) && count != "0" && highest < held)
+            highest = held;
     if (highest == zone)
         return zone;
     ReleaseZone(interval, door, zone);
@@ -169,8 +188,7 @@ void RelatedUpdate::PutZone(const std::string &door, const std::string &zone, co
     row.SetText("Network", network_);
     row.SetText("Door", door);
     row.SetText("Zone", zone);
-    auto put = [&](pxRecord &stored) {
-        auto &r = static_cast<pxAPMZoneRecord &>(stored);
+    auto put = [&](pxAPMZoneRecord &r) {
         if (interval == r.Text("Interval") && isText(r.Text("Count"), count) && isText(r.Text("Modified"), modified))
             return false;
         r.SetText("Interval", interval);
@@ -179,12 +197,18 @@ void RelatedUpdate::PutZone(const std::string &door, const std::string &zone, co
         return true;
     };
     if (zones_->Find(row)) {
-        zones_->Modify(row, put);
+        ModifyZone(row, put);
         return;
     }
     put(row);
-    if (!zones_->Insert(row)) // another program made the row first
-        zones_->Modify(row, put);
+    if (zones_->Insert(row)) {
+        inserted_.emplace_back(door, zone);
+        return;
+    }
+    if (zones_->Find(row)) // another program made the row first
+        ModifyZone(row, put);
+    else
+        refusedTable_ = "apmzone";
 }
 
 // One use fewer (not below 0); a zone no longer used is marked for clearing in the panel.
@@ -198,8 +222,7 @@ bool RelatedUpdate::ReleaseZone(const std::string &interval, const std::string &
     row.SetText("Network", network_);
     row.SetText("Door", door);
     row.SetText("Zone", zone);
-    return zones_->Modify(row, [](pxRecord &stored) {
-        auto &r = static_cast<pxAPMZoneRecord &>(stored);
+    return ModifyZone(row, [](pxAPMZoneRecord &r) {
         const int count = std::max(countOf(r) - 1, 0);
         r.SetText("Count", std::to_string(count));
         if (count == 0)

@@ -4,10 +4,13 @@
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
 #include "custlib/drawable_button.h"
+#include "dbshell/dialog_help.h"
+#include "dbshell/edit_dialog.h"
 #include "hardware/door_points.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace orvessa {
@@ -15,6 +18,7 @@ namespace orvessa {
 namespace {
 
 constexpr std::size_t LastViewedSize = 30;
+constexpr int NameColumn = 2;
 constexpr const char *Prefs = "Database Prefs";
 
 void fill(ui::ComboBox &list, const StringList &names) {
@@ -29,6 +33,26 @@ ApmPointList::ApmPointList(QWidget *parent, int resourceId, pxClass *table, pxCl
     : ExamDialog(parent, resourceId, table, secondTable), networks_(networks), apms_(apms) {
     respond(NetworkListId, ui::Notify::SelectionChanged, [this] { NetworkChanged(); });
     respond(ApmListId, ui::Notify::SelectionChanged, [this] { ApmChanged(); });
+}
+
+// The editor goes first: it may still use the kind's rows and transfer buffer.
+ApmPointList::~ApmPointList() {
+    editor_.reset();
+    SetHelpContext(this, 0);
+}
+
+void ApmPointList::SetupWindow() {
+    ExamDialog::SetupWindow();
+    SetHelpContext(this, helpContext_);
+}
+
+ApmPointList::WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+ApmPointList::WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void ApmPointList::GetSelectedName() {
+    key_[0] = '\0';
+    if (list_->GetSelIndex() >= 0)
+        list_->GetSelString(key_, KeySize, NameColumn);
 }
 
 int ApmPointList::CreateControls() {

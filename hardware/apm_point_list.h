@@ -24,8 +24,13 @@ public:
 
     ApmPointList(QWidget *parent, int resourceId, pxClass *table, pxClass *secondTable, pxNetwork &networks,
                  pxAPM &apms);
+    ~ApmPointList() override;
 
+    // The kind's help context follows the list while it is open.
+    void SetupWindow() override;
     int CreateControls() override;
+    // The name of the selected line (its third column), or empty.
+    void GetSelectedName() override;
     void CmOk() override;
     void RestoreLastViewed() override;
     void SaveLastViewed() override;
@@ -39,6 +44,12 @@ public:
     std::string Apm() const;
 
 protected:
+    // The hourglass while a delete runs.
+    struct WaitCursor {
+        WaitCursor();
+        ~WaitCursor();
+    };
+
     // Empties the list and fills the network list; false when there is no network, and then
     // the buttons are set for an empty list, New is off and the network list has the focus.
     bool FillNetworks();
@@ -48,6 +59,7 @@ protected:
     // networks and the place last viewed.
     int SetupPointList(bool showReader);
 
+    unsigned helpContext_ = 0;
     pxNetwork &networks_;
     pxAPM &apms_;
     ui::ComboBox *networkList_ = nullptr;

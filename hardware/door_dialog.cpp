@@ -3,7 +3,6 @@
 #include "common/nstring.h"
 #include "common/strlist.h"
 #include "custlib/drawable_button.h"
-#include "dbshell/dialog_help.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/door_resources.h"
@@ -12,7 +11,6 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +23,6 @@ constexpr int BitmapDoors = 1873, TitleDoors = 106;
 constexpr int MessageDelete = 401, MessageInAccessGroups = 605, CaptionDoor = 600;
 constexpr int DestroyPointCode = 70;
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 AccessPointDialog::AccessPointDialog(QWidget *parent, DoorTables &tables)
@@ -37,18 +30,9 @@ AccessPointDialog::AccessPointDialog(QWidget *parent, DoorTables &tables)
                    tables.apms),
       tables_(tables) {
     rightMask_ = Right;
+    helpContext_ = HelpContext;
     bitmapId_ = BitmapDoors;
     titleId_ = TitleDoors;
-}
-
-AccessPointDialog::~AccessPointDialog() {
-    editor_.reset();
-    SetHelpContext(this, 0);
-}
-
-void AccessPointDialog::SetupWindow() {
-    ExamDialog::SetupWindow();
-    SetHelpContext(this, HelpContext);
 }
 
 void AccessPointDialog::SetupColumns() { SetupPointColumns("Reader"); }
@@ -83,12 +67,6 @@ void AccessPointDialog::FillList() {
     }
     list_->SetSelIndex(0);
     list_->AutoSizeColumns(-1);
-}
-
-void AccessPointDialog::GetSelectedName() {
-    key_[0] = '\0';
-    if (list_->GetSelIndex() >= 0)
-        list_->GetSelString(key_, KeySize, NameColumn);
 }
 
 int AccessPointDialog::SelectionChanged() {

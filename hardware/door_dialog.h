@@ -18,12 +18,9 @@ public:
     static constexpr int NameColumn = 2;
 
     AccessPointDialog(QWidget *parent, DoorTables &tables);
-    ~AccessPointDialog() override;
 
-    void SetupWindow() override;
     void SetupColumns() override;
     int SetupList() override;
-    void GetSelectedName() override;
     void FillList() override;
     bool PrepareEdit(const char *key, int mode) override;
     void CreateEditor(const char *key, int mode) override;

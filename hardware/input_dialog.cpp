@@ -2,7 +2,6 @@
 
 #include "custlib/drawable_button.h"
 #include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/door_points.h"
@@ -13,7 +12,6 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +24,6 @@ constexpr int BitmapInputs = 1875, TitleInputs = 107;
 constexpr int MessageDelete = 401, CaptionInput = 620;
 constexpr int DestroyPointCode = 70;
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 InputPointDialog::InputPointDialog(QWidget *parent, InputTables &tables)
@@ -38,18 +31,9 @@ InputPointDialog::InputPointDialog(QWidget *parent, InputTables &tables)
                    tables.networks, tables.apms),
       tables_(tables) {
     rightMask_ = Right;
+    helpContext_ = HelpContext;
     bitmapId_ = BitmapInputs;
     titleId_ = TitleInputs;
-}
-
-InputPointDialog::~InputPointDialog() {
-    editor_.reset();
-    SetHelpContext(this, 0);
-}
-
-void InputPointDialog::SetupWindow() {
-    ExamDialog::SetupWindow();
-    SetHelpContext(this, HelpContext);
 }
 
 void InputPointDialog::SetupColumns() { SetupPointColumns("Number"); }
@@ -90,12 +74,6 @@ void InputPointDialog::FillList() {
     }
     list_->SetSelIndex(0);
     list_->AutoSizeColumns(-1);
-}
-
-void InputPointDialog::GetSelectedName() {
-    key_[0] = '\0';
-    if (list_->GetSelIndex() >= 0)
-        list_->GetSelString(key_, KeySize, NameColumn);
 }
 
 int InputPointDialog::Capacity() const {

@@ -93,10 +93,7 @@ protected:
 private:
     std::string Text(int id) const;
     ui::ComboBox *List(int id) const;
-    bool Refuse(int message);
-    bool PointAt(int address, const char *type = nullptr) const;
     void FillNumbers();
-    void AfterWrite(const InputPointRows &old, const InputPointRows &now);
 
     InputTransfer &transfer_;
     pxInputPointRecord referenceInput_;

@@ -1,17 +1,14 @@
 // InputPointEdit: the checks before a save, the rows the form makes, their write as one unit
-// and the work after it (schedule bookkeeping, the I/O server's commands).
+// (with the APM's schedule bookkeeping) and the I/O server's commands after it.
 #include "hardware/input_edit.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/related_update.h"
 #include "hardware/door_points.h"
 #include "hardware/editor_controls.h"
 #include "hardware/input_numbers.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,32 +18,11 @@ namespace {
 
 constexpr int MessageNoName = 621, MessageNameTaken = 622, MessageNumberTaken = 623, MessageDoorUsesInput = 630,
               MessageBadNumber = 638;
-constexpr int MessageRename = 416;
 constexpr std::size_t NameLength = 30, NumberLength = 3;
 constexpr const char *Never = "<Never>";
 constexpr const char *NoScript = "<none>";
 
-bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
-    return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
-}
-
 } // namespace
-
-bool InputPointEdit::Refuse(int message) {
-    ProgramMessages().MessageBoxFromResource(this, message, ui::BoxOk, ErrorDialog::kObjectGroup);
-    return false;
-}
-
-bool InputPointEdit::PointAt(int address, const char *type) const {
-    using P = pxPointRecord;
-    pxConditions where{{P::Index("Network"), reference_.Text("Network")},
-                       {P::Index("APM"), reference_.Text("APM")},
-                       {P::Index("Address"), std::to_string(address)}};
-    if (type)
-        where.push_back({P::Index("Type"), type});
-    P row;
-    return pxPoint().FindWhere(row, where);
-}
 
 bool InputPointEdit::Validate() {
     const std::string name = Text(NameId).substr(0, NameLength);
@@ -57,18 +33,10 @@ bool InputPointEdit::Validate() {
             ui::messageBox(this, "The name : " + name + " is reserved and cannot be used.", "Reserved Name", ui::BoxOk);
             return false;
         }
-        pxPointRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", reference_.Text("Network"));
-        row.SetText("APM", reference_.Text("APM"));
-        if (pxPoint().Find(row))
+        if (NameTaken(name))
             return Refuse(MessageNameTaken);
-        if (mode_ == ModeEdit &&
-            ProgramMessages().MessageBoxFromResource(this, MessageRename, ui::BoxYesNo | ui::BoxDefaultButton2,
-                                                     ErrorDialog::kQuestionGroup) != ui::AnswerYes) {
-            ShowSavedName();
+        if (!RenameConfirmed())
             return false;
-        }
     }
     if (IsTamperEdit())
         return true;
@@ -126,29 +94,10 @@ int InputPointEdit::WriteRecord(int mode) {
     const InputPointRows old{reference_, referenceInput_};
     InputPointRows now = old;
     ControlsToRows(now);
-    std::string failed;
-    if (!SavePointRows(mode, old, now, failed)) {
-        std::fprintf(stderr, "orvessa: the input point \"%s\" was not saved: table \"%s\" refused; nothing was written\n",
-                     now.point.Text("Name"), failed.c_str());
+    if (!WritePointRows(mode, old, now))
         return 0;
-    }
-    AfterWrite(old, now);
     written_ = now;
-    if (!SavingNow())
-        QueueCommands(now.point);
     return 1;
-}
-
-void InputPointEdit::AfterWrite(const InputPointRows &old, const InputPointRows &now) {
-    RelatedUpdate related(now.point.Text("Network"), now.point.Text("APM"));
-    const auto address = [](const pxPointRecord &point) { return std::atoi(point.Text("Address")); };
-    if (mode_ == ModeNew) {
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    } else if (!sameField(old.point, now.point, pxPointRecord::Index("Address")) ||
-               !sameField(old.point, now.point, pxPointRecord::Index("Time Schedule"))) {
-        related.Apply(old.point.Text("Time Schedule"), address(old.point), false);
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    }
 }
 
 } // namespace orvessa

@@ -2,7 +2,6 @@
 
 #include "custlib/drawable_button.h"
 #include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/door_points.h"
@@ -12,7 +11,6 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +23,6 @@ constexpr int BitmapOutputs = 1877, TitleOutputs = 108;
 constexpr int MessageDelete = 401, CaptionOutput = 640;
 constexpr int DestroyPointCode = 70;
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 OutputPointDialog::OutputPointDialog(QWidget *parent, OutputTables &tables)
@@ -37,18 +30,9 @@ OutputPointDialog::OutputPointDialog(QWidget *parent, OutputTables &tables)
                    tables.networks, tables.apms),
       tables_(tables) {
     rightMask_ = Right;
+    helpContext_ = HelpContext;
     bitmapId_ = BitmapOutputs;
     titleId_ = TitleOutputs;
-}
-
-OutputPointDialog::~OutputPointDialog() {
-    editor_.reset();
-    SetHelpContext(this, 0);
-}
-
-void OutputPointDialog::SetupWindow() {
-    ExamDialog::SetupWindow();
-    SetHelpContext(this, HelpContext);
 }
 
 void OutputPointDialog::SetupColumns() { SetupPointColumns("Number"); }
@@ -81,12 +65,6 @@ void OutputPointDialog::FillList() {
     }
     list_->SetSelIndex(0);
     list_->AutoSizeColumns(-1);
-}
-
-void OutputPointDialog::GetSelectedName() {
-    key_[0] = '\0';
-    if (list_->GetSelIndex() >= 0)
-        list_->GetSelString(key_, KeySize, NameColumn);
 }
 
 int OutputPointDialog::Capacity() const {

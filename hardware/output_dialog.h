@@ -19,12 +19,9 @@ public:
     static constexpr int NameColumn = 2, NumberColumn = 3;
 
     OutputPointDialog(QWidget *parent, OutputTables &tables);
-    ~OutputPointDialog() override;
 
-    void SetupWindow() override;
     void SetupColumns() override;
     int SetupList() override;
-    void GetSelectedName() override;
     void FillList() override;
     bool PrepareEdit(const char *key, int mode) override;
     void CreateEditor(const char *key, int mode) override;

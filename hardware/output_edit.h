@@ -91,12 +91,9 @@ protected:
 private:
     std::string Text(int id) const;
     ui::ComboBox *List(int id) const;
-    bool Refuse(int message);
-    bool PointAt(int address, const char *type = nullptr) const;
     void FillNumbers();
     void FillSchedules(const std::string &wanted);
     void FillPulses();
-    void AfterWrite(const OutputPointRows &old, const OutputPointRows &now);
 
     OutputTransfer &transfer_;
     pxOutputPointRecord referenceOutput_;

@@ -1,17 +1,14 @@
 // OutputPointEdit: the checks before a save, the rows the form makes, their write as one unit
-// and the work after it (schedule bookkeeping, the I/O server's commands).
+// (with the APM's schedule bookkeeping) and the I/O server's commands after it.
 #include "hardware/output_edit.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/related_update.h"
 #include "hardware/door_points.h"
 #include "hardware/editor_controls.h"
 #include "hardware/output_numbers.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,49 +18,20 @@ namespace {
 
 constexpr int MessageNoName = 641, MessageNameTaken = 642, MessageNumberTaken = 643, MessageDoorUsesOutput = 650,
               MessageBadNumber = 658;
-constexpr int MessageRename = 416;
 constexpr std::size_t NameLength = 30, NumberLength = 3, PulseLength = 3;
 constexpr const char *NoScript = "<none>";
 
-bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
-    return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
-}
-
 } // namespace
-
-bool OutputPointEdit::Refuse(int message) {
-    ProgramMessages().MessageBoxFromResource(this, message, ui::BoxOk, ErrorDialog::kObjectGroup);
-    return false;
-}
-
-bool OutputPointEdit::PointAt(int address, const char *type) const {
-    using P = pxPointRecord;
-    pxConditions where{{P::Index("Network"), reference_.Text("Network")},
-                       {P::Index("APM"), reference_.Text("APM")},
-                       {P::Index("Address"), std::to_string(address)}};
-    if (type)
-        where.push_back({P::Index("Type"), type});
-    P row;
-    return pxPoint().FindWhere(row, where);
-}
 
 bool OutputPointEdit::Validate() {
     const std::string name = Text(NameId).substr(0, NameLength);
     if (name.empty())
         return Refuse(MessageNoName);
     if (mode_ == ModeNew || name != reference_.Text("Name")) {
-        pxPointRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", reference_.Text("Network"));
-        row.SetText("APM", reference_.Text("APM"));
-        if (pxPoint().Find(row))
+        if (NameTaken(name))
             return Refuse(MessageNameTaken);
-        if (mode_ == ModeEdit &&
-            ProgramMessages().MessageBoxFromResource(this, MessageRename, ui::BoxYesNo | ui::BoxDefaultButton2,
-                                                     ErrorDialog::kQuestionGroup) != ui::AnswerYes) {
-            ShowSavedName();
+        if (!RenameConfirmed())
             return false;
-        }
     }
     const std::string number = Text(NumberId).substr(0, NumberLength);
     const int n = std::atoi(number.c_str());
@@ -117,30 +85,10 @@ int OutputPointEdit::WriteRecord(int mode) {
     const OutputPointRows old{reference_, referenceOutput_};
     OutputPointRows now = old;
     ControlsToRows(now);
-    std::string failed;
-    if (!SavePointRows(mode, old, now, failed)) {
-        std::fprintf(stderr,
-                     "orvessa: the output point \"%s\" was not saved: table \"%s\" refused; nothing was written\n",
-                     now.point.Text("Name"), failed.c_str());
+    if (!WritePointRows(mode, old, now))
         return 0;
-    }
-    AfterWrite(old, now);
     written_ = now;
-    if (!SavingNow())
-        QueueCommands(now.point);
     return 1;
-}
-
-void OutputPointEdit::AfterWrite(const OutputPointRows &old, const OutputPointRows &now) {
-    RelatedUpdate related(now.point.Text("Network"), now.point.Text("APM"));
-    const auto address = [](const pxPointRecord &point) { return std::atoi(point.Text("Address")); };
-    if (mode_ == ModeNew) {
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    } else if (!sameField(old.point, now.point, pxPointRecord::Index("Address")) ||
-               !sameField(old.point, now.point, pxPointRecord::Index("Time Schedule"))) {
-        related.Apply(old.point.Text("Time Schedule"), address(old.point), false);
-        related.Apply(now.point.Text("Time Schedule"), address(now.point), true);
-    }
 }
 
 } // namespace orvessa

@@ -1,9 +1,12 @@
 #include "hardware/point_edit.h"
 
 #include "dbshell/dispatch_queue.h"
+#include "dbshell/error_dialog.h"
 #include "hardware/interlock_edit.h"
+#include "platform/ui/message_box.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace orvessa {
@@ -53,6 +56,60 @@ void PointEdit::QueueCommands(const pxPointRecord &now) {
     }
     created_ = false;
     changedOutputs_.clear();
+}
+
+bool PointEdit::Refuse(int message) {
+    ProgramMessages().MessageBoxFromResource(this, message, ui::BoxOk, ErrorDialog::kObjectGroup);
+    return false;
+}
+
+bool PointEdit::NameTaken(const std::string &name) const {
+    pxPointRecord row;
+    row.SetText("Name", name);
+    row.SetText("Network", reference_.Text("Network"));
+    row.SetText("APM", reference_.Text("APM"));
+    return pxPoint().Find(row);
+}
+
+bool PointEdit::RenameConfirmed() {
+    constexpr int MessageRename = 416;
+    if (mode_ != ModeEdit ||
+        ProgramMessages().MessageBoxFromResource(this, MessageRename, ui::BoxYesNo | ui::BoxDefaultButton2,
+                                                 ErrorDialog::kQuestionGroup) == ui::AnswerYes)
+        return true;
+    ShowSavedName();
+    return false;
+}
+
+bool PointEdit::PointAt(int address, const char *type) const {
+    using P = pxPointRecord;
+    pxConditions where{{P::Index("Network"), reference_.Text("Network")},
+                       {P::Index("APM"), reference_.Text("APM")},
+                       {P::Index("Address"), std::to_string(address)}};
+    if (type)
+        where.push_back({P::Index("Type"), type});
+    P row;
+    return pxPoint().FindWhere(row, where);
+}
+
+template <typename Rows> bool PointEdit::WriteRows(int mode, const Rows &old, const Rows &now) {
+    std::string failed;
+    if (!SavePointRows(mode, old, now, failed)) {
+        std::fprintf(stderr, "orvessa: the %s point \"%s\" was not saved: table \"%s\" refused; nothing was written\n",
+                     kind_ == InputInterlocks ? "input" : "output", now.point.Text("Name"), failed.c_str());
+        return false;
+    }
+    if (!savingNow_)
+        QueueCommands(now.point);
+    return true;
+}
+
+bool PointEdit::WritePointRows(int mode, const InputPointRows &old, const InputPointRows &now) {
+    return WriteRows(mode, old, now);
+}
+
+bool PointEdit::WritePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now) {
+    return WriteRows(mode, old, now);
 }
 
 bool PointEdit::SaveNow() {

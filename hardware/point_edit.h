@@ -11,6 +11,7 @@
 // output's interlock line on "modified").
 #include "common/pxtables/pxtables.h"
 #include "dbshell/edit_dialog.h"
+#include "hardware/point_save.h"
 
 #include <string>
 #include <vector>
@@ -55,10 +56,24 @@ protected:
     virtual void ShowSavedName() = 0;
     // The rows were written: true while the interlock button's save runs (no commands then).
     bool SavingNow() const { return savingNow_; }
+    // The message resource's box, caption from the object group; false, for Validate.
+    bool Refuse(int message);
+    // A point of the reference's APM has the name.
+    bool NameTaken(const std::string &name) const;
+    // An edit asks whether the new name is to be carried on (416); No shows the saved name
+    // again. True for a new point.
+    bool RenameConfirmed();
+    // A point of the reference's APM (of that Type, when given) holds the address.
+    bool PointAt(int address, const char *type = nullptr) const;
+    // The save of a kind's rows as one unit; then, unless the interlock button saves, the
+    // commands. False (and logged) when a table refused: nothing was written.
+    bool WritePointRows(int mode, const InputPointRows &old, const InputPointRows &now);
+    bool WritePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now);
 
     pxPointRecord reference_;
 
 private:
+    template <typename Rows> bool WriteRows(int mode, const Rows &old, const Rows &now);
     void RunInterlockEditor();
     void NoteChangedOutputs(const std::vector<std::string> &paths);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace orvessa {
 
@@ -73,6 +74,35 @@ std::vector<L> interlocksOf(PointKind kind, const std::string &network, const st
     return rowsWhere<pxPointInterlock, L>({{side.name, name}, {side.apm, apm}, {side.network, network}});
 }
 
+// The APM's schedule bookkeeping within the group: the undo of each change it makes is kept with
+// the group's (table files), and a write it had refused fails the group.
+void joinGroup(WriteGroup &group, RelatedUpdate &related) {
+    related.JoinUnit([&group](std::function<void()> undo) { group.Step("apmzone", [] { return true; }, std::move(undo)); });
+}
+
+bool applyInGroup(WriteGroup &group, RelatedUpdate &related, const pxPointRecord &point, bool attach) {
+    if (group.Failed())
+        return false;
+    related.Apply(point.Text("Time Schedule"), std::atoi(point.Text("Address")), attach);
+    return !related.Refused() || group.Step(related.RefusedTable().c_str(), [] { return false; }, {});
+}
+
+bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
+    return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
+}
+
+// A new point takes a use of its schedule; a point whose schedule or number changed gives
+// the old one back and takes the new one.
+bool updateScheduleUse(WriteGroup &group, RelatedUpdate &related, int mode, const pxPointRecord &old,
+                       const pxPointRecord &now) {
+    if (mode == 1)
+        return applyInGroup(group, related, now, true);
+    using P = pxPointRecord;
+    if (sameField(old, now, P::Index("Address")) && sameField(old, now, P::Index("Time Schedule")))
+        return true;
+    return applyInGroup(group, related, old, false) && applyInGroup(group, related, now, true);
+}
+
 template <typename Table, typename Detail>
 bool saveRows(PointKind kind, int mode, const PointRows<Detail> &old, const PointRows<Detail> &now,
               std::string &failedTable) {
@@ -84,12 +114,16 @@ bool saveRows(PointKind kind, int mode, const PointRows<Detail> &old, const Poin
     const std::string from = old.point.Text("Name"), to = now.point.Text("Name");
     if (ok && mode != 1 && from != to)
         ok = RenamePointInTables(group, kind, old.point.Text("Network"), old.point.Text("APM"), from, to);
-    ok = ok && group.Commit();
+    RelatedUpdate related(now.point.Text("Network"), now.point.Text("APM"));
+    joinGroup(group, related);
+    ok = ok && updateScheduleUse(group, related, mode, old.point, now.point) && group.Commit();
     if (!ok) {
         group.Cancel();
         failedTable = group.FailedTable();
+        return false;
     }
-    return ok;
+    related.QueueHeld();
+    return true;
 }
 
 template <typename Table, typename Detail> bool deleteDetail(WriteGroup &group, const Detail &key, bool &found) {
@@ -175,15 +209,16 @@ PointDeleteResult DeletePoint(PointKind kind, const std::string &network, const 
     pxPointInterlock interlocks;
     for (const L &row : interlocksOf(kind, network, apm, name))
         ok = ok && group.Delete(interlocks, row);
+    RelatedUpdate related(network.c_str(), apm.c_str());
+    joinGroup(group, related);
+    if (pointFound)
+        ok = ok && applyInGroup(group, related, point, false);
     if (!ok || !group.Commit()) {
         group.Cancel();
         failedTable = group.FailedTable();
         return PointDeleteResult::failed;
     }
-    if (pointFound) {
-        RelatedUpdate related(network.c_str(), apm.c_str());
-        related.Apply(point.Text("Time Schedule"), std::atoi(point.Text("Address")), false);
-    }
+    related.QueueHeld();
     return PointDeleteResult::deleted;
 }
 

@@ -2,8 +2,9 @@
 // What the save and the delete of an input or output point write, as one unit each: the
 // point's "point" row and its detail row ("inputpt" or "outputpt"); on a rename, its new name in
 // the point-group rows that name it (a row marked "D" is dropped instead) and in the interlocks
-// on its side; on a delete, its group rows and its interlocks go with it. Either all of it is
-// written or none of it (WriteGroup); the table that refused is named for the report.
+// on its side; on a delete, its group rows and its interlocks go with it; with either, the APM's
+// schedule bookkeeping. Either all of it is written or none of it (WriteGroup); the table that
+// refused is named for the report.
 #include "common/pxtables/pxtables.h"
 
 #include <string>
@@ -27,7 +28,9 @@ using OutputPointRows = PointRows<pxOutputPointRecord>;
 
 // Mode 1 inserts the new rows; mode 2 replaces the old rows (their key may change) and, when
 // the name changed, carries it into the rows that name the point. False when any write was
-// refused: nothing is left written, failedTable names the table.
+// refused: nothing is left written, failedTable names the table. The APM's schedule bookkeeping
+// (RelatedUpdate) is part of the unit: a new point takes a use of its schedule, a changed
+// schedule or number gives the old use back; the APM's "modified" is queued once it is kept.
 bool SavePointRows(int mode, const InputPointRows &old, const InputPointRows &now, std::string &failedTable);
 bool SavePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now, std::string &failedTable);
 
@@ -45,8 +48,8 @@ std::vector<std::string> InterlockedOutputs(PointKind kind, const std::string &n
 enum class PointDeleteResult { deleted, missing, failed };
 
 // The detail row, the "point" row, the point's "ptgroup" rows (an output's "Output" and
-// "Floor" rows) and its interlocks go together;
-// the schedule the point used is given back afterwards. missing: neither row was there.
+// "Floor" rows), its interlocks and the use of its schedule go together. missing: neither row
+// was there.
 // detailFound tells whether the detail row was there (the I/O server hears of it then).
 PointDeleteResult DeletePoint(PointKind kind, const std::string &network, const std::string &apm,
                               const std::string &name, bool &detailFound, std::string &failedTable);

@@ -60,14 +60,4 @@ void WriteGroup::Cancel() {
     undos_.clear();
 }
 
-bool WriteGroup::ChangeField(pxClass &table, int field, const std::string &from, const std::string &to,
-                             const pxConditions &conditions) {
-    return Step(
-        table.TableName().c_str(),
-        [&] { return table.ChangeFieldValueWhere(field, from.c_str(), to.c_str(), conditions); },
-        [&table, field, from, to, conditions] {
-            table.ChangeFieldValueWhere(field, to.c_str(), from.c_str(), conditions);
-        });
-}
-
 } // namespace orvessa

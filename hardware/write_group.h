@@ -33,26 +33,32 @@ public:
     bool Failed() const { return !failedTable_.empty(); }
     const std::string &FailedTable() const { return failedTable_; }
 
-    // Steps every writer needs (Row: the table's row class).
-    template <typename Row> bool Insert(pxClass &table, const Row &row) {
+    // Steps every writer needs (Row: the table's row class). An undo works on a table object
+    // of its own: the one a step wrote through may be gone by the time the group is cancelled.
+    template <typename Table, typename Row> bool Insert(Table &table, const Row &row) {
         return Step(table.TableName().c_str(), [&table, r = row]() mutable { return table.Insert(r); },
-                    [&table, r = row]() mutable { table.Delete(r); });
+                    [r = row]() mutable { Table().Delete(r); });
     }
-    template <typename Row> bool Delete(pxClass &table, const Row &row) {
+    template <typename Table, typename Row> bool Delete(Table &table, const Row &row) {
         return Step(table.TableName().c_str(), [&table, r = row]() mutable { return table.Delete(r); },
-                    [&table, r = row]() mutable { table.Insert(r); });
+                    [r = row]() mutable { Table().Insert(r); });
     }
     // Rewrites the row of oldRow's key as newRow (the key may change).
-    template <typename Row> bool Replace(pxClass &table, const Row &oldRow, const Row &newRow) {
+    template <typename Table, typename Row> bool Replace(Table &table, const Row &oldRow, const Row &newRow) {
         return Step(
-            table.TableName().c_str(),
-            [&table, o = oldRow, n = newRow]() mutable { return table.Replace(o, n); },
-            [&table, o = oldRow, n = newRow]() mutable { table.Replace(n, o); });
+            table.TableName().c_str(), [&table, o = oldRow, n = newRow]() mutable { return table.Replace(o, n); },
+            [o = oldRow, n = newRow]() mutable { Table().Replace(n, o); });
     }
     // Every row whose field holds from (and that meets the conditions) gets to, in one
     // statement; the undo changes them back under the same conditions.
-    bool ChangeField(pxClass &table, int field, const std::string &from, const std::string &to,
-                     const pxConditions &conditions);
+    template <typename Table>
+    bool ChangeField(Table &table, int field, const std::string &from, const std::string &to,
+                     const pxConditions &conditions) {
+        return Step(
+            table.TableName().c_str(),
+            [&] { return table.ChangeFieldValueWhere(field, from.c_str(), to.c_str(), conditions); },
+            [field, from, to, conditions] { Table().ChangeFieldValueWhere(field, to.c_str(), from.c_str(), conditions); });
+    }
 
 private:
     pxPoint runTable_; // carries the run on the SQL server

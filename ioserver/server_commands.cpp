@@ -168,10 +168,10 @@ bool IOServerWindow::DispatchCommand(const std::string &target, const NMessage &
     if (IONetwork *net = ServingNetwork(network)) {
         if (!net->networkEnabled() && !takesDisconnectOffline(*net, message))
             return false;
-        if (message.code == kDisconnect) {
-            net->Disconnect(network, message.priority, message.text);
-            return true;
-        }
+        // A network still starting refuses a disconnect for now: queued, it runs once the network
+        // is up, where answering true would lose it.
+        if (message.code == kDisconnect)
+            return net->Disconnect(network, message.priority, message.text);
         return net->DispatchCommand(target, message);
     }
     return DispatchToIdlePort(network, message);

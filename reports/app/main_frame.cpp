@@ -198,6 +198,8 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
 void CMainFrame::cleanupWindow() {
     RecordPlacement();
     CloseAllReports();
+    if (m_app.m_bArchiveExtracted)
+        m_app.DeleteExtracted();
 }
 
 // The normal position and size with the window system's frame, and the show command.

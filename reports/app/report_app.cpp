@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <filesystem>
 
 namespace orvessa::reports {
 
@@ -52,6 +53,10 @@ CReportApp::~CReportApp() {
             ini::writeProfileString(kSection, keys[i], std::to_string(values[i]));
     }
     m_templates = {};
+    if (!m_strExtractedFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_strExtractedFolder, ec);
+    }
     m_pManager.reset();
     StopTableAccess();
     InstallReportApp(nullptr);
@@ -87,6 +92,7 @@ bool CReportApp::InitInstance() {
         return false;
     }
     ReadSettings();
+    RemoveLeftoverArchiveFolders();
     CreateTemplates();
     if (!CreateMainFrame()) {
         std::fprintf(stderr, "kindrel: the main window cannot be made\n");

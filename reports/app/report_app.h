@@ -88,6 +88,23 @@ public:
     void OnFilePrintSetup();
     bool CanPrintSetup() const { return (m_nPrivilegeMask & kPrivilegePrintSetup) != 0; }
 
+    // Reports from a database archive (the Archive command): its members are extracted into a
+    // private folder of this process, which becomes the current database folder; "<none>"
+    // returns to "DataBaseDir". The folder goes when another archive or "<none>" is chosen and
+    // when the program closes.
+    void OnArchive();
+    // The tables on the SQL server are read wherever the current folder points: an archive's
+    // table files would change only the title there.
+    bool CanReportFromArchive() const { return m_bLoggedOn && !m_settings.usingSql; }
+    bool ExtractArchive();
+    void DeleteExtracted();
+    bool m_bArchiveExtracted = false;
+    std::string m_szArchive = "<none>"; // the archive last chosen (a full path), or "<none>"
+    std::string m_strExtracted;         // the archive whose members are extracted
+    const std::string &ExtractedFolder() const { return m_strExtractedFolder; }
+    // Removes the archive folders that report managers ended by a crash left behind.
+    static void RemoveLeftoverArchiveFolders();
+
     // The application's commands (Reports, Print Setup, About, Help, Exit); false for others.
     bool OnCommand(int id);
     // Enables the menu items and tool bar buttons as the update handlers say.
@@ -127,6 +144,8 @@ private:
     WindowPlacement m_placement;
     std::string m_strCmdLine;
     std::string m_strTitleText = "Report Manager [Current] - USER: ";
+    std::string m_strExtractedFolder;
+    std::vector<std::string> m_extractedFiles; // the members' file names in that folder
 };
 
 } // namespace orvessa::reports

@@ -60,7 +60,9 @@ bool CReportApp::Logon(const std::string &userId, const char *password) {
         m_nLogonError = static_cast<std::uint16_t>(reason);
         return false;
     };
-    const std::string &folder = m_settings.currentDatabaseDir;
+    // The live operator table decides, also while the reports read an archive: an archive's
+    // rights may be ones the operator no longer has.
+    const std::string &folder = m_settings.dataBaseDir;
     pxOperator table(folder.empty() ? nullptr : folder.c_str());
     if (!OperatorTableExists(table))
         return fail(IDS_NO_OPERATOR_TABLE);

@@ -81,7 +81,10 @@ bool CReportApp::OnCommand(int id) {
         if (CanPrintSetup())
             OnFilePrintSetup();
         return true;
-    case ID_ARCHIVE: return true; // reports from archives come with their own part
+    case ID_ARCHIVE:
+        if (CanReportFromArchive())
+            OnArchive();
+        return true;
     case ID_APP_ABOUT: OnAppAbout(); return true;
     case ID_APP_EXIT:
         if (CMainFrame *frame = MainFrame())
@@ -125,7 +128,7 @@ void CReportApp::UpdateCommands() {
     frame->EnableCommand(ID_FILE_PRINT_PREVIEW, view != nullptr);
     frame->EnableCommand(ID_FORMAT_FONTS, view != nullptr);
     frame->EnableCommand(ID_FILE_PRINT_SETUP, CanPrintSetup());
-    frame->EnableCommand(ID_ARCHIVE, false);
+    frame->EnableCommand(ID_ARCHIVE, CanReportFromArchive());
 }
 
 } // namespace orvessa::reports

@@ -1,7 +1,12 @@
 #include "reports/app/report_dialogs.h"
 
+#include "client/tarchive.h"
 #include "orvessa_version.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/bitmaps.h"
+#include "platform/ui/help.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/window.h"
 #include "reports/app/report_app.h"
 #include "reports/app/report_ids.h"
 #include "reports/report_app_state.h"
@@ -9,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
 #include <cstdio>
 
 namespace orvessa::reports {
@@ -144,6 +150,64 @@ void CLogonDlg::cmOk() {
     userId->setFocus();
 }
 
+// ---- Archive dialog
+
+ui::DialogResource CArchiveDlg::Resource() {
+    using ui::ControlKind;
+    return {IDD_ARCHIVE,
+            "Archive",
+            {
+                {ui::IdNone, ControlKind::Text, "Select archive to report from:"},
+                {IDC_ARCHIVE_LIST, ControlKind::ListBox, "", ui::StyleNone, 0, 260, 160},
+                {IDC_ARCHIVE_DIR, ControlKind::Text, ""},
+                {ui::IdOk, ControlKind::DefaultButton, "OK"},
+                {ui::IdCancel, ControlKind::PushButton, "Cancel"},
+            }};
+}
+
+CArchiveDlg::CArchiveDlg(QWidget *parent) : ui::Dialog(parent, Resource()) {
+    GreyFace(this);
+    AttachButton(this, ui::IdOk, "OK", kBitmapOkUp, kBitmapOkDown, kBitmapOkFocus);
+    AttachButton(this, ui::IdCancel, "Cancel", kBitmapCancelUp, kBitmapCancelDown, kBitmapCancelFocus);
+    respond(IDC_ARCHIVE_LIST, ui::Notify::DoubleClicked, [this] { cmOk(); });
+    // F1 reaches the dialog while it runs; the application asks the active window first.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (ui::sendMessage(this, kHelpRequestMessage) == 0)
+            ui::showHelp({kHelpFile, ui::HelpCommand::Contents, 0, {}});
+    });
+}
+
+void CArchiveDlg::setupWindow() {
+    ui::Dialog::setupWindow();
+    control<QLabel>(IDC_ARCHIVE_DIR)->setText(QString::fromStdString(m_strDir));
+    client::EntryList found;
+    found.AddWildcard(paths::hostPath(m_strDir), "db*.zip");
+    auto *list = control<ui::ListBox>(IDC_ARCHIVE_LIST);
+    list->ClearList();
+    list->AddString(QStringLiteral("<none>"));
+    for (const auto &e : found.Entries())
+        list->AddString(QString::fromStdString(e.name));
+    list->SetSelIndex(0);
+}
+
+void CArchiveDlg::cmOk() {
+    m_strArchive = control<ui::ListBox>(IDC_ARCHIVE_LIST)->GetSelString().toStdString();
+    ui::Dialog::cmOk();
+}
+
+bool CArchiveDlg::event(QEvent *event) {
+    if (event->type() == ui::MessageEvent::eventType()) {
+        auto *message = static_cast<ui::MessageEvent *>(event);
+        if (message->number() == kHelpRequestMessage) {
+            ui::showHelp({kHelpFile, ui::HelpCommand::Context, kReportFrameHelpContext, {}});
+            message->setResult(1);
+            return true;
+        }
+    }
+    return ui::Dialog::event(event);
+}
+
 // ---- Progress window
 
 ui::DialogResource CProgressDlg::Resource() {
@@ -171,12 +235,30 @@ bool CProgressDlg::Create() {
     return true;
 }
 
+std::function<void(CProgressDlg &)> CProgressDlg::UpdateHook;
+
 void CProgressDlg::SetFileText(const std::string &text) {
-    control<QLabel>(IDC_PROGRESS_FILE)->setText(QString::fromStdString(text));
+    auto *label = control<QLabel>(IDC_PROGRESS_FILE);
+    label->setText(QString::fromStdString(text));
+    label->repaint();
+    Updated();
 }
 
 void CProgressDlg::SetPercentText(const std::string &text) {
-    control<QLabel>(IDC_PROGRESS_PERCENT)->setText(QString::fromStdString(text));
+    auto *label = control<QLabel>(IDC_PROGRESS_PERCENT);
+    label->setText(QString::fromStdString(text));
+    label->repaint();
+    Updated();
+}
+
+std::string CProgressDlg::FileText() const { return control<QLabel>(IDC_PROGRESS_FILE)->text().toStdString(); }
+std::string CProgressDlg::PercentText() const {
+    return control<QLabel>(IDC_PROGRESS_PERCENT)->text().toStdString();
+}
+
+void CProgressDlg::Updated() {
+    if (UpdateHook)
+        UpdateHook(*this);
 }
 
 } // namespace orvessa::reports

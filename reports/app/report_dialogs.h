@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QPushButton>
+#include <functional>
 #include <string>
 
 namespace orvessa::reports {
@@ -63,6 +64,24 @@ private:
     std::string m_strUserId;
 };
 
+// The Archive dialog: "<none>" and the database archives (db*.zip) of the folder m_strDir, in
+// name order; after OK m_strArchive holds the line chosen. A double click is OK; the help
+// request (F1) shows the report windows' help.
+class CArchiveDlg : public ui::Dialog {
+    Q_OBJECT
+public:
+    explicit CArchiveDlg(QWidget *parent);
+    static ui::DialogResource Resource();
+
+    std::string m_strArchive;
+    std::string m_strDir;
+
+protected:
+    void setupWindow() override;
+    void cmOk() override;
+    bool event(QEvent *event) override;
+};
+
 // Modeless: the caller sets the caption and the texts of controls 63 and 64, and destroys it.
 class CProgressDlg : public ui::Dialog {
     Q_OBJECT
@@ -70,9 +89,18 @@ public:
     explicit CProgressDlg(QWidget *parent);
     // Shows it (show command 9), centred on the main window.
     bool Create();
+    // Each text is painted at once: the work it shows runs on the window thread.
     void SetFileText(const std::string &text);
     void SetPercentText(const std::string &text);
+    std::string FileText() const;
+    std::string PercentText() const;
     static ui::DialogResource Resource();
+
+    // Tests watch the texts: called after each change.
+    static std::function<void(CProgressDlg &)> UpdateHook;
+
+private:
+    void Updated();
 };
 
 } // namespace orvessa::reports

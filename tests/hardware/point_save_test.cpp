@@ -1,8 +1,10 @@
 // An input or output point's save and delete as units, on table files and on the SQL server: a rename
 // reaches its group rows (a "D" row dropped, the hash number cleared) and its interlocks, and a
 // table that refuses leaves every table as it was; a delete takes its group rows and interlocks.
+// The APM's schedule bookkeeping belongs to the unit: a refused zone or APM write undoes it all.
 #include "hardware/point_save.h"
-#include "tests/dbshell/shell_fixture.h"
+#include "tests/dbshell/access_fixture.h"
+#include "tests/hardware/read_only_file.h"
 
 #include <algorithm>
 
@@ -216,3 +218,171 @@ TEST_P(PointSaveTest, AnOutputsDeleteTakesItsOutputAndFloorRowsAndItsInterlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PointSaveTest, ::testing::Values(Engine::tables, Engine::sql), shelltest::engineName);
+
+namespace {
+
+// Points of APM "P" on network "N" with time schedules, the zone table and the download queue.
+class PointScheduleTest : public shelltest::AccessTablesTest {
+protected:
+    void SetUp() override {
+        AccessTablesTest::SetUp();
+        if (IsSkipped())
+            return;
+        pxOutputPoint().Create();
+        pxPointGroup().Create();
+        pxPointInterlock().Create();
+        addApm("4420e");
+        addTimeSchedule("X,Y", "Day");
+        addTimeSchedule("W", "Night");
+    }
+    static OutputPointRows gate(const std::string &name, const std::string &schedule) {
+        OutputPointRows rows;
+        for (pxRecord *row : std::initializer_list<pxRecord *>{&rows.point, &rows.detail})
+            pxSetText(*row, 0, name), pxSetText(*row, 1, shelltest::kNet), pxSetText(*row, 2, shelltest::kApm);
+        rows.point.SetText("Address", "305");
+        rows.point.SetText("Type", "Output");
+        rows.point.SetText("Time Schedule", schedule);
+        rows.detail.SetText("Pulse Length", "5");
+        return rows;
+    }
+    static OutputPointRows changed(OutputPointRows rows, const std::string &name, const std::string &schedule) {
+        rows.point.SetText("Name", name);
+        rows.detail.SetText("Name", name);
+        rows.point.SetText("Time Schedule", schedule);
+        return rows;
+    }
+    static void setApmModified(const char *value) {
+        pxAPMRecord apm;
+        apm.SetText("Name", shelltest::kApm);
+        apm.SetText("Network", shelltest::kNet);
+        ASSERT_TRUE(pxAPM().Modify(apm, [value](pxRecord &r) {
+            static_cast<pxAPMRecord &>(r).SetText("Modified", value);
+            return true;
+        }));
+    }
+    // Everything a save or a delete of "Gate" could touch, as texts.
+    static std::vector<std::string> state() {
+        std::vector<std::string> out = zoneRows();
+        out.push_back("apm " + apmModified());
+        for (const char *name : {"Gate", "Bell"}) {
+            pxPointRecord point;
+            pxSetText(point, 0, name), pxSetText(point, 1, shelltest::kNet), pxSetText(point, 2, shelltest::kApm);
+            out.push_back(std::string(name) + " point " + (pxPoint().Find(point) ? point.Text("Time Schedule") : "-"));
+            pxOutputPointRecord output;
+            pxSetText(output, 0, name), pxSetText(output, 1, shelltest::kNet), pxSetText(output, 2, shelltest::kApm);
+            out.push_back(std::string(name) + " output " + (pxOutputPoint().Find(output) ? "yes" : "-"));
+        }
+        pxPointGroupRecord member;
+        for (pxPointGroup groups; const char *name : {"Gate", "Bell"}) {
+            const pxConditions where{{pxPointGroupRecord::Index("Point"), name}};
+            out.push_back(std::string(name) + " member " + (groups.FindWhere(member, where) ? "yes" : "-"));
+        }
+        return out;
+    }
+};
+
+// A table that refuses the bookkeeping's writes: a read-only table file, or on the SQL server a
+// trigger that raises.
+class Refusal {
+public:
+    Refusal(Engine engine, const std::string &table, const std::string &path) {
+        if (engine == Engine::tables) {
+            file_ = std::make_unique<test::ReadOnlyFile>(path);
+            refuses_ = file_->refusesWrites();
+            return;
+        }
+        auto &pg = test::sharedCluster();
+        admin_ = sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"});
+        refuses_ = admin_ &&
+                   admin_->execute("CREATE OR REPLACE FUNCTION refuse_write() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$ BEGIN RAISE EXCEPTION 'refused'; END $$") >= 0 &&
+                   admin_->execute("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE OR DELETE ON " +
+                                   sql::quoteIdentifier(table) + " FOR EACH ROW EXECUTE FUNCTION refuse_write()") >= 0;
+        table_ = table;
+    }
+    ~Refusal() {
+        if (admin_)
+            admin_->execute("DROP TRIGGER IF EXISTS refuse ON " + sql::quoteIdentifier(table_));
+    }
+    bool refuses() const { return refuses_; }
+
+private:
+    std::unique_ptr<test::ReadOnlyFile> file_;
+    std::unique_ptr<sql::Connection> admin_;
+    std::string table_;
+    bool refuses_ = false;
+};
+
+} // namespace
+
+// The rows and the zones go together, and on the SQL server the zone reads see the unit's own
+// changes: the interval "W" takes the letter the old schedule gave back within the same unit.
+TEST_P(PointScheduleTest, TheScheduleUseGoesWithTheRows) {
+    const OutputPointRows day = gate("Gate", "Day");
+    std::string failed;
+    ASSERT_TRUE(SavePointRows(1, day, day, failed)) << failed;
+    EXPECT_EQ(zoneRows(), (std::vector<std::string>{"1 Y Y 1 Y", "1 Z X 1 Y"}));
+    EXPECT_EQ(apmModified(), "Y");
+    EXPECT_EQ(queuedCommands(), (std::vector<std::string>{"modified N@P"}));
+
+    ASSERT_TRUE(SavePointRows(2, day, changed(day, "Gate", "Night"), failed)) << failed;
+    EXPECT_EQ(zoneRows(), (std::vector<std::string>{"1 Y Y 0 D", "1 Z W 1 Y"}));
+
+    bool detailFound = false;
+    EXPECT_EQ(DeletePoint(PointKind::output, shelltest::kNet, shelltest::kApm, "Gate", detailFound, failed),
+              PointDeleteResult::deleted);
+    EXPECT_EQ(zoneRows(), (std::vector<std::string>{"1 Y Y 0 D", "1 Z W 0 D"}));
+}
+
+// A zone or APM write refused in the middle of a save or a delete: no row, no group row, no zone
+// and no mark is left changed, the table is named, and nothing is queued.
+TEST_P(PointScheduleTest, ARefusedBookkeepingWriteLeavesNothingBehind) {
+    const OutputPointRows day = gate("Gate", "Day");
+    std::string failed;
+    ASSERT_TRUE(SavePointRows(1, day, day, failed)) << failed;
+    pxPointGroupRecord member;
+    member.SetText("Name", "Outputs"), member.SetText("Point", "Gate"), member.SetText("APM", shelltest::kApm);
+    member.SetText("Network", shelltest::kNet), member.SetText("Type", "Output");
+    ASSERT_TRUE(pxPointGroup().Insert(member));
+    setApmModified("N");
+    queuedCommands();
+    struct Case {
+        const char *what;
+        std::string table, path;
+        std::function<bool(std::string &)> run;
+    };
+    bool detailFound = false;
+    const std::vector<Case> cases{
+        {"a rename with a new schedule, the APM's mark refused", "apm", pxAPM().FullPath(),
+         [&](std::string &f) { return SavePointRows(2, day, changed(day, "Bell", "Night"), f); }},
+        {"a new point, the APM's mark refused", "apm", pxAPM().FullPath(),
+         [&](std::string &f) { return SavePointRows(1, gate("Bell", "Night"), gate("Bell", "Night"), f); }},
+        {"a rename with a new schedule, zones refused", "apmzone", pxAPMZone().FullPath(),
+         [&](std::string &f) { return SavePointRows(2, day, changed(day, "Bell", "Night"), f); }},
+        {"a delete, zones refused", "apmzone", pxAPMZone().FullPath(),
+         [&](std::string &f) {
+             return DeletePoint(PointKind::output, shelltest::kNet, shelltest::kApm, "Gate", detailFound, f) ==
+                    PointDeleteResult::deleted;
+         }},
+    };
+    const std::vector<std::string> before = state();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        failed.clear();
+        {
+            Refusal refusal(GetParam(), c.table, c.path);
+            if (!refusal.refuses())
+                GTEST_SKIP() << "this file system cannot make a file refuse root's writes";
+            EXPECT_FALSE(c.run(failed));
+        }
+        EXPECT_EQ(failed, c.table);
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(queuedCommands().empty());
+    }
+    ASSERT_TRUE(SavePointRows(2, day, changed(day, "Bell", "Night"), failed)) << "and once the tables take it";
+    EXPECT_EQ(zoneRows(), (std::vector<std::string>{"1 Y Y 0 D", "1 Z W 1 Y"}));
+    EXPECT_EQ(queuedCommands(), (std::vector<std::string>{"modified N@P"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PointScheduleTest, ::testing::Values(Engine::tables, Engine::sql),
+                         shelltest::engineName);

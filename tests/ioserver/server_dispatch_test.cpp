@@ -210,5 +210,22 @@ TEST_F(ServerDispatch, ADisconnectReachesALinkWhoseCheckFailed) {
     EXPECT_EQ(ServerRig::networkInUse("Plant"), "N");
 }
 
+TEST_F(ServerDispatch, ADisconnectWhileTheNetworkIsStillStartingWaitsInTheQueue) {
+    w = &startRecording(*rig);
+    IONetwork *com1 = port("COM1");
+    ASSERT_TRUE(stepUntil([&] { return com1->networkEnabled() && com1->isStarting(); }));
+    w->forget();
+    execute("[disconnect(Plant`0`0`0`0`OP`)]");
+    ASSERT_EQ(w->queuedTargets(), std::vector<std::string>{"Plant"}) << "not lost";
+    EXPECT_FALSE(com1->isStopping());
+
+    ASSERT_TRUE(stepUntil([&] { return com1->isRunning() && !com1->isStarting(); }));
+    const CommandCall waiting = w->queued.front();
+    EXPECT_TRUE(w->DispatchCommand(waiting.target, waiting.message)) << "the queue runs it once the network is up";
+    EXPECT_TRUE(com1->isStopping());
+    ASSERT_TRUE(stepUntil([&] { return !com1->networkEnabled() && !com1->isStopping(); }));
+    EXPECT_EQ(ServerRig::networkInUse("Plant"), "N");
+}
+
 } // namespace
 } // namespace orvessa::test

@@ -2,7 +2,8 @@
 // before logon, the logon box over it, the frame after an operator has logged on, the door
 // and output point command dialogs with a point chosen and the scheduled-command dialog, the
 // group command dialogs and the queued-command preview (group_shots.cpp), and the windows of
-// one event (comment dialog, instructions, event graphic, cardholder picture). The
+// one event (comment dialog, instructions, event graphic, cardholder picture), and the Archiving
+// dialog before and during a run (archive_shots.cpp). The
 // station runs on a private site made for the purpose (an operator "ADMIN", a network "Plant"
 // of two APMs with doors and outputs in several states).
 // Run under a real X server (scripts/screenshot uses xvfb-run): client-screenshots <folder>
@@ -23,6 +24,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "programs/oskeln/resources/oskeln_resources.h"
+#include "tools/client-screenshots/archive_shots.h"
 #include "tools/client-screenshots/group_shots.h"
 #include "tools/client-screenshots/module_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
@@ -304,6 +306,7 @@ int main(int argc, char **argv) {
         ok = loggedOn && groupShots(*frame->Client(), dir) && ok;
         ok = loggedOn && eventShots(*frame->Client(), dir) && ok;
         ok = loggedOn && moduleShots(*frame->Client(), dir) && ok;
+        ok = loggedOn && archiveShots(*frame->Client(), dir, site.path()) && ok;
     }
     SetProgramOptions(nullptr);
     return ok ? 0 : 1;

@@ -41,6 +41,7 @@ void UseSite(const QTemporaryDir &site) {
     shots::useSite(site);
     const std::string root = site.path().toStdString();
     ini::writeProfileString("Commander", "HistoryDir", root + "/data");
+    ini::writeProfileString("Commander", "ArchiveDir", root + "/archives");
     ini::writeProfileString("Report Manager", "PrintDevice", ",," + root + "/printed.pdf");
     ini::writeProfileString("Report Manager", "Slice", "10");
     ini::writeProfileString("Report Manager", "X", "20");
@@ -118,6 +119,7 @@ int main(int argc, char **argv) {
     settle();
     ok = ShootConfigurationReports(*frame, dir) && ok;
     ok = TakeCardReportShots(*frame, dir) && ok;
+    ok = ShootArchiveDialog(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();
     return ok ? 0 : 1;

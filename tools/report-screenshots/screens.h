@@ -18,5 +18,7 @@ using shots::settle;
 void AddConfiguration();
 // The two reports' forms and preview pages; false when a picture could not be saved.
 bool ShootConfigurationReports(CMainFrame &frame, const QDir &dir);
+// The Archive dialog with database archives of the site ([Commander] ArchiveDir).
+bool ShootArchiveDialog(CMainFrame &frame, const QDir &dir);
 
 } // namespace orvessa::reports::screens

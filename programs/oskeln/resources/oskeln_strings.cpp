@@ -44,6 +44,10 @@ const res::StringEntry OskelnStrings[] = {
     {419, "door ajar"},
     {420, "connected"},
     {421, "disconnected"},
+    // The archiving dialog.
+    {600, "This operation will archive the current database and the on-line event history. Proceed?"},
+    {601, "Archive Files(*.ZIP)|*.zip|"},
+    {602, "You must enter a valid archive path."},
     {656, "loop failed"},
     {657, "loop returned to normal"},
     {658, "apm failed"},

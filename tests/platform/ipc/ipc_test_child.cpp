@@ -1,6 +1,8 @@
 // The other program of the IPC tests. It does one thing named by its first argument, says
 // "ready" (with what the parent needs) on stdout, and then waits to be told to go or killed.
 //   lock <name>                    take the instance lock; "ready held" or "ready busy"
+//   probe <name>                   "ready", then tests whether the instance lock is held, without end
+//   shared <name>                  hold the lock shared; "ready held" or "ready busy"
 //   mailslot <name>                own the mailslot; "ready"
 //   mapping <name> <text>          create the mapping holding text; "ready"
 //   number <message name>          "ready <registered message number>"
@@ -59,6 +61,17 @@ int main(int argc, char **argv) {
         const auto result = lock.acquire(argv[2]);
         say(result == InstanceLock::Result::Acquired ? "ready held" : "ready busy");
         return result == InstanceLock::Result::Acquired ? app.exec() : 3;
+    }
+    if (what == "probe") {
+        say("ready");
+        for (;;)
+            (void)isInstanceLockHeld(argv[2]);
+    }
+    if (what == "shared") {
+        SharedLock lock;
+        const bool held = lock.acquire(argv[2], SharedLock::Mode::Shared, 0);
+        say(held ? "ready held" : "ready busy");
+        return held ? app.exec() : 3;
     }
     if (what == "mailslot") {
         MailslotReader reader;

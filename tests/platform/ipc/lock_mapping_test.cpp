@@ -41,6 +41,48 @@ TEST(InstanceLock, ProgramStartedTwiceAndKilledHolder) {
     EXPECT_EQ(third.waitForLine("ready"), "ready held");
 }
 
+// Writers test the lock all the time; a run taking it meanwhile must never find it "held".
+TEST(InstanceLock, TestingForTheLockNeverMakesItsTakerFindItHeld) {
+    test::TempSite site;
+    test::IpcChild prober({"probe", "Archiving"});
+    ASSERT_EQ(prober.waitForLine("ready"), "ready");
+    int refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        InstanceLock lock;
+        if (lock.acquire("Archiving") != InstanceLock::Result::Acquired)
+            ++refused;
+    }
+    EXPECT_EQ(refused, 0);
+    prober.killHard();
+
+    // A lock file a killed holder left is free, and the test clears it.
+    test::IpcChild holder({"lock", "Archiving"});
+    ASSERT_EQ(holder.waitForLine("ready"), "ready held");
+    holder.killHard();
+    EXPECT_FALSE(isInstanceLockHeld("Archiving"));
+}
+
+TEST(SharedLock, ManyShareItOneAloneWaitsForThemAndADeadHolderLetsGo) {
+    test::TempSite site;
+    SharedLock first, second, alone;
+    ASSERT_TRUE(first.acquire("writers", SharedLock::Mode::Shared, 0)) << first.lastError().text;
+    ASSERT_TRUE(second.acquire("WRITERS", SharedLock::Mode::Shared, 0)) << "shared by many, names without case";
+    EXPECT_FALSE(alone.acquire("writers", SharedLock::Mode::Exclusive, 50)) << "not while it is shared";
+    EXPECT_FALSE(alone.lastError().text.empty());
+    first.release();
+    second.release();
+    ASSERT_TRUE(alone.acquire("writers", SharedLock::Mode::Exclusive, 0));
+    SharedLock late;
+    EXPECT_FALSE(late.acquire("writers", SharedLock::Mode::Shared, 20)) << "nor shared while one holds it alone";
+    alone.release();
+
+    test::IpcChild writer({"shared", "writers"});
+    ASSERT_EQ(writer.waitForLine("ready"), "ready held");
+    EXPECT_FALSE(alone.acquire("writers", SharedLock::Mode::Exclusive, 20)) << "another program shares it";
+    writer.killHard();
+    EXPECT_TRUE(alone.acquire("writers", SharedLock::Mode::Exclusive, 1000)) << "its death let go";
+}
+
 TEST(SharedMapping, CreateOpenAndLastHolderRemovesIt) {
     test::TempSite site;
     SharedMapping creator;

@@ -57,7 +57,7 @@ TEST_F(Frames, MenuHoldsTheTenReportsAndEnablesThoseBuiltThatTheRightsAllow) {
     EXPECT_FALSE(Enabled(ID_FILE_PRINT_PREVIEW));
     EXPECT_FALSE(Enabled(ID_FORMAT_FONTS));
     EXPECT_TRUE(Enabled(ID_FILE_PRINT_SETUP));
-    EXPECT_FALSE(Enabled(ID_ARCHIVE)) << "reports from archives are not built";
+    EXPECT_TRUE(Enabled(ID_ARCHIVE)) << "reports from archives";
     ASSERT_NE(OpenOperatorReport(), nullptr);
     EXPECT_TRUE(Enabled(ID_FILE_PRINT));
     EXPECT_TRUE(Enabled(ID_FILE_PRINT_PREVIEW));

@@ -1,5 +1,6 @@
 #include "tools/eventmgr/manager/daily_writer.h"
 
+#include "common/archiving_pause.h"
 #include "common/names.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
@@ -125,7 +126,10 @@ bool DailyWriter::FindHistory(const std::string &trigger, const std::string &han
 
 bool DailyWriter::Write(DailyKind kind, SpoolRecord row) {
     row.SetText("Kind", std::string(1, static_cast<char>(kind)));
-    if (waiting_ > 0 || ArchivingRuns())
+    if (waiting_ > 0)
+        return Keep(row);
+    const orvessa::DailyWritePermit permit; // a run starting now waits for this write
+    if (permit.ArchivingRuns())
         return Keep(row);
     if (Apply(row))
         return true;
@@ -163,7 +167,8 @@ std::size_t DailyWriter::Flush() {
         return waiting_;
     SpoolTable table;
     for (SpoolRecord &row : waitingRows()) {
-        if (!Apply(row))
+        const orvessa::DailyWritePermit permit;
+        if (permit.ArchivingRuns() || !Apply(row))
             break;
         if (!table.Delete(row))
             break; // written twice later does no harm; the order is kept

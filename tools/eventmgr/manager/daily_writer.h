@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in's writes to the daily history and comment tables ("hi" and "co" with the
 // trigger day). Each write opens the day's table for itself and closes it at once, so no
-// handle stays open for the archiver to meet. While the archiving lock is held, while earlier
+// handle stays open for the archiver to meet; each write holds the writers' permit, so a run
+// that starts meanwhile waits for it. While the archiving lock is held, while earlier
 // writes wait, or when a write fails, the write waits in the spool table and goes, in order,
 // once the lock is free (Flush).
 #include "tools/eventmgr/manager/spool_table.h"

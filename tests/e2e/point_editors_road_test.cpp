@@ -1,0 +1,242 @@
+// Points made in the hardware-setup program's editors, end to end: the output, input and point
+// group lists and editors (as the program makes them) save their rows, the queued commands reach
+// the real I/O server (zemtra as a process), and what the operator did then shows on the panel
+// simulator (a process too): a new output pulses until it is deleted, an input tied to an output
+// gives the output's interlock line, and an output group's "open" reaches its members only.
+#include "common/iodispatch.h"
+#include "common/pxmanager.h"
+#include "common/pxtables/pxtables.h"
+#include "custlib/list_box_wind.h"
+#include "dbshell/config_dispatch.h"
+#include "dbshell/dispatch_queue.h"
+#include "hardware/input_dialog.h"
+#include "hardware/interlock_edit.h"
+#include "hardware/output_dialog.h"
+#include "hardware/point_group_dialog.h"
+#include "hardware/point_group_edit.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/test_hooks.h"
+#include "tests/e2e/e2e_program.h"
+#include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_rows.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace orvessa::test {
+namespace {
+
+constexpr int kSentMs = 30000;
+constexpr int kOpenCode = 2, kPulseCode = 7;
+
+class PointEditorsToThePanel : public E2eSiteTest {
+protected:
+    PointEditorsToThePanel() { openSite("[Network]\nServerName=.\n"); }
+    ~PointEditorsToThePanel() override {
+        SetProgramDispatchQueue(nullptr);
+        ui::clearDialogDrivers();
+    }
+
+    // Network "Net1" with a one-door 4420p "A1" at the address.
+    static void addPlant(const std::string &address) {
+        e2e::addPlantRows({.network = "Net1", .apm = "A1", .apmType = "4420p", .address = address});
+    }
+    // An output as an earlier save left it, set up on the panel already.
+    static void addOutput(const std::string &name, int number, const std::string &pulse = "5") {
+        pxPointRecord point;
+        point.SetText("Name", name);
+        point.SetText("Network", "Net1");
+        point.SetText("APM", "A1");
+        point.SetText("Address", std::to_string(300 + number));
+        point.SetText("Type", "Output");
+        point.SetText("Time Schedule", "<Never>");
+        point.SetText("Current State", "1");
+        point.SetText("Enabled", "Y");
+        point.SetText("Shunted", "N");
+        point.SetText("Initialized", "Y");
+        point.SetText("Modified", "N");
+        EXPECT_TRUE(pxPoint().Insert(point)) << name;
+        pxOutputPointRecord output;
+        output.SetText("Name", name);
+        output.SetText("Network", "Net1");
+        output.SetText("APM", "A1");
+        output.SetText("Pulse Length", pulse);
+        output.SetText("Open Name", "Open");
+        output.SetText("Closed Name", "Closed");
+        EXPECT_TRUE(pxOutputPoint().Insert(output)) << name;
+    }
+
+    // The simulator with one 4420p at the address, then zemtra serving it, the network up.
+    void startPlant(const std::string &address) {
+        panels_ = std::make_unique<Program>(PANELSIM_PROGRAM, QStringList{"--pty", "--network", "--apm",
+                                                                          QString::fromStdString(address + ":4420p"),
+                                                                          "--trace", "--control"});
+        const std::string line = panels_->firstLine(); // "pty <device>"
+        ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels_->log();
+        site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net1\n");
+        server_ = std::make_unique<Program>(ZEMTRA_PROGRAM, QStringList{"--headless"});
+        ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net1") == "Y"; }, kNetworkUpMs)) << server_->log();
+        SetProgramDispatchQueue(&queue_);
+    }
+    // What the editors queued, sent as the program's queue timer sends it.
+    void sendQueued() {
+        for (int tick = 0; tick < 100 && queue_.Send(1, true); ++tick)
+            ;
+        EXPECT_EQ(queue_.PathCount(), 0u) << "every command left";
+    }
+    // Whether the panel received the line since the mark.
+    bool panelGot(const std::string &line, std::size_t since) { return panels_->log().find(line, since) != std::string::npos; }
+    bool waitForPanel(const std::string &line, std::size_t since) {
+        return waitFor([&] { return panelGot(line, since); }, kSentMs);
+    }
+    static std::string initialized(const std::string &name) {
+        pxPointRecord row;
+        row.SetText("Name", name);
+        row.SetText("Network", "Net1");
+        row.SetText("APM", "A1");
+        return pxPoint().Find(row) ? row.Text("Initialized") : "<missing>";
+    }
+    static void pick(ui::Dialog &d, int id, const QString &text) {
+        auto *list = d.control<ui::ComboBox>(id);
+        const int index = list->FindExactString(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        list->SetSelIndex(index);
+        d.notify(id, ui::Notify::SelectionChanged);
+    }
+    template <typename List> static int lineOf(List &list, const QString &part) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetString(i).contains(part))
+                return i;
+        return -1;
+    }
+    int stopServer() { return server_->stop(); }
+    std::string logs() { return server_->log() + panels_->log(); }
+
+    ConfigDispatch sender_;
+    TDispatchQueue queue_{sender_};
+    std::unique_ptr<Program> panels_, server_;
+};
+
+TEST_F(PointEditorsToThePanel, ANewOutputPulsesOnThePanelUntilItIsDeleted) {
+    addPlant("7");
+    addOutput("Bell", 4, "2"); // a marker: its pulse comes after Gate's, in order
+    startPlant("7");
+    OutputTables tables;
+    OutputPointDialog list(nullptr, tables);
+    list.create();
+    ui::queueDialogDriver([](ui::Dialog &d) {
+        d.control<QLineEdit>(OutputPointEdit::NameId)->setText("Gate");
+        pick(d, OutputPointEdit::NumberId, "3");
+        pick(d, OutputPointEdit::PulseId, "3");
+        d.closeWindow(ui::IdOk);
+        EXPECT_FALSE(d.isRunning()) << "saved";
+    });
+    list.EditRecord(EditDialog::ModeNew);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the editor ran";
+    sendQueued();
+    ASSERT_TRUE(waitFor([] { return initialized("Gate") == "Y"; }, kSentMs)) << "createpoint made it\n" << logs();
+
+    std::size_t mark = panels_->log().size();
+    ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@Gate", 1, 0, 0));
+    EXPECT_TRUE(waitForPanel("O 07-P;3:003", mark)) << logs();
+
+    ui::BoxRecorder boxes;
+    boxes.answers = {ui::AnswerYes};
+    const int gate = lineOf(*list.List(), "Gate");
+    ASSERT_GE(gate, 0);
+    list.List()->SetSelIndex(gate);
+    list.CmDelete();
+    EXPECT_LT(lineOf(*list.List(), "Gate"), 0);
+    sendQueued();
+    mark = panels_->log().size();
+    ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@Gate", 1, 0, 0));
+    ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@Bell", 1, 0, 0));
+    ASSERT_TRUE(waitForPanel("O 07-P;4:002", mark)) << logs();
+    EXPECT_FALSE(panelGot("O 07-P;3:", mark)) << "the server let the deleted output go\n" << logs();
+    EXPECT_EQ(stopServer(), 0) << server_->log();
+}
+
+TEST_F(PointEditorsToThePanel, AnInputTiedToAnOutputReachesThePanelAsTheOutputsInterlockLine) {
+    addPlant("5");
+    addOutput("Out5", 5);
+    startPlant("5");
+    const std::size_t mark = panels_->log().size();
+    InputTables tables;
+    InputPointDialog list(nullptr, tables);
+    list.create();
+    ui::queueDialogDriver([](ui::Dialog &d) {
+        d.control<QLineEdit>(InputPointEdit::NameId)->setText("Hall");
+        pick(d, InputPointEdit::NumberId, "3");
+        ui::queueDialogDriver([](ui::Dialog &interlocks) {
+            auto &editor = static_cast<PointInterlockEdit &>(interlocks);
+            auto *available = editor.control<TListBoxWind>(PointInterlockEdit::AvailableListId);
+            const int out5 = available->FindString("Net1 @ A1 @ Out5", -1);
+            ASSERT_GE(out5, 0);
+            available->SetSelIndex(out5);
+            editor.CmAdd(0);
+            editor.closeWindow(ui::IdOk);
+        });
+        d.notify(PointEdit::InterlockButtonId, ui::Notify::Clicked);
+        d.closeWindow(ui::IdOk);
+        EXPECT_FALSE(d.isRunning()) << "saved";
+    });
+    list.EditRecord(EditDialog::ModeNew);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "both editors ran";
+    sendQueued();
+    EXPECT_TRUE(waitForPanel("O 05-I;05:3", mark)) << logs();
+    EXPECT_EQ(stopServer(), 0) << server_->log();
+}
+
+TEST_F(PointEditorsToThePanel, AnOutputGroupsOpenReachesItsMembersOnly) {
+    addPlant("5");
+    addOutput("O1", 1);
+    addOutput("O2", 2);
+    startPlant("5");
+    PointGroupData data = PointGroupData::OutputPointGroup();
+    pxPoint points;
+    PointGroupTables tables(points);
+    PointGroupDialog groups(nullptr, data, tables);
+    groups.create();
+    const auto move = [](PointGroupEdit &e, const std::string &point, bool in) {
+        TListBoxWind *from = in ? e.AvailableList() : e.MembersList();
+        const int row = from->FindString(QString::fromStdString(point), -1);
+        ASSERT_GE(row, 0) << point;
+        from->SetSelIndex(row);
+        e.notify(in ? PointMemberLists::AddButtonId : PointMemberLists::RemoveButtonId, ui::Notify::Clicked);
+    };
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        auto &e = static_cast<PointGroupEdit &>(d);
+        e.control<QLineEdit>(PointGroupEdit::NameId)->setText("G");
+        move(e, "Net1 @ A1 @ O1", true);
+        move(e, "Net1 @ A1 @ O2", true);
+        e.closeWindow(ui::IdOk);
+        EXPECT_FALSE(d.isRunning()) << "saved";
+    });
+    groups.EditRecord(EditDialog::ModeNew);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the editor ran";
+
+    std::size_t mark = panels_->log().size();
+    ASSERT_TRUE(IODispatch().SendGroupCommand(kOpenCode, "G", 1, 0, 0));
+    EXPECT_TRUE(waitForPanel("O 05-N;001", mark) && waitForPanel("O 05-N;002", mark)) << logs();
+
+    const int row = groups.List()->FindString("G", -1);
+    ASSERT_GE(row, 0);
+    groups.List()->SetSelIndex(row);
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        move(static_cast<PointGroupEdit &>(d), "Net1 @ A1 @ O2", false);
+        d.closeWindow(ui::IdOk);
+    });
+    groups.EditRecord(EditDialog::ModeEdit);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the editor ran";
+    mark = panels_->log().size();
+    ASSERT_TRUE(IODispatch().SendGroupCommand(kOpenCode, "G", 1, 0, 0));
+    ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@O2", 1, 0, 0)); // a marker behind the group's
+    ASSERT_TRUE(waitForPanel("O 05-P;2:", mark)) << logs();
+    EXPECT_TRUE(panelGot("O 05-N;001", mark)) << logs();
+    EXPECT_FALSE(panelGot("O 05-N;002", mark)) << "O2 left the group\n" << logs();
+    EXPECT_EQ(stopServer(), 0) << server_->log();
+}
+
+} // namespace
+} // namespace orvessa::test
