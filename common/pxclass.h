@@ -111,6 +111,9 @@ public:
     bool SelectNext(pxRecord &record, const pxConditions &conditions = {});
     bool SelectEnd();
     bool FindFirstFlagged(pxRecord &record);
+    // The first row in key order (a door's card rows: pending ones come before loaded ones);
+    // false when the table has none.
+    bool FirstRow(pxRecord &record);
 
     const std::string &FullPath() const { return fullPath_; }
     const std::string &TableName() const { return tableName_; }
@@ -208,6 +211,7 @@ private:
     bool SqlSelectNext(pxRecord &record);
     void SqlSelectEnd();
     bool SqlFindFirstFlagged(pxRecord &record);
+    bool SqlFirstRow(pxRecord &record);
 
     bool sqlFlag_ = false;
     int querySlot_ = -1;

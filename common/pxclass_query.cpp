@@ -241,6 +241,16 @@ bool _pxClass::SelectEnd() {
     return true;
 }
 
+bool _pxClass::FirstRow(pxRecord &record) {
+    if (sqlFlag_)
+        return SqlFirstRow(record);
+    if (!Open(1))
+        return false;
+    const bool found = TableHasRows() && MoveFirst() && GetRecordFields(record);
+    Close();
+    return found;
+}
+
 // The first row in key order whose "Flags" is "A" or "D" (rows to add or to remove).
 bool _pxClass::FindFirstFlagged(pxRecord &record) {
     if (sqlFlag_)

@@ -624,6 +624,20 @@ void _pxClass::SqlSelectEnd() {
     querySlot_ = -1;
 }
 
+bool _pxClass::SqlFirstRow(pxRecord &record) {
+    sql::Connection *main = MainConnection("FirstRow");
+    if (!main)
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT " << select.Columns() << " FROM " << select.Table() << select.KeyOrder() << " LIMIT 1";
+    auto rows = main->query(select.Text(), select.Params());
+    if (!rows || rows->empty())
+        return false;
+    FillRecord(record, rows->front());
+    NoteRead(record);
+    return true;
+}
+
 bool _pxClass::SqlFindFirstFlagged(pxRecord &record) {
     sql::Connection *main = MainConnection("FindFirstFlagged");
     if (!main)

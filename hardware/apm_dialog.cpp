@@ -4,6 +4,7 @@
 #include "dbshell/dialog_help.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
+#include "hardware/apm_edit_4420e.h"
 #include "hardware/apm_edit_old.h"
 #include "hardware/apm_resources.h"
 #include "platform/ini/ini.h"
@@ -326,6 +327,7 @@ void APMDialog::CreateEditor(const char *, int mode) {
     switch (data_.model) {
     case kModel4410: editor_ = std::make_unique<Edit4410APM>(this, data_.doorCount, mode); return;
     case kModel4420: editor_ = std::make_unique<Edit4420APM>(this, data_.doorCount, mode); return;
+    case kModel4420e: editor_ = std::make_unique<Edit4420eAPM>(this, data_.doorCount, mode); return;
     default: break;
     }
     const auto it = editorFactories().find(data_.model);

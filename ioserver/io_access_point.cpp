@@ -79,6 +79,7 @@ IOAccessPoint::IOAccessPoint(IOApm &apm, const std::string &name, int address, b
     if (readRow()) {
         hashNumber_ = row().Text("Hash Number");
         doorName_ = name;
+        openDoorCards();
     }
     pxAPMRecord apmRow;
     if (FindApmRow(apm.name(), networkName(), apmRow)) {
@@ -596,40 +597,6 @@ void IOAccessPoint::LoadIntervals() {
     table.SelectEnd();
     for (const auto &[zone, interval] : zones)
         apm().SendZone(address(), zone, interval, false);
-}
-
-// The card loader comes with the door card tables' download: until then these keep the
-// bookkeeping a loader that found nothing pending would leave.
-int IOAccessPoint::DownloadCard(const std::string &) { return 0; }
-
-int IOAccessPoint::RedownloadCard(const pxDoorCardRecord &) { return 0; }
-
-int IOAccessPoint::AddCard(const std::string &card) { return DownloadCard(card); }
-
-int IOAccessPoint::RemoveCard(const std::string &card) { return DownloadCard(card); }
-
-void IOAccessPoint::LoadCardLoadingInfo() {}
-
-void IOAccessPoint::LoadCardsStep() {
-    stopCounting();
-    cardsLoaded_ = true;
-    setLoaded(true);
-}
-
-void IOAccessPoint::CheckTables() {
-    if (readRow()) {
-        if (firstIs(row().Text("Initialized"), 'N')) {
-            Initialize(true);
-            LoadCardLoadingInfo();
-            return;
-        }
-        if (firstIs(row().Text("Modified"), 'Y')) {
-            Modified(true);
-            LoadCardLoadingInfo();
-            return;
-        }
-    }
-    LoadCardLoadingInfo();
 }
 
 void IOAccessPoint::ResetCardFlags() {

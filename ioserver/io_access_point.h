@@ -2,12 +2,19 @@
 // A door of an APM: card reader, strike relay, contact switch and egress input. It mirrors the
 // door's state in "Current State", turns the panel's reports for its own, strike and contact
 // addresses into states, events and module runs by its row of table "accesspt", carries out
-// the door commands, and downloads the door's settings. The card loading steps are named here;
-// the card and interval download itself comes with the door card tables' loader.
+// the door commands, and downloads the door's settings. It keeps the panel's card memory in step
+// with its card table ("dc" and its hash number): a few pending rows a pass, each card sent with
+// the zones its access groups give it at this door (door_card_loader.cpp).
+#include "common/pxtables/pxtables.h"
 #include "ioserver/io_point.h"
 #include "tables/door_cards.h"
 
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace orvessa {
 
@@ -22,6 +29,15 @@ public:
     // The table check runs on every sixth pass.
     static constexpr int kPassesPerTableCheck = 5;
     static constexpr int kMaxGrantPulse = 9;
+    // Rows a loading pass handles with one and with two loading doors on the network; any
+    // other count gives one.
+    static constexpr int kBatchAlone = 4;
+    static constexpr int kBatchOfTwo = 5;
+
+    // The bit of a zone letter in a zone mask: "A"-"H" bits 0-7, "L"-"S" bits 8-15; -1 for a
+    // letter that is no card zone.
+    static int ZoneBit(char letter);
+    static char ZoneLetter(int bit);
 
     // startLoading: the door's card loading starts at once (it counts in the network's
     // loading count until it ends).
@@ -66,6 +82,11 @@ public:
     const IOTimer &cardCheckTimer() const { return cardCheckTimer_; }
     const std::string &lastReloadedCard() const { return lastReloadedCard_; }
     int accessIntervalDownloads() const { return intervalDownloads_; }
+    const std::string &hashNumber() const { return hashNumber_; }
+    std::size_t accessScheduleCount() const { return schedules_.size(); }
+    std::size_t accessIntervalCount() const { return intervals_.size(); }
+    // The rows a loading pass handles now.
+    int LoadingBatch() const;
 
 private:
     bool readDoorRow();
@@ -91,6 +112,29 @@ private:
     void SendMemoryStrike();
     void SendRedGreenLed();
     int doorIndex() const;
+    // Card loading: the door card rows worked off, the card's zones at this door.
+    void openDoorCards();
+    void fillPending();
+    // Downloads the row's card and rewrites the row: gone when the result is 0, else "I"
+    // with the mask. False for a row whose flag asks for nothing.
+    bool workRow(const pxDoorCardRecord &row);
+    // False when the row could not be rewritten: it stays pending, set aside until loading
+    // starts again.
+    bool finishRow(const pxDoorCardRecord &row, int mask);
+    // The first pending row in key order that was not set aside (table files).
+    bool nextRow(pxDoorCardRecord &row);
+    bool rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask);
+    // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending).
+    void endPass();
+    void endLoading();
+    // The access groups, then time schedules, then time intervals of a card at this door.
+    std::vector<std::string> cardAccessGroups(const std::string &card);
+    std::vector<std::string> cardIntervals(const std::string &card);
+    // The card's zone letters sent as the model wants; mask of letters.
+    int sendZones(const std::string &card, const std::string &letters, bool master);
+    // The bit of a zone of this door, logging a letter that is none once.
+    int zoneBitOf(char letter);
+    void deleteFromPanel(const std::string &card);
 
     pxAccessPointRecord door_;
     IOTimer stateRequestTimer_;
@@ -111,6 +155,20 @@ private:
     bool egressFlag_ = false;
     bool intervalsLoaded_ = true;
     bool counted_ = false;
+    bool badZoneLogged_ = false;
+    std::unique_ptr<pxDoorCard> doorCards_;
+    std::deque<pxDoorCardRecord> pending_;
+    std::set<std::string> setAside_; // flag and card of rows whose rewrite failed this run
+    // A pass's rewrites go as one run of changes: one commit a pass, not one a row.
+    bool grouped_ = false;
+    bool passFailed_ = false;
+    std::vector<pxDoorCardRecord> passRows_;
+    std::vector<pxAccessScheduleRecord> schedules_;
+    std::vector<pxAccessIntervalRecord> intervals_;
+    // The interval names of each schedule met, until the loading information is read again.
+    std::map<std::string, std::vector<std::string>> scheduleIntervals_;
+    pxCardAG cardAG_;
+    pxCardGroups cardGroups_;
 };
 
 } // namespace orvessa

@@ -210,6 +210,7 @@ bool CPrintView::BuildReport() {
 void CPrintView::DiscardBuild(const std::string &message) {
     m_bBuilt = false;
     m_pStore.reset();
+    BuildAbandoned();
     EndJobUnprinted();
     if (!message.empty())
         ShowReportMessage(message);

@@ -80,12 +80,16 @@ public:
     void BeginSlice(int milliseconds);
 
     const std::string &GetTitle() const { return m_strTitle; }
+    // The page's width in report characters, as the last job laid it out.
+    int GetCharsPerLine() const { return m_nCharsPerLine; }
     bool IsBuilt() const { return m_bBuilt; }
     CReportStore *GetStore() const { return m_pStore.get(); }
 
 protected:
     // The framework's handling of the private build-and-print message.
     int OnBuildAndPrint();
+    // A build was cancelled or failed and its lines thrown away: what it held open can go.
+    virtual void BuildAbandoned() {}
     // The form is not a dialog: Enter and Esc close nothing, and it closes with its report
     // frame.
     void cmOk() override {}

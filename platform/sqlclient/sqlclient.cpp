@@ -1,6 +1,7 @@
 #include "platform/sqlclient/sqlclient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <mutex>
@@ -222,7 +223,14 @@ bool Connection::usable(const char *what) {
     return ready();
 }
 
+namespace {
+std::atomic<std::uint64_t> sentStatements{0};
+}
+
+std::uint64_t statementsSent() { return sentStatements.load(); }
+
 PGresult *Connection::run(const std::string &sql, const std::vector<Value> &params) {
+    sentStatements.fetch_add(1, std::memory_order_relaxed);
     Params p(params);
     return PQexecParams(conn_, sql.c_str(), p.count(), nullptr, p.data(), nullptr, nullptr, 0);
 }

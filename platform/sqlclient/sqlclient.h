@@ -8,6 +8,7 @@
 // error handler hears what went wrong on the client's side (no link to the server, a lost
 // link, a refused call, and a statement the server turned down). The client never ends the
 // program on a report; the call that failed answers failure.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -129,6 +130,9 @@ private:
     std::string lastError_;
     std::string lastSqlState_;
 };
+
+// Statements this process has sent to the server (a figure benchmarks print per unit of work).
+std::uint64_t statementsSent();
 
 // Quotes a table or column name as an identifier ("name", with inner quotes doubled).
 std::string quoteIdentifier(const std::string &name);

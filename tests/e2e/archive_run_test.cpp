@@ -3,15 +3,12 @@
 // tables; the events raised during the run wait in the stand-in's spool and reach the day's new
 // table after it, none lost and none in a table that the run deleted, also when the stand-in
 // is killed during the run and started again.
-#include "client/archive_dialog.h"
 #include "tests/client/archiver_fixture.h"
-#include "tests/client/station_fixture.h"
+#include "tests/e2e/archive_run.h"
 #include "tests/tools/eventmgr/eventmgr_run.h"
 #include "tests/tools/eventmgr/eventmgr_site.h"
 #include "tools/eventmgr/manager/spool_table.h"
 
-#include <QCheckBox>
-#include <QPushButton>
 #include <csignal>
 #include <set>
 
@@ -20,18 +17,12 @@ namespace {
 
 using Handles = std::set<std::string>;
 
-class ArchiveRunTest : public StationTest {
+class ArchiveRunTest : public ArchiveRunSite {
 protected:
     void SetUp() override {
-        StationTest::SetUp();
-        fs::create_directories(archives);
-        site.writeIni("ArchiveDir=" + archives.string() + "\n[Network]\nServerName=.\n[Badge]\nEnabled=N\n");
+        ArchiveRunSite::SetUp();
         pxManager tables("Commander");
         EventSite::addResponse("Door Forced", "1", "2", "Y", "N"); // history rows only: no alert to rebuild them
-    }
-    void TearDown() override {
-        client::TArchiveDialog::StepHook = {};
-        StationTest::TearDown();
     }
 
     void startManager() {
@@ -50,22 +41,6 @@ protected:
         return found;
     }
     static long spooled() { return eventmgr::SpoolTable().RecordCount(); }
-
-    // Command 152 with Keep History off, answered Yes; the dialog closes after the run.
-    void archiveFromTheStation(ZandrelWindow &w) {
-        ui::BoxRecorder boxes;
-        boxes.answers.push_back(ui::AnswerYes);
-        bool ran = false;
-        ui::queueDialogDriver([&](ui::Dialog &d) {
-            ASSERT_EQ(d.resourceId(), client::ArchiveDialogId);
-            d.control<QCheckBox>(client::ArchiveKeepHistoryId)->setChecked(false);
-            QTest::mouseClick(d.control<QPushButton>(client::ArchiveButtonId), Qt::LeftButton);
-            ran = QTest::qWaitFor([&] { return !d.isRunning(); }, 30000);
-        });
-        w.command(client::CmArchiveId);
-        EXPECT_TRUE(ran);
-        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().caption << ": " << boxes.boxes.back().text;
-    }
 
     // Raises three events before the run and three during it (killing the stand-in there when
     // asked, and starting it again after the run); checks where each went.
@@ -107,7 +82,6 @@ protected:
         EXPECT_EQ(handlesIn(unpacked / day.filename()), before) << "the archive holds what came before";
     }
 
-    const fs::path archives = site.site.root() / "archives";
     const timedate::Seconds now = timedate().GetSeconds();
     std::unique_ptr<EventManagerRun> manager;
 };

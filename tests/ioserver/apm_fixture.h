@@ -32,6 +32,7 @@ struct ApmSetUp {
     std::string password{};  // the network's
     std::string protocol = "4420";
     bool realPoints = false; // the server's own points, not the stand-ins
+    bool sql = false;        // on the SQL server of moreIni's [SQL] section
 };
 
 struct ModelRowValues {
@@ -68,7 +69,8 @@ public:
                       .ini = std::string(kQuietApm) + setUp.ini,
                       .moreIni = setUp.moreIni,
                       .commander = setUp.commander,
-                      .realPoints = setUp.realPoints}),
+                      .realPoints = setUp.realPoints,
+                      .sql = setUp.sql}),
           setUp_(setUp) {
         addNetwork({.protocol = setUp.protocol, .password = setUp.password, .siteCode = setUp.siteCode});
         addApm({.name = kApm,

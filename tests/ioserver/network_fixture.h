@@ -100,6 +100,9 @@ struct RigOptions {
     std::string commander{}; // more of [Commander]
     // The server's own points instead of the stand-ins that send nothing of their own.
     bool realPoints = false;
+    // The tables on the SQL server whose [SQL] settings moreIni holds (the caller empties
+    // its database first and clears the SQL switch and connections after the rig).
+    bool sql = false;
 };
 
 class NetworkRig {
@@ -133,7 +136,7 @@ public:
         sim = std::make_unique<panelsim::PanelSimulator>(*far, std::move(front), 11);
         site.writeIni("[Commander]\nDataBaseDir=" + site.root().string() + "\n" + options_.commander + "\n" + ports +
                       "[IOServer]\n" + options_.ini + "\n" + options_.moreIni);
-        UsingSql = false;
+        UsingSql = options_.sql;
         manager = std::make_unique<pxManager>("IOServer");
         createTables();
         SetIOServerServices(&services);

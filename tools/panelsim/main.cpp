@@ -83,6 +83,8 @@ int main(int argc, char **argv) {
     args.addOptions({
         {"pty", "Open a pseudo-terminal pair; prints \"pty <device>\"."},
         {"link", "With --pty: also reach the terminal under this path.", "path"},
+        {"baud", "With --pty: take bytes no faster than a line at this rate carries them (10 bits a byte).",
+         "rate"},
         {"tcp", "Listen on 127.0.0.1 at this port (0: any); prints \"tcp <port>\".", "port"},
         {"script", "Answer by the rules of this file (\"expected => reply\" a line).", "file"},
         {"silent", "Send no replies."},
@@ -121,6 +123,8 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "panelsim: no pseudo-terminal available\n");
             return 1;
         }
+        if (args.isSet("baud"))
+            pty->setReadRate(args.value("baud").toInt());
         std::printf("pty %s\n", pty->devicePath().c_str());
         line = std::move(pty);
     } else {

@@ -73,6 +73,8 @@ void MakeDatabase() {
         GlobalTables.Operator->Insert(row);
     }
     AddConfiguration();
+    AddSystemEvents();
+    AddPointAndCardEvents();
     DestroyGlobalTables();
 }
 
@@ -119,6 +121,8 @@ int main(int argc, char **argv) {
     settle();
     ok = ShootConfigurationReports(*frame, dir) && ok;
     ok = TakeCardReportShots(*frame, dir) && ok;
+    ok = ShootSystemEventsReport(*frame, dir) && ok;
+    ok = ShootPointAndCardEvents(*frame, dir) && ok;
     ok = ShootArchiveDialog(*frame, dir) && ok;
     frame->close();
     app.ExitInstance();

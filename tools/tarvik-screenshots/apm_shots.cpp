@@ -1,10 +1,14 @@
 // The APM dialogs as a person sees them: the list of a network's panels, the add question,
-// a dual-door 4420 in its editor, the card format with a magnetic-stripe text and the
-// occupancy settings.
+// a dual-door 4420 in its editor, the card format with a magnetic-stripe text, the
+// occupancy settings, and the five pages of a dual-door 4420e with its doors, inputs and
+// outputs, and its rename notice.
 #include "tools/tarvik-screenshots/apm_shots.h"
 
 #include "dbshell/data_window.h"
 #include "hardware/apm_dialog.h"
+#include "custlib/tab_sheet.h"
+#include "dbshell/msg_dialog.h"
+#include "hardware/apm_edit_4420e.h"
 #include "hardware/apm_edit_old.h"
 #include "hardware/card_format_dialog.h"
 #include "hardware/occupancy_dialog.h"
@@ -59,6 +63,75 @@ void addRows(APMTables &tables) {
     addApm(tables, "East Yard Gate", "12", "Y", "5500");
 }
 
+// A dual-door 4420e on a network of its own, with its two doors, inputs and outputs.
+void add4420e(APMTables &tables) {
+    pxNetworkRecord network;
+    network.SetText("Name", "Plant Loop");
+    network.SetText("Type", "Direct");
+    network.SetText("Protocol", "4420e");
+    network.SetText("Comm Port", "COM4:");
+    network.SetText("In Use", "N");
+    tables.networks.Insert(network);
+    pxAPMRecord row;
+    row.SetText("Name", "North Gate");
+    row.SetText("Network", "Plant Loop");
+    row.SetText("Address", "3");
+    row.SetText("Type", "4420e");
+    row.SetText("Dual Door", "Y");
+    row.SetText("Card Capacity", "8500");
+    row.SetText("Anti Passback", "Y");
+    row.SetText("Enabled", "Y");
+    row.SetText("Initialized", "Y");
+    row.SetText("Modified", "N");
+    tables.apms.Insert(row);
+    pxAPM4420eRecord model;
+    model.SetText("Name", "North Gate");
+    model.SetText("Network", "Plant Loop");
+    model.SetText("Egress", "Y");
+    model.SetText("Egress Message", "Y");
+    model.SetText("Event Buffer Size", "500");
+    model.SetText("Duplicate Timeout", "10");
+    model.SetText("Site Codes", "12,77");
+    model.SetText("Max Occupancy", "80");
+    model.SetText("Max Occupancy Output", "2");
+    tables.apm4420e.Insert(model);
+    const auto point = [&tables](const char *name, const char *address, const char *type) {
+        pxPointRecord p;
+        p.SetText("Name", name);
+        p.SetText("Network", "Plant Loop");
+        p.SetText("APM", "North Gate");
+        p.SetText("Address", address);
+        p.SetText("Type", type);
+        p.SetText("Enabled", "Y");
+        tables.points.Insert(p);
+    };
+    for (const auto &[name, address] : {std::pair{"Main Entrance", "20"}, std::pair{"Loading Bay", "21"}}) {
+        point(name, address, "Access");
+        pxAccessPointRecord door;
+        door.SetText("Name", name);
+        door.SetText("Network", "Plant Loop");
+        door.SetText("APM", "North Gate");
+        tables.doors.Insert(door);
+    }
+    for (const auto &[name, address] : {std::pair{"<Tamper>", "9"}, std::pair{"Fence Zone 1", "103"},
+                                        std::pair{"Fence Zone 2", "104"}, std::pair{"Roof Hatch", "105"}}) {
+        point(name, address, "Input");
+        pxInputPointRecord input;
+        input.SetText("Name", name);
+        input.SetText("Network", "Plant Loop");
+        input.SetText("APM", "North Gate");
+        tables.inputs.Insert(input);
+    }
+    for (const auto &[name, address] : {std::pair{"Yard Lights", "302"}, std::pair{"Siren", "304"}}) {
+        point(name, address, "Output");
+        pxOutputPointRecord output;
+        output.SetText("Name", name);
+        output.SetText("Network", "Plant Loop");
+        output.SetText("APM", "North Gate");
+        tables.outputs.Insert(output);
+    }
+}
+
 // Shows the next dialog the list runs, saves it, then lets act close it.
 void shootNext(const QDir &dir, const char *file, bool &ok, std::function<void(ui::Dialog &)> act) {
     ui::queueDialogDriver([&dir, file, &ok, act](ui::Dialog &d) {
@@ -93,6 +166,34 @@ bool SaveApmShots(DataWindow &window, const QDir &dir) {
         editor.closeWindow(ui::IdCancel);
     });
     list.EditRecord(EditDialog::ModeEdit);
+
+    // The 4420e: each of its five pages, then the notice its rename shows.
+    add4420e(tables);
+    networks->ClearList();
+    networks->AddString("Yard Loop");
+    networks->AddString("Plant Loop");
+    networks->SetSelIndex(networks->FindExactString("Plant Loop"));
+    list.notify(APMDialog::NetworkId, ui::Notify::SelectionChanged);
+    list.List()->SetSelIndex(0);
+    list.SelectionChanged();
+    ui::queueDialogDriver([&dir, &ok](ui::Dialog &d) {
+        auto &editor = dynamic_cast<Edit4420eAPM &>(d);
+        const char *files[] = {"tarvik-apm-4420e-settings.png", "tarvik-apm-4420e-options.png",
+                               "tarvik-apm-4420e-doors.png", "tarvik-apm-4420e-inputs.png",
+                               "tarvik-apm-4420e-outputs.png"};
+        for (int page = 0; page < 5; ++page) {
+            editor.Tabs()->setCurrentIndex(page);
+            ok = saveFramed(editor, dir, files[page]) && ok;
+        }
+        editor.closeWindow(ui::IdCancel);
+    });
+    list.EditRecord(EditDialog::ModeEdit);
+    // The notice places itself at the screen's centre: its own picture, not the screen's.
+    TMsgDialog rename(&list, "Renaming APM...", "Updating Data...", TMsgDialog::NoticeType);
+    rename.create();
+    settle();
+    ok = savePicture(rename.grab(), dir, "tarvik-apm-4420e-rename.png") && ok;
+    rename.EndWork();
     list.hide();
     return ok;
 }

@@ -1,6 +1,7 @@
-// restore_partner DESTINATION [N]: the restore window restores the first database archive into
-// DESTINATION, every question answered Yes; with N it kills itself (SIGKILL) at the archiver's
-// Nth progress report, as a restore cut short by a crash or a kill.
+// restore_partner DESTINATION [N [all-history]]: the restore window restores the first database
+// archive (or, with all-history, every history archive) into DESTINATION, every question
+// answered Yes; with N above 0 it kills itself (SIGKILL) at the archiver's Nth progress report,
+// as a restore cut short by a crash or a kill.
 #include "client/tarchive.h"
 #include "platform/ui/test_hooks.h"
 #include "programs/pellor/resources/pellor_resources.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace orvessa;
 
@@ -28,6 +30,8 @@ int main(int argc, char **argv) {
     ui::BoxRecorder boxes;
     RestoreWindow window;
     window.create();
+    if (argc > 3 && std::string(argv[3]) == "all-history")
+        window.notify(RestoreWindow::IdAllHistory, ui::Notify::Clicked);
     window.control<QLineEdit>(RestoreWindow::IdDestination)->setText(QString::fromLocal8Bit(argv[1]));
     window.notify(RestoreWindow::IdRestore, ui::Notify::Clicked);
     for (const auto &box : boxes.boxes)

@@ -51,7 +51,8 @@ TEST_F(Frames, MenuHoldsTheTenReportsAndEnablesThoseBuiltThatTheRightsAllow) {
     for (int i = 0; i < kReportCount; ++i)
         EXPECT_EQ(Enabled(kReports[static_cast<std::size_t>(i)].commandId),
                   i == RptOperator || i == RptPointStates || i == RptSystem || i == RptCardholder ||
-                  i == RptAccess)
+                  i == RptAccess || i == RptSystemEvents ||
+                  i == RptCardEvents || i == RptPointEvents)
             << kReports[static_cast<std::size_t>(i)].title << ": only reports whose windows are built";
     EXPECT_FALSE(Enabled(ID_FILE_PRINT)) << "no report open";
     EXPECT_FALSE(Enabled(ID_FILE_PRINT_PREVIEW));

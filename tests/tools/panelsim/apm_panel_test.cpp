@@ -155,6 +155,21 @@ TEST(ApmPanel, ARefusedLineLeavesWhatThePanelKeptAsItWas) {
     EXPECT_TRUE(panel.cards().at("77").overridesPassback);
 }
 
+TEST(ApmPanel, ACardSentZoneByZoneHoldsEveryZoneUntilItIsRemoved) {
+    for (const PanelKind kind : {PanelKind::Apm4410, PanelKind::Apm4420}) {
+        ApmPanel panel(kind);
+        ASSERT_TRUE(panel.take("U 05-1234;A"));
+        ASSERT_TRUE(panel.take("U 05-1234;B"));
+        ASSERT_TRUE(panel.take("U 05-1234;A"));
+        EXPECT_EQ(panel.cards().at("1234").letters, "AB");
+        EXPECT_EQ(panel.cards().at("1234").letter, 'A');
+        ASSERT_TRUE(panel.take("U 05-1234;"));
+        EXPECT_TRUE(panel.cards().empty());
+        ASSERT_TRUE(panel.take("U 05-1234;L"));
+        EXPECT_EQ(panel.cards().at("1234").letters, "L") << "sent again after its removal: only the new zone";
+    }
+}
+
 TEST(ApmPanel, EventLinesOfTheTwoGrammars) {
     EXPECT_EQ(panelsim::events::CardRead(PanelKind::Apm4420, true, '*', "12345", "TZ", "LOBBY"), "X*1 12345 TZ LOBBY");
     EXPECT_EQ(panelsim::events::CardRead(PanelKind::Apm4410, false, ' ', "9", "OK", "MAIN ENTRANCE"),

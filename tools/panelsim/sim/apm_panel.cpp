@@ -206,6 +206,15 @@ bool ApmPanel::takeCard(const std::string &body) {
     }
     if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
         return false;
+    // One zone a line: a card sent again with another zone holds both.
+    const auto known = cards_.find(card);
+    if (known != cards_.end() && known->second.limitedFrom.empty()) {
+        Card &kept = known->second;
+        kept.overridesPassback = overrides;
+        if (kept.letters.find(letter[0]) == std::string::npos)
+            kept.letters += letter[0];
+        return true;
+    }
     cards_[card] = Card{letter[0], overrides, letter, {}, {}};
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A panel of model 4410, 4420, 4420e, 4420p or 4420k as far as its download lines go: it reads each
 // line addressed to it by its model's rules and keeps what it was told (the set-up and options,
-// the card format, occupancy and keypad of a 4420, zones, the cards of its door, outputs,
+// the card format, occupancy and keypad of a 4420, zones, the cards of its door (a card sent
+// zone by zone holds each zone it was sent), outputs,
 // status number, clock, raw text; on a 4420e also the zones' holiday parts, the two holiday
 // lists, the point schedules by slot, the site codes and the reader lock; on a 4420p the point
 // schedules by input and output number, shunts, supervision, modules, panic times, keypad,

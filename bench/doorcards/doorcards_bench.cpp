@@ -1,0 +1,556 @@
+// Door card loading, in two parts.
+//
+// Bookkeeping, on table files and on the SQL server: doors (one 4420e APM each, one network
+// each, lines into a memory line) with a card table of pending "F" rows, cards in 100 access
+// groups, 50 schedules of one interval each, every door giving each group one of eight of them
+// at zones A-H. Ours: every door's loading passes back to back until every row is "I". The
+// baseline reaches the same end rows with plain SQL: per door one transaction that sets Flags
+// and Intervals from one join over cardag, accsched, timeint and accint. Target: ours within
+// 3x. The SQL statements a card costs are printed.
+//
+// Wire: the cards of one 4420p door's table to the simulated panel over a pseudo-terminal read
+// at 9600 baud (10 bits a character), with the default pacing (4 rows a pass, an APM pass a
+// second: a door near 4 cards a second) and with the port's settings at the bench's maximum
+// ("Events At Once" 32, "Events Size" 1000) and the loop period shortened. Line use = bytes the
+// panel took x 10 / 9600 / elapsed, as bench/card_download prints it. Target: 80% for the
+// latter only.
+//
+// Sizes: DOORCARDS_DOORS (default 30) x DOORCARDS_CARDS (default 2,000) for the bookkeeping,
+// DOORCARDS_WIRE_CARDS (default 2,000) for the wire and DOORCARDS_DEFAULT_SECONDS (default 30)
+// for the default-paced run, which is measured over that window.
+#include "bench/support/bench_site.h"
+#include "common/pxmanager.h"
+#include "common/pxtables/pxtables.h"
+#include "ioserver/apm_factory.h"
+#include "ioserver/io_access_point.h"
+#include "ioserver/io_apm.h"
+#include "ioserver/io_network.h"
+#include "ioserver/memory_line.h"
+#include "platform/sqlclient/sqlclient.h"
+#include "tables/door_cards.h"
+#include "tests/support/pg_cluster.h"
+#include "tools/panelsim/sim/network_panels.h"
+#include "tools/panelsim/sim/pty_far_end.h"
+#include "tools/panelsim/sim/simulator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace orvessa;
+
+constexpr int kGroups = 100;
+constexpr int kSchedules = 50;
+constexpr int kZonesPerDoor = 8;
+constexpr int kFirstCard = 100000;
+constexpr double kBookkeepingTarget = 3.0;
+constexpr double kWireTarget = 80;
+constexpr int kWireBaud = 9600;
+constexpr int kWireAddress = 7;
+constexpr int kMaxEventsAtOnce = 32;
+constexpr int kMaxEventsSize = 1000;
+constexpr int kShortLoopMs = 5;
+constexpr int kServerTickMs = 500;
+
+int setting(const char *name, int fallback) {
+    const char *value = std::getenv(name);
+    return value && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+const int kDoors = setting("DOORCARDS_DOORS", 30);
+const int kCards = setting("DOORCARDS_CARDS", 2000);
+const int kWireCards = setting("DOORCARDS_WIRE_CARDS", 2000);
+const int kDefaultSeconds = setting("DOORCARDS_DEFAULT_SECONDS", 30);
+
+std::string cardNumber(int n) { return std::to_string(kFirstCard + n); }
+std::string doorName(int d) { return "D" + std::to_string(d); }
+std::string networkName(int d) { return "Net" + std::to_string(d); }
+std::string scheduleName(int s) { return "S" + std::to_string(s); }
+std::string intervalName(int s) { return "I" + std::to_string(s); }
+std::string groupName(int g) { return "G" + std::to_string(g); }
+// The schedule door d gives group g, and the zone of its interval there.
+int scheduleAt(int d, int g) { return (d + g % kZonesPerDoor) % kSchedules; }
+int hashOf(int d) { return d + 1; }
+
+// ---- the site ----
+
+// The rows the loading reads: cards, their groups, schedules, intervals and zones of the
+// doors, and each door's card table of pending rows.
+void loadCardRows(int doors, int cards, const char *apmType) {
+    pxCard cardTable;
+    pxCardAG cardAG;
+    pxCardGroups cardGroups;
+    pxAGCG links;
+    pxAccessSchedule schedules;
+    pxAccessInterval zones;
+    pxTimeInterval intervals;
+    for (_pxClass *t : std::initializer_list<_pxClass *>{&cardTable, &cardAG, &cardGroups, &links, &schedules, &zones,
+                                                          &intervals})
+        t->Create();
+    cardTable.BeginChanges();
+    for (int n = 0; n < cards; ++n) {
+        pxCardRecord row;
+        row.SetText("Number", cardNumber(n));
+        row.SetText("Master", "N");
+        row.SetText("Override AntiPassback", "N");
+        cardTable.Insert(row);
+    }
+    cardTable.EndChanges();
+    cardAG.BeginChanges();
+    for (int n = 0; n < cards; ++n) {
+        pxCardAGRecord row;
+        row.SetText("Card", cardNumber(n));
+        row.SetText("Access Group", groupName(n % kGroups));
+        cardAG.Insert(row);
+    }
+    cardAG.EndChanges();
+    intervals.BeginChanges();
+    for (int s = 0; s < kSchedules; ++s) {
+        pxTimeIntervalRecord row;
+        row.SetText("Name", intervalName(s));
+        row.SetText("Time Schedule Name", scheduleName(s));
+        row.SetText("Start Time", "08:00");
+        row.SetText("Stop Time", "17:00");
+        intervals.Insert(row);
+    }
+    intervals.EndChanges();
+    schedules.BeginChanges();
+    for (int d = 0; d < doors; ++d)
+        for (int g = 0; g < kGroups; ++g) {
+            pxAccessScheduleRecord row;
+            row.SetText("Access Group", groupName(g));
+            row.SetText("Door", doorName(d));
+            row.SetText("Hash Number", std::to_string(hashOf(d)));
+            row.SetText("Time Schedule", scheduleName(scheduleAt(d, g)));
+            row.SetText("Type", "Door");
+            schedules.Insert(row);
+        }
+    schedules.EndChanges();
+    zones.BeginChanges();
+    for (int d = 0; d < doors; ++d)
+        for (int k = 0; k < kZonesPerDoor; ++k) {
+            pxAccessIntervalRecord row;
+            row.SetText("Door", doorName(d));
+            row.SetText("Hash Number", std::to_string(hashOf(d)));
+            row.SetText("Time Interval", intervalName((d + k) % kSchedules));
+            row.SetText("APM Zone", std::string(1, static_cast<char>('A' + k)));
+            row.SetText("Times Used", "1");
+            zones.Insert(row);
+        }
+    zones.EndChanges();
+    pxNetwork networks;
+    pxAPM apms;
+    pxPoint points;
+    pxAccessPoint accessPoints;
+    for (_pxClass *t : std::initializer_list<_pxClass *>{&networks, &apms, &points, &accessPoints})
+        t->Create();
+    pxAPM4420e().Create();
+    pxAPM4420p().Create();
+    for (int d = 0; d < doors; ++d) {
+        pxNetworkRecord net;
+        net.SetText("Name", networkName(d));
+        net.SetText("Type", "Direct");
+        net.SetText("Protocol", "4420");
+        net.SetText("Baud Rate", std::to_string(kWireBaud));
+        net.SetText("Comm Port", "COM" + std::to_string(d + 1));
+        net.SetText("Site Code", "123");
+        networks.Insert(net);
+        pxAPMRecord apm;
+        apm.SetText("Name", "A");
+        apm.SetText("Network", networkName(d));
+        apm.SetText("Address", std::to_string(kWireAddress));
+        apm.SetText("Type", apmType);
+        apm.SetText("Dual Door", "N");
+        apm.SetText("Anti Passback", "N");
+        apm.SetText("Enabled", "Y");
+        apm.SetText("Reserved", "N");
+        apm.SetText("Initialized", "Y");
+        apm.SetText("Modified", "N");
+        apms.Insert(apm);
+        pxPointRecord point;
+        point.SetText("Name", doorName(d));
+        point.SetText("Network", networkName(d));
+        point.SetText("APM", "A");
+        point.SetText("Address", "20");
+        point.SetText("Type", "Access");
+        point.SetText("Enabled", "Y");
+        point.SetText("Initialized", "Y");
+        point.SetText("Modified", "N");
+        point.SetText("Hash Number", std::to_string(hashOf(d)));
+        points.Insert(point);
+        pxAccessPointRecord door;
+        door.SetText("Name", doorName(d));
+        door.SetText("Network", networkName(d));
+        door.SetText("APM", "A");
+        accessPoints.Insert(door);
+        pxDoorCard table(hashOf(d));
+        table.Create();
+        table.BeginChanges();
+        for (int n = 0; n < cards; ++n) {
+            pxDoorCardRecord row;
+            row.SetText("Flags", "F");
+            row.SetText("Card", cardNumber(n));
+            row.SetNumber("Intervals", 0);
+            table.Insert(row);
+        }
+        table.EndChanges();
+    }
+}
+
+// The end rows, as a check that ours and the baseline agree: "I" rows and the sum of masks.
+struct EndRows {
+    long loaded = 0;
+    double maskSum = 0;
+    bool operator==(const EndRows &) const = default;
+};
+
+EndRows endRows(int doors) {
+    EndRows rows;
+    for (int d = 0; d < doors; ++d) {
+        pxDoorCard table(hashOf(d));
+        pxDoorCardRecord row;
+        const pxConditions loaded{{pxDoorCardRecord::Index("Flags"), "I"}};
+        for (bool found = table.SelectWhere(row, loaded); found; found = table.SelectNext(row, loaded)) {
+            ++rows.loaded;
+            rows.maskSum += row.Number("Intervals");
+        }
+        table.SelectEnd();
+    }
+    return rows;
+}
+
+void resetToPending(int doors) {
+    for (int d = 0; d < doors; ++d)
+        pxDoorCard(hashOf(d)).ChangeFieldValue(pxDoorCardRecord::Index("Flags"), "I", "F");
+}
+
+// ---- bookkeeping ----
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct BookkeepingResult {
+    double oursSeconds = 0, baselineSeconds = 0;
+    double oursCpu = 0, baselineCpu = 0; // this process's CPU time (the server's is not in it)
+    double statementsPerCard = 0;
+    bool sameRows = false;
+    EndRows ours, baseline;
+};
+
+double runOurs(int doors) {
+    std::vector<std::unique_ptr<IONetwork>> networks;
+    std::vector<std::unique_ptr<IOApm>> apms;
+    std::vector<IOAccessPoint *> doorsOf;
+    for (int d = 0; d < doors; ++d) {
+        ComPortRow port;
+        port.id = "COM" + std::to_string(d + 1);
+        port.type = "Serial";
+        port.useDefaults = "Y";
+        auto network = std::make_unique<IONetwork>(port.id, port, std::make_unique<MemoryLine>());
+        network->SelectNetwork(networkName(d), 0, "");
+        auto apm = MakeApm(ApmClassFor("4420e", ""), *network, "A");
+        apm->CreatePoints(false);
+        if (auto *door = dynamic_cast<IOAccessPoint *>(apm->OwnedPoint(20)))
+            doorsOf.push_back(door);
+        apms.push_back(std::move(apm));
+        networks.push_back(std::move(network));
+    }
+    if (static_cast<int>(doorsOf.size()) != doors)
+        std::fprintf(stderr, "bench_doorcards: %zu doors made of %d\n", doorsOf.size(), doors);
+    QElapsedTimer clock;
+    clock.start();
+    const NMessage reload(PCMD_READDCARD, "", 0, 0, 1);
+    for (IOAccessPoint *door : doorsOf)
+        door->HandleCommand(door->path(), reload);
+    for (bool loading = true; loading;) {
+        loading = false;
+        for (IOAccessPoint *door : doorsOf)
+            if (!door->cardsLoaded()) {
+                door->LoadCardsStep();
+                loading = true;
+            }
+        for (auto &network : networks)
+            network->ClearQueues();
+    }
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    apms.clear();
+    networks.clear();
+    return seconds;
+}
+
+// The zone bit of an "APM Zone" letter, in SQL (both servers take this CASE).
+std::string zoneBitSql(const std::string &zone) {
+    return "CASE WHEN " + zone + " BETWEEN 'A' AND 'H' THEN 1 << (ascii(" + zone + ") - 65) WHEN " + zone +
+           " BETWEEN 'L' AND 'S' THEN 1 << (ascii(" + zone + ") - 68) ELSE 0 END";
+}
+
+double baselineOnFiles(int doors) {
+    const std::string data = pxCardAG().FullPath();
+    const std::string folder = std::filesystem::path(data).parent_path().string();
+    sqlite3 *db = nullptr;
+    sqlite3_open((folder + "/cardag.db").c_str(), &db);
+    sqlite3_create_function(db, "ascii", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            [](sqlite3_context *c, int, sqlite3_value **v) {
+                                const unsigned char *t = sqlite3_value_text(v[0]);
+                                sqlite3_result_int(c, t && *t ? *t : 0);
+                            },
+                            nullptr, nullptr);
+    for (const char *table : {"accsched", "timeint", "accint"})
+        sqlite3_exec(db, ("ATTACH '" + folder + "/" + table + ".db' AS " + table).c_str(), nullptr, nullptr, nullptr);
+    // cardag: c1 Card, c2 Access Group; accsched: c1 group, c2 Door, c4 Time Schedule; timeint:
+    // c1 Name, c2 Time Schedule Name; accint: c1 Door, c3 Time Interval, c4 APM Zone.
+    const std::string update =
+        "UPDATE dc.rows SET c1 = 'I', c3 = (SELECT coalesce(sum(bit), 0) FROM (SELECT DISTINCT " +
+        zoneBitSql("substr(z.c4, 1, 1)") +
+        " AS bit FROM main.rows g JOIN accsched.rows s ON s.c1 = g.c2 AND s.c2 = ?1 "
+        "JOIN timeint.rows t ON t.c2 = s.c4 JOIN accint.rows z ON z.c1 = ?1 AND z.c3 = t.c1 "
+        "WHERE g.c1 = dc.rows.c2)) WHERE c1 = 'F'";
+    QElapsedTimer clock;
+    clock.start();
+    for (int d = 0; d < doors; ++d) {
+        const std::string file = pxDoorCard(hashOf(d)).FullPath();
+        sqlite3_exec(db, ("ATTACH '" + file + "' AS dc").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, update.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "bench_doorcards: %s\n", sqlite3_errmsg(db));
+        const std::string door = doorName(d);
+        sqlite3_bind_text(statement, 1, door.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "DETACH dc", nullptr, nullptr, nullptr);
+    }
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    return seconds;
+}
+
+double baselineOnServer(int doors, sql::Connection &plain) {
+    auto column = [](const _pxClass &t, int i) { return sql::quoteIdentifier(t.FieldNames[i]); };
+    pxCardAG cardAG;
+    pxAccessSchedule schedules;
+    pxTimeInterval intervals;
+    pxAccessInterval zones;
+    pxDoorCard sample(hashOf(0));
+    const std::string flags = column(sample, 0), card = column(sample, 1), mask = column(sample, 2);
+    const std::string zone = "substr(z." + column(zones, 3) + ", 1, 1)";
+    QElapsedTimer clock;
+    clock.start();
+    for (int d = 0; d < doors; ++d) {
+        const std::string table = sql::quoteIdentifier(pxDoorCard(hashOf(d)).TableName());
+        const std::string update =
+            "UPDATE " + table + " SET " + flags + " = 'I', " + mask + " = (SELECT coalesce(sum(bit), 0) FROM " +
+            "(SELECT DISTINCT " + zoneBitSql(zone) + " AS bit FROM " + sql::quoteIdentifier(cardAG.TableName()) +
+            " g JOIN " + sql::quoteIdentifier(schedules.TableName()) + " s ON s." + column(schedules, 0) + " = g." +
+            column(cardAG, 1) + " AND s." + column(schedules, 1) + " = $1 JOIN " +
+            sql::quoteIdentifier(intervals.TableName()) + " t ON t." + column(intervals, 1) + " = s." +
+            column(schedules, 3) + " JOIN " + sql::quoteIdentifier(zones.TableName()) + " z ON z." +
+            column(zones, 0) + " = $1 AND z." + column(zones, 2) + " = t." + column(intervals, 0) + " WHERE g." +
+            column(cardAG, 0) + " = " + table + "." + card + ") AS b) WHERE " + flags + " = 'F'";
+        plain.execute("BEGIN");
+        if (plain.execute(update, {sql::Value(doorName(d))}) < 0)
+            std::fprintf(stderr, "bench_doorcards: %s\n", plain.lastError().c_str());
+        plain.execute("COMMIT");
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+BookkeepingResult bookkeeping(bool sql) {
+    BookkeepingResult result;
+    std::unique_ptr<test::PgCluster> pg;
+    std::string sqlIni;
+    if (sql) {
+        pg = std::make_unique<test::PgCluster>();
+        if (!pg->running()) {
+            std::fprintf(stderr, "bench_doorcards: no SQL server: %s\n", pg->failure().c_str());
+            return result;
+        }
+        pg->createDatabase("Access");
+        sqlIni = "[SQL]\nServer=" + pg->socketDir() + "\nDatabase=Access\nAdminName=" + pg->user() + "\n";
+    }
+    const auto site = makeBenchSite("[IOServer]\nGetPointStates=0\nAccess Point Check=86400\n" + sqlIni);
+    UsingSql = sql;
+    auto manager = std::make_unique<pxManager>("IOServer");
+    loadCardRows(kDoors, kCards, "4420e");
+    const std::uint64_t before = sql::statementsSent();
+    double cpu = cpuSeconds();
+    result.oursSeconds = runOurs(kDoors);
+    result.oursCpu = cpuSeconds() - cpu;
+    result.statementsPerCard =
+        static_cast<double>(sql::statementsSent() - before) / (static_cast<double>(kDoors) * kCards);
+    result.ours = endRows(kDoors);
+    resetToPending(kDoors);
+    cpu = cpuSeconds();
+    if (sql) {
+        auto plain = sql::Connection::open({pg->socketDir(), pg->port(), "Access", pg->user(), std::nullopt, "bench"});
+        plain->execute("ANALYZE");
+        result.baselineSeconds = baselineOnServer(kDoors, *plain);
+    } else {
+        result.baselineSeconds = baselineOnFiles(kDoors);
+    }
+    result.baselineCpu = cpuSeconds() - cpu;
+    result.baseline = endRows(kDoors);
+    result.sameRows = result.ours == result.baseline && result.ours.loaded == static_cast<long>(kDoors) * kCards;
+    manager.reset();
+    if (sql)
+        pxSqlConnections() = pxConnections{};
+    UsingSql = false;
+    std::filesystem::remove_all(site);
+    return result;
+}
+
+// ---- wire ----
+
+struct WireResult {
+    double seconds = 0;
+    std::size_t cards = 0;
+    std::size_t bytes = 0;
+    double lineUse() const { return seconds > 0 ? 100.0 * static_cast<double>(bytes) * 10 / kWireBaud / seconds : 0; }
+};
+
+WireResult wire(bool atMaximum) {
+    WireResult result;
+    panelsim::PtyFarEnd line;
+    auto model = std::make_unique<panelsim::NetworkPanels>();
+    panelsim::NetworkPanels *panels = model.get();
+    panels->addPanel(kWireAddress, false, panelsim::PanelKind::Apm4420p);
+    line.setReadRate(kWireBaud);
+    panelsim::PanelSimulator sim(line, std::move(model));
+    std::string ini = "[Ports]\nCOM1=" + line.devicePath() +
+                      "\n[IOServer]\nApm Check=3600\nLoop Check=3600\nPacketTimeout=3600\nGetPointStates=0\n"
+                      "Access Point Check=86400\n";
+    if (atMaximum)
+        ini += "COM1Events At Once=" + std::to_string(kMaxEventsAtOnce) + "\nCOM1Events Size=" +
+               std::to_string(kMaxEventsSize) + "\n";
+    const auto site = makeBenchSite(ini);
+    UsingSql = false;
+    auto manager = std::make_unique<pxManager>("IOServer");
+    loadCardRows(1, kWireCards, "4420p");
+    pxAPM4420pRecord modelRow;
+    modelRow.SetText("Name", "A");
+    modelRow.SetText("Network", networkName(0));
+    pxAPM4420p().Insert(modelRow);
+    ComPortRow port;
+    port.id = "COM1";
+    port.type = "Serial";
+    port.useDefaults = "Y";
+    const int loopMs = atMaximum ? kShortLoopMs : kServerTickMs;
+    {
+        auto network = std::make_unique<IONetwork>(port.id, port);
+        network->SelectNetwork(networkName(0), 0, "");
+        QElapsedTimer clock, tick, total;
+        total.start();
+        tick.start();
+        std::size_t startBytes = 0;
+        const double window = atMaximum ? 1e9 : kDefaultSeconds;
+        while (total.elapsed() < 60 * 60 * 1000) {
+            panelsim::PumpFor(1);
+            if (tick.elapsed() >= loopMs) {
+                tick.restart();
+                network->Service();
+            }
+            const std::size_t held = panels->apmAt(kWireAddress)->cards().size();
+            if (!clock.isValid() && held > 0) {
+                clock.start(); // from the first card the panel holds: start-up left out
+                startBytes = sim.receivedCount();
+            }
+            const double seconds = clock.isValid() ? static_cast<double>(clock.nsecsElapsed()) / 1e9 : 0;
+            if (held >= static_cast<std::size_t>(kWireCards) || seconds >= window) {
+                result.seconds = seconds;
+                result.cards = held;
+                result.bytes = sim.receivedCount() - startBytes;
+                break;
+            }
+        }
+    }
+    manager.reset();
+    std::filesystem::remove_all(site);
+    return result;
+}
+
+// ---- the run and its report ----
+
+struct Results {
+    BookkeepingResult files, server;
+    WireResult paced, maximum;
+};
+
+Results &results(benchmark::State &state) {
+    state.PauseTiming();
+    static int argc = 1;
+    static char name[] = "bench_doorcards";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static Results run = [] {
+        Results r;
+        r.files = bookkeeping(false);
+        r.server = bookkeeping(true);
+        r.paced = wire(false);
+        r.maximum = wire(true);
+        std::printf("\nbookkeeping, %d doors x %d cards      ours s  baseline s   ratio  statements/card  rows\n",
+                    kDoors, kCards);
+        std::printf("%-36s %9s %11s %8s (real time; CPU time of this process beside it)\n", "", "", "", "");
+        for (const auto &[label, b] : {std::pair<const char *, BookkeepingResult &>{"table files", r.files},
+                                       std::pair<const char *, BookkeepingResult &>{"SQL server", r.server}}) {
+            const double ratio = b.baselineSeconds > 0 ? b.oursSeconds / b.baselineSeconds : 0;
+            std::printf("%-36s %9.2f %11.3f %7.1fx %16.1f  %s%s\n", label, b.oursSeconds, b.baselineSeconds, ratio,
+                        b.statementsPerCard, b.sameRows ? "same" : "DIFFER",
+                        ratio <= kBookkeepingTarget ? "  (target 3x: met)" : "  (target 3x: MISSED)");
+            std::printf("%-36s %9.2f %11.3f %7.1fx  CPU\n", "", b.oursCpu, b.baselineCpu,
+                        b.baselineCpu > 0 ? b.oursCpu / b.baselineCpu : 0);
+        }
+        std::printf("\nwire, 4420p door at %d baud             cards    bytes   seconds  line use\n", kWireBaud);
+        for (const auto &[label, w, target] : {std::tuple<const char *, WireResult &, bool>{"default pacing", r.paced, false},
+                                               std::tuple<const char *, WireResult &, bool>{"maximum, short loop", r.maximum,
+                                                                                            true}})
+            std::printf("%-36s %9zu %8zu %9.1f %8.1f%%%s\n", label, w.cards, w.bytes, w.seconds, w.lineUse(),
+                        !target ? "" : w.lineUse() >= kWireTarget ? "  (target 80%: met)" : "  (target 80%: MISSED)");
+        std::printf("\n");
+        return r;
+    }();
+    state.ResumeTiming();
+    return run;
+}
+
+void reportBookkeeping(benchmark::State &state, bool sql, bool ours) {
+    for (auto _ : state) {
+        const BookkeepingResult &b = sql ? results(state).server : results(state).files;
+        state.SetIterationTime(std::max(ours ? b.oursSeconds : b.baselineSeconds, 1e-9));
+        if (ours)
+            state.counters["statements_per_card"] = b.statementsPerCard;
+    }
+}
+
+void registerAll() {
+    for (const bool sql : {false, true})
+        for (const bool ours : {true, false})
+            benchmark::RegisterBenchmark((std::string("Bookkeeping") + (sql ? "Sql" : "Files") + "/" +
+                                          (ours ? "ours" : "baseline"))
+                                             .c_str(),
+                                         [sql, ours](benchmark::State &state) { reportBookkeeping(state, sql, ours); })
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kSecond);
+}
+
+const bool registered = (registerAll(), true);
+
+} // namespace

@@ -1,0 +1,400 @@
+// The door's card loading: it works off the pending rows of its card table ("A" add, "F" load,
+// "D" remove) a few a pass, sends each card with the zones it is valid in at this door (its
+// access groups, direct and through card groups, their schedules at this door and the zones of
+// those schedules' intervals) and rewrites the row as loaded ("I", with the zone mask).
+#include "common/pxmanager.h"
+#include "common/timedate.h"
+#include "ioserver/io_access_point.h"
+#include "ioserver/io_apm.h"
+#include "ioserver/io_network.h"
+#include "ioserver/io_server_services.h"
+#include "ioserver/panel_rows.h"
+#include "ioserver/server_notices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace orvessa {
+
+namespace {
+
+constexpr const char *kLoadingCards = "Loading Cards";
+constexpr int kOutsideDates = -1;
+
+bool flagIs(const pxDoorCardRecord &row, const char *flag) { return std::strcmp(row.Text("Flags"), flag) == 0; }
+
+bool statusIs(const pxCardRecord &card, char letter) {
+    return std::toupper(static_cast<unsigned char>(card.Text("Status")[0])) == letter;
+}
+
+bool isMaster(const pxCardRecord &card) { return std::strcmp(card.Text("Master"), "Y") == 0; }
+
+void addOnce(std::vector<std::string> &list, const std::string &text) {
+    if (std::find(list.begin(), list.end(), text) == list.end())
+        list.push_back(text);
+}
+
+// The first second of the day a "%m/%d/%y" text names; its last second for an end date, so
+// that a card stays valid through the whole of its last day.
+timedate::Seconds dayBound(const char *text, bool end) {
+    timedate day;
+    day.Parse(text);
+    const timedate::Seconds start = day.StartOfDay();
+    return end ? start + timedate::kSecondsPerDay - 1 : start;
+}
+
+} // namespace
+
+int IOAccessPoint::ZoneBit(char letter) {
+    if (letter >= 'A' && letter <= 'H')
+        return letter - 'A';
+    if (letter >= 'L' && letter <= 'S')
+        return letter - 'D';
+    return -1;
+}
+
+char IOAccessPoint::ZoneLetter(int bit) { return static_cast<char>(bit <= 7 ? 'A' + bit : 'L' + (bit - 8)); }
+
+int IOAccessPoint::zoneBitOf(char letter) {
+    const int bit = ZoneBit(letter);
+    if (bit < 0 && !badZoneLogged_) {
+        // The mask has no room for it: sent, it would be stored as another zone.
+        badZoneLogged_ = true;
+        ServerNotices::Log(path() + ": access interval zone \"" + std::string(1, letter) +
+                           "\" is no card zone (A-H, L-S); cards are not given it");
+    }
+    return bit;
+}
+
+void IOAccessPoint::openDoorCards() {
+    const long hash = FieldNumber(hashNumber_.c_str());
+    doorCards_ = std::make_unique<pxDoorCard>(static_cast<int>(hash));
+    // A door without rows yet has no table: made now, so the configuration programs find it.
+    if (!doorCards_->Create())
+        ServerNotices::Log(path() + ": card table " + doorCards_->TableName() + " cannot be made");
+}
+
+void IOAccessPoint::LoadCardLoadingInfo() {
+    ServerServices().DebugOutput("Load The Card Loading Info Start\r\n");
+    schedules_.clear();
+    intervals_.clear();
+    scheduleIntervals_.clear();
+    if (doorName_.empty())
+        return;
+    {
+        pxAccessSchedule table;
+        pxAccessScheduleRecord row;
+        const pxConditions door{{pxAccessScheduleRecord::Index("Door"), doorName_}};
+        for (bool found = table.SelectWhere(row, door); found; found = table.SelectNext(row, door))
+            schedules_.push_back(row);
+        table.SelectEnd();
+    }
+    if (schedules_.empty())
+        return;
+    pxAccessInterval table;
+    pxAccessIntervalRecord row;
+    const pxConditions door{{pxAccessIntervalRecord::Index("Door"), doorName_}};
+    for (bool found = table.SelectWhere(row, door); found; found = table.SelectNext(row, door))
+        intervals_.push_back(row);
+    table.SelectEnd();
+    ServerServices().DebugOutput("Load The Card Loading Info Done\r\n");
+}
+
+std::vector<std::string> IOAccessPoint::cardAccessGroups(const std::string &card) {
+    std::vector<std::string> groups;
+    auto add = [&](const std::vector<std::string> &row) { addOnce(groups, row[0]); };
+    cardAG_.GetFieldRowsWhere({pxCardAGRecord::Index("Access Group")}, {{pxCardAGRecord::Index("Card"), card}}, add);
+    std::vector<std::string> cardGroups;
+    cardGroups_.GetFieldRowsWhere({pxCardGroupsRecord::Index("Name")}, {{pxCardGroupsRecord::Index("Number"), card}},
+                                  [&](const std::vector<std::string> &row) { addOnce(cardGroups, row[0]); });
+    pxAGCG links;
+    for (const std::string &group : cardGroups)
+        links.GetFieldRowsWhere({pxAGCGRecord::Index("AGName")}, {{pxAGCGRecord::Index("CGName"), group}}, add);
+    return groups;
+}
+
+std::vector<std::string> IOAccessPoint::cardIntervals(const std::string &card) {
+    const std::vector<std::string> groups = cardAccessGroups(card);
+    if (!groups.empty() && schedules_.empty())
+        LoadCardLoadingInfo();
+    std::vector<std::string> schedules;
+    for (const std::string &group : groups)
+        for (const pxAccessScheduleRecord &row : schedules_)
+            if (group == row.Text("Access Group"))
+                addOnce(schedules, row.Text("Time Schedule"));
+    std::vector<std::string> intervals;
+    for (const std::string &schedule : schedules) {
+        auto known = scheduleIntervals_.find(schedule);
+        if (known == scheduleIntervals_.end())
+            known = scheduleIntervals_.emplace(schedule, ScheduleIntervalNames(schedule)).first;
+        for (const std::string &interval : known->second)
+            addOnce(intervals, interval);
+    }
+    return intervals;
+}
+
+int IOAccessPoint::sendZones(const std::string &card, const std::string &letters, bool master) {
+    int mask = 0;
+    std::string kept;
+    for (const char letter : letters) {
+        const int bit = zoneBitOf(letter);
+        if (bit < 0 || (mask & (1 << bit)))
+            continue;
+        mask |= 1 << bit;
+        if (modelCode() < APM_4420E)
+            apm().DownloadCard(address(), card, letter);
+        else
+            kept += letter;
+    }
+    if (modelCode() >= APM_4420E && !kept.empty())
+        apm().SendCardIntervals(address(), card, master ? "S" : kept);
+    return mask;
+}
+
+void IOAccessPoint::deleteFromPanel(const std::string &card) { apm().RemoveCard(address(), card); }
+
+int IOAccessPoint::DownloadCard(const std::string &card) {
+    pxCardRecord row;
+    if (!FindCardRow(card, row))
+        return 0; // neither sent nor removed
+    if (statusIs(row, 'L') || statusIs(row, 'S')) {
+        deleteFromPanel(card);
+        return 0;
+    }
+    const char *start = row.Text("Start Date");
+    const char *end = row.Text("End Date");
+    if (*start && *end) {
+        const timedate::Seconds now = timedate().GetSeconds();
+        if (dayBound(start, false) > now || now > dayBound(end, true)) {
+            deleteFromPanel(card);
+            return kOutsideDates;
+        }
+    } else if (statusIs(row, 'E')) {
+        deleteFromPanel(card);
+        return 0;
+    }
+    std::string letters;
+    for (const std::string &interval : cardIntervals(card))
+        for (const pxAccessIntervalRecord &zone : intervals_)
+            if (interval == zone.Text("Time Interval"))
+                letters += zone.Text("APM Zone")[0];
+    return sendZones(card, letters, isMaster(row));
+}
+
+int IOAccessPoint::RedownloadCard(const pxDoorCardRecord &stored) {
+    const std::string card = stored.Text("Card");
+    pxCardRecord row;
+    if (!FindCardRow(card, row))
+        return 0;
+    if (statusIs(row, 'L') || statusIs(row, 'S') ||
+        ((!*row.Text("Start Date") || !*row.Text("End Date")) && statusIs(row, 'E'))) {
+        deleteFromPanel(card);
+        return 0;
+    }
+    const int mask = static_cast<int>(stored.Number("Intervals"));
+    if (mask <= 0)
+        return DownloadCard(card);
+    std::string letters;
+    for (int bit = 0; bit < 16; ++bit)
+        if (mask & (1 << bit))
+            letters += ZoneLetter(bit);
+    sendZones(card, letters, isMaster(row));
+    return mask;
+}
+
+int IOAccessPoint::AddCard(const std::string &card) {
+    if (modelCode() == APM_4420)
+        deleteFromPanel(card); // its zones add up: the old ones go first
+    return DownloadCard(card);
+}
+
+int IOAccessPoint::RemoveCard(const std::string &card) {
+    deleteFromPanel(card);
+    // A card still given zones here through another group goes back with them.
+    return DownloadCard(card);
+}
+
+int IOAccessPoint::LoadingBatch() const {
+    const int loading = network() ? network()->downloadsRunning() : 0;
+    return loading == 1 ? kBatchAlone : loading == 2 ? kBatchOfTwo : 1;
+}
+
+void IOAccessPoint::fillPending() {
+    pxDoorCardRecord row;
+    for (const char *flag : {"A", "F", "D"}) {
+        const pxConditions flagged{{pxDoorCardRecord::Index("Flags"), flag}};
+        for (bool found = doorCards_->SelectWhere(row, flagged); found; found = doorCards_->SelectNext(row, flagged))
+            pending_.push_back(row);
+        doorCards_->SelectEnd();
+    }
+}
+
+bool IOAccessPoint::workRow(const pxDoorCardRecord &row) {
+    const std::string card = row.Text("Card");
+    int mask = 0;
+    if (flagIs(row, "A") || flagIs(row, "F"))
+        mask = AddCard(card);
+    else if (flagIs(row, "D"))
+        mask = RemoveCard(card);
+    else if (UsingSql)
+        return false;
+    else
+        ServerNotices::Log(path() + ": card row \"" + row.Text("Flags") + "\" " + card + " asks for nothing; removed");
+    passRows_.push_back(row);
+    if (!finishRow(row, mask))
+        setAside_.insert(std::string(row.Text("Flags")) + card);
+    return true;
+}
+
+bool IOAccessPoint::rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask) {
+    pxDoorCardRecord there(pending);
+    if (!doorCards_->Delete(pending) && doorCards_->Find(there))
+        return false;
+    if (mask == 0 || doorCards_->Insert(loaded))
+        return true;
+    pxDoorCardRecord earlier(loaded);
+    return doorCards_->Find(earlier) && doorCards_->Delete(earlier) && doorCards_->Insert(loaded);
+}
+
+void IOAccessPoint::endPass() {
+    if (!grouped_)
+        return;
+    grouped_ = false;
+    if (!passFailed_ && doorCards_->EndChanges())
+        return;
+    if (passFailed_) {
+        doorCards_->CancelChanges();
+    } else {
+        ServerNotices::Log(path() + ": card rows of this pass not kept; tried again later");
+        for (const pxDoorCardRecord &row : passRows_)
+            setAside_.insert(std::string(row.Text("Flags")) + row.Text("Card"));
+    }
+    // The pass's other rows are pending again, to be done first.
+    if (UsingSql)
+        for (auto row = passRows_.rbegin(); row != passRows_.rend(); ++row)
+            if (!setAside_.count(std::string(row->Text("Flags")) + row->Text("Card")))
+                pending_.push_front(*row);
+}
+
+// The pending row and its loaded form change in one transaction: a failed write leaves the row
+// pending for the next pass (a loaded card whose row were lost could never be removed).
+bool IOAccessPoint::finishRow(const pxDoorCardRecord &row, int mask) {
+    pxDoorCardRecord pending(row);
+    if (grouped_) {
+        pxDoorCardRecord loaded;
+        loaded.SetText("Flags", "I");
+        loaded.SetText("Card", row.Text("Card"));
+        loaded.SetNumber("Intervals", mask);
+        if (rewriteInRun(pending, loaded, mask))
+            return true;
+        passFailed_ = true;
+        ServerNotices::Log(path() + ": card row of " + row.Text("Card") + " not marked loaded; tried again later");
+        return false;
+    }
+    if (mask == 0) {
+        if (doorCards_->Delete(pending))
+            return true;
+        ServerNotices::Log(path() + ": card row of " + row.Text("Card") + " not removed; tried again later");
+        return false;
+    }
+    pxDoorCardRecord loaded;
+    loaded.SetText("Flags", "I");
+    loaded.SetText("Card", row.Text("Card"));
+    loaded.SetNumber("Intervals", mask);
+    if (doorCards_->Replace(pending, loaded))
+        return true;
+    // An earlier loaded row of the card is out of date: it makes way.
+    pxDoorCardRecord earlier(loaded);
+    if (doorCards_->Find(earlier) && doorCards_->Delete(earlier) && doorCards_->Replace(pending, loaded))
+        return true;
+    ServerNotices::Log(path() + ": card row of " + row.Text("Card") + " not marked loaded; tried again later");
+    return false;
+}
+
+bool IOAccessPoint::nextRow(pxDoorCardRecord &row) {
+    if (setAside_.empty())
+        return doorCards_->FirstRow(row);
+    bool found = doorCards_->SelectWhere(row);
+    while (found && !flagIs(row, "I") && setAside_.count(std::string(row.Text("Flags")) + row.Text("Card")))
+        found = doorCards_->SelectNext(row);
+    doorCards_->SelectEnd();
+    return found;
+}
+
+void IOAccessPoint::endLoading() {
+    stopCounting();
+    cardsLoaded_ = true;
+    setLoaded(true);
+    setAside_.clear();
+    scheduleIntervals_.clear();
+}
+
+void IOAccessPoint::LoadCardsStep() {
+    const int batch = LoadingBatch();
+    int handled = 0;
+    bool foundNothing = !doorCards_;
+    passFailed_ = false;
+    passRows_.clear();
+    if (doorCards_ && UsingSql) {
+        if (pending_.empty())
+            fillPending();
+        grouped_ = !pending_.empty() && doorCards_->BeginChanges();
+        while (handled < batch && !cardsLoaded_ && !pending_.empty() && !passFailed_) {
+            const pxDoorCardRecord row = pending_.front();
+            pending_.pop_front();
+            ServerServices().SetProgressText(kLoadingCards);
+            if (workRow(row))
+                ++handled;
+        }
+        endPass();
+        foundNothing = pending_.empty();
+    } else if (doorCards_) {
+        grouped_ = !ServerServices().Closing() && doorCards_->BeginChanges();
+        while (handled < batch && !cardsLoaded_ && !ServerServices().Closing() && !passFailed_) {
+            pxDoorCardRecord row;
+            if (!nextRow(row)) {
+                foundNothing = true;
+                break;
+            }
+            ServerServices().SetProgressText(kLoadingCards);
+            if (flagIs(row, "I")) {
+                endLoading(); // the pending rows come first: none is left
+                break;
+            }
+            workRow(row);
+            ++handled;
+        }
+        endPass();
+    }
+    const bool closing = ServerServices().Closing();
+    if ((foundNothing && counted_) || closing)
+        stopCounting();
+    if ((foundNothing && !cardsLoaded_) || closing) {
+        cardsLoaded_ = true;
+        setLoaded(true);
+    }
+    if (cardsLoaded_) {
+        setAside_.clear(); // tried again when loading starts again
+        scheduleIntervals_.clear();
+    }
+}
+
+void IOAccessPoint::CheckTables() {
+    if (readRow()) {
+        if (std::toupper(static_cast<unsigned char>(row().Text("Initialized")[0])) == 'N') {
+            Initialize(true);
+            LoadCardLoadingInfo();
+            return;
+        }
+        if (std::toupper(static_cast<unsigned char>(row().Text("Modified")[0])) == 'Y') {
+            Modified(true);
+            LoadCardLoadingInfo();
+            return;
+        }
+    }
+    if (schedules_.empty() || intervals_.empty())
+        LoadCardLoadingInfo();
+}
+
+} // namespace orvessa
