@@ -111,12 +111,30 @@ struct Site {
         makeBenchSite("[IOServer]\nGetPointStates=0\nGetInputPointStates=0\n");
         UsingSql = false;
         manager = std::make_unique<pxManager>("IOServer");
+        // Every table of the server's table set, as on a real site (holidays included).
+        pxComport().Create();
         pxNetwork().Create();
         pxAPM().Create();
+        pxAPM4410().Create();
+        pxAPM4420().Create();
+        pxAPM4420e().Create();
         pxAPM4420p().Create();
+        pxAPM4420k().Create();
+        pxAPMZone().Create();
         pxPoint().Create();
         pxAccessPoint().Create();
         pxInputPoint().Create();
+        pxOutputPoint().Create();
+        pxPointGroup().Create();
+        pxCard().Create();
+        pxTimeInterval().Create();
+        pxCardGroups().Create();
+        pxAccessSchedule().Create();
+        pxAccessInterval().Create();
+        pxAGCG().Create();
+        pxCardAG().Create();
+        pxScheduler().Create();
+        pxHoliday().Create();
         loadRows();
         OpenTableSet(); // as the server does at start
         SetTickSource([] { return benchClock; });

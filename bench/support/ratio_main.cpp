@@ -1,5 +1,6 @@
 #include "bench/support/ratio_main.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -28,8 +29,15 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             std::string key, side;
-            if (splitName(run.benchmark_name(), key, side))
-                times_[key][side] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
+            if (!splitName(run.benchmark_name(), key, side))
+                continue;
+            // Repeated runs (--benchmark_repetitions, best interleaved) keep each side's
+            // fastest: on a loaded machine the slow runs measure the load.
+            auto [at, first] = times_[key].try_emplace(side, Times{run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()});
+            if (!first) {
+                at->second.cpu = std::min(at->second.cpu, run.GetAdjustedCPUTime());
+                at->second.real = std::min(at->second.real, run.GetAdjustedRealTime());
+            }
         }
     }
     void Finalize() override {

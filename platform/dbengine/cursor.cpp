@@ -405,35 +405,56 @@ Result Cursor::readFieldTexts(const std::vector<int> &fieldNos, std::size_t dest
     impl.dropReadAhead();
     if (impl.matchesNothing)
         return kOk;
-    std::string columns;
-    for (int fieldNo : fieldNos)
-        columns += "c" + std::to_string(fieldNo) + ", ";
+    // The key columns first (the walk's order is checked on them), then the fields asked for
+    // that are not key fields; a key field asked for is read from its key column.
+    const int keys = impl.desc().keyCount;
+    std::string columns = impl.file->keyColumns();
+    const std::size_t n = fieldNos.size();
+    std::vector<int> columnOf(n);
+    std::vector<int> cells(static_cast<std::size_t>(props_.fieldCount), -1);
+    int nextColumn = keys;
+    for (std::size_t i = 0; i < n; ++i) {
+        int &cell = cells[static_cast<std::size_t>(fieldNos[i] - 1)];
+        if (cell < 0) {
+            cell = fieldNos[i] <= keys ? fieldNos[i] - 1 : nextColumn++;
+            if (fieldNos[i] > keys)
+                columns += ", c" + std::to_string(fieldNos[i]);
+        }
+        columnOf[i] = cell;
+    }
     Result r;
-    sqlite3_stmt *stmt = impl.file->statement("SELECT " + columns + impl.file->keyColumns() + " FROM rows" +
-                                                  impl.whereClause("") + " ORDER BY " + impl.file->keyColumns(),
+    sqlite3_stmt *stmt = impl.file->statement("SELECT " + columns + " FROM rows" + impl.whereClause("") +
+                                                  " ORDER BY " + impl.file->keyColumns(),
                                               r);
     if (!stmt)
         return r;
     impl.bindParams(stmt);
-    // Through a record buffer, so each text is exactly what getText makes of the field.
-    const std::size_t n = fieldNos.size();
     std::vector<std::vector<char>> texts(n, std::vector<char>(destSize));
     std::vector<const char *> row(n);
-    RowCheck check(*impl.file, true);
-    std::vector<int> cells(static_cast<std::size_t>(props_.fieldCount), -1);
-    for (std::size_t i = 0; i < n; ++i) {
-        cells[static_cast<std::size_t>(fieldNos[i] - 1)] = static_cast<int>(i);
+    for (std::size_t i = 0; i < n; ++i)
         row[i] = texts[i].data();
-    }
+    RowCheck check(*impl.file, true);
     RowValues values;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         values.read(stmt);
-        if (check.check(values, static_cast<int>(n), cells) == RowCheck::Verdict::damaged)
+        if (check.check(values, 0, cells) == RowCheck::Verdict::damaged)
             break;
         for (std::size_t i = 0; i < n; ++i) {
-            storeValue(values[static_cast<int>(i)], impl.desc(), impl.layout(), record.data(), fieldNos[i] - 1);
-            getText(record.data(), fieldNos[i], texts[i].data(), destSize);
+            const Column &value = values[columnOf[i]];
+            const FieldDesc &field = impl.desc().fields[static_cast<std::size_t>(fieldNos[i] - 1)];
+            if (field.type == 'A') {
+                // What storeValue and getText make of it, without the record buffer: the text
+                // cut to the field, up to a NUL, then to the room given.
+                const std::size_t stored = value.bytes ? std::min(value.size, static_cast<std::size_t>(field.width)) : 0;
+                const std::string_view text(value.bytes, value.bytes ? strnlen(value.bytes, stored) : 0);
+                const std::size_t cut = utf8CutPoint(text, destSize - 1);
+                std::memcpy(texts[i].data(), text.data(), cut);
+                texts[i][cut] = 0;
+            } else {
+                storeValue(value, impl.desc(), impl.layout(), record.data(), fieldNos[i] - 1);
+                getText(record.data(), fieldNos[i], texts[i].data(), destSize);
+            }
         }
         take(row);
     }

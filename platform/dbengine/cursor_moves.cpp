@@ -91,14 +91,14 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
     if (impl.matchesNothing)
         return fail(kRowNotFound, "No row has that key.", {"Table: " + path()});
     const int first = static_cast<int>(impl.params.size()) + 1;
-    std::string order;
-    for (int i = 1; i <= keys; ++i)
-        order += (i > 1 ? ", c" : "c") + std::to_string(i);
     Result r;
-    sqlite3_stmt *stmt = impl.file->statement(
-        "SELECT " + impl.file->columns() + " FROM rows" + impl.whereClause(impl.keyEquals(first, n)) + " ORDER BY " +
-            order + " LIMIT 1",
-        r);
+    // A plain table's seeks keep their statement on the connection; a query's are made per answer.
+    sqlite3_stmt *stmt = impl.condition.empty()
+                             ? impl.file->keySeek(n, r)
+                             : impl.file->statement("SELECT " + impl.file->columns() + " FROM rows" +
+                                                        impl.whereClause(impl.keyEquals(first, n)) + " ORDER BY " +
+                                                        impl.file->keyColumns() + " LIMIT 1",
+                                                    r);
     if (!stmt)
         return r;
     impl.bindParams(stmt);
@@ -109,7 +109,8 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
     RowValues values;
     if (rc == SQLITE_ROW)
         values.read(stmt);
-    if (rc == SQLITE_ROW && check.check(values, 0, impl.file->allColumns()) == RowCheck::Verdict::damaged) {
+    // One row has no order to keep: its cells are what is checked.
+    if (rc == SQLITE_ROW && !check.cellsFit(values, impl.file->allColumns())) {
         r = check.damage();
     } else if (rc == SQLITE_ROW) {
         for (int i = 0; i < props_.fieldCount; ++i)

@@ -59,6 +59,9 @@ public:
 
     // A prepared statement kept for the life of the connection; reset before it is handed out.
     sqlite3_stmt *statement(const std::string &sql, Result &result);
+    // "SELECT <all columns> FROM rows WHERE c1 = ?1 AND ... c<n> = ?<n> ORDER BY <key> LIMIT 1",
+    // reset, made once per n for the life of the connection.
+    sqlite3_stmt *keySeek(int keyFields, Result &result);
     // Runs a statement text without rows (BEGIN, COMMIT, ...).
     Result exec(const char *sql, const std::string &operation);
 
@@ -83,6 +86,7 @@ private:
     std::vector<int> allColumns_;
     std::shared_ptr<FileGeneration> generation_;
     std::unordered_map<std::string, sqlite3_stmt *> statements_;
+    std::vector<sqlite3_stmt *> keySeeks_; // by key fields compared; owned by statements_
 };
 
 // Idle connections by file, so that opening and closing a table for every operation costs

@@ -23,18 +23,21 @@ int rank(int type) {
 void RowValues::read(sqlite3_stmt *stmt) {
     const int count = sqlite3_column_count(stmt);
     columns_.resize(static_cast<std::size_t>(count));
+    // Through the column's value: the same answers as the column calls, without their
+    // per-call bookkeeping (the connection is used by one thread at a time).
     for (int i = 0; i < count; ++i) {
         Column &c = columns_[static_cast<std::size_t>(i)];
-        c.type = sqlite3_column_type(stmt, i);
+        sqlite3_value *value = sqlite3_column_value(stmt, i);
+        c.type = sqlite3_value_type(value);
         c.bytes = nullptr;
         c.size = 0;
         c.number = 0;
         if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) {
-            c.number = sqlite3_column_double(stmt, i);
+            c.number = sqlite3_value_double(value);
         } else if (c.type != SQLITE_NULL) {
-            c.bytes = c.type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))
-                                            : static_cast<const char *>(sqlite3_column_blob(stmt, i));
-            c.size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+            c.bytes = c.type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_value_text(value))
+                                            : static_cast<const char *>(sqlite3_value_blob(value));
+            c.size = static_cast<std::size_t>(sqlite3_value_bytes(value));
         }
     }
 }

@@ -87,10 +87,10 @@ std::string withoutTrailingBlanks(std::string text) {
 }
 
 // "column equals value" for a query. Texts compare without trailing blanks, as the SQL
-// server compares them (SQLite's RTRIM collation); on a key field a range around the value
-// keeps the key's index in use.
-std::string equalsCondition(const FieldDesc &field, int fieldIndex, int keyCount, const std::string &column,
-                            BoundValue value, std::vector<BoundValue> &params) {
+// server compares them (SQLite's RTRIM collation); where the key's index can take it
+// (indexRange), a range around the value keeps that index in use.
+std::string equalsCondition(const FieldDesc &field, bool indexRange, const std::string &column, BoundValue value,
+                            std::vector<BoundValue> &params) {
     if (field.type != 'A') {
         params.push_back(std::move(value));
         return column + " = ?" + std::to_string(params.size());
@@ -101,7 +101,7 @@ std::string equalsCondition(const FieldDesc &field, int fieldIndex, int keyCount
     params.push_back(value);
     const std::string bare = "?" + std::to_string(params.size());
     const std::string equal = column + " = " + bare + " COLLATE RTRIM";
-    if (fieldIndex >= keyCount)
+    if (!indexRange)
         return equal;
     params.push_back(upTo);
     return "(" + column + " BETWEEN " + bare + " AND ?" + std::to_string(params.size()) + " AND " + equal + ")";
@@ -167,8 +167,17 @@ Result Statement::prepare(const std::string &text) {
     impl.matchesNothing = false;
     if (checked == static_cast<int>(fields.size())) {
         impl.changes = false;
+        // The index on the key is searched by its leading fields held to one value each: up to
+        // and including the first text field (its range ends the search), so a range on a
+        // later key field would only cost a comparison per row.
+        const int keyCount = impl.file->desc().keyCount;
+        bool indexReaches = true;
         for (std::size_t f = 0; f < fields.size(); ++f) {
             const QbeEntry &entry = *byField[f];
+            const bool keyField = static_cast<int>(f) < keyCount;
+            const bool indexRange = keyField && indexReaches;
+            if (keyField)
+                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && fields[f].type != 'A';
             if (entry.kind == QbeEntry::Kind::check)
                 continue;
             const std::string column = "c" + std::to_string(f + 1);
@@ -179,7 +188,7 @@ Result Statement::prepare(const std::string &text) {
                 impl.matchesNothing = true;
                 continue;
             }
-            impl.condition += (impl.condition.empty() ? "" : " AND ") + equalsCondition(fields[f], static_cast<int>(f), impl.file->desc().keyCount, column, bound, impl.params);
+            impl.condition += (impl.condition.empty() ? "" : " AND ") + equalsCondition(fields[f], indexRange, column, bound, impl.params);
         }
     } else if (changes == 1 && empty + equals == static_cast<int>(fields.size()) - 1) {
         impl.changes = true;
@@ -218,13 +227,13 @@ Result runChange(Statement::Impl &impl) {
         return kOk; // no row can hold that value
     const std::string column = "c" + std::to_string(impl.changeField + 1);
     std::vector<BoundValue> params{newValue};
-    std::string where = equalsCondition(field, impl.changeField, impl.file->desc().keyCount, column, oldValue, params);
+    std::string where = equalsCondition(field, impl.changeField < impl.file->desc().keyCount, column, oldValue, params);
     for (const auto &[f, value] : impl.changeConditions) {
         const FieldDesc &other = impl.file->desc().fields[f];
         BoundValue bound;
         if (!boundValueFor(other, value, bound))
             return kOk; // no row can hold that value
-        where += " AND " + equalsCondition(other, f, impl.file->desc().keyCount, "c" + std::to_string(f + 1), bound,
+        where += " AND " + equalsCondition(other, f < impl.file->desc().keyCount, "c" + std::to_string(f + 1), bound,
                                            params);
     }
     Result r;

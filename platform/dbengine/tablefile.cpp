@@ -7,6 +7,11 @@
 
 namespace orvessa::dbengine::detail {
 
+namespace {
+// Pages a connection keeps, in KiB (SQLite's default is 2 MiB); only pages read take room.
+constexpr const char *kPageCacheSize = "PRAGMA cache_size = -8192";
+} // namespace
+
 Layout::Layout(const TableDesc &desc) {
     for (const auto &field : desc.fields) {
         offsets.push_back(recordSize);
@@ -36,6 +41,9 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
     sqlite3_busy_timeout(file->db_, static_cast<int>(busyTimeout().count()));
     // Pages are checked as they are read, so a damaged page fails instead of giving fewer rows.
     sqlite3_exec(file->db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    // Room for the pages of a large table (a site's 50,000 points take about 5 MB), so that a
+    // walk through it is read from the file once while no one writes it, not on every walk.
+    sqlite3_exec(file->db_, kPageCacheSize, nullptr, nullptr, nullptr);
     file->writable_ = sqlite3_db_readonly(file->db_, "main") == 0;
     if (Result r = file->readDescription(); r != kOk)
         return r;
@@ -185,6 +193,25 @@ sqlite3_stmt *TableFile::statement(const std::string &sql, Result &result) {
     }
     statements_.emplace(sql, stmt);
     return stmt;
+}
+
+sqlite3_stmt *TableFile::keySeek(int keyFields, Result &result) {
+    const auto slot = static_cast<std::size_t>(keyFields);
+    if (keySeeks_.size() <= slot)
+        keySeeks_.resize(slot + 1, nullptr);
+    if (sqlite3_stmt *kept = keySeeks_[slot]) {
+        result = kOk;
+        sqlite3_reset(kept);
+        sqlite3_clear_bindings(kept);
+        return kept;
+    }
+    std::string where;
+    for (int i = 1; i <= keyFields; ++i)
+        where += (i > 1 ? " AND c" : "c") + std::to_string(i) + " = ?" + std::to_string(i);
+    keySeeks_[slot] = statement("SELECT " + columns_ + " FROM rows WHERE " + where + " ORDER BY " + keyColumns_ +
+                                    " LIMIT 1",
+                                result);
+    return keySeeks_[slot];
 }
 
 Result TableFile::exec(const char *sql, const std::string &operation) {

@@ -141,6 +141,33 @@ TEST_F(QueryTest, FieldTextsOfAnAnswerAreItsRowsOnly) {
     EXPECT_EQ(namesOf(query("Check", "Check", "Check = \"two\"", "Check")), "") << "matches nothing";
 }
 
+// Key and other fields in any order, one named twice, through a condition on the second key
+// field that also matches a value with trailing blanks; texts cut to the room given.
+TEST_F(QueryTest, FieldRowsTakeAnyFieldsInKeyOrder) {
+    {
+        auto c = open();
+        insert(*c, "Aisle", "A  ", 4.5, -3);
+    }
+    std::unique_ptr<dbengine::Statement> st;
+    db->allocateStatement(st);
+    ASSERT_EQ(st->prepare(query("Check", "Check = \"A\"", "Check", "Check")), kOk) << dbengine::lastError().message;
+    std::unique_ptr<dbengine::Cursor> answer;
+    ASSERT_EQ(st->execute(answer), kOk);
+    auto rowsOf = [&](std::size_t room) {
+        std::string rows;
+        EXPECT_EQ(answer->readFieldTexts({4, 2, 1, 2, 3}, room,
+                                         [&](const std::vector<const char *> &texts) {
+                                             for (const char *t : texts)
+                                                 rows += std::string(t) + "|";
+                                             rows += " ";
+                                         }),
+                  kOk);
+        return rows;
+    };
+    EXPECT_EQ(rowsOf(64), "-3|A  |Aisle|A  |4.5| 5|A|Dock|A|1| 7|A|Gate|A|2| ");
+    EXPECT_EQ(rowsOf(3), "-3|A |Ai|A |4.| 5|A|Do|A|1| 7|A|Ga|A|2| ");
+}
+
 TEST_F(QueryTest, QueriesThatDoNotFitAreRefused) {
     EXPECT_EQ(select(path + " | Name | Zone | \r\n | Check | Check | \r\n", dbengine::kFailure), "<refused>");
     EXPECT_EQ(select(query("Check", "", "Check", "Check"), dbengine::kFailure), "<refused>"); // a field left out
