@@ -287,8 +287,10 @@ TEST_F(EclRuncmd, TheProgramGetsItsArgumentsVerbatimAndNoShellRuns) {
     const std::filesystem::path piped = dir / "a|b&&c", substituted = dir / "$HOME";
     auto script = loop("run", {"runcmd /usr/bin/touch " + piped.string() + " " + substituted.string()});
     script->RunPass();
+    // touch makes its files one after the other: wait for the second too.
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(piped); }, 5000)) << piped;
-    EXPECT_TRUE(std::filesystem::exists(substituted)) << "the second argument arrives as it is";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(substituted); }, 5000))
+        << "the second argument arrives as it is";
     EXPECT_FALSE(std::filesystem::exists(dir / "a")) << "no shell cut the line at the pipe";
     EXPECT_EQ(boxes(), Lines{});
 }
