@@ -7,4 +7,10 @@ namespace orvessa::reports {
 
 using CStringArray = std::vector<std::string>;
 
+// The line's text i, empty past the line's end.
+inline const std::string &At(const CStringArray &line, std::size_t i) {
+    static const std::string empty;
+    return i < line.size() ? line[i] : empty;
+}
+
 } // namespace orvessa::reports

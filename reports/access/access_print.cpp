@@ -8,11 +8,6 @@ namespace {
 
 constexpr const char *kAll = "<all>";
 
-const std::string &At(const CStringArray &item, std::size_t i) {
-    static const std::string empty;
-    return i < item.size() ? item[i] : empty;
-}
-
 } // namespace
 
 int CAccessView::PrintCriteria(ui::PageDevice *dc, int line) {

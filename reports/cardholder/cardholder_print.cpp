@@ -19,11 +19,6 @@ std::size_t Characters(const std::string &text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-const std::string &At(const CStringArray &item, std::size_t i) {
-    static const std::string empty;
-    return i < item.size() ? item[i] : empty;
-}
-
 } // namespace
 
 // Lines per cardholder: the name line, the PIN and period line, the misc lines; misc labels

@@ -34,8 +34,6 @@ int BlockLines(const CStringArray &line) {
     }
 }
 
-std::string At(const CStringArray &line, std::size_t i) { return i < line.size() ? line[i] : std::string(); }
-
 } // namespace
 
 bool CConfigView::OnPreparePrinting(CPrintInfo *info) {

@@ -2,6 +2,7 @@
 // criteria, in history order) and its pages.
 #include "reports/criteria_match.h"
 #include "reports/history/history_range.h"
+#include "reports/history/report_period.h"
 #include "reports/pointevents/point_events_report.h"
 #include "reports/sysevents/system_events_report.h"
 #include "reports/wait_cursor.h"
@@ -19,37 +20,12 @@ constexpr const char *kAll = "<all>";
 constexpr const char *kLineTag = "pev";
 constexpr int kRightColumn = 42;
 constexpr int kIndent = 5;
-// The event and acknowledge times: "%H:%M %m/%d/%y " in at most 16 characters.
-constexpr std::size_t kTimeBuffer = 17;
-
-std::string At(const CStringArray &line, std::size_t i) { return i < line.size() ? line[i] : std::string(); }
-
-std::string TimeText(const char *seconds) {
-    timedate t;
-    t.SetSeconds(std::atol(seconds));
-    char text[kTimeBuffer];
-    return t.Format(text, sizeof text, "%H:%M %m/%d/%y ");
-}
 
 } // namespace
 
 // The period's bounds from a date picker and a time picker: the minute's start.
 timedate CPointevents::PickedTime(int dateId, int timeId, std::string &dateText, std::string &timeText) const {
-    timedate t;
-    t.SetSeconds(timedate::kFirstDerivedSeconds);
-    const QDateTimeEdit *date = Picker(dateId), *time = Picker(timeId);
-    char text[32];
-    if (time) {
-        std::snprintf(text, sizeof text, "%02d:%02d", time->time().hour(), time->time().minute());
-        timeText = text;
-    }
-    if (date) {
-        std::snprintf(text, sizeof text, "%02d/%02d/%02d", date->date().month(), date->date().day(),
-                      date->date().year() % 100);
-        dateText = text;
-    }
-    t.Parse((timeText + " " + dateText).c_str());
-    return t;
+    return PickedMinute(Picker(dateId), Picker(timeId), dateText, timeText);
 }
 
 bool CPointevents::BeginReport() {
@@ -124,11 +100,11 @@ bool CPointevents::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CPointevents::AddLine(const pxEvHistoryRecord &row) {
-    CStringArray line{TimeText(row.Text("hisTimeStampTrig")), row.Text("hisNet"), row.Text("hisApm"),
+    CStringArray line{HistoryTimeText(row.Text("hisTimeStampTrig")), row.Text("hisNet"), row.Text("hisApm"),
                       row.Text("hisPoint"), row.Text("hisState"), row.Text("hisAncData")};
     if (m_bAcknowledged) {
         const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
-        line.emplace_back(acknowledged ? TimeText(row.Text("hisTimeStampAck")) : "");
+        line.emplace_back(acknowledged ? HistoryTimeText(row.Text("hisTimeStampAck")) : "");
         line.emplace_back(acknowledged ? row.Text("hisOpAck") : "");
     }
     std::string comment;

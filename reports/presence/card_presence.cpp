@@ -6,6 +6,7 @@
 #include "platform/ui/list_controls.h"
 #include "reports/criteria_match.h"
 #include "reports/history/history_range.h"
+#include "reports/history/report_period.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>
@@ -173,20 +174,7 @@ void CCardPresenceView::ReadCriteria() {
 
 // The minute's start: the time picker's hour and minute, the date picker's "%d/%d/%d".
 timedate CCardPresenceView::PickedTime(int dateId, int timeId, std::string &dateText, std::string &timeText) const {
-    timedate t;
-    t.SetSeconds(timedate::kFirstDerivedSeconds);
-    const QDateTimeEdit *date = Picker(dateId), *time = Picker(timeId);
-    char text[32];
-    if (time) {
-        std::snprintf(text, sizeof text, "%02d:%02d", time->time().hour(), time->time().minute());
-        timeText = text;
-    }
-    if (date) {
-        std::snprintf(text, sizeof text, "%d/%d/%d", date->date().month(), date->date().day(), date->date().year() % 100);
-        dateText = text;
-    }
-    t.Parse((timeText + " " + dateText).c_str());
-    return t;
+    return PickedMinute(Picker(dateId), Picker(timeId), dateText, timeText, false);
 }
 
 void CCardPresenceView::ReadPeriod() {
@@ -256,8 +244,7 @@ bool CCardPresenceView::HistoryFailed() const { return !m_pHistory->Failure().em
 std::string CCardPresenceView::StampText(const std::string &stamp) {
     if (stamp.empty())
         return "-";
-    char text[40];
-    return timedate(std::atol(stamp.c_str())).Format(text, sizeof text, "%H:%M %m/%d/%y ");
+    return HistoryTimeText(stamp.c_str());
 }
 
 } // namespace orvessa::reports

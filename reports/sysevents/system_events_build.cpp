@@ -3,6 +3,7 @@
 // share.
 #include "reports/criteria_match.h"
 #include "reports/history/history_range.h"
+#include "reports/history/report_period.h"
 #include "reports/sysevents/system_events_report.h"
 #include "reports/wait_cursor.h"
 
@@ -31,8 +32,6 @@ constexpr int kCommentMargin = 16;
 bool BeginsWith(const std::string &text, const std::string &prefix) {
     return text.size() >= prefix.size() && strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
-
-std::string At(const CStringArray &line, std::size_t i) { return i < line.size() ? line[i] : std::string(); }
 
 } // namespace
 
@@ -73,21 +72,7 @@ int PrintComment(CPrintView &view, const std::string &text, bool draw, int first
 
 // The period's bounds from a date picker and a time picker: the minute's start.
 timedate CSystemEventsView::PickedTime(int dateId, int timeId, std::string &dateText, std::string &timeText) const {
-    timedate t;
-    t.SetSeconds(timedate::kFirstDerivedSeconds);
-    const QDateTimeEdit *date = Picker(dateId), *time = Picker(timeId);
-    char text[32];
-    if (time) {
-        std::snprintf(text, sizeof text, "%02d:%02d", time->time().hour(), time->time().minute());
-        timeText = text;
-    }
-    if (date) {
-        std::snprintf(text, sizeof text, "%02d/%02d/%02d", date->date().month(), date->date().day(),
-                      date->date().year() % 100);
-        dateText = text;
-    }
-    t.Parse((timeText + " " + dateText).c_str());
-    return t;
+    return PickedMinute(Picker(dateId), Picker(timeId), dateText, timeText);
 }
 
 bool CSystemEventsView::BeginReport() {
