@@ -55,6 +55,16 @@ public:
             return -1;
         return process_.exitCode();
     }
+    // The exit code once it ended by itself within the time; -1 when it did not, or crashed.
+    int exitCode(int ms) {
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(ms))
+            return -1;
+        if (process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        output();
+        log();
+        return process_.exitCode();
+    }
     // SIGKILL, and waits until it is gone.
     void kill() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);

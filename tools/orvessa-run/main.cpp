@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <csignal>
@@ -36,6 +37,11 @@
 #include <regex>
 #include <string>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace run = orvessa::run;
 
 namespace {
@@ -45,6 +51,7 @@ constexpr int kConnect = 20;
 constexpr int kStopWaitMs = 15000;
 constexpr int kPanelsUpMs = 60000;
 constexpr int kPulseMs = 30000;
+constexpr int kProbeMs = 5000;
 
 volatile std::sig_atomic_t stopAsked = 0;
 void AskStop(int) { stopAsked = 1; }
@@ -128,6 +135,8 @@ public:
     int run();
 
 private:
+    bool programsThere() const;
+    bool panelsThere() const;
     bool prepareSite();
     bool startPanels();
     bool startServer();
@@ -152,6 +161,53 @@ int Launcher::fail(const std::string &text) {
     std::fprintf(stderr, "orvessa-run: %s\n", text.c_str());
     stopAll();
     return 1;
+}
+
+// Every program it will start is there, before anything is touched.
+bool Launcher::programsThere() const {
+    struct Needed {
+        const char *folder, *name, *what, *target;
+    };
+    const bool simulated = options_.place.kind == run::PanelPlace::Kind::Simulator;
+    for (const Needed &n : {Needed{"tools/panelsim", "panelsim", "the panel simulator", "panelsim_tool"},
+                            Needed{"programs/zemtra", "zemtra", "the I/O server", "zemtra"},
+                            Needed{"tools/orvessa-watch", "orvessa-watch", "the watcher", "orvessa-watch"}}) {
+        if (!simulated && std::strcmp(n.name, "panelsim") == 0)
+            continue;
+        const std::string path = Sibling(n.folder, n.name).toStdString();
+        if (::access(path.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "orvessa-run: %s is missing: no program %s (build it: cmake --build build --target %s)\n",
+                         n.what, path.c_str(), n.target);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Real panels: the serial device opens, or something answers at the host's port.
+bool Launcher::panelsThere() const {
+    const run::PanelPlace &place = options_.place;
+    if (place.kind == run::PanelPlace::Kind::Serial) {
+        const int fd = ::open(place.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            std::fprintf(stderr, "orvessa-run: the serial port %s cannot be opened: %s%s\n", place.device.c_str(),
+                         std::strerror(error),
+                         error == EACCES ? " (is this account in the group that owns it, such as dialout?)" : "");
+            return false;
+        }
+        ::close(fd);
+    } else if (place.kind == run::PanelPlace::Kind::Tcp) {
+        QTcpSocket probe;
+        probe.connectToHost(QString::fromStdString(place.host), static_cast<quint16>(place.port));
+        if (!probe.waitForConnected(kProbeMs)) {
+            std::fprintf(stderr, "orvessa-run: nothing answers at %s port %d: %s\n", place.host.c_str(), place.port,
+                         probe.errorString().toUtf8().constData());
+            return false;
+        }
+        probe.disconnectFromHost();
+    }
+    return true;
 }
 
 bool Launcher::prepareSite() {
@@ -352,7 +408,7 @@ int Launcher::stopAll() {
 
 int Launcher::run() {
     clock_.start();
-    if (!prepareSite())
+    if (!programsThere() || !panelsThere() || !prepareSite())
         return fail("nothing was started");
     if (!startPanels() || !startServer())
         return fail("the programs started are ended again");
