@@ -48,9 +48,9 @@ public:
         process_.write(text.c_str(), static_cast<qint64>(text.size()));
         process_.waitForBytesWritten(kStartMs);
     }
-    // SIGTERM; the exit code once it ended by itself, else -1.
-    int stop() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+    // SIGTERM (or the signal given: SIGINT is a Ctrl-C); the exit code once it ended by itself, else -1.
+    int stop(int signal = SIGTERM) {
+        ::kill(static_cast<pid_t>(process_.processId()), signal);
         if (!process_.waitForFinished(kStartMs) || process_.exitStatus() != QProcess::NormalExit)
             return -1;
         return process_.exitCode();

@@ -147,8 +147,8 @@ TEST(LauncherFailures, ASiteThatCannotBeMadeStartsNothing) {
 }
 
 // Real panels on a serial line: a pseudo-terminal with the simulator at its far end stands in
-// for the device. The sample rows go on the line, the cards reach the panel, and a card read
-// there reaches the watcher.
+// for the device. The sample rows go on the line, the cards reach the panel, a card read there
+// reaches the watcher, and a Ctrl-C ends the programs the launcher started.
 TEST(LauncherSerial, TheSampleSiteRunsOnASerialDevice) {
     TempSite site;
     ::unsetenv("ORVESSA_INI");
@@ -182,7 +182,7 @@ TEST(LauncherSerial, TheSampleSiteRunsOnASerialDevice) {
         << run.output() << panels.log();
     const std::vector<long> pids = LauncherRoadPids(run.output());
     EXPECT_EQ(pids.size(), 2u) << run.output();
-    EXPECT_EQ(run.stop(), 0) << run.output() << run.log();
+    EXPECT_EQ(run.stop(SIGINT), 0) << "Ctrl-C\n" << run.output() << run.log();
     for (long pid : pids)
         EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "pid " << pid << " still runs";
 }
