@@ -1,0 +1,69 @@
+#pragma once
+// Edit4420pAPM: the editor of a 4420p - up to two doors, eight on-board inputs and four on-board
+// outputs, up to eight input modules of eight and sixteen output modules of four, a battery,
+// input supervision, a keypad with its index and disable schedule, panic pulse times, output
+// event logging and an anti-passback forgiveness hour. The 4420k editor derives from it.
+#include "hardware/apm_family.h"
+
+namespace orvessa {
+
+class TNumEdit;
+
+class Edit4420pAPM : public Edit4420FamilyAPM {
+    Q_OBJECT
+public:
+    enum Control4420p {
+        SupervisedModuleId = 211, SupervisedApmId = 220, OutputLogId = 228, KeypadId = 203, KeypadIndexId = 204,
+        KeypadScheduleId = 206, InputModulesId = 214, OutputModulesId = 223, ForgiveId = 230, BatteryId = 243,
+        PanicOnId = 283, PanicTimeoutId = 285, NoStrikeId = 242, LimitedUseId = 278, TimedId = 279,
+        SentinelId = 281, NoSiteCodeId = 294, FloorsId = 289, FloorPulseId = 291, FloorGroupsId = 293,
+        OutputListLabelId = 226, ModuleColumnLabelId = 276
+    };
+    enum { OnBoardInputs = 8, OnBoardOutputs = 4, MaxInputModules = 8, MaxOutputModules = 16 };
+    static constexpr int kForgiveNone = 24;
+    static constexpr int kKeypadScheduleAddress = 304;
+    static constexpr const char *kNever = "<Never>";
+    static constexpr const char *kNone = "<none>";
+
+    Edit4420pAPM(APMDialog *parent, int doorCount, int mode);
+    ~Edit4420pAPM() override;
+
+    int CreateControls() override;
+    void SetupWindow() override;
+    void LoadControls() override;
+    void LoadValues() override;
+    int ControlsToRecord(pxRecord *model, pxRecord *apm) override;
+    void SetDefaults() override;
+    std::string ModelTitle() const override;
+    void BuildTabPages() override;
+    void RefreshPointCounts() override;
+    void AfterRowsReplaced(const pxRecord &oldModel, const pxRecord &newModel) override;
+    void UpdateOccupancyButton() override;
+
+    virtual void FillFloorList() {}
+    void FillModuleLists();
+    virtual void UpdateAntiPassbackControls();
+    void UpdateKeypadControls();
+    void CmAntiPassback();
+    void CmKeypad();
+    void EvModules();
+    void CmFloorGroups();
+    // The hour items of "Forgive Time:": 0 "12:00 am" ... 23 "11:00 pm".
+    static QString ForgiveHour(int index);
+
+protected:
+    Edit4420pAPM(APMDialog *parent, int doorCount, int mode, pxClass *modelTable);
+    void DisableModelControls() override;
+    ui::ComboBox &Box(int id) const;
+    // An editable box's typed text, or its line's; up to width characters.
+    std::string Typed(int id, std::size_t width) const;
+    // The typed part of an editable box takes digits only, up to the width of its field.
+    void DigitsOnly(int id, int width);
+    // Fields 14 to 25 from the defaults section, as this model reads them.
+    void ModelDefaults(const char *batteryDefault);
+
+    TNumEdit *keypadIndex_ = nullptr;
+    ui::ComboBox *keypadSchedule_ = nullptr;
+};
+
+} // namespace orvessa
