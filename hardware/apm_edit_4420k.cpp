@@ -85,6 +85,9 @@ bool Edit4420kAPM::Validate() {
                            res::loadString(CaptionApm), ui::BoxOk | ui::BoxIconExclamation);
             return false;
         }
+        // The modules follow the count typed.
+        floors.SetSelIndex(floors.FindExactString(QString::number(count)));
+        FillModuleLists();
     }
     return Edit4420pAPM::Validate();
 }
