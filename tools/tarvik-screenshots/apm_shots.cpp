@@ -9,6 +9,7 @@
 #include "custlib/tab_sheet.h"
 #include "dbshell/msg_dialog.h"
 #include "hardware/apm_edit_4420e.h"
+#include "hardware/apm_edit_4420k.h"
 #include "hardware/apm_edit_old.h"
 #include "hardware/card_format_dialog.h"
 #include "hardware/occupancy_dialog.h"
@@ -132,6 +133,87 @@ void add4420e(APMTables &tables) {
     }
 }
 
+// A 4420p with two input modules and a 4420k elevator of nine floors on a network of their own.
+void addModuleApms(APMTables &tables) {
+    pxNetworkRecord network;
+    network.SetText("Name", "Store Loop");
+    network.SetText("Type", "Direct");
+    network.SetText("Protocol", "4420");
+    network.SetText("Comm Port", "COM5:");
+    network.SetText("In Use", "N");
+    tables.networks.Insert(network);
+    const auto apm = [&tables](const char *name, const char *type, const char *address) {
+        pxAPMRecord row;
+        row.SetText("Name", name);
+        row.SetText("Network", "Store Loop");
+        row.SetText("Address", address);
+        row.SetText("Type", type);
+        row.SetText("Dual Door", "N");
+        row.SetText("Card Capacity", "8500");
+        row.SetText("Anti Passback", "Y");
+        row.SetText("Enabled", "Y");
+        row.SetText("Initialized", "Y");
+        row.SetText("Modified", "N");
+        tables.apms.Insert(row);
+    };
+    apm("Main Store", "4420p", "2");
+    apm("Goods Lift", "4420k", "5");
+    pxAPM4420pRecord store;
+    store.SetText("Name", "Main Store");
+    store.SetText("Network", "Store Loop");
+    store.SetText("Egress", "Y");
+    store.SetText("Event Buffer Size", "300");
+    store.SetText("Duplicate Timeout", "5");
+    store.SetText("Input Modules", "2");
+    store.SetText("Output Modules", "1");
+    store.SetText("Has Battery", "Y");
+    store.SetText("Supervised", "2");
+    store.SetText("Keypad Enabled", "Y");
+    store.SetText("Keypad Index Number", "12");
+    store.SetText("Panic On Time", "5");
+    store.SetText("Panic Timeout", "60");
+    store.SetText("Keypad Time Schedule", "<Never>");
+    store.SetText("Passback Forgiveness", "2");
+    tables.apm4420p.Insert(store);
+    pxAPM4420kRecord lift;
+    lift.SetText("Name", "Goods Lift");
+    lift.SetText("Network", "Store Loop");
+    lift.SetText("Event Buffer Size", "100");
+    lift.SetText("Floors", "9");
+    lift.SetText("Floor Pulse Time", "5");
+    lift.SetText("Output Modules", "3");
+    tables.apm4420k.Insert(lift);
+    const auto point = [&tables](const char *apm, const char *name, const char *address, const char *type) {
+        pxPointRecord p;
+        p.SetText("Name", name);
+        p.SetText("Network", "Store Loop");
+        p.SetText("APM", apm);
+        p.SetText("Address", address);
+        p.SetText("Type", type);
+        p.SetText("Enabled", "Y");
+        tables.points.Insert(p);
+        if (std::string(type) == "Input") {
+            pxInputPointRecord input;
+            input.SetText("Name", name);
+            input.SetText("Network", "Store Loop");
+            input.SetText("APM", apm);
+            tables.inputs.Insert(input);
+        } else {
+            pxOutputPointRecord output;
+            output.SetText("Name", name);
+            output.SetText("Network", "Store Loop");
+            output.SetText("APM", apm);
+            tables.outputs.Insert(output);
+        }
+    };
+    point("Main Store", "Cage Door", "103", "Input");
+    point("Main Store", "Dock Shutter", "110", "Input");
+    point("Main Store", "Cold Room", "117", "Input");
+    point("Main Store", "Dock Light", "305", "Output");
+    for (int floor = 1; floor <= 4; ++floor)
+        point("Goods Lift", ("Floor " + std::to_string(floor)).c_str(), std::to_string(304 + floor).c_str(), "Output");
+}
+
 // Shows the next dialog the list runs, saves it, then lets act close it.
 void shootNext(const QDir &dir, const char *file, bool &ok, std::function<void(ui::Dialog &)> act) {
     ui::queueDialogDriver([&dir, file, &ok, act](ui::Dialog &d) {
@@ -194,6 +276,30 @@ bool SaveApmShots(DataWindow &window, const QDir &dir) {
     settle();
     ok = savePicture(rename.grab(), dir, "tarvik-apm-4420e-rename.png") && ok;
     rename.EndWork();
+
+    // A 4420p's Options and Inputs, a 4420k elevator's Elevator page.
+    addModuleApms(tables);
+    networks->AddString("Store Loop");
+    networks->SetSelIndex(networks->FindExactString("Store Loop"));
+    list.notify(APMDialog::NetworkId, ui::Notify::SelectionChanged);
+    struct Shot {
+        const char *apm;
+        std::vector<std::pair<int, const char *>> pages;
+    };
+    for (const Shot &shot : {Shot{"Main Store", {{1, "tarvik-apm-4420p-options.png"}, {3, "tarvik-apm-4420p-inputs.png"}}},
+                             Shot{"Goods Lift", {{2, "tarvik-apm-4420k-elevator.png"}}}}) {
+        list.List()->SetSelString(QStringLiteral("Store Loop\t") + shot.apm, -1);
+        list.SelectionChanged();
+        ui::queueDialogDriver([&dir, &ok, &shot](ui::Dialog &d) {
+            auto &editor = dynamic_cast<Edit4420pAPM &>(d);
+            for (const auto &[page, file] : shot.pages) {
+                editor.Tabs()->setCurrentIndex(page);
+                ok = saveFramed(editor, dir, file) && ok;
+            }
+            editor.closeWindow(ui::IdCancel);
+        });
+        list.EditRecord(EditDialog::ModeEdit);
+    }
     list.hide();
     return ok;
 }
