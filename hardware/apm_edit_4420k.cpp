@@ -115,7 +115,7 @@ void Edit4420kAPM::FillFloorList() {
     ui::ComboBox &floors = Box(FloorsId);
     const QSignalBlocker quiet(&floors);
     const QString before = floors.GetSelIndex() >= 0 ? floors.GetSelString() : QString();
-    const int highest = EditAPMDialog::HighestPointAddress(referenceApm_, OutputKind);
+    const int highest = Edit4420pAPM::HighestPointAddress(referenceApm_, OutputKind);
     const int first = highest - 300 < 5 ? 1 : highest - 304;
     floors.ClearList();
     for (int n = first; n <= kLastFloor; ++n)
@@ -128,7 +128,7 @@ void Edit4420kAPM::FillFloorList() {
 int Edit4420kAPM::HighestPointAddress(const pxAPMRecord &apm, int kind) {
     if (kind == OutputKind && HasElevator())
         return 304 + std::atoi(Text(FloorsId).c_str());
-    return EditAPMDialog::HighestPointAddress(apm, kind);
+    return Edit4420pAPM::HighestPointAddress(apm, kind);
 }
 
 void Edit4420kAPM::LoadValues() {

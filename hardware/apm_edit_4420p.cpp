@@ -159,6 +159,7 @@ void Edit4420pAPM::DisableModelControls() {
 // ---- opening ----
 
 void Edit4420pAPM::LoadControls() {
+    HoldPoints held(*this);
     ui::ComboBox &panicOn = Box(PanicOnId), &panicTimeout = Box(PanicTimeoutId), &forgive = Box(ForgiveId);
     panicOn.ClearList();
     for (int seconds = 0; seconds <= 120; seconds += 5)
@@ -331,21 +332,84 @@ void Edit4420pAPM::EvModules() { RefreshPointCounts(); }
 
 // ---- points ----
 
+Edit4420pAPM::HoldPoints::HoldPoints(Edit4420pAPM &editor) : editor_(editor), outer_(!editor.held_) {
+    if (!outer_)
+        return;
+    std::vector<HeldPoint> rows;
+    using R = pxPointRecord;
+    editor.tables_.points.GetFieldRowsWhere(
+        {R::Index("Address"), R::Index("Type"), R::Index("Enabled")}, editor.PointsOfThisApm(),
+        [&rows](const std::vector<std::string> &f) {
+            rows.push_back({static_cast<int>(LeadingNumber(f[0])), f[0], f[1], f[2] == "Y"});
+        });
+    editor.held_ = std::move(rows);
+}
+
+Edit4420pAPM::HoldPoints::~HoldPoints() {
+    if (outer_)
+        editor_.held_.reset();
+}
+
+const std::vector<Edit4420pAPM::HeldPoint> *Edit4420pAPM::HeldFor(const pxAPMRecord &apm) const {
+    const bool ours = held_ && std::string(apm.Text("Name")) == pxText(*referenceModel_, apmfield::Name) &&
+                      std::string(apm.Text("Network")) == pxText(*referenceModel_, apmfield::Network);
+    return ours ? &*held_ : nullptr;
+}
+
+int Edit4420pAPM::HighestPointAddress(const pxAPMRecord &apm, int kind) {
+    const std::vector<HeldPoint> *points = HeldFor(apm);
+    if (!points || (kind != InputKind && kind != OutputKind))
+        return Edit4420FamilyAPM::HighestPointAddress(apm, kind);
+    const std::string type = kind == InputKind ? "Input" : "Output";
+    int highest = 0;
+    for (const HeldPoint &p : *points)
+        if (p.type == type)
+            highest = std::max(highest, p.address);
+    return highest;
+}
+
+bool Edit4420pAPM::EgressInputsFree(const pxAPMRecord &apm) {
+    const std::vector<HeldPoint> *points = HeldFor(apm);
+    if (!points)
+        return Edit4420FamilyAPM::EgressInputsFree(apm);
+    for (const HeldPoint &p : *points)
+        if (p.type == "Input" && (p.address == 108 || (dualDoor_ && p.address == 107)))
+            return false;
+    return true;
+}
+
+int Edit4420pAPM::TamperPointState(const pxAPMRecord &apm) {
+    const std::vector<HeldPoint> *points = HeldFor(apm);
+    if (!points)
+        return Edit4420FamilyAPM::TamperPointState(apm);
+    for (const HeldPoint &p : *points)
+        if (p.addressText == TamperAddress)
+            return p.enabled ? 1 : -1;
+    return 0;
+}
+
+// The opening reads the APM's points once for all its checks.
+void Edit4420pAPM::EvInitDialog() {
+    HoldPoints held(*this);
+    Edit4420FamilyAPM::EvInitDialog();
+}
+
+int Edit4420pAPM::ApplyViewMode() {
+    HoldPoints held(*this);
+    return Edit4420FamilyAPM::ApplyViewMode();
+}
+
 void Edit4420pAPM::RefreshPointCounts() {
+    HoldPoints held(*this);
     FillFloorList();
     FillModuleLists();
     const bool editable = Editable();
     const bool egress = Checked(EgressId);
-    pxConditions tamperWhere = PointsOfThisApm();
-    tamperWhere.push_back({pxPointRecord::Index("Address"), TamperAddress});
-    pxPointRecord row;
-    const bool tamper = tables_.points.FindWhere(row, tamperWhere);
-    bool door1 = false, door2 = false;
+    bool tamper = false, door1 = false, door2 = false;
     int inputsOnBoard = 0, inputsModule = 0, outputsOnBoard = 0, outputsModule = 0;
-    StringList addresses;
-    tables_.points.GetFieldValuesWhere(addresses, pxPointRecord::Index("Address"), PointsOfThisApm());
-    for (const nstring &text : addresses) {
-        const int a = std::atoi(text.Text());
+    for (const HeldPoint &point : *held_) {
+        tamper = tamper || point.addressText == TamperAddress;
+        const int a = std::atoi(point.addressText.c_str());
         door1 = door1 || a == 20 || a == 101 || a == 301 || (egress && dualDoor_ && a == 107) ||
                 (egress && !dualDoor_ && a == 108);
         door2 = door2 || a == 21 || a == 102 || a == 303 || (egress && dualDoor_ && a == 108);

@@ -5,6 +5,9 @@
 // event logging and an anti-passback forgiveness hour. The 4420k editor derives from it.
 #include "hardware/apm_family.h"
 
+#include <optional>
+#include <vector>
+
 namespace orvessa {
 
 class TNumEdit;
@@ -28,6 +31,7 @@ public:
     Edit4420pAPM(APMDialog *parent, int doorCount, int mode);
     ~Edit4420pAPM() override;
 
+    void EvInitDialog() override;
     int CreateControls() override;
     void SetupWindow() override;
     void LoadControls() override;
@@ -37,6 +41,11 @@ public:
     std::string ModelTitle() const override;
     void BuildTabPages() override;
     void RefreshPointCounts() override;
+    int ApplyViewMode() override;
+    // While the APM's point rows are held (one read of them for an opening or a refresh).
+    int HighestPointAddress(const pxAPMRecord &apm, int kind) override;
+    bool EgressInputsFree(const pxAPMRecord &apm) override;
+    int TamperPointState(const pxAPMRecord &apm) override;
     void AfterRowsReplaced(const pxRecord &oldModel, const pxRecord &newModel) override;
     void UpdateOccupancyButton() override;
 
@@ -61,6 +70,25 @@ protected:
     void DigitsOnly(int id, int width);
     // Fields 14 to 25 from the defaults section, as this model reads them.
     void ModelDefaults(const char *batteryDefault);
+
+    // The APM's point rows read once for the checks of one opening or refresh; nothing writes
+    // points meanwhile.
+    struct HeldPoint {
+        int address;
+        std::string addressText, type;
+        bool enabled;
+    };
+    class HoldPoints {
+    public:
+        explicit HoldPoints(Edit4420pAPM &editor);
+        ~HoldPoints();
+
+    private:
+        Edit4420pAPM &editor_;
+        bool outer_;
+    };
+    const std::vector<HeldPoint> *HeldFor(const pxAPMRecord &apm) const;
+    std::optional<std::vector<HeldPoint>> held_;
 
     TNumEdit *keypadIndex_ = nullptr;
     ui::ComboBox *keypadSchedule_ = nullptr;
