@@ -24,12 +24,23 @@ namespace {
 
 using namespace shots;
 
-void addApm(APMTables &tables, const char *name, const char *address, const char *dual, const char *capacity) {
+void addNetworkRow(APMTables &tables, const char *name, const char *protocol, const char *port) {
+    pxNetworkRecord network;
+    network.SetText("Name", name);
+    network.SetText("Type", "Direct");
+    network.SetText("Protocol", protocol);
+    network.SetText("Comm Port", port);
+    network.SetText("In Use", "N");
+    tables.networks.Insert(network);
+}
+
+void addApmRow(APMTables &tables, const char *name, const char *network, const char *address, const char *type,
+               const char *dual, const char *capacity) {
     pxAPMRecord row;
     row.SetText("Name", name);
-    row.SetText("Network", "Yard Loop");
+    row.SetText("Network", network);
     row.SetText("Address", address);
-    row.SetText("Type", "4420");
+    row.SetText("Type", type);
     row.SetText("Dual Door", dual);
     row.SetText("Card Capacity", capacity);
     row.SetText("Anti Passback", "Y");
@@ -37,6 +48,33 @@ void addApm(APMTables &tables, const char *name, const char *address, const char
     row.SetText("Initialized", "Y");
     row.SetText("Modified", "N");
     tables.apms.Insert(row);
+}
+
+// A point row of the APM with its input or output row (a door's row is the caller's).
+void addPointRow(APMTables &tables, const char *network, const char *apm, const char *name, const char *address,
+                 const char *type) {
+    pxPointRecord p;
+    p.SetText("Name", name);
+    p.SetText("Network", network);
+    p.SetText("APM", apm);
+    p.SetText("Address", address);
+    p.SetText("Type", type);
+    p.SetText("Enabled", "Y");
+    tables.points.Insert(p);
+    const auto detail = [&](auto row, pxClass &table) {
+        row.SetText("Name", name);
+        row.SetText("Network", network);
+        row.SetText("APM", apm);
+        table.Insert(row);
+    };
+    if (std::string(type) == "Input")
+        detail(pxInputPointRecord(), tables.inputs);
+    else if (std::string(type) == "Output")
+        detail(pxOutputPointRecord(), tables.outputs);
+}
+
+void addApm(APMTables &tables, const char *name, const char *address, const char *dual, const char *capacity) {
+    addApmRow(tables, name, "Yard Loop", address, "4420", dual, capacity);
     pxAPM4420Record model;
     model.SetText("Name", name);
     model.SetText("Network", "Yard Loop");
@@ -52,13 +90,7 @@ void addApm(APMTables &tables, const char *name, const char *address, const char
 }
 
 void addRows(APMTables &tables) {
-    pxNetworkRecord network;
-    network.SetText("Name", "Yard Loop");
-    network.SetText("Type", "Direct");
-    network.SetText("Protocol", "4410/4420");
-    network.SetText("Comm Port", "COM3:");
-    network.SetText("In Use", "N");
-    tables.networks.Insert(network);
+    addNetworkRow(tables, "Yard Loop", "4410/4420", "COM3:");
     addApm(tables, "Gatehouse", "4", "Y", "12500");
     addApm(tables, "Boiler House", "7", "N", "5500");
     addApm(tables, "East Yard Gate", "12", "Y", "5500");
@@ -66,25 +98,8 @@ void addRows(APMTables &tables) {
 
 // A dual-door 4420e on a network of its own, with its two doors, inputs and outputs.
 void add4420e(APMTables &tables) {
-    pxNetworkRecord network;
-    network.SetText("Name", "Plant Loop");
-    network.SetText("Type", "Direct");
-    network.SetText("Protocol", "4420e");
-    network.SetText("Comm Port", "COM4:");
-    network.SetText("In Use", "N");
-    tables.networks.Insert(network);
-    pxAPMRecord row;
-    row.SetText("Name", "North Gate");
-    row.SetText("Network", "Plant Loop");
-    row.SetText("Address", "3");
-    row.SetText("Type", "4420e");
-    row.SetText("Dual Door", "Y");
-    row.SetText("Card Capacity", "8500");
-    row.SetText("Anti Passback", "Y");
-    row.SetText("Enabled", "Y");
-    row.SetText("Initialized", "Y");
-    row.SetText("Modified", "N");
-    tables.apms.Insert(row);
+    addNetworkRow(tables, "Plant Loop", "4420e", "COM4:");
+    addApmRow(tables, "North Gate", "Plant Loop", "3", "4420e", "Y", "8500");
     pxAPM4420eRecord model;
     model.SetText("Name", "North Gate");
     model.SetText("Network", "Plant Loop");
@@ -97,14 +112,7 @@ void add4420e(APMTables &tables) {
     model.SetText("Max Occupancy Output", "2");
     tables.apm4420e.Insert(model);
     const auto point = [&tables](const char *name, const char *address, const char *type) {
-        pxPointRecord p;
-        p.SetText("Name", name);
-        p.SetText("Network", "Plant Loop");
-        p.SetText("APM", "North Gate");
-        p.SetText("Address", address);
-        p.SetText("Type", type);
-        p.SetText("Enabled", "Y");
-        tables.points.Insert(p);
+        addPointRow(tables, "Plant Loop", "North Gate", name, address, type);
     };
     for (const auto &[name, address] : {std::pair{"Main Entrance", "20"}, std::pair{"Loading Bay", "21"}}) {
         point(name, address, "Access");
@@ -117,47 +125,17 @@ void add4420e(APMTables &tables) {
     for (const auto &[name, address] : {std::pair{"<Tamper>", "9"}, std::pair{"Fence Zone 1", "103"},
                                         std::pair{"Fence Zone 2", "104"}, std::pair{"Roof Hatch", "105"}}) {
         point(name, address, "Input");
-        pxInputPointRecord input;
-        input.SetText("Name", name);
-        input.SetText("Network", "Plant Loop");
-        input.SetText("APM", "North Gate");
-        tables.inputs.Insert(input);
     }
     for (const auto &[name, address] : {std::pair{"Yard Lights", "302"}, std::pair{"Siren", "304"}}) {
         point(name, address, "Output");
-        pxOutputPointRecord output;
-        output.SetText("Name", name);
-        output.SetText("Network", "Plant Loop");
-        output.SetText("APM", "North Gate");
-        tables.outputs.Insert(output);
     }
 }
 
 // A 4420p with two input modules and a 4420k elevator of nine floors on a network of their own.
 void addModuleApms(APMTables &tables) {
-    pxNetworkRecord network;
-    network.SetText("Name", "Store Loop");
-    network.SetText("Type", "Direct");
-    network.SetText("Protocol", "4420");
-    network.SetText("Comm Port", "COM5:");
-    network.SetText("In Use", "N");
-    tables.networks.Insert(network);
-    const auto apm = [&tables](const char *name, const char *type, const char *address) {
-        pxAPMRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Store Loop");
-        row.SetText("Address", address);
-        row.SetText("Type", type);
-        row.SetText("Dual Door", "N");
-        row.SetText("Card Capacity", "8500");
-        row.SetText("Anti Passback", "Y");
-        row.SetText("Enabled", "Y");
-        row.SetText("Initialized", "Y");
-        row.SetText("Modified", "N");
-        tables.apms.Insert(row);
-    };
-    apm("Main Store", "4420p", "2");
-    apm("Goods Lift", "4420k", "5");
+    addNetworkRow(tables, "Store Loop", "4420", "COM5:");
+    addApmRow(tables, "Main Store", "Store Loop", "2", "4420p", "N", "8500");
+    addApmRow(tables, "Goods Lift", "Store Loop", "5", "4420k", "N", "8500");
     pxAPM4420pRecord store;
     store.SetText("Name", "Main Store");
     store.SetText("Network", "Store Loop");
@@ -184,27 +162,7 @@ void addModuleApms(APMTables &tables) {
     lift.SetText("Output Modules", "3");
     tables.apm4420k.Insert(lift);
     const auto point = [&tables](const char *apm, const char *name, const char *address, const char *type) {
-        pxPointRecord p;
-        p.SetText("Name", name);
-        p.SetText("Network", "Store Loop");
-        p.SetText("APM", apm);
-        p.SetText("Address", address);
-        p.SetText("Type", type);
-        p.SetText("Enabled", "Y");
-        tables.points.Insert(p);
-        if (std::string(type) == "Input") {
-            pxInputPointRecord input;
-            input.SetText("Name", name);
-            input.SetText("Network", "Store Loop");
-            input.SetText("APM", apm);
-            tables.inputs.Insert(input);
-        } else {
-            pxOutputPointRecord output;
-            output.SetText("Name", name);
-            output.SetText("Network", "Store Loop");
-            output.SetText("APM", apm);
-            tables.outputs.Insert(output);
-        }
+        addPointRow(tables, "Store Loop", apm, name, address, type);
     };
     point("Main Store", "Cage Door", "103", "Input");
     point("Main Store", "Dock Shutter", "110", "Input");
