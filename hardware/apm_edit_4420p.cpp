@@ -115,9 +115,8 @@ QString Edit4420pAPM::ForgiveHour(int index) {
 
 // ---- tab pages ----
 
-void Edit4420pAPM::BuildTabPages() {
-    tabs_->SetManageEnabling(false);
-    const bool elevator = HasElevator();
+void AddFamilyTabPages(TTabSheet &tabs, bool elevator) {
+    tabs.SetManageEnabling(false);
     std::vector<int> options = {255, 240, 241, 242, 279, 280, 259, 282, 283, 284, 285, 286, 202, 203, 204, 205, 206, 207};
     const std::vector<int> antiPassback = {256, 229, 230, 231, 244};
     if (!elevator)
@@ -140,15 +139,19 @@ void Edit4420pAPM::BuildTabPages() {
     for (const Page &page : pages) {
         // An elevator has no doors or inputs of its own to edit.
         const bool withTab = !elevator || (number != 2 && number != 3);
-        tabs_->AddPage(page.title, number, withTab);
+        tabs.AddPage(page.title, number, withTab);
         for (int id : page.shown)
-            tabs_->AddControl(number, id, true, true);
+            tabs.AddControl(number, id, true, true);
         for (int id : page.hidden)
-            tabs_->AddControl(number, id, false, true);
+            tabs.AddControl(number, id, false, true);
         ++number;
     }
-    SetStatic(OutputListLabelId, elevator ? "Floors" : "Output Points");
-    SetStatic(ModuleColumnLabelId, elevator ? "Floors" : "Module");
+}
+
+void Edit4420pAPM::BuildTabPages() {
+    AddFamilyTabPages(*tabs_, HasElevator());
+    SetStatic(OutputListLabelId, HasElevator() ? "Floors" : "Output Points");
+    SetStatic(ModuleColumnLabelId, HasElevator() ? "Floors" : "Module");
 }
 
 void Edit4420pAPM::DisableModelControls() {

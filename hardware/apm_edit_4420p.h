@@ -12,6 +12,10 @@ namespace orvessa {
 
 class TNumEdit;
 
+// The five pages of dialog 1700 as the 4420p and 4420k show them; an elevator's doors and inputs
+// get no tab, and its last page is "Elevator".
+void AddFamilyTabPages(TTabSheet &tabs, bool elevator);
+
 class Edit4420pAPM : public Edit4420FamilyAPM {
     Q_OBJECT
 public:
