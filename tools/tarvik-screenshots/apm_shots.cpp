@@ -8,6 +8,7 @@
 #include "hardware/apm_dialog.h"
 #include "custlib/tab_sheet.h"
 #include "dbshell/msg_dialog.h"
+#include "hardware/apm_defaults.h"
 #include "hardware/apm_edit_4420e.h"
 #include "hardware/apm_edit_4420k.h"
 #include "hardware/apm_edit_old.h"
@@ -258,6 +259,15 @@ bool SaveApmShots(DataWindow &window, const QDir &dir) {
         });
         list.EditRecord(EditDialog::ModeEdit);
     }
+
+    // The 4420p defaults form on its Options page.
+    ui::queueDialogDriver([&dir, &ok](ui::Dialog &d) {
+        auto &form = dynamic_cast<APM4420pDefault &>(d);
+        form.Tabs()->setCurrentIndex(1);
+        ok = saveFramed(form, dir, "tarvik-apm-defaults-4420p-options.png") && ok;
+        form.closeWindow(ui::IdCancel);
+    });
+    RunApm4420pDefaultsDialog(&list, 1);
     list.hide();
     return ok;
 }
