@@ -196,20 +196,7 @@ void APM4420eDefault::UpdateEgressControls() {
     Enable(EgressMessageId, egress);
 }
 
-void APM4420eDefault::UpdateSiteCodeControls() {
-    Enable(NoSiteCodeId, true);
-    auto *codes = control<QLineEdit>(SiteCodesId);
-    if (!codes)
-        return;
-    if (Checked(NoSiteCodeId)) {
-        codes->setText(QStringLiteral("*"));
-        codes->setEnabled(false);
-    } else {
-        if (codes->text() == QLatin1String("*"))
-            codes->clear();
-        codes->setEnabled(true);
-    }
-}
+void APM4420eDefault::UpdateSiteCodeControls() { ApplySiteCodeRule(*this); }
 
 void APM4420eDefault::CmAntiPassback() { UpdateAntiPassbackControls(); }
 void APM4420eDefault::CmEnableEgress() { UpdateEgressControls(); }
@@ -308,17 +295,8 @@ void APM4420pDefault::LoadControls() {
     Box(PanicOnId).SetSelIndex(0);
     fill(PanicTimeoutId, 0, 600, 10);
     Box(PanicTimeoutId).SetSelIndex(0);
-    ui::ComboBox &forgive = Box(ForgiveId);
-    forgive.ClearList();
-    for (int i = 0; i < Edit4420pAPM::kForgiveNone; ++i)
-        forgive.AddString(Edit4420pAPM::ForgiveHour(i));
-    forgive.AddString(Edit4420pAPM::kNone);
-    ui::ComboBox &timed = Box(TimedId);
-    timed.ClearList();
-    timed.AddString(Edit4420pAPM::kNone);
-    for (int minutes = 5; minutes <= 250; minutes += 5)
-        timed.AddString(QString::number(minutes));
-    timed.SetSelIndex(0);
+    FillForgiveHours(Box(ForgiveId));
+    FillTimedMinutes(Box(TimedId));
     UpdateAntiPassbackControls();
     UpdateKeypadControls();
 }
@@ -331,14 +309,7 @@ void APM4420pDefault::UpdateAntiPassbackControls() {
     Enable(ForgiveId, on);
 }
 
-void APM4420pDefault::UpdateKeypadControls() {
-    const bool on = Checked(KeypadId);
-    if (!on)
-        Check(ExitKeypadId, false);
-    for (int id : {static_cast<int>(ExitKeypadId), static_cast<int>(KeypadScheduleId),
-                   static_cast<int>(KeypadIndexId)})
-        Enable(id, on);
-}
+void APM4420pDefault::UpdateKeypadControls() { ApplyKeypadRule(*this); }
 
 void APM4420pDefault::LoadKeys() {
     APM4420eDefault::LoadKeys();

@@ -96,11 +96,7 @@ bool Edit4420kAPM::Validate() {
 
 void Edit4420kAPM::LoadControls() {
     ui::ComboBox &timed = Box(TimedId), &pulse = Box(FloorPulseId);
-    timed.ClearList();
-    timed.AddString(kNone);
-    for (int minutes = 5; minutes <= 250; minutes += 5)
-        timed.AddString(QString::number(minutes));
-    timed.SetSelIndex(0);
+    FillTimedMinutes(timed);
     FillFloorList();
     pulse.ClearList();
     for (int seconds = 1; seconds <= 30; ++seconds)
@@ -237,20 +233,7 @@ void Edit4420kAPM::UpdateEgressControls() {
     Enable(NoStrikeId, egress);
 }
 
-void Edit4420kAPM::UpdateSiteCodeControls() {
-    auto *codes = control<QLineEdit>(SiteCodesId);
-    Enable(NoSiteCodeId, true);
-    if (!codes)
-        return;
-    if (Checked(NoSiteCodeId)) {
-        codes->setText(QStringLiteral("*"));
-        codes->setEnabled(false);
-    } else {
-        if (codes->text() == QLatin1String("*"))
-            codes->clear();
-        codes->setEnabled(true);
-    }
-}
+void Edit4420kAPM::UpdateSiteCodeControls() { ApplySiteCodeRule(*this); }
 
 void Edit4420kAPM::EvTimedAntipassback() {
     if (!opening_)

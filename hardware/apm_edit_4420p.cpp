@@ -10,6 +10,7 @@
 #include "dbshell/related_update.h"
 #include "hardware/apm_dialog.h"
 #include "hardware/apm_tables.h"
+#include "hardware/editor_controls.h"
 #include "hardware/point_group_dialog.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
@@ -148,6 +149,45 @@ void AddFamilyTabPages(TTabSheet &tabs, bool elevator) {
     }
 }
 
+void ApplySiteCodeRule(ui::Dialog &dialog) {
+    if (QWidget *box = dialog.control(Edit4420pAPM::NoSiteCodeId))
+        box->setEnabled(true);
+    auto *codes = dialog.control<QLineEdit>(Edit4420pAPM::SiteCodesId);
+    if (!codes)
+        return;
+    const bool none = ControlChecked(dialog, Edit4420pAPM::NoSiteCodeId);
+    if (none)
+        codes->setText(QStringLiteral("*"));
+    else if (codes->text() == QLatin1String("*"))
+        codes->clear();
+    codes->setEnabled(!none);
+}
+
+void ApplyKeypadRule(ui::Dialog &dialog) {
+    const bool on = ControlChecked(dialog, Edit4420pAPM::KeypadId);
+    if (!on)
+        CheckControl(dialog, Edit4420pAPM::ExitKeypadId, false);
+    for (int id : {static_cast<int>(Edit4420pAPM::ExitKeypadId), static_cast<int>(Edit4420pAPM::KeypadScheduleId),
+                   static_cast<int>(Edit4420pAPM::KeypadIndexId)})
+        if (QWidget *w = dialog.control(id))
+            w->setEnabled(on);
+}
+
+void FillForgiveHours(ui::ComboBox &box) {
+    box.ClearList();
+    for (int i = 0; i < Edit4420pAPM::kForgiveNone; ++i)
+        box.AddString(Edit4420pAPM::ForgiveHour(i));
+    box.AddString(Edit4420pAPM::kNone);
+}
+
+void FillTimedMinutes(ui::ComboBox &box) {
+    box.ClearList();
+    box.AddString(Edit4420pAPM::kNone);
+    for (int minutes = 5; minutes <= 250; minutes += 5)
+        box.AddString(QString::number(minutes));
+    box.SetSelIndex(0);
+}
+
 void Edit4420pAPM::BuildTabPages() {
     AddFamilyTabPages(*tabs_, HasElevator());
     SetStatic(OutputListLabelId, HasElevator() ? "Floors" : "Output Points");
@@ -172,10 +212,7 @@ void Edit4420pAPM::LoadControls() {
     for (int seconds = 0; seconds <= 600; seconds += 10)
         panicTimeout.AddString(QString::number(seconds));
     panicTimeout.SetSelIndex(0);
-    forgive.ClearList();
-    for (int i = 0; i < kForgiveNone; ++i)
-        forgive.AddString(ForgiveHour(i));
-    forgive.AddString(kNone);
+    FillForgiveHours(forgive);
     keypadSchedule_->ClearList();
     auto *schedules = static_cast<TpxBox<ui::ComboBox, StringList> *>(keypadSchedule_);
     for (const char *number : {"0", "1", "2", "3", "4"})
@@ -316,13 +353,7 @@ void Edit4420pAPM::UpdateAntiPassbackControls() {
     Enable(ForgiveId, on);
 }
 
-void Edit4420pAPM::UpdateKeypadControls() {
-    const bool on = Checked(KeypadId);
-    if (!on)
-        Check(ExitKeypadId, false);
-    for (int id : {static_cast<int>(ExitKeypadId), static_cast<int>(KeypadScheduleId), static_cast<int>(KeypadIndexId)})
-        Enable(id, on);
-}
+void Edit4420pAPM::UpdateKeypadControls() { ApplyKeypadRule(*this); }
 
 void Edit4420pAPM::CmAntiPassback() {
     UpdateAntiPassbackControls();

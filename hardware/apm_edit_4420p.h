@@ -15,6 +15,14 @@ class TNumEdit;
 // The five pages of dialog 1700 as the 4420p and 4420k show them; an elevator's doors and inputs
 // get no tab, and its last page is "Elevator".
 void AddFamilyTabPages(TTabSheet &tabs, bool elevator);
+// The site-code rule of the 4420k and the defaults forms: "No Site Code" offered; ticked, the
+// site codes read "*" and are greyed; unticked, a "*" goes and the edit is live.
+void ApplySiteCodeRule(ui::Dialog &dialog);
+// The keypad rule: "&Keypad" off takes "2nd Reader &Keypad" with it and greys index and schedule.
+void ApplyKeypadRule(ui::Dialog &dialog);
+// "Forgive Time:": the 24 hours, then "<none>"; "Timed : (min)": "<none>", 5 ... 250.
+void FillForgiveHours(ui::ComboBox &box);
+void FillTimedMinutes(ui::ComboBox &box);
 
 class Edit4420pAPM : public Edit4420FamilyAPM {
     Q_OBJECT
