@@ -5,6 +5,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/apm_edit_4420e.h"
+#include "hardware/apm_edit_4420k.h"
 #include "hardware/apm_edit_old.h"
 #include "hardware/apm_resources.h"
 #include "platform/ini/ini.h"
@@ -328,6 +329,8 @@ void APMDialog::CreateEditor(const char *, int mode) {
     case kModel4410: editor_ = std::make_unique<Edit4410APM>(this, data_.doorCount, mode); return;
     case kModel4420: editor_ = std::make_unique<Edit4420APM>(this, data_.doorCount, mode); return;
     case kModel4420e: editor_ = std::make_unique<Edit4420eAPM>(this, data_.doorCount, mode); return;
+    case kModel4420p: editor_ = std::make_unique<Edit4420pAPM>(this, data_.doorCount, mode); return;
+    case kModel4420k: editor_ = std::make_unique<Edit4420kAPM>(this, data_.doorCount, mode); return;
     default: break;
     }
     const auto it = editorFactories().find(data_.model);

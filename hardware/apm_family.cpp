@@ -258,15 +258,21 @@ void Edit4420FamilyAPM::CommonDefaults() {
 int Edit4420FamilyAPM::ComputeCardCapacity() {
     const int dual = dualDoor_ ? 2 : 1;
     const int extra = HasElevator() ? 2 : 0;
-    int numberBytes = 3;
+    return CapacityFor(CardNumberBytes() + 2 * dual + extra);
+}
+
+int Edit4420FamilyAPM::CardNumberBytes() const {
     if (!cardFormat_.standardWiegand && cardFormat_.magStripe) {
         MagStripeFormat format;
         if (format.Parse(cardFormat_.magStripeFormat.c_str()))
-            numberBytes = (format.CardNumberDigits() + 1) / 2;
+            return (format.CardNumberDigits() + 1) / 2;
     }
-    const int bytesPerCard = numberBytes + 2 * dual + extra;
+    return 3;
+}
+
+int Edit4420FamilyAPM::CapacityFor(int bytesPerCard) const {
     const int step = std::max(0, buffered_->GetSelIndex());
-    return (kMemoryBytes - kBytesPerEventStep * step) / bytesPerCard;
+    return (kMemoryBytes - kBytesPerEventStep * step) / std::max(1, bytesPerCard);
 }
 
 void Edit4420FamilyAPM::RefreshCardCapacity(bool report) {

@@ -72,6 +72,10 @@ public:
 
     // The family's operations.
     virtual int ComputeCardCapacity();
+    // Bytes of a card's number in the panel's memory, from the card format.
+    virtual int CardNumberBytes() const;
+    // What the memory left by the buffered events holds of cards that size.
+    int CapacityFor(int bytesPerCard) const;
     virtual bool HasElevator() const { return false; }
     virtual int CardFormatMask() const { return CardFormatDialog::AllowWiegand | CardFormatDialog::AllowMagStripe; }
     virtual void BuildTabPages() = 0;
@@ -87,7 +91,7 @@ public:
     void CmTamper();
     void CmEnableEgress();
     virtual void UpdateOccupancyButton();
-    void UpdateEgressControls();
+    virtual void UpdateEgressControls();
     void UpdateTamperCheck();
     void FillPointLists();
 

@@ -201,9 +201,9 @@ ui::DialogResource familyEditor() {
     add({
         {288, ControlKind::GroupBox, "Elevator"},
         {290, ControlKind::Label, "Floors Controlled:"},
-        {289, ControlKind::DropDownList, "", ui::StyleNone, 2},
+        {289, ControlKind::ComboBox, "", ui::StyleNone, 2},
         {292, ControlKind::Label, "Pulse Time (sec)"},
-        {291, ControlKind::DropDownList, "", ui::StyleNone, 3},
+        {291, ControlKind::ComboBox, "", ui::StyleNone, 3},
         {293, ControlKind::PushButton, "&Floor Groups"},
         {IdNone, ControlKind::EndGroup},
         {IdNone, ControlKind::EndTabs},

@@ -4,6 +4,7 @@
 
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
+#include "hardware/apm_defaults.h"
 #include "hardware/apm_dialog.h"
 #include "hardware/door_dialog.h"
 #include "hardware/file_list_setup.h"
@@ -32,12 +33,8 @@ void RunDoorDefaults(DataWindow &) { notBuiltYet("Door Defaults", "AccessPointDe
 void RunInputPointDefaults(DataWindow &) { notBuiltYet("Input Point Defaults", "InputPointDefault"); }
 void RunOutputPointDefaults(DataWindow &) { notBuiltYet("Output Point Defaults", "OutputPointDefault"); }
 void RunResponseDefaults(DataWindow &) { notBuiltYet("Response Defaults", "ExceptionDefault"); }
-void RunApm4420eDefaults(DataWindow &, int mode) {
-    notBuiltYet(mode == 1 ? "4420e single-door defaults" : "4420e dual-door defaults", "APM4420eDefault");
-}
-void RunApm4420pDefaults(DataWindow &, int mode) {
-    notBuiltYet(mode == 1 ? "APM Defaults > Door" : "4420p dual-door defaults", "APM4420pDefault");
-}
+void RunApm4420eDefaults(DataWindow &w, int doorCount) { RunApm4420eDefaultsDialog(&w, doorCount); }
+void RunApm4420pDefaults(DataWindow &w, int doorCount) { RunApm4420pDefaultsDialog(&w, doorCount); }
 void RunNetworkDefaults(DataWindow &, int mode) {
     notBuiltYet(mode == 2 ? "Direct Network defaults" : "Dialup Network defaults", "NetworkDefault");
 }

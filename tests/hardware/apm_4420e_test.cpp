@@ -40,32 +40,6 @@ protected:
             apmRow[k] = v;
         addModelApm("4420e", name, network, apmRow, model);
     }
-    // A row of any table by its field names.
-    template <typename Table, typename Row> static void addRow(const Fields &fields) {
-        Row row;
-        setByName<Row>(row, fields);
-        ASSERT_TRUE(Table().Insert(row)) << Table().TableName();
-    }
-    static void addDoor(const std::string &name, const std::string &network, const std::string &apmName,
-                        const std::string &address, const std::string &hash = "") {
-        addRow<pxPoint, pxPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}, {"Address", address},
-                                        {"Type", "Access"}, {"Hash Number", hash}, {"Enabled", "Y"}});
-        addRow<pxAccessPoint, pxAccessPointRecord>(
-            {{"Name", name}, {"Network", network}, {"APM", apmName}, {"Strike Point", address == "20" ? "301" : "303"}});
-    }
-    static void addInput(const std::string &name, const std::string &network, const std::string &apmName,
-                         const std::string &address) {
-        addRow<pxPoint, pxPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}, {"Address", address},
-                                        {"Type", "Input"}, {"Enabled", "Y"}});
-        addRow<pxInputPoint, pxInputPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}});
-    }
-    static void addOutput(const std::string &name, const std::string &network, const std::string &apmName,
-                          const std::string &address) {
-        addRow<pxPoint, pxPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}, {"Address", address},
-                                        {"Type", "Output"}, {"Enabled", "Y"}});
-        addRow<pxOutputPoint, pxOutputPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}});
-    }
-
     // The next editor of the family, driven by act.
     static void nextFamily(std::function<void(E &)> act) {
         ui::queueDialogDriver([act](ui::Dialog &d) {
@@ -85,18 +59,6 @@ protected:
         press(ExamDialog::NewId);
     }
 
-    static std::string shownText(E &e, int id) { return e.control<QLabel>(id)->text().toStdString(); }
-    static bool on(E &e, int id) { return e.control(id)->isEnabled(); }
-    static bool ticked(E &e, int id) { return e.control<QCheckBox>(id)->isChecked(); }
-    static void tick(E &e, int id) {
-        auto *b = e.control<QCheckBox>(id);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    }
-    // As the operator chooses: the box tells the editor.
-    static void chooseBox(E &e, int id, const std::string &text) {
-        auto *b = e.control<ui::ComboBox>(id);
-        b->setCurrentIndex(b->FindExactString(QString::fromStdString(text)));
-    }
     static void name(E &e, const std::string &text) {
         e.control<QLineEdit>(E::NameId)->setText(QString::fromStdString(text));
     }

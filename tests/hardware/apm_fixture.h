@@ -94,6 +94,45 @@ protected:
                 {"Egress", "N"},              {"Exit Keypad", "N"}};
     }
 
+    // A row of any table by its field names.
+    template <typename Table, typename Row> static void addRow(const Fields &fields) {
+        Row row;
+        setByName<Row>(row, fields);
+        ASSERT_TRUE(Table().Insert(row)) << Table().TableName();
+    }
+    static void addDoor(const std::string &name, const std::string &network, const std::string &apmName,
+                        const std::string &address, const std::string &hash = "") {
+        addRow<pxPoint, pxPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}, {"Address", address},
+                                        {"Type", "Access"}, {"Hash Number", hash}, {"Enabled", "Y"}});
+        addRow<pxAccessPoint, pxAccessPointRecord>(
+            {{"Name", name}, {"Network", network}, {"APM", apmName}, {"Strike Point", address == "20" ? "301" : "303"}});
+    }
+    static void addInput(const std::string &name, const std::string &network, const std::string &apmName,
+                         const std::string &address) {
+        addRow<pxPoint, pxPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}, {"Address", address},
+                                        {"Type", "Input"}, {"Enabled", "Y"}});
+        addRow<pxInputPoint, pxInputPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}});
+    }
+    static void addOutput(const std::string &name, const std::string &network, const std::string &apmName,
+                          const std::string &address) {
+        addRow<pxPoint, pxPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}, {"Address", address},
+                                        {"Type", "Output"}, {"Enabled", "Y"}});
+        addRow<pxOutputPoint, pxOutputPointRecord>({{"Name", name}, {"Network", network}, {"APM", apmName}});
+    }
+
+    // Controls of an open editor.
+    static std::string shownText(ui::Dialog &e, int id) { return e.control<QLabel>(id)->text().toStdString(); }
+    static bool on(ui::Dialog &e, int id) { return e.control(id)->isEnabled(); }
+    static bool ticked(ui::Dialog &e, int id) { return e.control<QCheckBox>(id)->isChecked(); }
+    static void tick(ui::Dialog &e, int id) {
+        auto *b = e.control<QCheckBox>(id);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    // As the operator chooses: the box tells the editor.
+    static void chooseBox(ui::Dialog &e, int id, const std::string &text) {
+        auto *b = e.control<ui::ComboBox>(id);
+        b->setCurrentIndex(b->FindExactString(QString::fromStdString(text)));
+    }
     // The list's controls.
     QStringList rows() const {
         QStringList out;

@@ -8,7 +8,9 @@
 #include "hardware/apm_dialog.h"
 #include "custlib/tab_sheet.h"
 #include "dbshell/msg_dialog.h"
+#include "hardware/apm_defaults.h"
 #include "hardware/apm_edit_4420e.h"
+#include "hardware/apm_edit_4420k.h"
 #include "hardware/apm_edit_old.h"
 #include "hardware/card_format_dialog.h"
 #include "hardware/occupancy_dialog.h"
@@ -23,12 +25,23 @@ namespace {
 
 using namespace shots;
 
-void addApm(APMTables &tables, const char *name, const char *address, const char *dual, const char *capacity) {
+void addNetworkRow(APMTables &tables, const char *name, const char *protocol, const char *port) {
+    pxNetworkRecord network;
+    network.SetText("Name", name);
+    network.SetText("Type", "Direct");
+    network.SetText("Protocol", protocol);
+    network.SetText("Comm Port", port);
+    network.SetText("In Use", "N");
+    tables.networks.Insert(network);
+}
+
+void addApmRow(APMTables &tables, const char *name, const char *network, const char *address, const char *type,
+               const char *dual, const char *capacity) {
     pxAPMRecord row;
     row.SetText("Name", name);
-    row.SetText("Network", "Yard Loop");
+    row.SetText("Network", network);
     row.SetText("Address", address);
-    row.SetText("Type", "4420");
+    row.SetText("Type", type);
     row.SetText("Dual Door", dual);
     row.SetText("Card Capacity", capacity);
     row.SetText("Anti Passback", "Y");
@@ -36,6 +49,33 @@ void addApm(APMTables &tables, const char *name, const char *address, const char
     row.SetText("Initialized", "Y");
     row.SetText("Modified", "N");
     tables.apms.Insert(row);
+}
+
+// A point row of the APM with its input or output row (a door's row is the caller's).
+void addPointRow(APMTables &tables, const char *network, const char *apm, const char *name, const char *address,
+                 const char *type) {
+    pxPointRecord p;
+    p.SetText("Name", name);
+    p.SetText("Network", network);
+    p.SetText("APM", apm);
+    p.SetText("Address", address);
+    p.SetText("Type", type);
+    p.SetText("Enabled", "Y");
+    tables.points.Insert(p);
+    const auto detail = [&](auto row, pxClass &table) {
+        row.SetText("Name", name);
+        row.SetText("Network", network);
+        row.SetText("APM", apm);
+        table.Insert(row);
+    };
+    if (std::string(type) == "Input")
+        detail(pxInputPointRecord(), tables.inputs);
+    else if (std::string(type) == "Output")
+        detail(pxOutputPointRecord(), tables.outputs);
+}
+
+void addApm(APMTables &tables, const char *name, const char *address, const char *dual, const char *capacity) {
+    addApmRow(tables, name, "Yard Loop", address, "4420", dual, capacity);
     pxAPM4420Record model;
     model.SetText("Name", name);
     model.SetText("Network", "Yard Loop");
@@ -51,13 +91,7 @@ void addApm(APMTables &tables, const char *name, const char *address, const char
 }
 
 void addRows(APMTables &tables) {
-    pxNetworkRecord network;
-    network.SetText("Name", "Yard Loop");
-    network.SetText("Type", "Direct");
-    network.SetText("Protocol", "4410/4420");
-    network.SetText("Comm Port", "COM3:");
-    network.SetText("In Use", "N");
-    tables.networks.Insert(network);
+    addNetworkRow(tables, "Yard Loop", "4410/4420", "COM3:");
     addApm(tables, "Gatehouse", "4", "Y", "12500");
     addApm(tables, "Boiler House", "7", "N", "5500");
     addApm(tables, "East Yard Gate", "12", "Y", "5500");
@@ -65,25 +99,8 @@ void addRows(APMTables &tables) {
 
 // A dual-door 4420e on a network of its own, with its two doors, inputs and outputs.
 void add4420e(APMTables &tables) {
-    pxNetworkRecord network;
-    network.SetText("Name", "Plant Loop");
-    network.SetText("Type", "Direct");
-    network.SetText("Protocol", "4420e");
-    network.SetText("Comm Port", "COM4:");
-    network.SetText("In Use", "N");
-    tables.networks.Insert(network);
-    pxAPMRecord row;
-    row.SetText("Name", "North Gate");
-    row.SetText("Network", "Plant Loop");
-    row.SetText("Address", "3");
-    row.SetText("Type", "4420e");
-    row.SetText("Dual Door", "Y");
-    row.SetText("Card Capacity", "8500");
-    row.SetText("Anti Passback", "Y");
-    row.SetText("Enabled", "Y");
-    row.SetText("Initialized", "Y");
-    row.SetText("Modified", "N");
-    tables.apms.Insert(row);
+    addNetworkRow(tables, "Plant Loop", "4420e", "COM4:");
+    addApmRow(tables, "North Gate", "Plant Loop", "3", "4420e", "Y", "8500");
     pxAPM4420eRecord model;
     model.SetText("Name", "North Gate");
     model.SetText("Network", "Plant Loop");
@@ -96,14 +113,7 @@ void add4420e(APMTables &tables) {
     model.SetText("Max Occupancy Output", "2");
     tables.apm4420e.Insert(model);
     const auto point = [&tables](const char *name, const char *address, const char *type) {
-        pxPointRecord p;
-        p.SetText("Name", name);
-        p.SetText("Network", "Plant Loop");
-        p.SetText("APM", "North Gate");
-        p.SetText("Address", address);
-        p.SetText("Type", type);
-        p.SetText("Enabled", "Y");
-        tables.points.Insert(p);
+        addPointRow(tables, "Plant Loop", "North Gate", name, address, type);
     };
     for (const auto &[name, address] : {std::pair{"Main Entrance", "20"}, std::pair{"Loading Bay", "21"}}) {
         point(name, address, "Access");
@@ -116,20 +126,51 @@ void add4420e(APMTables &tables) {
     for (const auto &[name, address] : {std::pair{"<Tamper>", "9"}, std::pair{"Fence Zone 1", "103"},
                                         std::pair{"Fence Zone 2", "104"}, std::pair{"Roof Hatch", "105"}}) {
         point(name, address, "Input");
-        pxInputPointRecord input;
-        input.SetText("Name", name);
-        input.SetText("Network", "Plant Loop");
-        input.SetText("APM", "North Gate");
-        tables.inputs.Insert(input);
     }
     for (const auto &[name, address] : {std::pair{"Yard Lights", "302"}, std::pair{"Siren", "304"}}) {
         point(name, address, "Output");
-        pxOutputPointRecord output;
-        output.SetText("Name", name);
-        output.SetText("Network", "Plant Loop");
-        output.SetText("APM", "North Gate");
-        tables.outputs.Insert(output);
     }
+}
+
+// A 4420p with two input modules and a 4420k elevator of nine floors on a network of their own.
+void addModuleApms(APMTables &tables) {
+    addNetworkRow(tables, "Store Loop", "4420", "COM5:");
+    addApmRow(tables, "Main Store", "Store Loop", "2", "4420p", "N", "8500");
+    addApmRow(tables, "Goods Lift", "Store Loop", "5", "4420k", "N", "8500");
+    pxAPM4420pRecord store;
+    store.SetText("Name", "Main Store");
+    store.SetText("Network", "Store Loop");
+    store.SetText("Egress", "Y");
+    store.SetText("Event Buffer Size", "300");
+    store.SetText("Duplicate Timeout", "5");
+    store.SetText("Input Modules", "2");
+    store.SetText("Output Modules", "1");
+    store.SetText("Has Battery", "Y");
+    store.SetText("Supervised", "2");
+    store.SetText("Keypad Enabled", "Y");
+    store.SetText("Keypad Index Number", "12");
+    store.SetText("Panic On Time", "5");
+    store.SetText("Panic Timeout", "60");
+    store.SetText("Keypad Time Schedule", "<Never>");
+    store.SetText("Passback Forgiveness", "2");
+    tables.apm4420p.Insert(store);
+    pxAPM4420kRecord lift;
+    lift.SetText("Name", "Goods Lift");
+    lift.SetText("Network", "Store Loop");
+    lift.SetText("Event Buffer Size", "100");
+    lift.SetText("Floors", "9");
+    lift.SetText("Floor Pulse Time", "5");
+    lift.SetText("Output Modules", "3");
+    tables.apm4420k.Insert(lift);
+    const auto point = [&tables](const char *apm, const char *name, const char *address, const char *type) {
+        addPointRow(tables, "Store Loop", apm, name, address, type);
+    };
+    point("Main Store", "Cage Door", "103", "Input");
+    point("Main Store", "Dock Shutter", "110", "Input");
+    point("Main Store", "Cold Room", "117", "Input");
+    point("Main Store", "Dock Light", "305", "Output");
+    for (int floor = 1; floor <= 4; ++floor)
+        point("Goods Lift", ("Floor " + std::to_string(floor)).c_str(), std::to_string(304 + floor).c_str(), "Output");
 }
 
 // Shows the next dialog the list runs, saves it, then lets act close it.
@@ -194,6 +235,39 @@ bool SaveApmShots(DataWindow &window, const QDir &dir) {
     settle();
     ok = savePicture(rename.grab(), dir, "tarvik-apm-4420e-rename.png") && ok;
     rename.EndWork();
+
+    // A 4420p's Options and Inputs, a 4420k elevator's Elevator page.
+    addModuleApms(tables);
+    networks->AddString("Store Loop");
+    networks->SetSelIndex(networks->FindExactString("Store Loop"));
+    list.notify(APMDialog::NetworkId, ui::Notify::SelectionChanged);
+    struct Shot {
+        const char *apm;
+        std::vector<std::pair<int, const char *>> pages;
+    };
+    for (const Shot &shot : {Shot{"Main Store", {{1, "tarvik-apm-4420p-options.png"}, {3, "tarvik-apm-4420p-inputs.png"}}},
+                             Shot{"Goods Lift", {{2, "tarvik-apm-4420k-elevator.png"}}}}) {
+        list.List()->SetSelString(QStringLiteral("Store Loop\t") + shot.apm, -1);
+        list.SelectionChanged();
+        ui::queueDialogDriver([&dir, &ok, &shot](ui::Dialog &d) {
+            auto &editor = dynamic_cast<Edit4420pAPM &>(d);
+            for (const auto &[page, file] : shot.pages) {
+                editor.Tabs()->setCurrentIndex(page);
+                ok = saveFramed(editor, dir, file) && ok;
+            }
+            editor.closeWindow(ui::IdCancel);
+        });
+        list.EditRecord(EditDialog::ModeEdit);
+    }
+
+    // The 4420p defaults form on its Options page.
+    ui::queueDialogDriver([&dir, &ok](ui::Dialog &d) {
+        auto &form = dynamic_cast<APM4420pDefault &>(d);
+        form.Tabs()->setCurrentIndex(1);
+        ok = saveFramed(form, dir, "tarvik-apm-defaults-4420p-options.png") && ok;
+        form.closeWindow(ui::IdCancel);
+    });
+    RunApm4420pDefaultsDialog(&list, 1);
     list.hide();
     return ok;
 }
