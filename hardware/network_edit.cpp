@@ -27,8 +27,7 @@ namespace {
 
 constexpr int TitleDirect = 15, TitleDialup = 16;
 constexpr int MessageComPortChange = 549;
-constexpr int TopBaudRate = 9600, OldPanelsTopBaudRate = 1200, LowestBaudRate = 300;
-constexpr const char *OldPanelsProtocol = "4410/4420";
+constexpr int OldPanelsTopBaudRate = 1200;
 // Read buffers of the default settings, the terminator included.
 constexpr std::size_t ShortValue = 30, LongValue = 255;
 
@@ -39,25 +38,9 @@ struct WaitCursor {
 
 QString qs(const std::string &text) { return QString::fromStdString(text); }
 
-// The first line that begins with the text, any case; an empty text selects nothing.
-bool selectText(ui::ComboBox &box, const std::string &text) {
-    return !text.empty() && box.SetSelString(qs(text)) >= 0;
-}
+bool selectText(ui::ComboBox &box, const std::string &text) { return SelectNetworkText(box, text); }
 
-void selectTextOrFirst(ui::ComboBox &box, const std::string &text) {
-    if (!selectText(box, text))
-        box.SetSelIndex(0);
-}
-
-const char *versionNote(const std::string &protocol) {
-    if (protocol == "4420e")
-        return "Version 3.0+";
-    if (protocol == "4420p")
-        return "Version 4.0+";
-    if (protocol == "4420k")
-        return "Version 5.0+";
-    return "";
-}
+void selectTextOrFirst(ui::ComboBox &box, const std::string &text) { SelectNetworkTextOrFirst(box, text); }
 
 std::set<std::string> portIds(pxComport &ports) {
     StringList ids;
@@ -72,7 +55,8 @@ std::set<std::string> portIds(pxComport &ports) {
 
 NetworkEdit::NetworkEdit(QWidget *parent, NetworkData &item, int mode, NetworkTables &tables)
     : EditDialog(parent, (RegisterNetworkResources(), kNetworkEditDialog), mode, &tables.networks, nullptr),
-      item_(item), tables_(tables), kind_(item.TypeCode() == NetworkData::kDirect ? 2 : 1) {
+      item_(item), tables_(tables), kind_(item.TypeCode() == NetworkData::kDirect ? 2 : 1),
+      form_(*this, tables.schedules, tables.ports) {
     if (const pxNetworkRecord *row = item.Row())
         loaded_ = *row;
     char title[CaptionSize];
@@ -102,61 +86,32 @@ void NetworkEdit::SetupWindow() {
 }
 
 int NetworkEdit::CreateControls() {
-    nameEdit_ = new TNameEdit(this, NameId, 31);
-    schedule_ = new TpxBox<ui::ComboBox, StringList>(this, ScheduleId, tables_.schedules);
-    protocol_ = new ui::ComboBox(this, ProtocolId);
-    siteCodeEdit_ = new TNumEdit(this, SiteCodeId, 11);
-    descriptionEdit_ = new TMultiLineEdit(this, DescriptionId, 251);
-    // Four lines show: the form's three sections below it must stay on the screen.
-    descriptionEdit_->setMaximumHeight(descriptionEdit_->fontMetrics().lineSpacing() * 4 + 12);
-    type_ = new ui::ComboBox(this, TypeId);
-    comPort_ = new TpxBox<ui::ComboBox, StringList>(this, ComPortId, tables_.ports);
-    baudRate_ = new ui::ComboBox(this, BaudRateId);
-    portNumber_ = new TNumEdit(this, PortNumberId, 5);
-    timeZone_ = new ui::ComboBox(this, TimeZoneId);
-    dialOut_ = new TNameEdit(this, DialOutId, 21);
-    // The dial-out string is kept in capitals, as typed or pasted.
-    connect(dialOut_, &QLineEdit::textEdited, dialOut_, [edit = dialOut_](const QString &text) {
-        const int at = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(at);
-    });
+    form_.CreateControls();
+    nameEdit_ = form_.NameEdit();
+    schedule_ = form_.Schedule();
+    protocol_ = form_.Protocol();
+    siteCodeEdit_ = form_.SiteCode();
+    descriptionEdit_ = form_.Description();
+    type_ = form_.Type();
+    comPort_ = form_.ComPort();
+    baudRate_ = form_.BaudRate();
+    portNumber_ = form_.PortNumber();
+    timeZone_ = form_.TimeZone();
+    dialOut_ = form_.DialOut();
     return 0;
 }
 
 // ---- helpers ----
 
-std::string NetworkEdit::Text(int id) const {
-    QWidget *w = control(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text().toStdString();
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
-        return edit->toPlainText().toStdString();
-    if (auto *box = qobject_cast<ui::ComboBox *>(w))
-        return box->GetSelString().toStdString();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text().toStdString();
-    return {};
-}
+std::string NetworkEdit::Text(int id) const { return form_.Text(id); }
 
 std::string NetworkEdit::ProtocolText() const { return Text(ProtocolId); }
 
-bool NetworkEdit::Checked(int id) const {
-    const auto *box = control<QCheckBox>(id);
-    return box && box->isChecked();
-}
+bool NetworkEdit::Checked(int id) const { return form_.Checked(id); }
 
-void NetworkEdit::Check(int id, bool on) {
-    if (auto *box = control<QCheckBox>(id))
-        box->setChecked(on);
-}
+void NetworkEdit::Check(int id, bool on) { form_.Check(id, on); }
 
-// A group box holds its controls in this window layer: disabled, it would take them along.
-// The captions of the boxes therefore stay as they are.
-void NetworkEdit::Enable(int id, bool on) {
-    if (QWidget *w = control(id))
-        w->setEnabled(on);
-}
+void NetworkEdit::Enable(int id, bool on) { form_.Enable(id, on); }
 
 std::string NetworkEdit::DefaultsSection() const {
     return res::loadString(ErrorDialog::kTitleOffset + (kind_ == 1 ? TitleDialup : TitleDirect));
@@ -194,20 +149,12 @@ void NetworkEdit::FillLists() {
         // Its APMs speak the stored protocol: it cannot change.
         protocol_->AddString(QString::fromUtf8(loaded_.Text("Protocol")));
     } else {
-        const int oldPanels = ini::profileInt("Database Prefs", "Old Panels", 0);
-        if (oldPanels != 0 && oldPanels <= 4410)
-            protocol_->AddString(OldPanelsProtocol);
-        if (oldPanels != 0 && oldPanels <= 4420)
-            protocol_->AddString("4420");
-        for (const char *protocol : {"4420e", "4420p", "4420k"})
-            protocol_->AddString(protocol);
+        form_.FillProtocols();
     }
     selectTextOrFirst(*protocol_, loaded_.Text("Protocol"));
     ProtocolChanged();
 
-    timeZone_->ClearList();
-    for (int i = 0; i < kTimeZoneCount; ++i)
-        timeZone_->AddString(qs(res::loadString(kFirstTimeZoneString + i)));
+    form_.FillTimeZones();
     selectTextOrFirst(*timeZone_, loaded_.Text("Time Area"));
 
     schedule_->ClearList();
@@ -268,38 +215,17 @@ void NetworkEdit::FillComPorts() {
 }
 
 void NetworkEdit::FillBaudRates() {
-    baudRate_->ClearList();
-    const int top = ProtocolText() == OldPanelsProtocol ? OldPanelsTopBaudRate : TopBaudRate;
-    for (int rate = LowestBaudRate; rate <= top; rate *= 2)
-        baudRate_->AddString(QString::number(rate));
+    form_.FillBaudRates(ProtocolText() == NetworkForm::OldPanelsProtocol ? OldPanelsTopBaudRate
+                                                                          : NetworkForm::TopBaudRate);
 }
 
 void NetworkEdit::ProtocolChanged() {
-    const std::string remembered = Text(BaudRateId);
-    FillBaudRates();
-    if (!selectText(*baudRate_, remembered))
-        selectTextOrFirst(*baudRate_, loaded_.Text("Baud Rate"));
-    control<QLabel>(VersionId)->setText(versionNote(ProtocolText()));
-    SiteCodeState();
+    form_.ProtocolChanged(ProtocolText() == NetworkForm::OldPanelsProtocol ? OldPanelsTopBaudRate
+                                                                            : NetworkForm::TopBaudRate,
+                          loaded_.Text("Baud Rate"));
 }
 
-void NetworkEdit::SiteCodeState() {
-    if (ProtocolText() == "4420k") {
-        Enable(NoSiteCodeId, true);
-        if (Checked(NoSiteCodeId)) {
-            siteCodeEdit_->setText("*");
-            Enable(SiteCodeId, false);
-        } else {
-            if (siteCodeEdit_->text() == "*")
-                siteCodeEdit_->clear();
-            Enable(SiteCodeId, true);
-        }
-        return;
-    }
-    Check(NoSiteCodeId, false);
-    Enable(NoSiteCodeId, false);
-    Enable(SiteCodeId, true);
-}
+void NetworkEdit::SiteCodeState() { form_.SiteCodeState(); }
 
 // ---- the type's controls ----
 

@@ -10,6 +10,7 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/edit_dialog.h"
 #include "dbshell/related_tables.h"
+#include "hardware/network_form.h"
 #ifndef Q_MOC_RUN
 #include "custlib/pxbox.h"
 #endif
@@ -123,6 +124,7 @@ private:
     RelatedTables related_;
     std::string name_, description_, siteCode_, phoneNumber_;
 
+    NetworkForm form_;
     TNameEdit *nameEdit_ = nullptr;
     TpxBox<ui::ComboBox, StringList> *schedule_ = nullptr;
     ui::ComboBox *protocol_ = nullptr;

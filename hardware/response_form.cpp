@@ -159,12 +159,6 @@ void ResponseForm::SelectStoredEntry(int listId, const std::string &stored) {
         selectFallback(*box, listId == ScriptId);
 }
 
-void ResponseForm::SelectDefaultEntry(int listId, const std::string &value) {
-    auto *box = Catalog(listId);
-    if (box->SetSelString(qs(value)) < 0)
-        selectFallback(*box, listId == ScriptId);
-}
-
 void ResponseForm::RefillCatalog(int listId, const std::string &kept) {
     FillCatalog(listId);
     auto *box = Catalog(listId);

@@ -14,6 +14,11 @@
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
 #include "hardware/test_event_dialog.h"
+#include "hardware/door_default.h"
+#include "hardware/input_default.h"
+#include "hardware/network_default.h"
+#include "hardware/output_default.h"
+#include "hardware/response_default.h"
 
 #include <cstdio>
 
@@ -28,19 +33,17 @@ void notBuiltYet(const char *command, const char *dialog) {
 }
 
 // Default settings.
-void RunDoorDefaults(DataWindow &) { notBuiltYet("Door Defaults", "AccessPointDefault"); }
-void RunInputPointDefaults(DataWindow &) { notBuiltYet("Input Point Defaults", "InputPointDefault"); }
-void RunOutputPointDefaults(DataWindow &) { notBuiltYet("Output Point Defaults", "OutputPointDefault"); }
-void RunResponseDefaults(DataWindow &) { notBuiltYet("Response Defaults", "ExceptionDefault"); }
+void RunDoorDefaults(DataWindow &w) { orvessa::RunDoorDefaults(&w); }
+void RunInputPointDefaults(DataWindow &w) { orvessa::RunInputPointDefaults(&w); }
+void RunOutputPointDefaults(DataWindow &w) { orvessa::RunOutputPointDefaults(&w); }
+void RunResponseDefaults(DataWindow &w) { orvessa::RunResponseDefaults(&w); }
 void RunApm4420eDefaults(DataWindow &, int mode) {
     notBuiltYet(mode == 1 ? "4420e single-door defaults" : "4420e dual-door defaults", "APM4420eDefault");
 }
 void RunApm4420pDefaults(DataWindow &, int mode) {
     notBuiltYet(mode == 1 ? "APM Defaults > Door" : "4420p dual-door defaults", "APM4420pDefault");
 }
-void RunNetworkDefaults(DataWindow &, int mode) {
-    notBuiltYet(mode == 2 ? "Direct Network defaults" : "Dialup Network defaults", "NetworkDefault");
-}
+void RunNetworkDefaults(DataWindow &w, int mode) { orvessa::RunNetworkDefaults(&w, mode); }
 
 } // namespace
 

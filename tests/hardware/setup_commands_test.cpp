@@ -20,7 +20,10 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
                               shell::CmEventControlLanguage, shell::CmResponses, shell::CmInputPoints,
                               shell::CmOutputPoints,
                               shell::CmDoorGroups, shell::CmInputPointGroups, shell::CmOutputPointGroups,
-                              shell::CmFloorGroup, shell::CmTestResponse};
+                              shell::CmFloorGroup, shell::CmTestResponse,
+                              shell::CmDoorDefaults, shell::CmInputPointDefaults, shell::CmOutputPointDefaults,
+                              shell::CmResponseDefaults, shell::CmDirectNetworkDefaults,
+                              shell::CmDialupNetworkDefaults};
     for (int id : shell::ConfigurationCommands()) {
         const bool handled = id < 137 || id > 139; // 137-139 and 150 have enablers only
         ::testing::internal::CaptureStderr();
