@@ -22,6 +22,8 @@ using E = NetworkEdit;
 using Row = pxNetworkRecord;
 constexpr int TitleDirect = 15, TitleDialup = 16;
 constexpr std::size_t TimeAreaLength = 3;
+// From " 0 Same Time" to "-4 hours (behind)": a default never lies further away.
+constexpr int DefaultTimeZones = 9;
 
 QString qs(const std::string &text) { return QString::fromStdString(text); }
 
@@ -57,7 +59,7 @@ void NetworkDefault::FillLists() {
     form_.FillProtocols();
     form_.TimeZone()->ClearList();
     if (kind_ == Dialup)
-        form_.FillTimeZones();
+        form_.FillTimeZones(DefaultTimeZones);
     form_.Schedule()->FillAll();
     FillComPorts();
     form_.FillBaudRates(NetworkForm::TopBaudRate);

@@ -154,7 +154,7 @@ void NetworkEdit::FillLists() {
     selectTextOrFirst(*protocol_, loaded_.Text("Protocol"));
     ProtocolChanged();
 
-    form_.FillTimeZones();
+    form_.FillTimeZones(kTimeZoneCount);
     selectTextOrFirst(*timeZone_, loaded_.Text("Time Area"));
 
     schedule_->ClearList();

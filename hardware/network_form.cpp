@@ -72,9 +72,9 @@ void NetworkForm::FillProtocols() {
         protocol_->AddString(protocol);
 }
 
-void NetworkForm::FillTimeZones() {
+void NetworkForm::FillTimeZones(int count) {
     timeZone_->ClearList();
-    for (int i = 0; i < kTimeZoneCount; ++i)
+    for (int i = 0; i < count; ++i)
         timeZone_->AddString(qs(res::loadString(kFirstTimeZoneString + i)));
 }
 

@@ -32,8 +32,9 @@ public:
     // "4410/4420" and "4420" as [Database Prefs] "Old Panels" allows them, then "4420e",
     // "4420p" and "4420k".
     void FillProtocols();
-    // The nine zones, from " 0 Same Time" to "-4 hours (behind)".
-    void FillTimeZones();
+    // The first count zones, in the order " 0 Same Time", "+1 hour (ahead)", "-1 hour (behind)"
+    // and on.
+    void FillTimeZones(int count);
     // The rates from 300 baud up to top.
     void FillBaudRates(int top);
     // The baud list again up to top, the rate shown kept, else the fallback, else the first;
