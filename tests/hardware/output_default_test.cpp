@@ -81,4 +81,19 @@ TEST_F(OutputDefaultTest, StoredValuesComeBackInTheDialogAndInTheEditor) {
     e.closeWindow(ui::IdCancel);
 }
 
+TEST_F(OutputDefaultTest, AListWithoutASelectionWritesAnEmptyValue) {
+    writeIni("[Output Point]\nAddress=7\nPulse Length=12\nTime Schedule=\n");
+    EXPECT_TRUE(run([&](EditDialog &d) {
+        EXPECT_EQ(shownText(d, O::NumberId), "") << "\"7\" matches none of 1-4";
+        EXPECT_EQ(shownText(d, O::PulseId), "") << "no entry of 0-9 begins with \"12\"";
+        EXPECT_EQ(shownText(d, O::ScheduleId), entriesOf(d, O::ScheduleId).first().toStdString())
+            << "an empty text keeps the first schedule";
+        EXPECT_TRUE(pressDefaultsOk(d));
+    }));
+    const std::vector<std::string> stored = iniSection("Output Point");
+    EXPECT_EQ(stored.size(), 14u);
+    for (const char *line : {"Address=", "Pulse Length=", "Name=Name"})
+        EXPECT_NE(std::find(stored.begin(), stored.end(), line), stored.end()) << line;
+}
+
 } // namespace
