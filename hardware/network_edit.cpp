@@ -87,17 +87,6 @@ void NetworkEdit::SetupWindow() {
 
 int NetworkEdit::CreateControls() {
     form_.CreateControls();
-    nameEdit_ = form_.NameEdit();
-    schedule_ = form_.Schedule();
-    protocol_ = form_.Protocol();
-    siteCodeEdit_ = form_.SiteCode();
-    descriptionEdit_ = form_.Description();
-    type_ = form_.Type();
-    comPort_ = form_.ComPort();
-    baudRate_ = form_.BaudRate();
-    portNumber_ = form_.PortNumber();
-    timeZone_ = form_.TimeZone();
-    dialOut_ = form_.DialOut();
     return 0;
 }
 
@@ -141,31 +130,31 @@ void NetworkEdit::cleanupWindow() {
 // ---- the lists ----
 
 void NetworkEdit::FillLists() {
-    protocol_->ClearList();
+    form_.Protocol()->ClearList();
     pxAPMRecord apm;
     const bool hasApms =
         mode_ != ModeNew && tables_.apms.FindWhere(apm, {{pxAPMRecord::Index("Network"), loaded_.Text("Name")}});
     if (hasApms) {
         // Its APMs speak the stored protocol: it cannot change.
-        protocol_->AddString(QString::fromUtf8(loaded_.Text("Protocol")));
+        form_.Protocol()->AddString(QString::fromUtf8(loaded_.Text("Protocol")));
     } else {
         form_.FillProtocols();
     }
-    selectTextOrFirst(*protocol_, loaded_.Text("Protocol"));
+    selectTextOrFirst(*form_.Protocol(), loaded_.Text("Protocol"));
     ProtocolChanged();
 
     form_.FillTimeZones(kTimeZoneCount);
-    selectTextOrFirst(*timeZone_, loaded_.Text("Time Area"));
+    selectTextOrFirst(*form_.TimeZone(), loaded_.Text("Time Area"));
 
-    schedule_->ClearList();
-    schedule_->FillAll();
-    selectTextOrFirst(*schedule_, loaded_.Text("Connect Schedule"));
+    form_.Schedule()->ClearList();
+    form_.Schedule()->FillAll();
+    selectTextOrFirst(*form_.Schedule(), loaded_.Text("Connect Schedule"));
 
     FillTypes();
     FillComPorts();
-    selectTextOrFirst(*comPort_, loaded_.Text("Comm Port"));
+    selectTextOrFirst(*form_.ComPort(), loaded_.Text("Comm Port"));
     FillBaudRates();
-    selectTextOrFirst(*baudRate_, loaded_.Text("Baud Rate"));
+    selectTextOrFirst(*form_.BaudRate(), loaded_.Text("Baud Rate"));
     Check(NoSiteCodeId, std::strcmp(loaded_.Text("Site Code"), "*") == 0);
     ProtocolChanged();
 
@@ -175,7 +164,7 @@ void NetworkEdit::FillLists() {
         if (std::strcmp(port.Text("Type"), "Remote") == 0) {
             Check(UseTcpId, true);
             control<QLineEdit>(IpAddressId)->setText(port.Text("IPAddress"));
-            portNumber_->setText(port.Text("Max Baud Rate"));
+            form_.PortNumber()->setText(port.Text("Max Baud Rate"));
         }
         Check(DigiBoardId, std::strcmp(port.Text("UseDefaults"), "N") == 0);
     }
@@ -183,33 +172,33 @@ void NetworkEdit::FillLists() {
 }
 
 void NetworkEdit::FillTypes() {
-    type_->ClearList();
+    form_.Type()->ClearList();
     if (related_.ComPortAvailable(kSerialPortType))
-        type_->AddString("Direct");
+        form_.Type()->AddString("Direct");
     if (related_.ComPortAvailable(1))
-        type_->AddString("Dialup");
-    selectTextOrFirst(*type_, kind_ == 2 ? "Direct" : "Dialup");
+        form_.Type()->AddString("Dialup");
+    selectTextOrFirst(*form_.Type(), kind_ == 2 ? "Direct" : "Dialup");
 }
 
 // The ports of the kind that have rows, then the plain COM ports up to [IOServer] "Max COM
 // Ports" that have none; the network's own port stays offered while only it uses the row.
 void NetworkEdit::FillComPorts() {
     const int count = GetMaxComPorts();
-    comPort_->ClearList();
-    comPort_->FillFieldWhere(pxComportRecord::Index("Id"), pxComportRecord::Index("Type"),
+    form_.ComPort()->ClearList();
+    form_.ComPort()->FillFieldWhere(pxComportRecord::Index("Id"), pxComportRecord::Index("Type"),
                              kind_ == 1 ? "Modem" : "Serial");
     const std::set<std::string> taken = portIds(tables_.ports);
     for (int n = 1; n <= count; ++n) {
         const std::string name = n <= 9 ? "COM" + std::to_string(n) + ":" : "\\\\.\\COM" + std::to_string(n);
         if (!taken.count(name))
-            comPort_->AddString(qs(name));
+            form_.ComPort()->AddString(qs(name));
     }
     const std::string stored = loaded_.Text("Comm Port");
     pxComportRecord port;
     port.SetText("Id", stored);
     if (!stored.empty() && tables_.ports.Find(port) && std::strcmp(port.Text("Type"), "Remote") != 0 &&
-        related_.CountNetworksOnPort(stored.c_str()) == 1 && comPort_->FindExactString(qs(stored)) < 0) {
-        comPort_->AddString(qs(stored));
+        related_.CountNetworksOnPort(stored.c_str()) == 1 && form_.ComPort()->FindExactString(qs(stored)) < 0) {
+        form_.ComPort()->AddString(qs(stored));
         Check(DigiBoardId, std::strcmp(port.Text("UseDefaults"), "N") == 0);
     }
 }
@@ -264,16 +253,16 @@ void NetworkEdit::TypeChanged() {
     const int previousKind = kind_;
     kind_ = type == "Direct" ? 2 : 1;
     FillComPorts();
-    if (!selectText(*comPort_, port) && !selectText(*comPort_, loaded_.Text("Comm Port"))) {
+    if (!selectText(*form_.ComPort(), port) && !selectText(*form_.ComPort(), loaded_.Text("Comm Port"))) {
         const int answer = ProgramMessages().MessageBoxFromResource(
             this, MessageComPortChange, ui::BoxOkCancel | ui::BoxIconExclamation, ErrorDialog::kObjectGroup);
         if (answer == ui::AnswerOk) {
-            comPort_->SetSelIndex(0);
+            form_.ComPort()->SetSelIndex(0);
         } else {
             kind_ = previousKind;
             FillComPorts();
-            selectText(*type_, previous);
-            selectText(*comPort_, port);
+            selectText(*form_.Type(), previous);
+            selectText(*form_.ComPort(), port);
         }
     }
     EnableForType();
@@ -300,23 +289,23 @@ void NetworkEdit::LoadDefaults() {
     const auto read = [&](int field, const char *def, std::size_t size) {
         return ini::profileString(section, FieldName(field), def, size);
     };
-    nameEdit_->setText(qs(read(Row::Index("Name"), "Name", ShortValue)));
-    descriptionEdit_->setPlainText(
+    form_.NameEdit()->setText(qs(read(Row::Index("Name"), "Name", ShortValue)));
+    form_.Description()->setPlainText(
         qs(ReadProfileText(section, FieldName(Row::Index("Description")), "Description", LongValue)));
     const std::string siteCode = read(Row::Index("Site Code"), "0", LongValue);
     if (siteCode == "*") {
         Check(NoSiteCodeId, true);
     } else {
-        siteCodeEdit_->setText(qs(siteCode));
+        form_.SiteCode()->setText(qs(siteCode));
         Check(NoSiteCodeId, false);
     }
-    selectTextOrFirst(*protocol_, read(Row::Index("Protocol"), "4420k", ShortValue));
+    selectTextOrFirst(*form_.Protocol(), read(Row::Index("Protocol"), "4420k", ShortValue));
     ProtocolChanged();
-    selectTextOrFirst(*baudRate_, read(Row::Index("Baud Rate"), "2400", ShortValue));
-    selectText(*schedule_, read(Row::Index("Connect Schedule"), "<Never>", ShortValue));
+    selectTextOrFirst(*form_.BaudRate(), read(Row::Index("Baud Rate"), "2400", ShortValue));
+    selectText(*form_.Schedule(), read(Row::Index("Connect Schedule"), "<Never>", ShortValue));
     if (kind_ == 1) {
-        dialOut_->setText(qs(read(Row::Index("Phone Number"), "", LongValue)));
-        selectTextOrFirst(*timeZone_, read(Row::Index("Time Area"), " 0", ShortValue));
+        form_.DialOut()->setText(qs(read(Row::Index("Phone Number"), "", LongValue)));
+        selectTextOrFirst(*form_.TimeZone(), read(Row::Index("Time Area"), " 0", ShortValue));
     }
     ProtocolChanged();
 }

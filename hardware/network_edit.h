@@ -125,17 +125,6 @@ private:
     std::string name_, description_, siteCode_, phoneNumber_;
 
     NetworkForm form_;
-    TNameEdit *nameEdit_ = nullptr;
-    TpxBox<ui::ComboBox, StringList> *schedule_ = nullptr;
-    ui::ComboBox *protocol_ = nullptr;
-    TNumEdit *siteCodeEdit_ = nullptr;
-    TMultiLineEdit *descriptionEdit_ = nullptr;
-    ui::ComboBox *type_ = nullptr;
-    TpxBox<ui::ComboBox, StringList> *comPort_ = nullptr;
-    ui::ComboBox *baudRate_ = nullptr;
-    TNumEdit *portNumber_ = nullptr;
-    ui::ComboBox *timeZone_ = nullptr;
-    TNameEdit *dialOut_ = nullptr;
 };
 
 } // namespace orvessa

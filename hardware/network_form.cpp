@@ -1,13 +1,13 @@
 #include "hardware/network_form.h"
 
 #include "custlib/filtered_edits.h"
+#include "hardware/editor_controls.h"
 #include "hardware/network_edit.h"
 #include "hardware/network_resources.h"
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/list_controls.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -111,28 +111,11 @@ void NetworkForm::SiteCodeState() {
     Enable(E::SiteCodeId, true);
 }
 
-std::string NetworkForm::Text(int id) const {
-    QWidget *w = dialog_.control(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text().toStdString();
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
-        return edit->toPlainText().toStdString();
-    if (auto *box = qobject_cast<ui::ComboBox *>(w))
-        return box->GetSelString().toStdString();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text().toStdString();
-    return {};
-}
+std::string NetworkForm::Text(int id) const { return ControlText(dialog_, id); }
 
-bool NetworkForm::Checked(int id) const {
-    const auto *box = dialog_.control<QCheckBox>(id);
-    return box && box->isChecked();
-}
+bool NetworkForm::Checked(int id) const { return ControlChecked(dialog_, id); }
 
-void NetworkForm::Check(int id, bool on) {
-    if (auto *box = dialog_.control<QCheckBox>(id))
-        box->setChecked(on);
-}
+void NetworkForm::Check(int id, bool on) { CheckControl(dialog_, id, on); }
 
 // A group box holds its controls in this window layer: disabled, it would take them along.
 // The captions of the boxes therefore stay as they are.
