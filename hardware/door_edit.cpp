@@ -7,6 +7,7 @@
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/door_resources.h"
+#include "hardware/default_settings.h"
 #include "hardware/editor_controls.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
@@ -26,15 +27,10 @@ namespace {
 
 constexpr const char *Never = "<Never>";
 constexpr const char *DefaultsSection = "Door";
-constexpr std::size_t ValueSize = 30;
 
 void selectOrFirst(ui::ComboBox &list, const std::string &text) {
     if (!SelectStoredText(list, text))
         list.SetSelIndex(0);
-}
-
-std::string iniValue(const char *key, const char *fallback) {
-    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
 }
 
 bool yes(const std::string &text) { return !text.empty() && (text[0] == 'Y' || text[0] == 'y'); }
@@ -191,33 +187,32 @@ int AccessPointEdit::ApplyViewMode() {
 }
 
 void AccessPointEdit::LoadDefaults() {
-    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
-    if (SelectStoredText(*List(NumberId), iniValue("Address", "1")))
+    const DefaultSettings defaults(DefaultsSection);
+    nameEdit_->setText(QString::fromStdString(defaults.Text("Name", "Name")));
+    if (SelectStoredText(*List(NumberId), defaults.Text("Address", "1")))
         SetPointNumbers(Text(NumberId));
-    control<QLineEdit>(StrikeTimeId)->setText(QString::fromStdString(iniValue("Strike Time", "10")));
-    control<QLineEdit>(AjarTimeId)->setText(QString::fromStdString(iniValue("Ajar Time", "10")));
+    control<QLineEdit>(StrikeTimeId)->setText(QString::fromStdString(defaults.Text("Strike Time", "10")));
+    control<QLineEdit>(AjarTimeId)->setText(QString::fromStdString(defaults.Text("Ajar Time", "10")));
     for (int i = 0; i < 7; ++i) {
-        SelectStoredText(*List(ResponseIds[i]), iniValue(ResponseFields[i], ResponseFields[i]));
-        if (!SelectStoredText(*List(ScriptIds[i]), iniValue(ScriptFields[i], ScriptFields[i])))
-            SelectStoredText(*List(ScriptIds[i]), kNoScript);
+        SelectStoredText(*List(ResponseIds[i]), defaults.Text(ResponseFields[i], ResponseFields[i]));
+        defaults.SelectScript(*List(ScriptIds[i]), ScriptFields[i], ScriptFields[i]);
     }
-    if (!SelectStoredText(*List(OpenScheduleId), iniValue("Time Schedule", Never)))
+    if (!SelectStoredText(*List(OpenScheduleId), defaults.Text("Time Schedule", Never)))
         List(OpenScheduleId)->SetSelIndex(0);
-    if (!SelectStoredText(*List(ShuntScheduleId), iniValue("Contact Schedule", Never)))
+    if (!SelectStoredText(*List(ShuntScheduleId), defaults.Text("Contact Schedule", Never)))
         List(ShuntScheduleId)->SetSelIndex(0);
-    SelectStoredText(*List(GraphicId), iniValue("Graphic", "Graphic"));
-    if (yes(iniValue("Shunted", "N")))
+    SelectStoredText(*List(GraphicId), defaults.Text("Graphic", "Graphic"));
+    if (defaults.Yes("Shunted", "N"))
         Check(ShuntedId, true);
-    if (yes(iniValue("Locked", "N")))
+    if (defaults.Yes("Locked", "N"))
         Check(LockedId, true);
-    if (yes(iniValue("Denied Access", "N")))
+    if (defaults.Yes("Denied Access", "N"))
         Check(DeniedAccessId, true);
-    const std::string enabled = iniValue("Enabled", "N");
-    if (!enabled.empty() && (enabled[0] == 'N' || enabled[0] == 'n'))
+    if (defaults.FirstIs("Enabled", "N", 'N'))
         Check(DisabledId, true);
-    if (yes(iniValue("RedGreen LED", "Y")))
+    if (defaults.Yes("RedGreen LED", "Y"))
         Check(RedGreenId, true);
-    if (!SelectStoredText(*List(StrikeTypeId), iniValue("Memory Strike", "Memory Strike")))
+    if (!SelectStoredText(*List(StrikeTypeId), defaults.Text("Memory Strike", "Memory Strike")))
         List(StrikeTypeId)->SetSelIndex(0);
     const int badge = ini::profileInt(DefaultsSection, "Show Badge", 0);
     for (int bit = 0; bit < 3; ++bit)

@@ -10,6 +10,7 @@
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_tables.h"
 #include "hardware/door_points.h"
+#include "hardware/default_settings.h"
 #include "hardware/editor_controls.h"
 #include "hardware/input_numbers.h"
 #include "hardware/input_resources.h"
@@ -26,19 +27,10 @@ namespace {
 
 constexpr const char *Never = "<Never>";
 constexpr const char *DefaultsSection = "Input Point";
-constexpr std::size_t ValueSize = 30;
 
 void selectOrFirst(ui::ComboBox &list, const std::string &text) {
     if (!SelectStoredText(list, text))
         list.SetSelIndex(0);
-}
-
-std::string iniValue(const char *key, const char *fallback) {
-    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
-}
-
-bool firstIs(const std::string &text, char letter) {
-    return !text.empty() && (text[0] == letter || text[0] == letter + ('a' - 'A'));
 }
 
 } // namespace
@@ -174,22 +166,22 @@ void InputPointEdit::ApplyDipSwitchRule() {
 }
 
 void InputPointEdit::LoadDefaults() {
-    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
-    SelectStoredText(*List(NumberId), iniValue("Address", "1"));
-    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(iniValue("Open Name", "Open Name")));
-    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(iniValue("Closed Name", "Closed Name")));
-    SelectStoredText(*List(ScheduleId), iniValue("Time Schedule", Never));
+    const DefaultSettings defaults(DefaultsSection);
+    nameEdit_->setText(QString::fromStdString(defaults.Text("Name", "Name")));
+    SelectStoredText(*List(NumberId), defaults.Text("Address", "1"));
+    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(defaults.Text("Open Name", "Open Name")));
+    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(defaults.Text("Closed Name", "Closed Name")));
+    SelectStoredText(*List(ScheduleId), defaults.Text("Time Schedule", Never));
     for (const auto &[id, key] : {std::pair{OpenResponseId, "Open Exception"}, std::pair{ClosedResponseId, "Closed Exception"},
                                   std::pair{OpenGraphicId, "Open Graphic"}, std::pair{ClosedGraphicId, "Closed Graphic"}})
-        SelectStoredText(*List(id), iniValue(key, key));
+        SelectStoredText(*List(id), defaults.Text(key, key));
     for (const auto &[id, key] : {std::pair{ClosedScriptId, "Closed String"}, std::pair{OpenScriptId, "Open String"}})
-        if (!SelectStoredText(*List(id), iniValue(key, key)))
-            SelectStoredText(*List(id), kNoScript);
-    if (firstIs(iniValue("Shunted", "N"), 'Y'))
+        defaults.SelectScript(*List(id), key, key);
+    if (defaults.FirstIs("Shunted", "N", 'Y'))
         CheckControl(*this, ShuntedId, true);
-    if (firstIs(iniValue("Interlock Point", "N"), 'Y'))
+    if (defaults.FirstIs("Interlock Point", "N", 'Y'))
         CheckControl(*this, DipSwitchId, true);
-    if (firstIs(iniValue("Enabled", "N"), 'N'))
+    if (defaults.FirstIs("Enabled", "N", 'N'))
         CheckControl(*this, DisabledId, true);
     nameEdit_->selectAll();
     ApplyDipSwitchRule();

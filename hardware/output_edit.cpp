@@ -10,6 +10,7 @@
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_tables.h"
 #include "hardware/door_points.h"
+#include "hardware/default_settings.h"
 #include "hardware/editor_controls.h"
 #include "hardware/output_numbers.h"
 #include "hardware/output_resources.h"
@@ -26,20 +27,11 @@ namespace {
 
 constexpr const char *Never = "<Never>";
 constexpr const char *DefaultsSection = "Output Point";
-constexpr std::size_t ValueSize = 30;
 constexpr int ShortPulses = 10, LongPulses = 128;
 
 void selectOrFirst(ui::ComboBox &list, const std::string &text) {
     if (!SelectStoredText(list, text))
         list.SetSelIndex(0);
-}
-
-std::string iniValue(const char *key, const char *fallback) {
-    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
-}
-
-bool firstIs(const std::string &text, char letter) {
-    return !text.empty() && (text[0] == letter || text[0] == letter + ('a' - 'A'));
 }
 
 } // namespace
@@ -190,31 +182,31 @@ void OutputPointEdit::ApplyNumberRules() {
 }
 
 void OutputPointEdit::LoadDefaults() {
-    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
+    const DefaultSettings defaults(DefaultsSection);
+    nameEdit_->setText(QString::fromStdString(defaults.Text("Name", "Name")));
     {
         ui::ComboBox *numbers = List(NumberId);
-        const int index = numbers->FindExactString(QString::fromStdString(iniValue("Address", "1")));
+        const int index = numbers->FindExactString(QString::fromStdString(defaults.Text("Address", "1")));
         numbers->SetSelIndex(index >= 0 ? index : 0);
         if (ScheduleIntervalsFor(apm_, Number()) != scheduleIntervals_)
             FillSchedules(Text(ScheduleId));
         FillPulses();
     }
-    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(iniValue("Open Name", "Open Name")));
-    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(iniValue("Closed Name", "Closed Name")));
-    SelectStoredText(*List(PulseId), iniValue("Pulse Length", "5"));
-    SelectStoredText(*List(ScheduleId), iniValue("Time Schedule", Never));
+    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(defaults.Text("Open Name", "Open Name")));
+    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(defaults.Text("Closed Name", "Closed Name")));
+    SelectStoredText(*List(PulseId), defaults.Text("Pulse Length", "5"));
+    SelectStoredText(*List(ScheduleId), defaults.Text("Time Schedule", Never));
     for (const auto &[id, key] : {std::pair{ResponseId, "Command Exception"}, std::pair{OpenGraphicId, "Open Graphic"},
                                   std::pair{ClosedGraphicId, "Closed Graphic"}})
-        SelectStoredText(*List(id), iniValue(key, key));
-    if (firstIs(iniValue("Shunted", "N"), 'Y'))
+        SelectStoredText(*List(id), defaults.Text(key, key));
+    if (defaults.FirstIs("Shunted", "N", 'Y'))
         CheckControl(*this, ShuntedId, true);
-    if (firstIs(iniValue("Interlock Point", "N"), 'Y'))
+    if (defaults.FirstIs("Interlock Point", "N", 'Y'))
         CheckControl(*this, DipSwitchId, true);
-    if (firstIs(iniValue("Enabled", "N"), 'N'))
+    if (defaults.FirstIs("Enabled", "N", 'N'))
         CheckControl(*this, DisabledId, true);
     for (const auto &[id, key] : {std::pair{ClosedScriptId, "Closed String"}, std::pair{OpenScriptId, "Open String"}})
-        if (!SelectStoredText(*List(id), iniValue(key, key)))
-            SelectStoredText(*List(id), kNoScript);
+        defaults.SelectScript(*List(id), key, key);
     nameEdit_->selectAll();
     ApplyNumberRules();
 }
