@@ -3,14 +3,13 @@
 // driven while it is shown, and a section of the settings file as it stands, key by key in
 // the file's order.
 #include "dbshell/edit_dialog.h"
+#include "hardware/editor_controls.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/test_hooks.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,19 +49,8 @@ inline bool runDefaults(const std::function<void()> &command, const std::functio
     return came;
 }
 
-// The form's controls as the installer sees them.
-inline std::string shownText(const ui::Dialog &d, int id) {
-    QWidget *w = d.control(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text().toStdString();
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
-        return edit->toPlainText().toStdString();
-    if (auto *box = qobject_cast<ui::ComboBox *>(w))
-        return box->GetSelString().toStdString();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text().toStdString();
-    return "<no control " + std::to_string(id) + ">";
-}
+// The form's controls as the installer sees them: an edit's text, a list's chosen line, a label.
+inline std::string shownText(const ui::Dialog &d, int id) { return ControlText(d, id); }
 inline QStringList entriesOf(const ui::Dialog &d, int id) {
     QStringList out;
     auto *box = d.control<ui::ComboBox>(id);
