@@ -6,6 +6,7 @@
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/list_items.h"
+#include "hardware/default_settings.h"
 #include "hardware/network_resources.h"
 #include "hardware/profile_text.h"
 #include "platform/ini/ini.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr int TitleDirect = 15, TitleDialup = 16;
 constexpr int MessageComPortChange = 549;
 constexpr int OldPanelsTopBaudRate = 1200;
-// Read buffers of the default settings, the terminator included.
-constexpr std::size_t ShortValue = 30, LongValue = 255;
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -285,27 +284,28 @@ void NetworkEdit::LoadDefaults() {
     if (mode_ != ModeNew)
         return;
     const std::string section = DefaultsSection();
+    const DefaultSettings defaults(section);
     using Row = pxNetworkRecord;
     const auto read = [&](int field, const char *def, std::size_t size) {
-        return ini::profileString(section, FieldName(field), def, size);
+        return defaults.Text(FieldName(field), def, size);
     };
-    form_.NameEdit()->setText(qs(read(Row::Index("Name"), "Name", ShortValue)));
+    form_.NameEdit()->setText(qs(read(Row::Index("Name"), "Name", DefaultSettings::ValueSize)));
     form_.Description()->setPlainText(
-        qs(ReadProfileText(section, FieldName(Row::Index("Description")), "Description", LongValue)));
-    const std::string siteCode = read(Row::Index("Site Code"), "0", LongValue);
+        qs(ReadProfileText(section, FieldName(Row::Index("Description")), "Description", DefaultSettings::LongValueSize)));
+    const std::string siteCode = read(Row::Index("Site Code"), "0", DefaultSettings::LongValueSize);
     if (siteCode == "*") {
         Check(NoSiteCodeId, true);
     } else {
         form_.SiteCode()->setText(qs(siteCode));
         Check(NoSiteCodeId, false);
     }
-    selectTextOrFirst(*form_.Protocol(), read(Row::Index("Protocol"), "4420k", ShortValue));
+    selectTextOrFirst(*form_.Protocol(), read(Row::Index("Protocol"), "4420k", DefaultSettings::ValueSize));
     ProtocolChanged();
-    selectTextOrFirst(*form_.BaudRate(), read(Row::Index("Baud Rate"), "2400", ShortValue));
-    selectText(*form_.Schedule(), read(Row::Index("Connect Schedule"), "<Never>", ShortValue));
+    selectTextOrFirst(*form_.BaudRate(), read(Row::Index("Baud Rate"), "2400", DefaultSettings::ValueSize));
+    selectText(*form_.Schedule(), read(Row::Index("Connect Schedule"), "<Never>", DefaultSettings::ValueSize));
     if (kind_ == 1) {
-        form_.DialOut()->setText(qs(read(Row::Index("Phone Number"), "", LongValue)));
-        selectTextOrFirst(*form_.TimeZone(), read(Row::Index("Time Area"), " 0", ShortValue));
+        form_.DialOut()->setText(qs(read(Row::Index("Phone Number"), "", DefaultSettings::LongValueSize)));
+        selectTextOrFirst(*form_.TimeZone(), read(Row::Index("Time Area"), " 0", DefaultSettings::ValueSize));
     }
     ProtocolChanged();
 }
