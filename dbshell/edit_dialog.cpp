@@ -136,7 +136,9 @@ bool EditDialog::SaveRecord() {
     busy_ = true;
     const bool written = WriteRecord(mode_) != 0;
     busy_ = false;
-    if (!written) {
+    // A default-settings dialog writes the INI file, not the tables: its WriteRecord names
+    // what failed itself.
+    if (!written && mode_ != ModeDefaults) {
         // Every failed write is told, with the engine's number: the editor stays open.
         const int error = TakeLastDbError();
         char text[64];

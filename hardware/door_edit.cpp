@@ -7,6 +7,7 @@
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/door_resources.h"
+#include "hardware/default_settings.h"
 #include "hardware/editor_controls.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
@@ -25,57 +26,11 @@ namespace orvessa {
 namespace {
 
 constexpr const char *Never = "<Never>";
-constexpr const char *NoScript = "<none>";
 constexpr const char *DefaultsSection = "Door";
-constexpr std::size_t ValueSize = 30;
-constexpr const char *StrikeTypes[] = {"Memory", "Non-Memory", "Fixed"};
-
-// Page 0 "Door", 1 "Responses", 2 "Scripts".
-const std::vector<int> &pageControls(int page) {
-    static const std::vector<int> door = {100, 101, 104, 105, 106, 107, 110, 120, 121, 122, 125, 126, 127, 128, 131, 132, 168};
-    static const std::vector<int> responses = [] {
-        std::vector<int> ids;
-        for (int id = 133; id <= 152; ++id)
-            ids.push_back(id);
-        ids.push_back(169);
-        ids.push_back(170);
-        return ids;
-    }();
-    static const std::vector<int> scripts = [] {
-        std::vector<int> ids;
-        for (int id = 153; id <= 167; ++id)
-            ids.push_back(id);
-        return ids;
-    }();
-    return page == 0 ? door : page == 1 ? responses : scripts;
-}
-
-// Seconds from 0 to 99: two digits as typed; a value the program puts in is shown whole (a
-// default of "150" shows as read, and the save brings it to 99).
-class SecondsEdit : public TNumEdit {
-public:
-    SecondsEdit(ui::Dialog *parent, int id) : TNumEdit(parent, id, 0) {}
-    bool EvChar(QChar c) override {
-        if (!TNumEdit::EvChar(c))
-            return false;
-        return !c.isDigit() || text().size() - selectedText().size() < 2;
-    }
-};
-
-void fillNames(ui::ComboBox &list, pxClass &table) {
-    StringList names;
-    table.GetFieldValues(names, 0);
-    for (const nstring &name : names)
-        list.AddString(QString::fromUtf8(name.Text()));
-}
 
 void selectOrFirst(ui::ComboBox &list, const std::string &text) {
     if (!SelectStoredText(list, text))
         list.SetSelIndex(0);
-}
-
-std::string iniValue(const char *key, const char *fallback) {
-    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
 }
 
 bool yes(const std::string &text) { return !text.empty() && (text[0] == 'Y' || text[0] == 'y'); }
@@ -86,7 +41,7 @@ AccessPointEdit::AccessPointEdit(QWidget *parent, int mode, DoorTransfer &transf
                                  const pxAccessPointRecord &door)
     : EditDialog(parent, (RegisterDoorResources(), kDoorEditDialog), mode, nullptr, nullptr), transfer_(transfer),
       responses_(std::make_unique<pxException>()), graphics_(std::make_unique<pxGraphic>()),
-      scripts_(std::make_unique<pxScript>()) {
+      scripts_(std::make_unique<pxScript>()), form_(*this) {
     reference_.point = point;
     reference_.door = door;
     char title[CaptionSize];
@@ -110,18 +65,9 @@ AccessPointEdit::AccessPointEdit(QWidget *parent, int mode, DoorTransfer &transf
 AccessPointEdit::~AccessPointEdit() { SetHelpContext(this, 0); }
 
 int AccessPointEdit::CreateControls() {
-    nameEdit_ = new TNameEdit(this, NameId, 31);
-    new SecondsEdit(this, StrikeTimeId);
-    new SecondsEdit(this, AjarTimeId);
-    for (int id : {static_cast<int>(NumberId), static_cast<int>(OpenScheduleId), static_cast<int>(ShuntScheduleId),
-                   static_cast<int>(StrikeTypeId), static_cast<int>(GraphicId)})
-        new ui::ComboBox(this, id);
-    for (int id : ResponseIds)
-        new ui::ComboBox(this, id);
-    for (int id : ScriptIds)
-        new ui::ComboBox(this, id);
-    tabs_ = new TTabSheet(this, TabsId);
-    connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowPage(); });
+    form_.CreateControls();
+    nameEdit_ = form_.NameEdit();
+    tabs_ = form_.Tabs();
     return 0;
 }
 
@@ -131,17 +77,9 @@ void AccessPointEdit::SetupWindow() {
     SetHelpContext(this, HelpContext);
 }
 
-void AccessPointEdit::BuildTabs() {
-    tabs_->SetManageEnabling(false);
-    const char *titles[] = {"Door", "Responses", "Scripts"};
-    for (int page = 0; page < 3; ++page) {
-        tabs_->AddPage(titles[page], page, true);
-        for (int id : pageControls(page))
-            tabs_->AddControl(page, id, true, true);
-    }
-}
+void AccessPointEdit::BuildTabs() { form_.BuildTabs(); }
 
-void AccessPointEdit::ShowPage() { tabs_->ShowPage(tabs_->currentIndex()); }
+void AccessPointEdit::ShowPage() { form_.ShowPage(); }
 
 // ---- helpers ----
 
@@ -154,13 +92,9 @@ void AccessPointEdit::Check(int id, bool on) { CheckControl(*this, id, on); }
 ui::ComboBox *AccessPointEdit::List(int id) const { return control<ui::ComboBox>(id); }
 
 void AccessPointEdit::SetPointNumbers(const std::string &number) {
-    const int door = number == "1" ? 1 : number == "2" ? 2 : 0;
-    if (door == 0)
+    if (!form_.ShowPointNumbers(number, apm_.doorCount))
         return;
-    const DoorPointNumbers points = DoorPointsFor(door, apm_.doorCount);
-    control<QLabel>(StrikeId)->setText(QString::number(points.strike));
-    control<QLabel>(ContactId)->setText(QString::number(points.contact));
-    control<QLabel>(ExitId)->setText(QString::number(points.exit));
+    const int door = DoorForm::DoorNumber(number);
     control<QLabel>(ReaderId)->setText(QString::fromStdString(ReaderAddressText(apm_.address, door)));
 }
 
@@ -172,19 +106,17 @@ void AccessPointEdit::FillLists() {
     FillScheduleLists();
     for (int i = 0; i < 7; ++i) {
         ui::ComboBox *list = List(ResponseIds[i]);
-        fillNames(*list, *responses_);
+        FillTableNames(*list, *responses_);
         selectOrFirst(*list, pxText(reference_.door, ResponseFieldIndexes[i]));
         ui::ComboBox *scripts = List(ScriptIds[i]);
-        fillNames(*scripts, *scripts_);
-        scripts->AddString(NoScript);
+        FillScriptNames(*scripts, *scripts_);
         if (!SelectStoredText(*scripts, pxText(reference_.door, ScriptFieldIndexes[i])))
-            SelectStoredText(*scripts, NoScript);
+            SelectStoredText(*scripts, kNoScript);
     }
-    fillNames(*List(GraphicId), *graphics_);
+    FillTableNames(*List(GraphicId), *graphics_);
     selectOrFirst(*List(GraphicId), reference_.door.Text("Graphic"));
     ui::ComboBox *strike = List(StrikeTypeId);
-    for (const char *type : StrikeTypes)
-        strike->AddString(type);
+    form_.FillStrikeTypes();
     const std::string memory = reference_.door.Text("Memory Strike");
     selectOrFirst(*strike, memory == "F" ? "Fixed" : memory == "M" ? "Memory" : memory == "N" ? "Non-Memory" : "");
     Check(RedGreenId, yes(reference_.door.Text("RedGreen LED")));
@@ -211,7 +143,7 @@ void AccessPointEdit::FillNumbers() {
 void AccessPointEdit::FillScheduleLists() {
     pxTimeSchedule schedules;
     ui::ComboBox *open = List(OpenScheduleId);
-    fillNames(*open, schedules);
+    FillTableNames(*open, schedules);
     if (!SelectStoredText(*open, reference_.point.Text("Time Schedule")))
         selectOrFirst(*open, Never);
     ui::ComboBox *shunt = List(ShuntScheduleId);
@@ -255,33 +187,32 @@ int AccessPointEdit::ApplyViewMode() {
 }
 
 void AccessPointEdit::LoadDefaults() {
-    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
-    if (SelectStoredText(*List(NumberId), iniValue("Address", "1")))
+    const DefaultSettings defaults(DefaultsSection);
+    nameEdit_->setText(QString::fromStdString(defaults.Text("Name", "Name")));
+    if (SelectStoredText(*List(NumberId), defaults.Text("Address", "1")))
         SetPointNumbers(Text(NumberId));
-    control<QLineEdit>(StrikeTimeId)->setText(QString::fromStdString(iniValue("Strike Time", "10")));
-    control<QLineEdit>(AjarTimeId)->setText(QString::fromStdString(iniValue("Ajar Time", "10")));
+    control<QLineEdit>(StrikeTimeId)->setText(QString::fromStdString(defaults.Text("Strike Time", "10")));
+    control<QLineEdit>(AjarTimeId)->setText(QString::fromStdString(defaults.Text("Ajar Time", "10")));
     for (int i = 0; i < 7; ++i) {
-        SelectStoredText(*List(ResponseIds[i]), iniValue(ResponseFields[i], ResponseFields[i]));
-        if (!SelectStoredText(*List(ScriptIds[i]), iniValue(ScriptFields[i], ScriptFields[i])))
-            SelectStoredText(*List(ScriptIds[i]), NoScript);
+        SelectStoredText(*List(ResponseIds[i]), defaults.Text(ResponseFields[i], ResponseFields[i]));
+        defaults.SelectScript(*List(ScriptIds[i]), ScriptFields[i], ScriptFields[i]);
     }
-    if (!SelectStoredText(*List(OpenScheduleId), iniValue("Time Schedule", Never)))
+    if (!SelectStoredText(*List(OpenScheduleId), defaults.Text("Time Schedule", Never)))
         List(OpenScheduleId)->SetSelIndex(0);
-    if (!SelectStoredText(*List(ShuntScheduleId), iniValue("Contact Schedule", Never)))
+    if (!SelectStoredText(*List(ShuntScheduleId), defaults.Text("Contact Schedule", Never)))
         List(ShuntScheduleId)->SetSelIndex(0);
-    SelectStoredText(*List(GraphicId), iniValue("Graphic", "Graphic"));
-    if (yes(iniValue("Shunted", "N")))
+    SelectStoredText(*List(GraphicId), defaults.Text("Graphic", "Graphic"));
+    if (defaults.Yes("Shunted", "N"))
         Check(ShuntedId, true);
-    if (yes(iniValue("Locked", "N")))
+    if (defaults.Yes("Locked", "N"))
         Check(LockedId, true);
-    if (yes(iniValue("Denied Access", "N")))
+    if (defaults.Yes("Denied Access", "N"))
         Check(DeniedAccessId, true);
-    const std::string enabled = iniValue("Enabled", "N");
-    if (!enabled.empty() && (enabled[0] == 'N' || enabled[0] == 'n'))
+    if (defaults.FirstIs("Enabled", "N", 'N'))
         Check(DisabledId, true);
-    if (yes(iniValue("RedGreen LED", "Y")))
+    if (defaults.Yes("RedGreen LED", "Y"))
         Check(RedGreenId, true);
-    if (!SelectStoredText(*List(StrikeTypeId), iniValue("Memory Strike", "Memory Strike")))
+    if (!SelectStoredText(*List(StrikeTypeId), defaults.Text("Memory Strike", "Memory Strike")))
         List(StrikeTypeId)->SetSelIndex(0);
     const int badge = ini::profileInt(DefaultsSection, "Show Badge", 0);
     for (int bit = 0; bit < 3; ++bit)

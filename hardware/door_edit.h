@@ -9,6 +9,7 @@
 // Opened by the door list and the APM editors in mode 1 new, 2 edit, 3 view.
 #include "common/pxtables/pxtables.h"
 #include "dbshell/edit_dialog.h"
+#include "hardware/door_form.h"
 #include "hardware/door_points.h"
 #include "hardware/door_save.h"
 
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<pxException> responses_;
     std::unique_ptr<pxGraphic> graphics_;
     std::unique_ptr<pxScript> scripts_;
+    DoorForm form_;
     TNameEdit *nameEdit_ = nullptr;
     TTabSheet *tabs_ = nullptr;
 };

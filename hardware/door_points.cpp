@@ -119,6 +119,18 @@ bool SelectStoredText(ui::ComboBox &list, const std::string &text) {
     return false;
 }
 
+void FillTableNames(ui::ComboBox &list, pxClass &table) {
+    StringList names;
+    table.GetFieldValues(names, 0);
+    for (const nstring &name : names)
+        list.AddString(QString::fromUtf8(name.Text()));
+}
+
+void FillScriptNames(ui::ComboBox &list, pxClass &scripts) {
+    FillTableNames(list, scripts);
+    list.AddString(kNoScript);
+}
+
 // ---- hash numbers ----
 
 DatabasePoints::DatabasePoints() = default;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class pxAPMRecord;
+class pxClass;
 
 namespace orvessa {
 
@@ -60,6 +61,12 @@ bool HasFreeDoor(const TakenDoors &taken, int doorCount);
 // Selects the first entry, in list order, that begins with the text, letter case ignored; an
 // empty text selects nothing. False (the selection kept) when nothing matches.
 bool SelectStoredText(ui::ComboBox &list, const std::string &text);
+
+// The point forms' name lists: field 0 of every row of the table, in the table's order; a
+// script list also gets the entry "<none>".
+void FillTableNames(ui::ComboBox &list, pxClass &table);
+void FillScriptNames(ui::ComboBox &list, pxClass &scripts);
+inline constexpr const char *kNoScript = "<none>";
 
 // The next free hash number of a new door (kind 1) or point group (5, 7, 6, 8): unique across
 // the Hash Numbers of tables "point" and "ptgptype", in the kind's range of 10000 numbers.

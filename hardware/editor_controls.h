@@ -1,5 +1,6 @@
 #pragma once
-// What the hardware editors read and set through their controls by id: the text of an edit,
+// What the hardware editors read and set through their controls by id: the text of an edit
+// (one line or several),
 // a list's chosen line or a label, and check boxes. A missing control reads as empty or
 // unchecked and is never set.
 #include "platform/ui/list_controls.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <string>
 
@@ -17,6 +19,8 @@ inline std::string ControlText(const ui::Dialog &dialog, int id) {
     QWidget *w = dialog.control(id);
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         return edit->text().toStdString();
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
+        return edit->toPlainText().toStdString();
     if (auto *box = qobject_cast<ui::ComboBox *>(w))
         return box->GetSelString().toStdString();
     if (auto *label = qobject_cast<QLabel *>(w))

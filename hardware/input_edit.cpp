@@ -10,13 +10,13 @@
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_tables.h"
 #include "hardware/door_points.h"
+#include "hardware/default_settings.h"
 #include "hardware/editor_controls.h"
 #include "hardware/input_numbers.h"
 #include "hardware/input_resources.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 
-#include <QGroupBox>
 #include <QLineEdit>
 #include <cstdlib>
 #include <cstring>
@@ -26,39 +26,11 @@ namespace orvessa {
 namespace {
 
 constexpr const char *Never = "<Never>";
-constexpr const char *NoScript = "<none>";
 constexpr const char *DefaultsSection = "Input Point";
-constexpr std::size_t ValueSize = 30;
-
-const std::vector<int> &pageControls(int page) {
-    static const std::vector<int> input = {102, 103, 104, 114, 115, 116, 117};
-    static const std::vector<int> responses = [] {
-        std::vector<int> ids;
-        for (int id = 118; id <= 135; ++id)
-            ids.push_back(id);
-        return ids;
-    }();
-    return page == 0 ? input : responses;
-}
-
-void fillNames(ui::ComboBox &list, pxClass &table) {
-    StringList names;
-    table.GetFieldValues(names, 0);
-    for (const nstring &name : names)
-        list.AddString(QString::fromUtf8(name.Text()));
-}
 
 void selectOrFirst(ui::ComboBox &list, const std::string &text) {
     if (!SelectStoredText(list, text))
         list.SetSelIndex(0);
-}
-
-std::string iniValue(const char *key, const char *fallback) {
-    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
-}
-
-bool firstIs(const std::string &text, char letter) {
-    return !text.empty() && (text[0] == letter || text[0] == letter + ('a' - 'A'));
 }
 
 } // namespace
@@ -67,7 +39,7 @@ InputPointEdit::InputPointEdit(QWidget *parent, int mode, InputTransfer &transfe
                                const pxInputPointRecord &input)
     : PointEdit(parent, (RegisterInputResources(), kInputEditDialog), mode, point, InputInterlocks),
       transfer_(transfer), referenceInput_(input), graphics_(std::make_unique<pxGraphic>()),
-      responses_(std::make_unique<pxException>()), scripts_(std::make_unique<pxScript>()) {
+      responses_(std::make_unique<pxException>()), scripts_(std::make_unique<pxScript>()), form_(*this) {
     char title[CaptionSize];
     ProgramMessages().GetTitleResString(title, sizeof title, TitleId);
     SetCaptionTitle(title);
@@ -85,14 +57,9 @@ InputPointEdit::InputPointEdit(QWidget *parent, int mode, InputTransfer &transfe
 InputPointEdit::~InputPointEdit() { SetHelpContext(this, 0); }
 
 int InputPointEdit::CreateControls() {
-    nameEdit_ = new TNameEdit(this, NameId, 31);
-    new TNameEdit(this, OpenMessageId, 31);
-    new TNameEdit(this, ClosedMessageId, 31);
-    for (int id : {NumberId, ScheduleId, OpenGraphicId, OpenResponseId, OpenScriptId, ClosedGraphicId,
-                   ClosedResponseId, ClosedScriptId})
-        new ui::ComboBox(this, id);
-    tabs_ = new TTabSheet(this, TabsId);
-    connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowPage(); });
+    form_.CreateControls();
+    nameEdit_ = form_.NameEdit();
+    tabs_ = form_.Tabs();
     return 0;
 }
 
@@ -102,17 +69,9 @@ void InputPointEdit::SetupWindow() {
     SetHelpContext(this, HelpContext);
 }
 
-void InputPointEdit::BuildTabs() {
-    tabs_->SetManageEnabling(false);
-    const char *titles[] = {"Input", "Responses"};
-    for (int page = 0; page < 2; ++page) {
-        tabs_->AddPage(titles[page], page, true);
-        for (int id : pageControls(page))
-            tabs_->AddControl(page, id, true, true);
-    }
-}
+void InputPointEdit::BuildTabs() { form_.BuildTabs(); }
 
-void InputPointEdit::ShowPage() { tabs_->ShowPage(tabs_->currentIndex()); }
+void InputPointEdit::ShowPage() { form_.ShowPage(); }
 
 std::string InputPointEdit::Text(int id) const { return ControlText(*this, id); }
 
@@ -156,26 +115,17 @@ void InputPointEdit::FillLists() {
             schedules->AddString(QString::fromUtf8(name.Text()));
     }
     selectOrFirst(*schedules, reference_.Text("Time Schedule"));
+    form_.FillNameLists(*responses_, *graphics_, *scripts_);
     using R = pxInputPointRecord;
-    const struct {
-        int id;
-        pxClass *table;
-        int field;
-    } lists[] = {{OpenResponseId, responses_.get(), R::Index("Open Exception")},
-                 {ClosedResponseId, responses_.get(), R::Index("Closed Exception")},
-                 {OpenGraphicId, graphics_.get(), R::Index("Open Graphic")},
-                 {ClosedGraphicId, graphics_.get(), R::Index("Closed Graphic")}};
-    for (const auto &l : lists) {
-        fillNames(*List(l.id), *l.table);
-        selectOrFirst(*List(l.id), pxText(referenceInput_, l.field));
-    }
+    for (const auto &[id, field] : {std::pair{OpenResponseId, R::Index("Open Exception")},
+                                    std::pair{ClosedResponseId, R::Index("Closed Exception")},
+                                    std::pair{OpenGraphicId, R::Index("Open Graphic")},
+                                    std::pair{ClosedGraphicId, R::Index("Closed Graphic")}})
+        selectOrFirst(*List(id), pxText(referenceInput_, field));
     for (const auto &[id, field] :
-         {std::pair{OpenScriptId, R::Index("Open String")}, std::pair{ClosedScriptId, R::Index("Closed String")}}) {
-        fillNames(*List(id), *scripts_);
-        List(id)->AddString(NoScript);
+         {std::pair{OpenScriptId, R::Index("Open String")}, std::pair{ClosedScriptId, R::Index("Closed String")}})
         if (!SelectStoredText(*List(id), pxText(referenceInput_, field)))
-            SelectStoredText(*List(id), NoScript);
-    }
+            SelectStoredText(*List(id), kNoScript);
 }
 
 // ---- modes ----
@@ -197,9 +147,7 @@ int InputPointEdit::ApplyViewMode() {
         }
         control(ScheduleId)->setEnabled(false);
     }
-    const bool alarmLabels = ini::profileInt("Database Prefs", "Input State Labels", 0) == 1;
-    control<QGroupBox>(OpenBoxId)->setTitle(alarmLabels ? "Alarm" : "Open");
-    control<QGroupBox>(ClosedBoxId)->setTitle(alarmLabels ? "Normal" : "Closed");
+    form_.LabelStateGroups();
     ApplyDipSwitchRule();
     tabs_->RefreshPages();
     tabs_->setCurrentIndex(0);
@@ -218,22 +166,22 @@ void InputPointEdit::ApplyDipSwitchRule() {
 }
 
 void InputPointEdit::LoadDefaults() {
-    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
-    SelectStoredText(*List(NumberId), iniValue("Address", "1"));
-    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(iniValue("Open Name", "Open Name")));
-    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(iniValue("Closed Name", "Closed Name")));
-    SelectStoredText(*List(ScheduleId), iniValue("Time Schedule", Never));
+    const DefaultSettings defaults(DefaultsSection);
+    nameEdit_->setText(QString::fromStdString(defaults.Text("Name", "Name")));
+    SelectStoredText(*List(NumberId), defaults.Text("Address", "1"));
+    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(defaults.Text("Open Name", "Open Name")));
+    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(defaults.Text("Closed Name", "Closed Name")));
+    SelectStoredText(*List(ScheduleId), defaults.Text("Time Schedule", Never));
     for (const auto &[id, key] : {std::pair{OpenResponseId, "Open Exception"}, std::pair{ClosedResponseId, "Closed Exception"},
                                   std::pair{OpenGraphicId, "Open Graphic"}, std::pair{ClosedGraphicId, "Closed Graphic"}})
-        SelectStoredText(*List(id), iniValue(key, key));
+        SelectStoredText(*List(id), defaults.Text(key, key));
     for (const auto &[id, key] : {std::pair{ClosedScriptId, "Closed String"}, std::pair{OpenScriptId, "Open String"}})
-        if (!SelectStoredText(*List(id), iniValue(key, key)))
-            SelectStoredText(*List(id), NoScript);
-    if (firstIs(iniValue("Shunted", "N"), 'Y'))
+        defaults.SelectScript(*List(id), key, key);
+    if (defaults.FirstIs("Shunted", "N", 'Y'))
         CheckControl(*this, ShuntedId, true);
-    if (firstIs(iniValue("Interlock Point", "N"), 'Y'))
+    if (defaults.FirstIs("Interlock Point", "N", 'Y'))
         CheckControl(*this, DipSwitchId, true);
-    if (firstIs(iniValue("Enabled", "N"), 'N'))
+    if (defaults.FirstIs("Enabled", "N", 'N'))
         CheckControl(*this, DisabledId, true);
     nameEdit_->selectAll();
     ApplyDipSwitchRule();

@@ -8,6 +8,7 @@
 // "9", number "T") keeps its name, number and schedule.
 //
 // Opened by the input point list (and the APM editors) in mode 1 new, 2 edit, 3 view.
+#include "hardware/input_form.h"
 #include "hardware/point_edit.h"
 #include "hardware/point_save.h"
 
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<pxGraphic> graphics_;
     std::unique_ptr<pxException> responses_;
     std::unique_ptr<pxScript> scripts_;
+    InputForm form_;
     TNameEdit *nameEdit_ = nullptr;
     TTabSheet *tabs_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/list_items.h"
+#include "hardware/default_settings.h"
 #include "hardware/network_resources.h"
 #include "hardware/profile_text.h"
 #include "platform/ini/ini.h"
@@ -27,10 +28,7 @@ namespace {
 
 constexpr int TitleDirect = 15, TitleDialup = 16;
 constexpr int MessageComPortChange = 549;
-constexpr int TopBaudRate = 9600, OldPanelsTopBaudRate = 1200, LowestBaudRate = 300;
-constexpr const char *OldPanelsProtocol = "4410/4420";
-// Read buffers of the default settings, the terminator included.
-constexpr std::size_t ShortValue = 30, LongValue = 255;
+constexpr int OldPanelsTopBaudRate = 1200;
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -39,25 +37,9 @@ struct WaitCursor {
 
 QString qs(const std::string &text) { return QString::fromStdString(text); }
 
-// The first line that begins with the text, any case; an empty text selects nothing.
-bool selectText(ui::ComboBox &box, const std::string &text) {
-    return !text.empty() && box.SetSelString(qs(text)) >= 0;
-}
+bool selectText(ui::ComboBox &box, const std::string &text) { return SelectNetworkText(box, text); }
 
-void selectTextOrFirst(ui::ComboBox &box, const std::string &text) {
-    if (!selectText(box, text))
-        box.SetSelIndex(0);
-}
-
-const char *versionNote(const std::string &protocol) {
-    if (protocol == "4420e")
-        return "Version 3.0+";
-    if (protocol == "4420p")
-        return "Version 4.0+";
-    if (protocol == "4420k")
-        return "Version 5.0+";
-    return "";
-}
+void selectTextOrFirst(ui::ComboBox &box, const std::string &text) { SelectNetworkTextOrFirst(box, text); }
 
 std::set<std::string> portIds(pxComport &ports) {
     StringList ids;
@@ -72,7 +54,8 @@ std::set<std::string> portIds(pxComport &ports) {
 
 NetworkEdit::NetworkEdit(QWidget *parent, NetworkData &item, int mode, NetworkTables &tables)
     : EditDialog(parent, (RegisterNetworkResources(), kNetworkEditDialog), mode, &tables.networks, nullptr),
-      item_(item), tables_(tables), kind_(item.TypeCode() == NetworkData::kDirect ? 2 : 1) {
+      item_(item), tables_(tables), kind_(item.TypeCode() == NetworkData::kDirect ? 2 : 1),
+      form_(*this, tables.schedules, tables.ports) {
     if (const pxNetworkRecord *row = item.Row())
         loaded_ = *row;
     char title[CaptionSize];
@@ -102,61 +85,21 @@ void NetworkEdit::SetupWindow() {
 }
 
 int NetworkEdit::CreateControls() {
-    nameEdit_ = new TNameEdit(this, NameId, 31);
-    schedule_ = new TpxBox<ui::ComboBox, StringList>(this, ScheduleId, tables_.schedules);
-    protocol_ = new ui::ComboBox(this, ProtocolId);
-    siteCodeEdit_ = new TNumEdit(this, SiteCodeId, 11);
-    descriptionEdit_ = new TMultiLineEdit(this, DescriptionId, 251);
-    // Four lines show: the form's three sections below it must stay on the screen.
-    descriptionEdit_->setMaximumHeight(descriptionEdit_->fontMetrics().lineSpacing() * 4 + 12);
-    type_ = new ui::ComboBox(this, TypeId);
-    comPort_ = new TpxBox<ui::ComboBox, StringList>(this, ComPortId, tables_.ports);
-    baudRate_ = new ui::ComboBox(this, BaudRateId);
-    portNumber_ = new TNumEdit(this, PortNumberId, 5);
-    timeZone_ = new ui::ComboBox(this, TimeZoneId);
-    dialOut_ = new TNameEdit(this, DialOutId, 21);
-    // The dial-out string is kept in capitals, as typed or pasted.
-    connect(dialOut_, &QLineEdit::textEdited, dialOut_, [edit = dialOut_](const QString &text) {
-        const int at = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(at);
-    });
+    form_.CreateControls();
     return 0;
 }
 
 // ---- helpers ----
 
-std::string NetworkEdit::Text(int id) const {
-    QWidget *w = control(id);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text().toStdString();
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
-        return edit->toPlainText().toStdString();
-    if (auto *box = qobject_cast<ui::ComboBox *>(w))
-        return box->GetSelString().toStdString();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text().toStdString();
-    return {};
-}
+std::string NetworkEdit::Text(int id) const { return form_.Text(id); }
 
 std::string NetworkEdit::ProtocolText() const { return Text(ProtocolId); }
 
-bool NetworkEdit::Checked(int id) const {
-    const auto *box = control<QCheckBox>(id);
-    return box && box->isChecked();
-}
+bool NetworkEdit::Checked(int id) const { return form_.Checked(id); }
 
-void NetworkEdit::Check(int id, bool on) {
-    if (auto *box = control<QCheckBox>(id))
-        box->setChecked(on);
-}
+void NetworkEdit::Check(int id, bool on) { form_.Check(id, on); }
 
-// A group box holds its controls in this window layer: disabled, it would take them along.
-// The captions of the boxes therefore stay as they are.
-void NetworkEdit::Enable(int id, bool on) {
-    if (QWidget *w = control(id))
-        w->setEnabled(on);
-}
+void NetworkEdit::Enable(int id, bool on) { form_.Enable(id, on); }
 
 std::string NetworkEdit::DefaultsSection() const {
     return res::loadString(ErrorDialog::kTitleOffset + (kind_ == 1 ? TitleDialup : TitleDirect));
@@ -186,39 +129,31 @@ void NetworkEdit::cleanupWindow() {
 // ---- the lists ----
 
 void NetworkEdit::FillLists() {
-    protocol_->ClearList();
+    form_.Protocol()->ClearList();
     pxAPMRecord apm;
     const bool hasApms =
         mode_ != ModeNew && tables_.apms.FindWhere(apm, {{pxAPMRecord::Index("Network"), loaded_.Text("Name")}});
     if (hasApms) {
         // Its APMs speak the stored protocol: it cannot change.
-        protocol_->AddString(QString::fromUtf8(loaded_.Text("Protocol")));
+        form_.Protocol()->AddString(QString::fromUtf8(loaded_.Text("Protocol")));
     } else {
-        const int oldPanels = ini::profileInt("Database Prefs", "Old Panels", 0);
-        if (oldPanels != 0 && oldPanels <= 4410)
-            protocol_->AddString(OldPanelsProtocol);
-        if (oldPanels != 0 && oldPanels <= 4420)
-            protocol_->AddString("4420");
-        for (const char *protocol : {"4420e", "4420p", "4420k"})
-            protocol_->AddString(protocol);
+        form_.FillProtocols();
     }
-    selectTextOrFirst(*protocol_, loaded_.Text("Protocol"));
+    selectTextOrFirst(*form_.Protocol(), loaded_.Text("Protocol"));
     ProtocolChanged();
 
-    timeZone_->ClearList();
-    for (int i = 0; i < kTimeZoneCount; ++i)
-        timeZone_->AddString(qs(res::loadString(kFirstTimeZoneString + i)));
-    selectTextOrFirst(*timeZone_, loaded_.Text("Time Area"));
+    form_.FillTimeZones(kTimeZoneCount);
+    selectTextOrFirst(*form_.TimeZone(), loaded_.Text("Time Area"));
 
-    schedule_->ClearList();
-    schedule_->FillAll();
-    selectTextOrFirst(*schedule_, loaded_.Text("Connect Schedule"));
+    form_.Schedule()->ClearList();
+    form_.Schedule()->FillAll();
+    selectTextOrFirst(*form_.Schedule(), loaded_.Text("Connect Schedule"));
 
     FillTypes();
     FillComPorts();
-    selectTextOrFirst(*comPort_, loaded_.Text("Comm Port"));
+    selectTextOrFirst(*form_.ComPort(), loaded_.Text("Comm Port"));
     FillBaudRates();
-    selectTextOrFirst(*baudRate_, loaded_.Text("Baud Rate"));
+    selectTextOrFirst(*form_.BaudRate(), loaded_.Text("Baud Rate"));
     Check(NoSiteCodeId, std::strcmp(loaded_.Text("Site Code"), "*") == 0);
     ProtocolChanged();
 
@@ -228,7 +163,7 @@ void NetworkEdit::FillLists() {
         if (std::strcmp(port.Text("Type"), "Remote") == 0) {
             Check(UseTcpId, true);
             control<QLineEdit>(IpAddressId)->setText(port.Text("IPAddress"));
-            portNumber_->setText(port.Text("Max Baud Rate"));
+            form_.PortNumber()->setText(port.Text("Max Baud Rate"));
         }
         Check(DigiBoardId, std::strcmp(port.Text("UseDefaults"), "N") == 0);
     }
@@ -236,70 +171,49 @@ void NetworkEdit::FillLists() {
 }
 
 void NetworkEdit::FillTypes() {
-    type_->ClearList();
+    form_.Type()->ClearList();
     if (related_.ComPortAvailable(kSerialPortType))
-        type_->AddString("Direct");
+        form_.Type()->AddString("Direct");
     if (related_.ComPortAvailable(1))
-        type_->AddString("Dialup");
-    selectTextOrFirst(*type_, kind_ == 2 ? "Direct" : "Dialup");
+        form_.Type()->AddString("Dialup");
+    selectTextOrFirst(*form_.Type(), kind_ == 2 ? "Direct" : "Dialup");
 }
 
 // The ports of the kind that have rows, then the plain COM ports up to [IOServer] "Max COM
 // Ports" that have none; the network's own port stays offered while only it uses the row.
 void NetworkEdit::FillComPorts() {
     const int count = GetMaxComPorts();
-    comPort_->ClearList();
-    comPort_->FillFieldWhere(pxComportRecord::Index("Id"), pxComportRecord::Index("Type"),
+    form_.ComPort()->ClearList();
+    form_.ComPort()->FillFieldWhere(pxComportRecord::Index("Id"), pxComportRecord::Index("Type"),
                              kind_ == 1 ? "Modem" : "Serial");
     const std::set<std::string> taken = portIds(tables_.ports);
     for (int n = 1; n <= count; ++n) {
         const std::string name = n <= 9 ? "COM" + std::to_string(n) + ":" : "\\\\.\\COM" + std::to_string(n);
         if (!taken.count(name))
-            comPort_->AddString(qs(name));
+            form_.ComPort()->AddString(qs(name));
     }
     const std::string stored = loaded_.Text("Comm Port");
     pxComportRecord port;
     port.SetText("Id", stored);
     if (!stored.empty() && tables_.ports.Find(port) && std::strcmp(port.Text("Type"), "Remote") != 0 &&
-        related_.CountNetworksOnPort(stored.c_str()) == 1 && comPort_->FindExactString(qs(stored)) < 0) {
-        comPort_->AddString(qs(stored));
+        related_.CountNetworksOnPort(stored.c_str()) == 1 && form_.ComPort()->FindExactString(qs(stored)) < 0) {
+        form_.ComPort()->AddString(qs(stored));
         Check(DigiBoardId, std::strcmp(port.Text("UseDefaults"), "N") == 0);
     }
 }
 
 void NetworkEdit::FillBaudRates() {
-    baudRate_->ClearList();
-    const int top = ProtocolText() == OldPanelsProtocol ? OldPanelsTopBaudRate : TopBaudRate;
-    for (int rate = LowestBaudRate; rate <= top; rate *= 2)
-        baudRate_->AddString(QString::number(rate));
+    form_.FillBaudRates(ProtocolText() == NetworkForm::OldPanelsProtocol ? OldPanelsTopBaudRate
+                                                                          : NetworkForm::TopBaudRate);
 }
 
 void NetworkEdit::ProtocolChanged() {
-    const std::string remembered = Text(BaudRateId);
-    FillBaudRates();
-    if (!selectText(*baudRate_, remembered))
-        selectTextOrFirst(*baudRate_, loaded_.Text("Baud Rate"));
-    control<QLabel>(VersionId)->setText(versionNote(ProtocolText()));
-    SiteCodeState();
+    form_.ProtocolChanged(ProtocolText() == NetworkForm::OldPanelsProtocol ? OldPanelsTopBaudRate
+                                                                            : NetworkForm::TopBaudRate,
+                          loaded_.Text("Baud Rate"));
 }
 
-void NetworkEdit::SiteCodeState() {
-    if (ProtocolText() == "4420k") {
-        Enable(NoSiteCodeId, true);
-        if (Checked(NoSiteCodeId)) {
-            siteCodeEdit_->setText("*");
-            Enable(SiteCodeId, false);
-        } else {
-            if (siteCodeEdit_->text() == "*")
-                siteCodeEdit_->clear();
-            Enable(SiteCodeId, true);
-        }
-        return;
-    }
-    Check(NoSiteCodeId, false);
-    Enable(NoSiteCodeId, false);
-    Enable(SiteCodeId, true);
-}
+void NetworkEdit::SiteCodeState() { form_.SiteCodeState(); }
 
 // ---- the type's controls ----
 
@@ -338,16 +252,16 @@ void NetworkEdit::TypeChanged() {
     const int previousKind = kind_;
     kind_ = type == "Direct" ? 2 : 1;
     FillComPorts();
-    if (!selectText(*comPort_, port) && !selectText(*comPort_, loaded_.Text("Comm Port"))) {
+    if (!selectText(*form_.ComPort(), port) && !selectText(*form_.ComPort(), loaded_.Text("Comm Port"))) {
         const int answer = ProgramMessages().MessageBoxFromResource(
             this, MessageComPortChange, ui::BoxOkCancel | ui::BoxIconExclamation, ErrorDialog::kObjectGroup);
         if (answer == ui::AnswerOk) {
-            comPort_->SetSelIndex(0);
+            form_.ComPort()->SetSelIndex(0);
         } else {
             kind_ = previousKind;
             FillComPorts();
-            selectText(*type_, previous);
-            selectText(*comPort_, port);
+            selectText(*form_.Type(), previous);
+            selectText(*form_.ComPort(), port);
         }
     }
     EnableForType();
@@ -370,27 +284,28 @@ void NetworkEdit::LoadDefaults() {
     if (mode_ != ModeNew)
         return;
     const std::string section = DefaultsSection();
+    const DefaultSettings defaults(section);
     using Row = pxNetworkRecord;
     const auto read = [&](int field, const char *def, std::size_t size) {
-        return ini::profileString(section, FieldName(field), def, size);
+        return defaults.Text(FieldName(field), def, size);
     };
-    nameEdit_->setText(qs(read(Row::Index("Name"), "Name", ShortValue)));
-    descriptionEdit_->setPlainText(
-        qs(ReadProfileText(section, FieldName(Row::Index("Description")), "Description", LongValue)));
-    const std::string siteCode = read(Row::Index("Site Code"), "0", LongValue);
+    form_.NameEdit()->setText(qs(read(Row::Index("Name"), "Name", DefaultSettings::ValueSize)));
+    form_.Description()->setPlainText(
+        qs(ReadProfileText(section, FieldName(Row::Index("Description")), "Description", DefaultSettings::LongValueSize)));
+    const std::string siteCode = read(Row::Index("Site Code"), "0", DefaultSettings::LongValueSize);
     if (siteCode == "*") {
         Check(NoSiteCodeId, true);
     } else {
-        siteCodeEdit_->setText(qs(siteCode));
+        form_.SiteCode()->setText(qs(siteCode));
         Check(NoSiteCodeId, false);
     }
-    selectTextOrFirst(*protocol_, read(Row::Index("Protocol"), "4420k", ShortValue));
+    selectTextOrFirst(*form_.Protocol(), read(Row::Index("Protocol"), "4420k", DefaultSettings::ValueSize));
     ProtocolChanged();
-    selectTextOrFirst(*baudRate_, read(Row::Index("Baud Rate"), "2400", ShortValue));
-    selectText(*schedule_, read(Row::Index("Connect Schedule"), "<Never>", ShortValue));
+    selectTextOrFirst(*form_.BaudRate(), read(Row::Index("Baud Rate"), "2400", DefaultSettings::ValueSize));
+    selectText(*form_.Schedule(), read(Row::Index("Connect Schedule"), "<Never>", DefaultSettings::ValueSize));
     if (kind_ == 1) {
-        dialOut_->setText(qs(read(Row::Index("Phone Number"), "", LongValue)));
-        selectTextOrFirst(*timeZone_, read(Row::Index("Time Area"), " 0", ShortValue));
+        form_.DialOut()->setText(qs(read(Row::Index("Phone Number"), "", DefaultSettings::LongValueSize)));
+        selectTextOrFirst(*form_.TimeZone(), read(Row::Index("Time Area"), " 0", DefaultSettings::ValueSize));
     }
     ProtocolChanged();
 }

@@ -10,6 +10,7 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/edit_dialog.h"
 #include "dbshell/related_tables.h"
+#include "hardware/network_form.h"
 #ifndef Q_MOC_RUN
 #include "custlib/pxbox.h"
 #endif
@@ -123,17 +124,7 @@ private:
     RelatedTables related_;
     std::string name_, description_, siteCode_, phoneNumber_;
 
-    TNameEdit *nameEdit_ = nullptr;
-    TpxBox<ui::ComboBox, StringList> *schedule_ = nullptr;
-    ui::ComboBox *protocol_ = nullptr;
-    TNumEdit *siteCodeEdit_ = nullptr;
-    TMultiLineEdit *descriptionEdit_ = nullptr;
-    ui::ComboBox *type_ = nullptr;
-    TpxBox<ui::ComboBox, StringList> *comPort_ = nullptr;
-    ui::ComboBox *baudRate_ = nullptr;
-    TNumEdit *portNumber_ = nullptr;
-    ui::ComboBox *timeZone_ = nullptr;
-    TNameEdit *dialOut_ = nullptr;
+    NetworkForm form_;
 };
 
 } // namespace orvessa

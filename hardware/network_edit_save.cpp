@@ -58,7 +58,7 @@ bool IsValidIPAddress(const std::string &address) {
     return validPart(address, at);
 }
 
-void NetworkEdit::RestoreName() { nameEdit_->setText(QString::fromUtf8(loaded_.Text("Name"))); }
+void NetworkEdit::RestoreName() { form_.NameEdit()->setText(QString::fromUtf8(loaded_.Text("Name"))); }
 
 bool NetworkEdit::Validate() {
     ErrorDialog &messages = ProgramMessages();

@@ -10,6 +10,7 @@
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_tables.h"
 #include "hardware/door_points.h"
+#include "hardware/default_settings.h"
 #include "hardware/editor_controls.h"
 #include "hardware/output_numbers.h"
 #include "hardware/output_resources.h"
@@ -25,41 +26,12 @@ namespace orvessa {
 namespace {
 
 constexpr const char *Never = "<Never>";
-constexpr const char *NoScript = "<none>";
 constexpr const char *DefaultsSection = "Output Point";
-constexpr std::size_t ValueSize = 30;
 constexpr int ShortPulses = 10, LongPulses = 128;
-
-const std::vector<int> &pageControls(int page) {
-    static const std::vector<int> output = {102, 103, 104, 111, 112, 115, 116, 117, 118};
-    static const std::vector<int> responses = {119, 120, 121, 122, 125, 126, 127, 128, 129, 130, 131, 132, 133,
-                                               136, 137, 138};
-    return page == 0 ? output : responses;
-}
-
-// Never shown on an elevator APM: its outputs 1-4 serve the floors.
-bool hiddenOnElevator(int id) {
-    return id == 102 || id == 104 || id == 126 || id == 127 || id == 137 || id == 138;
-}
-
-void fillNames(ui::ComboBox &list, pxClass &table) {
-    StringList names;
-    table.GetFieldValues(names, 0);
-    for (const nstring &name : names)
-        list.AddString(QString::fromUtf8(name.Text()));
-}
 
 void selectOrFirst(ui::ComboBox &list, const std::string &text) {
     if (!SelectStoredText(list, text))
         list.SetSelIndex(0);
-}
-
-std::string iniValue(const char *key, const char *fallback) {
-    return ini::profileString(DefaultsSection, key, fallback, ValueSize);
-}
-
-bool firstIs(const std::string &text, char letter) {
-    return !text.empty() && (text[0] == letter || text[0] == letter + ('a' - 'A'));
 }
 
 } // namespace
@@ -68,7 +40,7 @@ OutputPointEdit::OutputPointEdit(QWidget *parent, int mode, OutputTransfer &tran
                                  const pxOutputPointRecord &output)
     : PointEdit(parent, (RegisterOutputResources(), kOutputEditDialog), mode, point, OutputInterlocks),
       transfer_(transfer), referenceOutput_(output), graphics_(std::make_unique<pxGraphic>()),
-      responses_(std::make_unique<pxException>()), scripts_(std::make_unique<pxScript>()) {
+      responses_(std::make_unique<pxException>()), scripts_(std::make_unique<pxScript>()), form_(*this) {
     char title[CaptionSize];
     ProgramMessages().GetTitleResString(title, sizeof title, TitleId);
     SetCaptionTitle(title);
@@ -86,14 +58,9 @@ OutputPointEdit::OutputPointEdit(QWidget *parent, int mode, OutputTransfer &tran
 OutputPointEdit::~OutputPointEdit() { SetHelpContext(this, 0); }
 
 int OutputPointEdit::CreateControls() {
-    nameEdit_ = new TNameEdit(this, NameId, 31);
-    new TNameEdit(this, OpenMessageId, 31);
-    new TNameEdit(this, ClosedMessageId, 31);
-    for (int id : {NumberId, ScheduleId, PulseId, OpenGraphicId, OpenScriptId, ClosedGraphicId, ClosedScriptId,
-                   ResponseId})
-        new ui::ComboBox(this, id);
-    tabs_ = new TTabSheet(this, TabsId);
-    connect(tabs_, &QTabBar::currentChanged, this, [this] { ShowPage(); });
+    form_.CreateControls();
+    nameEdit_ = form_.NameEdit();
+    tabs_ = form_.Tabs();
     return 0;
 }
 
@@ -104,17 +71,9 @@ void OutputPointEdit::SetupWindow() {
     SetHelpContext(this, HelpContext);
 }
 
-void OutputPointEdit::BuildTabs() {
-    tabs_->SetManageEnabling(false);
-    const char *titles[] = {"Output", "Response"};
-    for (int page = 0; page < 2; ++page) {
-        tabs_->AddPage(titles[page], page, true);
-        for (int id : pageControls(page))
-            tabs_->AddControl(page, id, !(apm_.elevator && hiddenOnElevator(id)), true);
-    }
-}
+void OutputPointEdit::BuildTabs() { form_.BuildTabs(apm_.elevator); }
 
-void OutputPointEdit::ShowPage() { tabs_->ShowPage(tabs_->currentIndex()); }
+void OutputPointEdit::ShowPage() { form_.ShowPage(); }
 
 std::string OutputPointEdit::Text(int id) const { return ControlText(*this, id); }
 
@@ -175,21 +134,16 @@ void OutputPointEdit::FillPulses() {
 
 void OutputPointEdit::FillLists() {
     FillNumbers();
+    form_.FillNameLists(*responses_, *graphics_, *scripts_);
     using R = pxOutputPointRecord;
     for (const auto &[id, field] :
-         {std::pair{OpenGraphicId, R::Index("Open Graphic")}, std::pair{ClosedGraphicId, R::Index("Closed Graphic")}}) {
-        fillNames(*List(id), *graphics_);
+         {std::pair{OpenGraphicId, R::Index("Open Graphic")}, std::pair{ClosedGraphicId, R::Index("Closed Graphic")}})
         selectOrFirst(*List(id), pxText(referenceOutput_, field));
-    }
     for (const auto &[id, field] :
-         {std::pair{OpenScriptId, R::Index("Open String")}, std::pair{ClosedScriptId, R::Index("Closed String")}}) {
-        fillNames(*List(id), *scripts_);
-        List(id)->AddString(NoScript);
+         {std::pair{OpenScriptId, R::Index("Open String")}, std::pair{ClosedScriptId, R::Index("Closed String")}})
         if (!SelectStoredText(*List(id), pxText(referenceOutput_, field)))
-            SelectStoredText(*List(id), NoScript);
-    }
+            SelectStoredText(*List(id), kNoScript);
     FillSchedules(reference_.Text("Time Schedule"));
-    fillNames(*List(ResponseId), *responses_);
     selectOrFirst(*List(ResponseId), referenceOutput_.Text("Command Exception"));
     for (int pulse = 1; pulse <= LongPulses; ++pulse)
         List(PulseId)->AddString(QString::number(pulse));
@@ -228,31 +182,31 @@ void OutputPointEdit::ApplyNumberRules() {
 }
 
 void OutputPointEdit::LoadDefaults() {
-    nameEdit_->setText(QString::fromStdString(iniValue("Name", "Name")));
+    const DefaultSettings defaults(DefaultsSection);
+    nameEdit_->setText(QString::fromStdString(defaults.Text("Name", "Name")));
     {
         ui::ComboBox *numbers = List(NumberId);
-        const int index = numbers->FindExactString(QString::fromStdString(iniValue("Address", "1")));
+        const int index = numbers->FindExactString(QString::fromStdString(defaults.Text("Address", "1")));
         numbers->SetSelIndex(index >= 0 ? index : 0);
         if (ScheduleIntervalsFor(apm_, Number()) != scheduleIntervals_)
             FillSchedules(Text(ScheduleId));
         FillPulses();
     }
-    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(iniValue("Open Name", "Open Name")));
-    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(iniValue("Closed Name", "Closed Name")));
-    SelectStoredText(*List(PulseId), iniValue("Pulse Length", "5"));
-    SelectStoredText(*List(ScheduleId), iniValue("Time Schedule", Never));
+    control<QLineEdit>(OpenMessageId)->setText(QString::fromStdString(defaults.Text("Open Name", "Open Name")));
+    control<QLineEdit>(ClosedMessageId)->setText(QString::fromStdString(defaults.Text("Closed Name", "Closed Name")));
+    SelectStoredText(*List(PulseId), defaults.Text("Pulse Length", "5"));
+    SelectStoredText(*List(ScheduleId), defaults.Text("Time Schedule", Never));
     for (const auto &[id, key] : {std::pair{ResponseId, "Command Exception"}, std::pair{OpenGraphicId, "Open Graphic"},
                                   std::pair{ClosedGraphicId, "Closed Graphic"}})
-        SelectStoredText(*List(id), iniValue(key, key));
-    if (firstIs(iniValue("Shunted", "N"), 'Y'))
+        SelectStoredText(*List(id), defaults.Text(key, key));
+    if (defaults.FirstIs("Shunted", "N", 'Y'))
         CheckControl(*this, ShuntedId, true);
-    if (firstIs(iniValue("Interlock Point", "N"), 'Y'))
+    if (defaults.FirstIs("Interlock Point", "N", 'Y'))
         CheckControl(*this, DipSwitchId, true);
-    if (firstIs(iniValue("Enabled", "N"), 'N'))
+    if (defaults.FirstIs("Enabled", "N", 'N'))
         CheckControl(*this, DisabledId, true);
     for (const auto &[id, key] : {std::pair{ClosedScriptId, "Closed String"}, std::pair{OpenScriptId, "Open String"}})
-        if (!SelectStoredText(*List(id), iniValue(key, key)))
-            SelectStoredText(*List(id), NoScript);
+        defaults.SelectScript(*List(id), key, key);
     nameEdit_->selectAll();
     ApplyNumberRules();
 }

@@ -9,6 +9,7 @@
 //
 // Opened by the output point list (and the APM editors) in mode 1 new, 2 edit, 3 view.
 #include "hardware/output_numbers.h"
+#include "hardware/output_form.h"
 #include "hardware/point_edit.h"
 #include "hardware/point_save.h"
 
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<pxGraphic> graphics_;
     std::unique_ptr<pxException> responses_;
     std::unique_ptr<pxScript> scripts_;
+    OutputForm form_;
     TNameEdit *nameEdit_ = nullptr;
     TTabSheet *tabs_ = nullptr;
     ApmOutputFacts apm_;        // read once, when the editor opens

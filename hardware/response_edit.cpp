@@ -111,9 +111,9 @@ void ExceptionEdit::LoadDefaults() {
     ShowPriorities();
     form_.Check(F::AutoDisplayId, d.autoDisplay);
     form_.SelectPriorityWords(d.priority, d.persistent);
-    form_.SelectDefaultEntry(F::InstructionId, d.instructions);
-    form_.SelectDefaultEntry(F::GraphicId, d.graphics);
-    form_.SelectDefaultEntry(F::ScriptId, d.script);
+    form_.SelectStoredEntry(F::InstructionId, d.instructions);
+    form_.SelectStoredEntry(F::GraphicId, d.graphics);
+    form_.SelectStoredEntry(F::ScriptId, d.script);
 }
 
 // ---- the form's reactions ----

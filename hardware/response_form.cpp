@@ -1,8 +1,8 @@
 #include "hardware/response_form.h"
 
 #include "custlib/filtered_edits.h"
+#include "hardware/default_settings.h"
 #include "hardware/response_resources.h"
-#include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_controls.h"
@@ -17,8 +17,6 @@ namespace {
 
 constexpr int SectionString = 860;
 constexpr int InitialCount = 4;
-// Values are read into a 30-byte buffer, the terminator included.
-constexpr std::size_t ValueSize = 30;
 constexpr int NameLimit = 31, ListLimit = 31;
 
 QString qs(const std::string &text) { return QString::fromStdString(text); }
@@ -34,8 +32,6 @@ int leadingNumber(const std::string &text) {
     return n;
 }
 
-bool yes(const std::string &value) { return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'Y'; }
-
 bool selectPrefix(ui::ComboBox &box, const std::string &text) {
     return !text.empty() && box.SetSelString(qs(text)) >= 0;
 }
@@ -48,20 +44,18 @@ void selectFallback(ui::ComboBox &box, bool scripts) {
 } // namespace
 
 ResponseDefaults ReadResponseDefaults() {
-    const std::string section = res::loadString(SectionString);
+    const DefaultSettings ini(res::loadString(SectionString));
     pxException table;
-    const auto read = [&](int field, const char *def) {
-        char key[32] = {};
-        table.GetFieldName(field, key);
-        return ini::profileString(section, key, def, ValueSize);
-    };
+    const auto key = [&](int field) { return FieldKey(table, field); };
+    const auto read = [&](int field, const char *def) { return ini.Text(key(field), def); };
+    const auto yes = [&](int field) { return ini.Yes(key(field), "N"); };
     using Row = pxExceptionRecord;
     ResponseDefaults d;
     d.name = read(Row::Index("Name"), "Name");
-    d.log = yes(read(Row::Index("Log"), "N"));
-    d.history = yes(read(Row::Index("History"), "N"));
-    d.alert = yes(read(Row::Index("Alert"), "N"));
-    d.autoDisplay = yes(read(Row::Index("Auto Display"), "N"));
+    d.log = yes(Row::Index("Log"));
+    d.history = yes(Row::Index("History"));
+    d.alert = yes(Row::Index("Alert"));
+    d.autoDisplay = yes(Row::Index("Auto Display"));
     d.priority = read(Row::Index("Priority"), "1");
     d.persistent = read(Row::Index("Persistent Priority"), "1");
     d.instructions = read(Row::Index("Instructions"), "Default Instruction");
@@ -156,12 +150,6 @@ void ResponseForm::FillCatalog(int listId) {
 void ResponseForm::SelectStoredEntry(int listId, const std::string &stored) {
     auto *box = Catalog(listId);
     if (!selectPrefix(*box, stored))
-        selectFallback(*box, listId == ScriptId);
-}
-
-void ResponseForm::SelectDefaultEntry(int listId, const std::string &value) {
-    auto *box = Catalog(listId);
-    if (box->SetSelString(qs(value)) < 0)
         selectFallback(*box, listId == ScriptId);
 }
 

@@ -69,12 +69,10 @@ public:
     // The three name lists from their tables, the script list with "<none>".
     void FillCatalogs();
     void FillCatalog(int listId);
-    // A stored name: the first entry beginning with it; an empty or unknown name selects the
-    // first entry ("<none>" for scripts).
+    // A stored name or default setting: the first entry beginning with it; an empty or unknown
+    // name selects the first entry ("<none>" for scripts, so a script left on "<none>" and
+    // kept as an empty value comes back as "<none>").
     void SelectStoredEntry(int listId, const std::string &stored);
-    // A default setting: the first entry beginning with it, so an empty value takes the first
-    // entry; an unknown one the first entry ("<none>" for scripts).
-    void SelectDefaultEntry(int listId, const std::string &value);
     // The list's text after the table was changed elsewhere: the same text, or the fallback.
     void RefillCatalog(int listId, const std::string &kept);
     // The script list's text, empty for "<none>".

@@ -1,5 +1,4 @@
-// Each command runs its dialog modally over the main window. A dialog not built yet is a named
-// entry that its own work fills; until then the command says so in the log and does nothing.
+// Each command runs its dialog modally over the main window.
 #include "hardware/setup_commands.h"
 
 #include "dbshell/data_window.h"
@@ -15,8 +14,12 @@
 #include "hardware/response_dialog.h"
 #include "hardware/script_setup.h"
 #include "hardware/test_event_dialog.h"
+#include "hardware/door_default.h"
+#include "hardware/input_default.h"
+#include "hardware/network_default.h"
+#include "hardware/output_default.h"
+#include "hardware/response_default.h"
 
-#include <cstdio>
 
 namespace orvessa {
 
@@ -24,20 +27,14 @@ namespace {
 
 using namespace shell;
 
-void notBuiltYet(const char *command, const char *dialog) {
-    std::fprintf(stderr, "orvessa: Hardware Setup: %s (%s) is not built yet\n", command, dialog);
-}
-
 // Default settings.
-void RunDoorDefaults(DataWindow &) { notBuiltYet("Door Defaults", "AccessPointDefault"); }
-void RunInputPointDefaults(DataWindow &) { notBuiltYet("Input Point Defaults", "InputPointDefault"); }
-void RunOutputPointDefaults(DataWindow &) { notBuiltYet("Output Point Defaults", "OutputPointDefault"); }
-void RunResponseDefaults(DataWindow &) { notBuiltYet("Response Defaults", "ExceptionDefault"); }
+void RunDoorDefaults(DataWindow &w) { orvessa::RunDoorDefaults(&w); }
+void RunInputPointDefaults(DataWindow &w) { orvessa::RunInputPointDefaults(&w); }
+void RunOutputPointDefaults(DataWindow &w) { orvessa::RunOutputPointDefaults(&w); }
+void RunResponseDefaults(DataWindow &w) { orvessa::RunResponseDefaults(&w); }
 void RunApm4420eDefaults(DataWindow &w, int doorCount) { RunApm4420eDefaultsDialog(&w, doorCount); }
 void RunApm4420pDefaults(DataWindow &w, int doorCount) { RunApm4420pDefaultsDialog(&w, doorCount); }
-void RunNetworkDefaults(DataWindow &, int mode) {
-    notBuiltYet(mode == 2 ? "Direct Network defaults" : "Dialup Network defaults", "NetworkDefault");
-}
+void RunNetworkDefaults(DataWindow &w, int mode) { orvessa::RunNetworkDefaults(&w, mode); }
 
 } // namespace
 

@@ -207,6 +207,20 @@ TEST_F(EditDialogTest, AFailedWriteIsToldUnderTheEditorsCaptionAndTheEditorStays
     EXPECT_TRUE(e->isVisible());
 }
 
+// A default-settings dialog writes the settings file, no table: its own write names what
+// failed, and the base adds no database error of its own.
+TEST_F(EditDialogTest, AFailedWriteOfDefaultSettingsKeepsTheDialogOpenWithoutADatabaseError) {
+    auto e = editor(EditDialog::ModeDefaults);
+    e->create();
+    e->write = [](int) { return 0; };
+    ui::BoxRecorder boxes;
+    press(*e, ui::IdOk);
+    EXPECT_EQ(e->writes, 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(e->isVisible());
+    e->closeWindow(ui::IdCancel);
+}
+
 TEST_F(EditDialogTest, HelpOpensTheEditorsTopicThroughTheMainFrame) {
     auto e = editor(2);
     e->create();

@@ -22,7 +22,10 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
                               shell::CmDoorGroups, shell::CmInputPointGroups, shell::CmOutputPointGroups,
                               shell::CmFloorGroup, shell::CmTestResponse,
                               shell::CmSingleDoor4420eDefaults, shell::CmDualDoor4420eDefaults,
-                              shell::CmApmDoorDefaults, shell::CmDualDoor4420pDefaults};
+                              shell::CmApmDoorDefaults, shell::CmDualDoor4420pDefaults,
+                              shell::CmDoorDefaults, shell::CmInputPointDefaults, shell::CmOutputPointDefaults,
+                              shell::CmResponseDefaults, shell::CmDirectNetworkDefaults,
+                              shell::CmDialupNetworkDefaults};
     for (int id : shell::ConfigurationCommands()) {
         const bool handled = id < 137 || id > 139; // 137-139 and 150 have enablers only
         ::testing::internal::CaptureStderr();

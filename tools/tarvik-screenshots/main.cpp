@@ -24,6 +24,7 @@
 #include "tools/tarvik-screenshots/point_group_shots.h"
 #include "tools/tarvik-screenshots/response_shots.h"
 #include "tools/tarvik-screenshots/test_event_shots.h"
+#include "tools/tarvik-screenshots/default_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ int main(int argc, char **argv) {
         ok = SaveApmShots(*frame->Client(), dir) && ok;
         ok = SaveResponseShots(*frame->Client(), dir) && ok;
         ok = SaveTestEventShots(*frame->Client(), dir) && ok;
+        ok = SaveDefaultShots(*frame->Client(), dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
