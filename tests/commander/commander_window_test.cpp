@@ -4,6 +4,7 @@
 #include "client/client_menus.h"
 #include "common/auto_archive_prefs.h"
 #include "common/names.h"
+#include "custlib/list_wind_box.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/message_box.h"
@@ -183,4 +184,25 @@ TEST_F(CommanderTest, AQuitWithoutAnOperatorOrDeclinedClosesNothing) {
     EXPECT_EQ(cardMessages, 0) << "nothing closed";
     EXPECT_TRUE(frame()->isVisible());
     ui::setMessageBoxHook(before);
+}
+
+TEST_F(CommanderTest, CtrlShiftFAndCtrlShiftAReachTheWindowAsItsHotKeys) {
+    ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
+    test::TestEventList list;
+    list.rows.resize(2);
+    list.rows[0].acknowledged = true;
+    list.rows[1].actions = ActAcknowledge;
+    list.selected = 0;
+    w.SetEventList(&list);
+    w.AdjustUnackedCount(1);
+    w.UpdateEventButtons();
+
+    // Keys typed into any window of the station.
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(frame(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.selected == 1; }, 3000)) << "Find New: 2003";
+    QTest::keyClick(w.EventListBox(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.rows[1].requests.size() == 1; }, 3000)) << "Acknowledge: 2002";
+    w.SetEventList(nullptr);
 }
