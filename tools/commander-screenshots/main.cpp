@@ -9,21 +9,17 @@
 #include "commander/commander_window.h"
 #include "common/dde/dde_stations.h"
 #include "custlib/general_options.h"
-#include "custlib/logon_dialog.h"
 #include "platform/ini/ini.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "programs/bravoc/resources/bravoc_resources.h"
+#include "tools/client-screenshots/logon_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QDir>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QTest>
 #include <cstdio>
 
 using namespace orvessa;
@@ -73,19 +69,7 @@ int main(int argc, char **argv) {
         commander::ZandrelApp app(argc, argv);
         app.InitMainWindow();
         ZandrelFrame *frame = app.Frame();
-        ui::queueDialogDriver([&](ui::Dialog &logon) {
-            settle();
-            ok = savePicture(frame->grab(), dir, "commander-before-logon.png") && ok;
-            QTest::keyClicks(logon.control<QLineEdit>(LogonUserIdEdit), QStringLiteral("ADMIN"));
-            QTest::keyClicks(logon.control<QLineEdit>(LogonPasswordEdit), QStringLiteral("admin"));
-            settle();
-            ok = savePicture(screenAround(frame), dir, "commander-logon.png") && ok;
-            QTest::mouseClick(logon.control<QPushButton>(ui::IdOk), Qt::LeftButton);
-        });
-        frame->show();
-        const bool loggedOn = QTest::qWaitFor([&] { return frame->Client()->IsLoggedOn(); }, 10000);
-        settle();
-        ok = loggedOn && savePicture(frame->grab(), dir, "commander-after-logon.png") && ok;
+        const bool loggedOn = logonShots(*frame, dir, "commander");
         ok = loggedOn && systemMenuShot(*frame, dir) && ok;
     }
     SetProgramOptions(nullptr);

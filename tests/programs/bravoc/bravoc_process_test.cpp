@@ -29,14 +29,6 @@ namespace {
 constexpr std::uint32_t ReportOpen = 0x0400 + 105, ReportClose = 0x0400 + 107;
 constexpr int kUpMs = 20000;
 
-void placeProgram(const fs::path &from, const fs::path &to) {
-    std::error_code ec;
-    fs::create_hard_link(from, to, ec);
-    if (ec)
-        fs::copy_file(from, to, ec);
-    ASSERT_FALSE(ec) << to << ": " << ec.message();
-}
-
 std::string readText(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -113,8 +105,8 @@ protected:
         // once, its logon cancelled.
         site.addOperators({{user, "secret", 0x1FFFF}});
         fs::create_directories(bin);
-        placeProgram(BRAVOC_PROGRAM, bin / "bravoc");
-        placeProgram(ZEMTRA_PROGRAM, bin / "zemtra");
+        test::PlaceProgram(BRAVOC_PROGRAM, bin / "bravoc");
+        test::PlaceProgram(ZEMTRA_PROGRAM, bin / "zemtra");
         setenv("ORVESSA_TEST_PARTNER_LOG", partnerLog.c_str(), 1);
     }
     void TearDown() override {
@@ -188,7 +180,7 @@ TEST_F(BravocProcessTest, OneStationPerComputerBesideTheMonitoringClient) {
     EXPECT_TRUE(stationUp()) << first->read();
 
     // The monitoring client holds a lock of its own.
-    placeProgram(OSKELN_PROGRAM, bin / "oskeln");
+    test::PlaceProgram(OSKELN_PROGRAM, bin / "oskeln");
     test::Program client((bin / "oskeln").string().c_str());
     EXPECT_TRUE(stationUp("Commander Client")) << client.read();
     EXPECT_TRUE(first->running());
@@ -314,7 +306,7 @@ TEST_F(BravocProcessTest, ATerminationSignalEndsAsAConfirmedClose) {
 
 TEST_F(BravocProcessTest, ReportsGoToTheReportManagerStartedOrRunning) {
     setIni("NoLoadIOServer=0\n");
-    placeProgram(REPORT_PARTNER, bin / "kindrel32");
+    test::PlaceProgram(REPORT_PARTNER, bin / "kindrel32");
     test::Program station(bravoc().c_str());
     ASSERT_TRUE(loggedOn()) << station.read();
 
