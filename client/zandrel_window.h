@@ -203,6 +203,8 @@ protected:
     void KeepSecondsInStep();
     void OpenArchiveDialog(bool automatic);
     void SetCaption(const std::string &caption);
+    // Every dialog open over the station is closed as by its close box.
+    void CloseChildDialogs();
 
     // The station's alert table and its day tables (0 yesterday, 1 today, 2 tomorrow).
     pxEvAlert *AlertTable() const { return alerts_.get(); }
@@ -231,7 +233,6 @@ private:
     void StartAutoLogoff();
     // The client commands: "clientstart", "clientstop", "clientlogon", "clientlogoff".
     void TellEventManager(int verb);
-    void CloseChildDialogs();
     void WriteCurrentGeometry();
     // Event buttons.
     void SetAcknowledgeFace(int face);

@@ -20,6 +20,7 @@ protected:
         StationTest::TearDown();
         UseStationBuild(StationBuild::MonitoringClient);
     }
+    commander::ZandrelWindow &commander() { return static_cast<commander::ZandrelWindow &>(window()); }
     commander::ZandrelWindow &commanderLoggedOn() {
         return static_cast<commander::ZandrelWindow &>(startLoggedOn("ADMIN", "pw"));
     }

@@ -206,3 +206,13 @@ TEST_F(CommanderTest, CtrlShiftFAndCtrlShiftAReachTheWindowAsItsHotKeys) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.rows[1].requests.size() == 1; }, 3000)) << "Acknowledge: 2002";
     w.SetEventList(nullptr);
 }
+
+TEST_F(CommanderTest, ACloseWithoutQuestionsEndsTheStationEvenAtTheLogonBox) {
+    bool frameClosed = false;
+    ui::queueDialogDriver([&](ui::Dialog &) { commander().CloseWithoutQuestions(); });
+    start();
+    QObject::connect(frame(), &QObject::destroyed, [&] { frameClosed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frameClosed || !frame()->isVisible(); }, 5000))
+        << "the logon box went and the station closed";
+    EXPECT_NE(ini::profileString("Commander", "EvCol1", "<missing>"), "<missing>") << "closed as confirmed";
+}
