@@ -35,7 +35,7 @@ inline constexpr int HotKeyAcknowledge = 2002, HotKeyFindNew = 2003;
 
 // Bitmaps of the tool-bar buttons and the frame's icon.
 inline constexpr int BmpLogon = 801, BmpLogoff = 802, BmpDoor = 803, BmpCardEvents = 806, BmpCardholder = 807,
-                     BmpConnections = 808, BmpExit = 810, BmpHelp = 811, BmpToAccessControl = 812,
+                     BmpConnections = 808, BmpArchiving = 809, BmpExit = 810, BmpHelp = 811, BmpToAccessControl = 812,
                      BmpToHardwareSetup = 813, BmpAcknowledge = 814, BmpFindNew = 815, BmpComment = 816,
                      BmpInstructions = 817, BmpEventGraphic = 818, BmpCardGraphic = 819, BmpAckClear = 820,
                      BmpClear = 821;

@@ -1,6 +1,7 @@
 #include "client/client_menus.h"
 
 #include "client/client_ids.h"
+#include "common/dde/dde_stations.h"
 
 namespace orvessa::client {
 
@@ -19,6 +20,9 @@ void space(std::vector<Gadget> &bar, int count) { bar.insert(bar.end(), static_c
 std::vector<MenuItem> StartMenu() { return {{CmLogonId, "&Logon..."}, {CmStationAboutId, "&About"}}; }
 
 std::vector<MenuItem> ZandrelMenu() {
+    // The commander station's build archives from its System menu.
+    const bool commander = CurrentStationBuild() == StationBuild::Commander;
+    const std::vector<MenuItem> SystemWithArchiving{{CmPreferencesId, "&Preferences"}, {CmArchiveId, "&Archiving"}};
     return {
         {0,
          "&General",
@@ -60,7 +64,7 @@ std::vector<MenuItem> ZandrelMenu() {
           Separator,
           {148, "&Operator"},
           {149, "&System"}}},
-        {0, "&System", {{CmPreferencesId, "&Preferences"}}},
+        {0, "&System", commander ? SystemWithArchiving : std::vector<MenuItem>{{CmPreferencesId, "&Preferences"}}},
         {0, "&Window", {{CmToAccessControlId, "To &Access Control"}, {CmToHardwareSetupId, "To &Hardware Setup"}}},
         {0,
          "&Help",
@@ -69,7 +73,7 @@ std::vector<MenuItem> ZandrelMenu() {
           Separator,
           {CmHelpUsingId, "&How to Use Help"},
           Separator,
-          {CmStationAboutId, "&About Client"}}},
+          {CmStationAboutId, commander ? "&About Commander" : "&About Client"}}},
     };
 }
 
@@ -91,6 +95,10 @@ std::vector<Gadget> TopBarGadgets() {
     bar.push_back(button(146, BmpCardEvents, "Card Events"));
     bar.push_back(button(140, BmpCardholder, "Cardholder"));
     space(bar, 2);
+    if (CurrentStationBuild() == StationBuild::Commander) {
+        bar.push_back(button(CmArchiveId, BmpArchiving, "Archiving"));
+        space(bar, 2);
+    }
     bar.push_back(button(CmToHardwareSetupId, BmpToHardwareSetup, "To Hardware Setup"));
     bar.push_back(button(CmToAccessControlId, BmpToAccessControl, "To Access Control"));
     space(bar, 3);

@@ -29,20 +29,14 @@ bool ReadTcpIpMode() {
 
 } // namespace
 
-int ZandrelMain(int argc, char **argv) {
+int RunStation(int argc, char **argv, const char *semaphore, const std::function<void()> &run) {
     QApplication qt(argc, argv); // the boxes below need it
-    UseMonitoringClientNames();
-    SetClientBuild(true);
-    UseStationBuild(StationBuild::MonitoringClient);
-
     UsingSql = ini::profileInt("SQL", "UsingSql", 0) != 0;
-    // Sockets are always there; the mode only chooses datagrams over pipes.
-    SetTcpIpMode(ReadTcpIpMode());
 
     // The station's lock, held until the process ends; an flock, so a station killed outright
     // leaves none behind.
     ipc::InstanceLock station;
-    switch (station.acquire(ProgramTable[PT_SemClient])) {
+    switch (station.acquire(semaphore)) {
     case ipc::InstanceLock::Result::Acquired: break;
     case ipc::InstanceLock::Result::HeldElsewhere:
         ui::messageBox(nullptr, AlreadyRunning, "Startup Error", ui::BoxOk | ui::BoxIconStop);
@@ -54,13 +48,22 @@ int ZandrelMain(int argc, char **argv) {
 
     TGeneralOptions options(ProgramTable[PT_TitleClient]);
     SetProgramOptions(&options);
-    {
+    run();
+    SetProgramOptions(nullptr);
+    return 1;
+}
+
+int ZandrelMain(int argc, char **argv) {
+    UseMonitoringClientNames();
+    SetClientBuild(true);
+    UseStationBuild(StationBuild::MonitoringClient);
+    // Sockets are always there; the mode only chooses datagrams over pipes.
+    SetTcpIpMode(ReadTcpIpMode());
+    return RunStation(argc, argv, ProgramTable[PT_SemClient], [&] {
         const client::EvHandleSrc handles; // rewrites the stored counter at exit
         ZandrelApp app(argc, argv);
         app.run();
-    }
-    SetProgramOptions(nullptr);
-    return 1;
+    });
 }
 
 } // namespace orvessa

@@ -115,7 +115,7 @@ void ZandrelWindow::SetOperator(std::int32_t mask, const char *userId) {
     privilegeMask_ = mask;
     if (userId) {
         userId_ = userId;
-        std::string caption = std::string(title()) + " Client";
+        std::string caption = std::string(title()) + (CurrentStationBuild() == StationBuild::Commander ? "" : " Client");
         if (!userId_.empty())
             caption += " - USER: " + userId_;
         SetCaption(caption);

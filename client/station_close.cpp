@@ -51,6 +51,7 @@ bool ZandrelWindow::AskToQuit() {
 void ZandrelWindow::ClosePartnerPrograms() {
     closeProgram(ProgramTable[PT_ClassCard]);
     closeProgram(ProgramTable[PT_ClassHardware]);
+    CloseServerProgram();
     client::ReportManagerLink::Close(ini::profileString("Report Manager", IniVocabulary[IV_ClassName], "", 100));
 }
 

@@ -34,7 +34,7 @@ constexpr int StationCommands[] = {
     CmLogonId,        CmLogoffId,      CmChangeOperatorId, CmStationExitId, CmStationAboutId,   CmDoorId,
     CmInputPointsId,  CmOutputPointsId, CmDoorGroupsId,  CmInputGroupsId,  CmOutputGroupsId,    CmPreviewId,
     CmEventControlId, CmConnectionsId, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149,
-    CmPreferencesId,  CmToAccessControlId, CmToHardwareSetupId, CmHelpContentsId, CmHelpSearchId, CmHelpUsingId};
+    CmPreferencesId,  CmArchiveId, CmToAccessControlId, CmToHardwareSetupId, CmHelpContentsId, CmHelpSearchId, CmHelpUsingId};
 
 // [Commander] "Debug" counts as off when it starts with "N", "n" or "0" (or is missing).
 bool DebugMenus() {

@@ -17,18 +17,27 @@ void ZandrelWindow::evTimer(int id) {
 void ZandrelWindow::OnTimer() {
     KeepLogonDialogInFront();
     tick_ = (tick_ + 1) % 5;
-    if (++seconds_ == 60)
-        seconds_ = 0;
+    const bool minute = StepSeconds();
     StepAlertLoading();
     if (!StepServerLink())
         return;
-    if (seconds_ == 0) {
+    if (minute) {
         ClearResponseCache();
-        if (const int second = timedate().Second(); second != 0)
-            seconds_ = second;
+        KeepSecondsInStep();
     }
     SoundAlarm();
     EnableCommands();
+}
+
+bool ZandrelWindow::StepSeconds() {
+    if (++seconds_ == 60)
+        seconds_ = 0;
+    return seconds_ == 0;
+}
+
+void ZandrelWindow::KeepSecondsInStep() {
+    if (const int second = timedate().Second(); second != 0)
+        seconds_ = second;
 }
 
 // The logon box stays in front of everything while it is open.

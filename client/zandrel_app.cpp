@@ -14,8 +14,10 @@ namespace orvessa {
 ZandrelApp::ZandrelApp(int &argc, char **argv)
     : DDEApplication(ProgramTable[PT_TitleClient]), ui::Application(argc, argv, ProgramTable[PT_TitleClient]) {}
 
+ZandrelWindow *ZandrelApp::MakeClientWindow() { return new ZandrelWindow; }
+
 void ZandrelApp::InitMainWindow() {
-    auto *window = new ZandrelWindow;
+    ZandrelWindow *window = MakeClientWindow();
     auto *frame = new ZandrelFrame(window);
     frame->setMenu(client::StartMenu());
     frame->setWindowIcon(QIcon(ui::loadBitmap(client::ZandrelIconName)));

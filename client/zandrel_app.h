@@ -4,9 +4,12 @@
 #include "common/dde/dde_application.h"
 #include "platform/ui/application.h"
 
+#include <functional>
+
 namespace orvessa {
 
 class ZandrelFrame;
+class ZandrelWindow;
 
 // The DDE application is the first base, so it goes last: the windows, which hold some of its
 // conversations, are gone by then.
@@ -21,9 +24,16 @@ public:
 
 protected:
     void initMainWindow() override { InitMainWindow(); }
+    // The station's build of the main window.
+    virtual ZandrelWindow *MakeClientWindow();
 };
 
 // The program's entry: refuses to start beside a running station (0), else runs it (1).
 int ZandrelMain(int argc, char **argv);
+
+// What the stations' entries share: the database mode from the INI file, the one station per
+// computer under the semaphore's name (the "Startup Error" box and 0 when another holds it),
+// the per-operator options, then the run (1).
+int RunStation(int argc, char **argv, const char *semaphore, const std::function<void()> &run);
 
 } // namespace orvessa

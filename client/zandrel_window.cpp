@@ -156,6 +156,7 @@ void ZandrelWindow::setupWindow() {
     TAccessWindow::setupWindow();
     ConstructGlobalTables();
     globalTables_ = true;
+    PrepareDatabase();
     operator_ = {};
     if (DDEApplication *app = DDEApplication::Current())
         app->InitializeDDE();
@@ -167,12 +168,11 @@ void ZandrelWindow::setupWindow() {
     listBox_->SetColumnWidths(widths);
     connect(listBox_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateEventButtons(); });
     connect(listBox_, &QAbstractItemView::doubleClicked, this, [this] { RunDoubleClickAction(); });
-    StartEventManagerLink();
-    CreateDebugWindows();
+    StartEventSource();
     alertLoadCountdown_ = 0;
-    StartPipeReader();
     setTimer(TimerId, 1000);
     seconds_ = timedate().Second();
+    StartServerProgram();
     service_ = new ZandrelService(title());
     service_->Operator()->SetOperatorSource([this] {
         return StationOperator{operator_.userId, operator_.name, operator_.privilegeMask};
@@ -181,7 +181,7 @@ void ZandrelWindow::setupWindow() {
     eventLog_ = std::make_unique<EvLog>();
     SetCurrentEvLog(eventLog_.get());
     eventLog_->BeginPrinting();
-    eventConv_ = new EvEventConv();
+    CreateEventConversations();
     TellEventManager(ExClientStart);
     CheckDiskSpace(0);
     badgePresent_ = BadgePresent();
@@ -192,6 +192,14 @@ void ZandrelWindow::setupWindow() {
     ui::postMessage(this, ui::MsgCommand, CmLogonId);
     SetCaption(std::string(title()) + " - Please Logon...");
 }
+
+void ZandrelWindow::StartEventSource() {
+    StartEventManagerLink();
+    CreateDebugWindows();
+    StartPipeReader();
+}
+
+void ZandrelWindow::CreateEventConversations() { eventConv_ = new EvEventConv(); }
 
 ZandrelFrame *ZandrelWindow::Frame() const { return qobject_cast<ZandrelFrame *>(window()); }
 

@@ -180,6 +180,38 @@ protected:
     void evTimer(int id) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    // Where the two stations' builds part, in the order set-up and closing call them.
+    // After the program-wide tables are made.
+    virtual void PrepareDatabase() {}
+    // The source of the station's events: the monitoring client links to the event manager.
+    virtual void StartEventSource();
+    // After the timer starts.
+    virtual void StartServerProgram() {}
+    virtual void CreateEventConversations();
+    // Between closing the sibling programs and the report manager.
+    virtual void CloseServerProgram() {}
+    // The next close asks nothing (a cancelled start-up logon, a termination signal).
+    void SetCloseWithoutAsking() { closeWithoutAsking_ = true; }
+    // Timer steps the builds share.
+    void KeepLogonDialogInFront();
+    void StepAlertLoading();
+    void ClearResponseCache();
+    void SoundAlarm();
+    // Advances the seconds counter; true when it wraps to 0, once a minute.
+    bool StepSeconds();
+    // The counter takes the clock's second, unless that is 0.
+    void KeepSecondsInStep();
+    void OpenArchiveDialog(bool automatic);
+    void SetCaption(const std::string &caption);
+    // Every dialog open over the station is closed as by its close box.
+    void CloseChildDialogs();
+
+    // The station's alert table and its day tables (0 yesterday, 1 today, 2 tomorrow).
+    pxEvAlert *AlertTable() const { return alerts_.get(); }
+    pxEvHistory *HistoryTable(std::size_t day) const { return history_[day].get(); }
+
+    EvEventConv *eventConv_ = nullptr; // the DDE application owns it
+
 private:
     void OpenTables();
     void CreateControls();
@@ -192,12 +224,8 @@ private:
     bool AskToQuit();
     void ClosePartnerPrograms();
     void SaveColumnWidths();
-    // Timer steps; the event-manager link and the response cache fill theirs.
-    void KeepLogonDialogInFront();
-    void StepAlertLoading();
+    // The event-manager link's timer step.
     bool StepServerLink();
-    void ClearResponseCache();
-    void SoundAlarm();
     // Logon steps.
     bool AutomaticLogon(OperatorAccount &row);
     bool RunLogonDialog(OperatorAccount &row);
@@ -205,9 +233,7 @@ private:
     void StartAutoLogoff();
     // The client commands: "clientstart", "clientstop", "clientlogon", "clientlogoff".
     void TellEventManager(int verb);
-    void CloseChildDialogs();
     void WriteCurrentGeometry();
-    void SetCaption(const std::string &caption);
     // Event buttons.
     void SetAcknowledgeFace(int face);
     void ShowEventStatus(client::ClientEvent *event);
@@ -218,7 +244,6 @@ private:
     // Commands 3-6.
     void RunEventAction(int command);
     void CmSwitchProgram(int command);
-    void OpenArchiveDialog(bool automatic);
     // The event-manager link.
     void StartEventManagerLink();
     void StartPipeReader();
@@ -279,7 +304,6 @@ private:
     std::unique_ptr<pxBadge> badges_;
     std::unique_ptr<IODispatch> dispatch_;
     ZandrelService *service_ = nullptr; // the DDE application owns it
-    EvEventConv *eventConv_ = nullptr;  // the DDE application owns it
     client::ReportManagerLink reports_;
     std::unique_ptr<client::EvLog> eventLog_;
 

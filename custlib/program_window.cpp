@@ -1,5 +1,7 @@
 #include "custlib/program_window.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -13,7 +15,28 @@ std::uint32_t showMessage() {
     return number;
 }
 
+// Lives as the window's child, so it ends with the window.
+class MinimizedFollower : public QObject {
+public:
+    MinimizedFollower(QWidget *window, ipc::WindowEndpoint &endpoint) : QObject(window), endpoint_(&endpoint) {
+        window->installEventFilter(this);
+        endpoint.setMinimized(window->isMinimized());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::WindowStateChange && endpoint_)
+            endpoint_->setMinimized(static_cast<QWidget *>(watched)->isMinimized());
+        return false;
+    }
+
+private:
+    QPointer<ipc::WindowEndpoint> endpoint_;
+};
+
 } // namespace
+
+void FollowMinimizedState(QWidget *window, ipc::WindowEndpoint &endpoint) { new MinimizedFollower(window, endpoint); }
 
 bool ShowCommandActivates(int show) {
     switch (show) {
@@ -51,6 +74,7 @@ ProgramWindow::ProgramWindow(QWidget *window, const std::string &windowClass) : 
                      endpoint_.lastError().text.c_str());
     connect(window, &QWidget::windowTitleChanged, this,
             [this](const QString &title) { endpoint_.setTitle(title.toStdString()); });
+    FollowMinimizedState(window, endpoint_);
 }
 
 ProgramWindow::~ProgramWindow() { endpoint_.unregisterWindow(); }

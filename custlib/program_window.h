@@ -58,6 +58,10 @@ private:
     MessageHandler handler_;
 };
 
+// Keeps the endpoint's minimised state (what other programs read in the registry) in step
+// with the window's.
+void FollowMinimizedState(QWidget *window, ipc::WindowEndpoint &endpoint);
+
 // Asks another program's window to show itself (posted; false when the window is gone).
 bool ShowProgramWindow(const ipc::WindowHandle &window, int show, bool activate);
 

@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
-class QSocketNotifier;
-
 namespace orvessa {
+
+namespace ui {
+class TerminationSignals;
+}
 
 class IOServerWindow;
 
@@ -36,7 +38,7 @@ protected:
     void initMainWindow() override;
 
 private:
-    std::unique_ptr<QSocketNotifier> signalNotifier_;
+    std::unique_ptr<ui::TerminationSignals> signals_;
 };
 
 } // namespace orvessa

@@ -8,6 +8,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/general_options.h"
+#include "custlib/program_window.h"
 #include "ioserver/command_intake.h"
 #include "ioserver/command_queue.h"
 #include "ioserver/ecl_host.h"
@@ -216,6 +217,7 @@ void IOServerWindow::registerProgramWindow() {
         std::fprintf(stderr, "%sIOServer: other programs cannot find this window: %s\n",
                      journal::prefix(journal::Priority::error),
                      endpoint_->lastError().text.c_str());
+    FollowMinimizedState(this, *endpoint_); // the commander asks how to start the server next time
 }
 
 // Messages from other programs take the same road as the server's own: posted, run later.

@@ -167,11 +167,12 @@ bool WindowEndpoint::registerWindow(const std::string &className, const std::str
         return false;
     }
     connect(server_.get(), &QLocalServer::newConnection, this, &WindowEndpoint::acceptConnections);
-    if (!detail::writeWindowInfo(*files_, className, title, &error_)) {
+    if (!detail::writeWindowInfo(*files_, className, title, minimized_, &error_)) {
         unregisterWindow();
         return false;
     }
     className_ = className;
+    title_ = title;
     handle_ = WindowHandle{id};
     ownEndpoints()[id] = this;
     return true;
@@ -204,7 +205,16 @@ bool WindowEndpoint::setTitle(const std::string &title) {
         error_ = makeError(EBADF, "window not registered");
         return false;
     }
-    return detail::writeWindowInfo(*files_, className_, title, &error_);
+    title_ = title;
+    return detail::writeWindowInfo(*files_, className_, title, minimized_, &error_);
+}
+
+bool WindowEndpoint::setMinimized(bool minimized) {
+    error_.clear();
+    minimized_ = minimized;
+    if (!files_)
+        return true; // kept for the registration
+    return detail::writeWindowInfo(*files_, className_, title_, minimized_, &error_);
 }
 
 std::int64_t WindowEndpoint::deliver(const WindowMessage &message) { return handler_ ? handler_(message) : 0; }

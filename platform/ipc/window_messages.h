@@ -57,6 +57,8 @@ public:
     void unregisterWindow();
     bool isRegistered() const { return handle_.valid(); }
     bool setTitle(const std::string &title);
+    // What finders read as the window's minimised state.
+    bool setMinimized(bool minimized);
     const WindowHandle &handle() const { return handle_; }
     const IpcError &lastError() const { return error_; }
 
@@ -75,6 +77,8 @@ private:
 
     WindowHandle handle_;
     std::string className_;
+    std::string title_;
+    bool minimized_ = false;
     std::unique_ptr<QLocalServer> server_;
     EndpointLock lock_;
     std::optional<detail::WindowFiles> files_;

@@ -27,9 +27,11 @@ std::optional<WindowFiles> windowFiles(const std::string &id, IpcError *error) {
     return WindowFiles{socket->string(), socket->string() + ".lock", socket->string() + ".info"};
 }
 
-bool writeWindowInfo(const WindowFiles &files, const std::string &className, const std::string &title, IpcError *error) {
+bool writeWindowInfo(const WindowFiles &files, const std::string &className, const std::string &title,
+                     bool minimized, IpcError *error) {
     const QByteArray text = QByteArray::fromStdString(className).toPercentEncoding() + '\n' +
-                            QByteArray::fromStdString(title).toPercentEncoding() + '\n';
+                            QByteArray::fromStdString(title).toPercentEncoding() + '\n' + (minimized ? "1" : "0") +
+                            '\n';
     const std::string temp = files.info + ".new";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -75,8 +77,9 @@ std::optional<WindowInfo> readInfo(const std::string &id, const detail::WindowFi
     const auto lines = text.split('\n');
     if (lines.size() < 2)
         return std::nullopt;
+    // A record of an older writer has no third line: not minimised.
     return WindowInfo{WindowHandle{id}, QByteArray::fromPercentEncoding(lines[0]).toStdString(),
-                      QByteArray::fromPercentEncoding(lines[1]).toStdString()};
+                      QByteArray::fromPercentEncoding(lines[1]).toStdString(), lines.size() > 2 && lines[2] == "1"};
 }
 
 bool matches(const std::string &wanted, const std::string &have) {
@@ -113,6 +116,13 @@ std::optional<WindowHandle> findWindow(const std::string &className, const std::
     for (const auto &w : registeredWindows())
         if (matches(className, w.className) && matches(title, w.title))
             return w.handle;
+    return std::nullopt;
+}
+
+std::optional<bool> isWindowMinimized(const WindowHandle &window) {
+    for (const auto &w : registeredWindows())
+        if (w.handle == window)
+            return w.minimized;
     return std::nullopt;
 }
 

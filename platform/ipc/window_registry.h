@@ -23,6 +23,7 @@ struct WindowInfo {
     WindowHandle handle;
     std::string className;
     std::string title;
+    bool minimized = false; // as its program last said
 };
 
 // The live registered windows, in the order of their ids.
@@ -31,6 +32,9 @@ std::vector<WindowInfo> registeredWindows();
 // The first live window whose class and title match (without regard to case); an empty
 // class or title matches any. nullopt when none does.
 std::optional<WindowHandle> findWindow(const std::string &className, const std::string &title);
+
+// Whether the window is minimised, as its program last said; nullopt when it is gone.
+std::optional<bool> isWindowMinimized(const WindowHandle &window);
 
 // The number of a registered window message: the same name (without regard to case) gives
 // the same number, from 0xC000 up, in every program of this user. 0 on failure.
@@ -46,8 +50,9 @@ struct WindowFiles {
     std::string socket, lock, info;
 };
 std::optional<WindowFiles> windowFiles(const std::string &id, IpcError *error);
-// Writes the info file (class and title) atomically.
-bool writeWindowInfo(const WindowFiles &files, const std::string &className, const std::string &title, IpcError *error);
+// Writes the info file (class, title and whether minimised) atomically.
+bool writeWindowInfo(const WindowFiles &files, const std::string &className, const std::string &title,
+                     bool minimized, IpcError *error);
 
 } // namespace detail
 

@@ -39,10 +39,10 @@ protected:
 
     // The windows as the program makes them, shown: the first logon follows at once.
     ZandrelWindow &start() {
-        RegisterOskelnResources();
+        registerResources();
         options_ = std::make_unique<TGeneralOptions>("Commander");
         SetProgramOptions(options_.get());
-        app_ = std::make_unique<ZandrelApp>(argc_, argv_);
+        app_ = makeApp(argc_, argv_);
         app_->InitMainWindow();
         frame()->show();
         return window();
@@ -107,6 +107,13 @@ protected:
     int firstBitmap(QToolBar *bar) const { return bar->actions().first()->property("orvessaBitmap").toInt(); }
 
     StationSite site;
+
+protected:
+    // The station's build: the commander's tests make theirs.
+    virtual void registerResources() { RegisterOskelnResources(); }
+    virtual std::unique_ptr<ZandrelApp> makeApp(int &argc, char **argv) {
+        return std::make_unique<ZandrelApp>(argc, argv);
+    }
 
 private:
     int argc_ = 1;

@@ -18,15 +18,6 @@ namespace {
 
 constexpr std::uint32_t ReportOpen = 0x0400 + 105, ReportOperator = 0x0400 + 106, ReportClose = 0x0400 + 107;
 
-// A program placed in the test's own folder: the station looks for its partners beside itself.
-void placeProgram(const fs::path &from, const fs::path &to) {
-    std::error_code ec;
-    fs::create_hard_link(from, to, ec);
-    if (ec)
-        fs::copy_file(from, to, ec);
-    ASSERT_FALSE(ec) << to << ": " << ec.message();
-}
-
 class StationProcess {
 public:
     explicit StationProcess(const fs::path &program) {
@@ -55,7 +46,7 @@ class StationProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(bin);
-        placeProgram(OSKELN_PROGRAM, bin / "oskeln");
+        test::PlaceProgram(OSKELN_PROGRAM, bin / "oskeln");
         site.addOperators({{user, "secret", 0x1014}});
         setenv("ORVESSA_TEST_PARTNER_LOG", partnerLog.c_str(), 1);
     }
@@ -109,7 +100,7 @@ TEST_F(StationProcessTest, ASecondStationIsRefusedAndAKilledOneLeavesNoLock) {
 }
 
 TEST_F(StationProcessTest, ReportsGoToTheReportManagerStartedOrRunning) {
-    placeProgram(REPORT_PARTNER, bin / "kindrel32");
+    test::PlaceProgram(REPORT_PARTNER, bin / "kindrel32");
     StationProcess station(bin / "oskeln");
     ASSERT_TRUE(stationLoggedOn());
 

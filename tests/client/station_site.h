@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -25,6 +26,15 @@ struct OperatorRow {
 inline std::string AccountName() {
     const passwd *entry = getpwuid(getuid());
     return entry && entry->pw_name ? entry->pw_name : "";
+}
+
+// A program placed in a test's own folder: a station looks for its partners beside itself.
+inline void PlaceProgram(const std::filesystem::path &from, const std::filesystem::path &to) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(from, to, ec);
+    if (ec)
+        std::filesystem::copy_file(from, to, ec);
+    ASSERT_FALSE(ec) << to << ": " << ec.message();
 }
 
 class StationSite {

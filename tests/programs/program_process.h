@@ -35,6 +35,7 @@ public:
         return process_.exitCode();
     }
     bool running() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
     const std::string &read() {
         log_ += process_.readAllStandardError().toStdString();
         out_ += process_.readAllStandardOutput().toStdString();

@@ -26,6 +26,7 @@
 #include "programs/oskeln/resources/oskeln_resources.h"
 #include "tools/client-screenshots/archive_shots.h"
 #include "tools/client-screenshots/group_shots.h"
+#include "tools/client-screenshots/logon_shots.h"
 #include "tools/client-screenshots/module_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
@@ -289,19 +290,8 @@ int main(int argc, char **argv) {
         ZandrelApp app(argc, argv);
         app.InitMainWindow();
         ZandrelFrame *frame = app.Frame();
-        ui::queueDialogDriver([&](ui::Dialog &logon) {
-            settle();
-            ok = savePicture(frame->grab(), dir, "client-before-logon.png") && ok;
-            QTest::keyClicks(logon.control<QLineEdit>(LogonUserIdEdit), QStringLiteral("ADMIN"));
-            QTest::keyClicks(logon.control<QLineEdit>(LogonPasswordEdit), QStringLiteral("admin"));
-            settle();
-            ok = savePicture(screenAround(frame), dir, "client-logon.png") && ok;
-            QTest::mouseClick(logon.control<QPushButton>(ui::IdOk), Qt::LeftButton);
-        });
-        frame->show();
-        const bool loggedOn = QTest::qWaitFor([&] { return frame->Client()->IsLoggedOn(); }, 10000);
-        settle();
-        ok = loggedOn && savePicture(frame->grab(), dir, "client-after-logon.png") && ok;
+        const bool loggedOn = logonShots(*frame, dir, "client");
+        ok = loggedOn && ok;
         ok = loggedOn && commandShots(*frame->Client(), dir) && ok;
         ok = loggedOn && groupShots(*frame->Client(), dir) && ok;
         ok = loggedOn && eventShots(*frame->Client(), dir) && ok;

@@ -57,6 +57,23 @@ TEST(WindowMessages, FindByClassOrTitle) {
     EXPECT_EQ(registeredWindows().size(), 1u);
 }
 
+TEST(WindowMessages, AWindowSaysWhetherItIsMinimised) {
+    test::TempSite site;
+    WindowEndpoint server;
+    ASSERT_TRUE(server.setMinimized(true)) << "before registering: kept for it";
+    ASSERT_TRUE(server.registerWindow("IOServerWindow", "IOServer"));
+    EXPECT_EQ(isWindowMinimized(server.handle()), true) << "registered minimised";
+    ASSERT_TRUE(server.setMinimized(false));
+    EXPECT_EQ(isWindowMinimized(server.handle()), false) << "restored";
+    ASSERT_TRUE(server.setMinimized(true));
+    ASSERT_TRUE(server.setTitle("IOServer - busy"));
+    EXPECT_EQ(isWindowMinimized(server.handle()), true) << "a new title keeps the state";
+    EXPECT_EQ(findWindow("", "IOServer - busy"), server.handle()) << "the state keeps the title";
+    const WindowHandle gone = server.handle();
+    server.unregisterWindow();
+    EXPECT_FALSE(isWindowMinimized(gone).has_value()) << "gone";
+}
+
 TEST(WindowMessages, PostSendAndBroadcastAcrossPrograms) {
     test::TempSite site;
     test::IpcChild child({"window", "Report Manager", "Reports"});

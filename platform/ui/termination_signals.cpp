@@ -1,0 +1,67 @@
+#include "platform/ui/termination_signals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orvessa::ui {
+
+namespace {
+
+// The signal handler's end of the socket pair.
+int signalWriteEnd = -1;
+
+void wakeOnSignal(int signal) {
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = write(signalWriteEnd, &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(const char *who, Handler handler) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
+        std::perror((std::string(who) + ": no way to hear signals").c_str());
+        return;
+    }
+    readEnd_ = ends[0];
+    signalWriteEnd = ends[1];
+    notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                     [readEnd = readEnd_, who = std::string(who), handler = std::move(handler)] {
+                         char byte = 0;
+                         int last = 0;
+                         while (read(readEnd, &byte, 1) == 1) {
+                             std::fprintf(stderr, "%s: signal %d, closing\n", who.c_str(), byte);
+                             last = byte;
+                         }
+                         if (last != 0 && handler)
+                             handler(last);
+                     });
+    struct sigaction action {};
+    action.sa_handler = wakeOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals() {
+    if (!notifier_)
+        return;
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    notifier_.reset();
+    ::close(readEnd_);
+    ::close(signalWriteEnd);
+    signalWriteEnd = -1;
+}
+
+} // namespace orvessa::ui
