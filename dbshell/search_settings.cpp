@@ -47,10 +47,10 @@ WholeNumber readWhole(std::string_view text) {
 int compare(const WholeNumber &a, const WholeNumber &b) {
     if (a.negative != b.negative)
         return a.negative ? -1 : 1;
-    int magnitude = a.digits.size() < b.digits.size()   ? -1
-                    : a.digits.size() > b.digits.size() ? 1
-                                                        : a.digits.compare(b.digits);
-    magnitude = magnitude < 0 ? -1 : magnitude > 0 ? 1 : 0;
+    int magnitude = a.digits.size() < b.digits.size() ? -1 : a.digits.size() > b.digits.size() ? 1 : 0;
+    // Same length: the first differing digit decides (card numbers are short; no library call).
+    for (std::size_t i = 0; magnitude == 0 && i < a.digits.size(); ++i)
+        magnitude = a.digits[i] < b.digits[i] ? -1 : a.digits[i] > b.digits[i] ? 1 : 0;
     return a.negative ? -magnitude : magnitude;
 }
 
@@ -84,6 +84,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             starAt = p++;
+            while (p < pattern.size() && pattern[p] == '*')
+                starAt = p++;
+            if (p == pattern.size())
+                return true;  // a closing star takes the rest of the name
             resumeAt = n;
         } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
@@ -172,9 +176,10 @@ bool CardSearchSettings::Matches(std::string_view name, std::string_view number)
     if (!filterOn)
         return true;
     if (!namePattern.empty()) {
-        if (namePattern == "<none>")
+        const bool special = namePattern[0] == '<';
+        if (special && namePattern == "<none>")
             return false;
-        if (namePattern != "<all>" && !WildcardMatch(namePattern, name))
+        if (!(special && namePattern == "<all>") && !WildcardMatch(namePattern, name))
             return false;
     }
     if (!firstLetter.empty() && !lastLetter.empty()) {
