@@ -1,6 +1,6 @@
 #include "card/cards/list_sort.h"
 
-#include <charconv>
+#include "dbshell/card_number.h"
 
 namespace orvessa {
 
@@ -22,19 +22,6 @@ int primaryWeight(unsigned char c) {
 int sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
 } // namespace
-
-double LeadingNumber(const std::string &text) {
-    const char *p = text.c_str();
-    const char *end = p + text.size();
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    double value = 0;
-    // Not the C library's atof: the program's locale must not change what a decimal point is.
-    const auto result = std::from_chars(p, end, value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0;
-}
 
 int TLwStringDataCompare::CompareTexts(const std::string &a, const std::string &b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();

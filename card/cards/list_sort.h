@@ -37,7 +37,4 @@ private:
     std::string firstText_, secondText_;
 };
 
-// A text's leading number as atof reads it (blanks skipped; 0 when there is none).
-double LeadingNumber(const std::string &text);
-
 } // namespace orvessa

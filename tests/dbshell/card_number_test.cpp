@@ -1,5 +1,5 @@
 // "Is this card number taken", on the card number index of table files and of the SQL server.
-#include "card/cards/card_number.h"
+#include "dbshell/card_number.h"
 #include "tests/dbshell/shell_fixture.h"
 
 using namespace orvessa;
@@ -15,6 +15,7 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(pxCardByNumber().Create());
+        ASSERT_TRUE(pxCard().Create());
     }
     static void addIndexRow(const std::string &number) {
         pxCardByNumberRecord row;
