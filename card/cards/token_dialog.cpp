@@ -165,8 +165,8 @@ void TokenDialog::LoadList() {
                 list_->AutoSizeColumns(-1);
             if (count_)
                 count_->setEnabled(!count_->isEnabled());  // it blinks while the walk goes on
-            QApplication::processEvents();
             setCount();
+            QApplication::processEvents();
             if (closeAsked_)
                 break;
         }
