@@ -32,6 +32,30 @@ ui::DialogResource cardList() {
             }};
 }
 
+// The two lists side by side with the move buttons between them; Add Cards also counts its
+// members and carries the search switch.
+ui::DialogResource picker(int id, bool sorted, bool cards) {
+    const unsigned listStyle = (sorted ? ui::StyleSorted : ui::StyleNone) | (cards ? ui::StyleMultiSelect : ui::StyleNone);
+    std::vector<ui::ControlSpec> controls{
+        {103, ControlKind::Text, "Just do it:"},
+        {104, ControlKind::Text, "Just do it:", ui::StyleBeside},
+        {102, ControlKind::ListBox, "", listStyle, 0, 220, 220},
+        {509, ControlKind::PushButton, "<- &ADD", ui::StyleBeside},
+        {101, ControlKind::PushButton, "&REMOVE ->", ui::StyleBeside},
+        {215, ControlKind::ListBox, "", listStyle | ui::StyleBeside, 0, 220, 220},
+    };
+    if (cards) {
+        controls.push_back({ui::IdNone, ControlKind::Label, "Cards Listed :"});
+        controls.push_back({507, ControlKind::Text, "", ui::StyleNone, 6, 60});
+        controls.push_back({614, ControlKind::CheckBox, "&Use Search Fields"});
+        controls.push_back({613, ControlKind::PushButton, "&Search Fields..."});
+    }
+    controls.push_back({ui::IdOk, ControlKind::DefaultButton, "&OK"});
+    controls.push_back({ui::IdCancel, ControlKind::PushButton, "&Cancel"});
+    controls.push_back({9, ControlKind::PushButton, "&Help"});
+    return {id, cards ? "Add Cards" : "Edit Card Groups", controls};
+}
+
 // A stack of two cards, the front one with a photo square and text lines.
 QPixmap cardListPicture() {
     constexpr int size = 40;
@@ -61,6 +85,9 @@ void RegisterCardListResources() {
     std::call_once(once, [] {
         RegisterConfigResources();
         ui::registerDialogResource(cardList());
+        ui::registerDialogResource(picker(601, true, false));
+        ui::registerDialogResource(picker(625, false, false));
+        ui::registerDialogResource(picker(709, false, true));
         ui::registerBitmap(kCardListPicture, cardListPicture);
     });
 }
