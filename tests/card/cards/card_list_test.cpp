@@ -2,14 +2,19 @@
 // search fields and the list format, the table check, delete and duplicate over real tables.
 #include "tests/card/cards/card_list_fixture.h"
 
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/test_hooks.h"
+#include "tables/card_lists.h"
+#include "tables/door_cards.h"
+#include "tests/support/slot_commands.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <filesystem>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -247,6 +252,105 @@ TEST_P(CardListTest, DuplicateCopiesTheCardAndItsGroups) {
     EXPECT_EQ((rowsWhere<pxCardAG, pxCardAGRecord>(0, "13")), 0) << "no access-group row";
     EXPECT_TRUE(CardNumberTaken("13")) << "index rows";
     EXPECT_EQ(list.List()->GetString(list.List()->GetSelIndex()).toStdString(), "Copy\t13");
+}
+
+// The card leaves its door through the door-card bookkeeping before its own rows go.
+TEST_P(CardListTest, DeleteRevokesAccessFirst) {
+    ipc::MailslotReader server;
+    server.setSignalDelivery(false);
+    ASSERT_TRUE(server.open("messages")) << server.lastError().text;
+    addCard("7", "Seven");
+    pxPointRecord door;
+    door.SetText("Name", "Door1");
+    door.SetText("Network", "N1");
+    door.SetText("APM", "A1");
+    door.SetText("Address", "20");
+    door.SetText("Type", "Access");
+    door.SetText("Hash Number", "5");
+    ASSERT_TRUE(pxPoint().Insert(door));
+    pxAccessGroupRecord group;
+    group.SetText("Name", "G");
+    group.SetText("AGHash", "3");
+    ASSERT_TRUE(pxAccessGroup().Insert(group));
+    pxAGCard single(3);
+    single.Create();
+    pxAGCardRecord entry;
+    entry.SetText("Card", "7");
+    ASSERT_TRUE(single.Insert(entry));
+    pxCardAGRecord direct;
+    direct.SetText("Card", "7");
+    direct.SetText("Access Group", "G");
+    ASSERT_TRUE(pxCardAG().Insert(direct));
+    pxAccessScheduleRecord schedule;
+    schedule.SetText("Access Group", "G");
+    schedule.SetText("Door", "Door1");
+    schedule.SetText("Hash Number", "5");
+    schedule.SetText("Time Schedule", "Always");
+    schedule.SetText("Type", "Access");
+    ASSERT_TRUE(pxAccessSchedule().Insert(schedule));
+    pxCardGroupsRecord member;
+    member.SetText("Name", "CG");
+    member.SetText("Number", "7");
+    ASSERT_TRUE(pxCardGroups().Insert(member));
+    pxDoorCard doorCards(5);
+    doorCards.Create();
+    pxDoorCardRecord loaded;
+    loaded.SetText("Flags", "I");
+    loaded.SetText("Card", "7");
+    ASSERT_TRUE(doorCards.Insert(loaded));
+
+    TokenDialog &list = openList();
+    ui::BoxRecorder boxes;
+    boxes.answers.push_back(ui::AnswerYes);
+    ui::queueDialogDriver([](ui::Dialog &) {});
+    list.notify(ExamDialog::DeleteId, ui::Notify::Clicked);
+    EXPECT_TRUE(rows().empty());
+    pxDoorCardRecord row;
+    ASSERT_TRUE(doorCards.SelectWhere(row));
+    EXPECT_STREQ(row.Text("Flags"), "D");
+    EXPECT_STREQ(row.Text("Card"), "7");
+    doorCards.SelectEnd();
+    pxAccessGroupRecord after;
+    after.SetText("Name", "G");
+    ASSERT_TRUE(pxAccessGroup().Find(after));
+    EXPECT_STREQ(after.Text("AGHash"), "-3") << "its single-card table is empty";
+    EXPECT_EQ(single.RecordCount(), 0);
+    EXPECT_EQ((rowsWhere<pxCardAG, pxCardAGRecord>(0, "7")), 0) << "cardag row";
+    EXPECT_EQ((rowsWhere<pxCardGroups, pxCardGroupsRecord>(1, "7")), 0) << "cdgroup row";
+    // The queue timer sends what the step committed.
+    std::vector<std::string> sent;
+    auto take = [&] {
+        for (const std::string &c : commandsIn(server))
+            sent.push_back(c);
+        return !sent.empty();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(take, 5000));
+    QTest::qWait(600);
+    take();
+    EXPECT_EQ(sent, (std::vector<std::string>{"readdcard N1@A1@Door1"}));
+}
+
+// Mend: a card row the table refuses to delete is reported and stays listed.
+TEST_P(CardListTest, ARefusedDeleteIsReported) {
+    if (onSqlServer())
+        GTEST_SKIP() << "a table file held by another writer is the refusal here";
+    addCard("7", "Seven");
+    TokenDialog &list = openList();
+    // Another writer holds the card table.
+    dbengine::setBusyTimeout(std::chrono::milliseconds(200));
+    pxCard writer;
+    ASSERT_TRUE(writer.BeginChanges());
+    ui::BoxRecorder boxes;
+    boxes.answers.push_back(ui::AnswerYes);
+    ui::queueDialogDriver([](ui::Dialog &) {});
+    list.notify(ExamDialog::DeleteId, ui::Notify::Clicked);
+    writer.CancelChanges();
+    dbengine::setBusyTimeout(std::chrono::milliseconds(10000));
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].caption, "Card");
+    EXPECT_EQ(boxes.boxes[1].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[1].text;
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Seven\t7"})) << "still listed";
+    EXPECT_TRUE(CardNumberTaken("7")) << "index rows kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CardListTest, ::testing::Values(false, true),
