@@ -2,6 +2,7 @@
 // search fields and the list format, the table check, delete and duplicate over real tables.
 #include "tests/card/cards/card_list_fixture.h"
 
+#include "dbshell/edit_dialog.h"
 #include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/test_hooks.h"
@@ -351,6 +352,116 @@ TEST_P(CardListTest, ARefusedDeleteIsReported) {
     EXPECT_EQ(boxes.boxes[1].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[1].text;
     EXPECT_EQ(rows(), (std::vector<std::string>{"Seven\t7"})) << "still listed";
     EXPECT_TRUE(CardNumberTaken("7")) << "index rows kept";
+}
+
+namespace {
+
+// Until the card editor comes: renames or adds the card as the list's buffer says, on OK.
+class StandInEditor : public EditDialog {
+public:
+    StandInEditor(TokenDialog &list, int mode, std::string newName, std::string newNumber)
+        : EditDialog(&list, kStandInEditor, mode, nullptr, nullptr), list_(list), name_(std::move(newName)),
+          number_(std::move(newNumber)) {}
+    int WriteRecord(int) override {
+        TokenEditBuffer &b = list_.EditBuffer();
+        pxCardRecord row;
+        row.SetText("Number", b.number);
+        if (!b.number.empty() && pxCard().Find(row)) {
+            pxCard().Delete(row);
+            DeleteCardIndexRows(b.number, b.name);
+        }
+        b.name = name_;
+        b.number = number_;
+        row.SetText("Number", b.number);
+        row.SetText("Name", b.name);
+        return pxCard().Insert(row) && InsertCardIndexRows(b.number, b.name);
+    }
+    static constexpr int kStandInEditor = 9703;
+
+private:
+    TokenDialog &list_;
+    std::string name_, number_;
+};
+
+class EditingList : public TokenDialog {
+public:
+    using TokenDialog::TokenDialog;
+    void CreateEditor(const char *, int mode) override {
+        ++editorsMade;
+        editor_ = std::make_unique<StandInEditor>(*this, mode, nextName, nextNumber);
+    }
+    std::string nextName, nextNumber;
+    int editorsMade = 0;
+};
+
+} // namespace
+
+TEST_P(CardListTest, EditCycleKeepsTheListInStep) {
+    ui::registerDialogResource({StandInEditor::kStandInEditor,
+                                "Card",
+                                {{ui::IdOk, ui::ControlKind::DefaultButton, "&OK"},
+                                 {ui::IdCancel, ui::ControlKind::PushButton, "&Cancel"}}});
+    for (const auto &[number, name] : std::vector<std::pair<std::string, std::string>>{
+             {"7", "Seven"}, {"8", "Eight"}, {"9", "Nine"}})
+        addCard(number, name);
+    startLoggedOn("CLERK");
+    cards_ = std::make_unique<pxCard>();
+    auto *list = new EditingList(&window(), *cards_);
+    list_.reset(list);
+    list->create();
+    waitForLoad();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Eight\t8", "Nine\t9", "Seven\t7"}));
+
+    auto runEditor = [&](int button) {
+        ui::queueDialogDriver([](ui::Dialog &d) { d.notify(ui::IdOk, ui::Notify::Clicked); });
+        list->notify(button, ui::Notify::Clicked);
+    };
+    // Renamed: the row moves to its sorted place and stays selected.
+    list->List()->SetSelIndex(2);
+    list->nextName = "Able";
+    list->nextNumber = "7";
+    runEditor(ExamDialog::EditId);
+    EXPECT_EQ(list->EditBuffer().name, "Able");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Able\t7", "Eight\t8", "Nine\t9"}));
+    EXPECT_EQ(list->List()->GetSelIndex(), 0);
+    // Not changed: the first row is selected.
+    list->List()->SetSelIndex(2);
+    list->nextName = "Nine";
+    list->nextNumber = "9";
+    runEditor(ExamDialog::EditId);
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(list->List()->GetSelIndex(), 0);
+    // A new card is added, sorted in and selected.
+    list->nextName = "Fox";
+    list->nextNumber = "12";
+    runEditor(ExamDialog::NewId);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Able\t7", "Eight\t8", "Fox\t12", "Nine\t9"}));
+    EXPECT_EQ(list->List()->GetString(list->List()->GetSelIndex()).toStdString(), "Fox\t12");
+    // A card gone meanwhile: the missing-record message, no editor.
+    pxCardRecord gone;
+    gone.SetText("Number", "8");
+    ASSERT_TRUE(pxCard().Delete(gone));
+    list->List()->SetSelIndex(1);
+    ui::BoxRecorder boxes;
+    const int made = list->editorsMade;
+    list->notify(ExamDialog::EditId, ui::Notify::Clicked);
+    EXPECT_EQ(list->editorsMade, made) << "no editor for a vanished card";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Missing Data");
+}
+
+TEST_P(CardListTest, AViewerOnlyViews) {
+    addCard("7", "Seven");
+    TokenDialog &list = openList("VIEWER");
+    EXPECT_EQ(list.control<QAbstractButton>(ExamDialog::EditId)->text(), "&View...");
+    EXPECT_TRUE(list.control<QAbstractButton>(ExamDialog::EditId)->isEnabled());
+    for (int id : {ExamDialog::NewId, ExamDialog::DeleteId, ExamDialog::DuplicateId})
+        EXPECT_FALSE(list.control<QAbstractButton>(id)->isEnabled()) << id;
+    list_.reset();
+    stop();
+    writeIni("[Badge]\nExists=Y\n");
+    TokenDialog &badged = openList();
+    EXPECT_FALSE(badged.control<QAbstractButton>(ExamDialog::DuplicateId)->isVisible()) << "badging hides Duplicate";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CardListTest, ::testing::Values(false, true),
