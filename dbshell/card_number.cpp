@@ -21,7 +21,7 @@ std::string valueText(double value) {
 
 } // namespace
 
-double LeadingNumber(const std::string &text) {
+double LeadingDecimal(const std::string &text) {
     const char *p = text.c_str();
     const char *end = p + text.size();
     while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
@@ -34,7 +34,7 @@ double LeadingNumber(const std::string &text) {
     return result.ec == std::errc() ? value : 0;
 }
 
-double CardIntNumber(const std::string &number) { return LeadingNumber(number); }
+double CardIntNumber(const std::string &number) { return LeadingDecimal(number); }
 
 std::string CanonicalCardNumber(const std::string &number) {
     const std::size_t first = number.find_first_not_of('0');

@@ -6,7 +6,7 @@
 namespace orvessa {
 
 // A text's leading number as atof reads it (blanks skipped; 0 when there is none).
-double LeadingNumber(const std::string &text);
+double LeadingDecimal(const std::string &text);
 // The value "cardnum" keeps for a card number.
 double CardIntNumber(const std::string &number);
 // The number without its leading zeros ("007" and "7" are one number; "000" is "0").

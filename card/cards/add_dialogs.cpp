@@ -3,6 +3,7 @@
 #include "card/cards/card_list_resources.h"
 #include "common/pxtables/pxtables.h"
 #include "dbshell/search_dialog.h"
+#include "dbshell/wait_cursor.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 
@@ -18,11 +19,6 @@ namespace {
 constexpr const char *UseSearchKey = "Use Search";
 constexpr std::size_t UseSearchLength = 29;
 constexpr int LabelLimit = 20;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The key of a row: the card number after its first tab.
 std::string numberOf(const QString &row) {
@@ -175,25 +171,21 @@ void CardAddDialog::FillLists() {
         if (search_->Matches(name, number))
             texts.push_back(QString::fromStdString(search_->RowText(row, name, number)));
     };
+    // A full read in key order: name order from "cardname", numeric order from "cardnum".
+    auto readAll = [&](auto table, auto row) {
+        for (bool more = table.SelectWhere(row); more; more = table.SelectNext(row))
+            take(row.Text("Name"), row.Text("Number"));
+        table.SelectEnd();
+    };
     switch (search_->sortCode) {
     case CardSearchSettings::SortName:
-    case CardSearchSettings::SortNameNumber: {
-        pxCardByName names;
-        pxCardByNameRecord r;
-        for (bool more = names.SelectWhere(r); more; more = names.SelectNext(r))
-            take(r.Text("Name"), r.Text("Number"));
-        names.SelectEnd();
+    case CardSearchSettings::SortNameNumber:
+        readAll(pxCardByName(), pxCardByNameRecord());
         break;
-    }
     case CardSearchSettings::SortNumber:
-    case CardSearchSettings::SortNumberName: {
-        pxCardByNumber numbers;
-        pxCardByNumberRecord r;
-        for (bool more = numbers.SelectWhere(r); more; more = numbers.SelectNext(r))
-            take(r.Text("Name"), r.Text("Number"));
-        numbers.SelectEnd();
+    case CardSearchSettings::SortNumberName:
+        readAll(pxCardByNumber(), pxCardByNumberRecord());
         break;
-    }
     default:
         break;  // no known format: nothing listed until the search fields are mended
     }

@@ -40,7 +40,7 @@ int TLwStringDataCompare::CompareTexts(const std::string &a, const std::string &
 }
 
 int TLwStringDataCompare::CompareNumbers(const std::string &a, const std::string &b) {
-    return sign(LeadingNumber(a) - LeadingNumber(b));
+    return sign(LeadingDecimal(a) - LeadingDecimal(b));
 }
 
 bool TLwStringDataCompare::GetColumnText(const std::string *rowText, int column, std::string &out) {

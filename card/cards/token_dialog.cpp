@@ -12,6 +12,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/search_dialog.h"
+#include "dbshell/wait_cursor.h"
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
@@ -32,11 +33,6 @@ constexpr int CaptionCard = 740;
 constexpr const char *UseSearchKey = "Use Search";
 constexpr std::size_t UseSearchLength = 30;
 constexpr int NameColumn = 0, NumberColumn = 1;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void commitQueue() {
     if (TDispatchQueue *queue = ProgramDispatchQueue())

@@ -6,6 +6,8 @@
 #include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
+#include "card/cards/card_list_resources.h"
 #include "tables/card_lists.h"
 #include "tables/door_cards.h"
 #include "tests/support/slot_commands.h"
@@ -140,6 +142,20 @@ TEST_P(CardListTest, SearchDialogChangesTheFields) {
     // A column click sorts by that column without the format.
     list.List()->columnClicked(0);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Adam\t10", "Zed\t9"}));
+}
+
+TEST_P(CardListTest, CommandOpensTheList) {
+    addCard("7", "Seven");
+    CardDataWindow &w = startLoggedOn("ADMIN");
+    bool ran = false;
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        ran = true;
+        EXPECT_EQ(d.resourceId(), kCardListDialog);
+        EXPECT_EQ(ui::windowProperty(&d, "CardHelp"), TokenDialog::HelpContext);
+        d.notify(ui::IdOk, ui::Notify::Clicked);
+    });
+    EXPECT_TRUE(w.command(card::CmCards));
+    EXPECT_TRUE(ran);
 }
 
 TEST_P(CardListTest, UnequalCardTablesOpenNothing) {

@@ -90,7 +90,7 @@ TEST(ListSort, TextNumberAndDirection) {
     EXPECT_LT(TLwStringDataCompare::CompareTexts("banana", "Banana"), 0);
     EXPECT_LT(TLwStringDataCompare::CompareTexts("Banana", "cherry"), 0);
     EXPECT_EQ(TLwStringDataCompare::CompareTexts("Banana", "Banana"), 0);
-    EXPECT_EQ(LeadingNumber("1.5e2x"), 150.0);
-    EXPECT_EQ(LeadingNumber("+4"), 4.0);
-    EXPECT_EQ(LeadingNumber(""), 0.0);
+    EXPECT_EQ(LeadingDecimal("1.5e2x"), 150.0);
+    EXPECT_EQ(LeadingDecimal("+4"), 4.0);
+    EXPECT_EQ(LeadingDecimal(""), 0.0);
 }
