@@ -187,8 +187,9 @@ void TokenDialog::LoadList() {
     list_->setFocus();
     EnableButtons();
     SelectionChanged();
+    // OK pressed during the load still writes its key.
     if (const int code = std::exchange(closeAsked_, 0))
-        ExamDialog::closeWindow(code);
+        code == ui::IdOk ? CmOk() : ExamDialog::closeWindow(code);
 }
 
 void TokenDialog::Sort(int column, bool useFormat) {
@@ -314,8 +315,10 @@ void TokenDialog::DeleteBadge(const pxCardRecord &) {}
 void TokenDialog::CmDelete() {
     if (loading_)
         return;
-    TDispatchQueue *queue = ProgramDispatchQueue();
-    (void)(queue && queue->IsWhenNow());  // read at the start of the step, as every door-card step does
+    if (list_->GetSelIndex() < 0) {
+        commitQueue();
+        return;
+    }
     if (ProgramMessages().MessageBoxFromResource(this, MessageDelete, ui::BoxYesNo | ui::BoxIconQuestion,
                                                  ErrorDialog::kQuestionGroup) == ui::AnswerYes) {
         const int selected = list_->GetSelIndex();
