@@ -31,7 +31,8 @@ double LeadingDecimal(const std::string &text) {
     double value = 0;
     // Not the C library's atof: the program's locale must not change what a decimal point is.
     const auto result = std::from_chars(p, end, value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0;
+    // A "nan" would be equal to every number and unordered: it counts as no number.
+    return result.ec == std::errc() && !std::isnan(value) ? value : 0;
 }
 
 double CardIntNumber(const std::string &number) { return LeadingDecimal(number); }
