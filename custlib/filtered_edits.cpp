@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <algorithm>
+#include <utility>
 
 namespace orvessa {
 
@@ -39,8 +40,14 @@ TFilteredEdit::TFilteredEdit(ui::Dialog *parent, int resourceId, int textLimit) 
 }
 
 void TFilteredEdit::keyPressEvent(QKeyEvent *event) {
+    replacement_.reset();
     if (const auto c = TypedCharacter(*event); c && !EvChar(*c)) {
         event->accept();   // dropped without a sound
+        return;
+    }
+    if (const auto changed = std::exchange(replacement_, std::nullopt)) {
+        insert(QString(*changed));   // within the text limit, over any selection
+        event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -27,13 +27,19 @@ class TFilteredEdit : public QLineEdit {
 public:
     TFilteredEdit(ui::Dialog *parent, int resourceId, int textLimit);
 
-    // True when the character goes on to the control.
+    // True when the character goes on to the control; EvChar may call InsertInstead to have
+    // another character typed in its place.
     virtual bool EvChar(QChar c) = 0;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Within EvChar: the accepted key types c instead of its own character.
+    void InsertInstead(QChar c) { replacement_ = c; }
     // Focuses the control and selects characters [start, end).
     void SelectFaulty(int start, int end);
+
+private:
+    std::optional<QChar> replacement_;
 };
 
 class TNameEdit : public TFilteredEdit {

@@ -51,8 +51,11 @@ void ListBoxWindModel::insertTexts(int row, const QStringList &texts) {
         return;
     beginInsertRows({}, row, row + static_cast<int>(texts.size()) - 1);
     if (row == size()) {
-        if (texts.size() > 1) // one row grows the list as appending does
-            rows_.reserve(size() + texts.size());
+        // Room for the batch, growing by at least half again: a list filled batch after batch
+        // must not copy all its rows for each one.
+        const qsizetype needed = size() + texts.size();
+        if (texts.size() > 1 && rows_.capacity() < needed)
+            rows_.reserve(std::max<qsizetype>(needed, size() + size() / 2));
         for (const QString &text : texts)
             rows_.append(Row{text, 0, true});
     } else {

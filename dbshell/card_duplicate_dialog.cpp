@@ -1,6 +1,7 @@
 #include "dbshell/card_duplicate_dialog.h"
 
-#include "common/pxtables/pxtables.h"
+#include "custlib/filtered_edits.h"
+#include "dbshell/card_number.h"
 #include "dbshell/config_resources.h"
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
@@ -20,6 +21,7 @@ constexpr int MessageNoNumber = 741;
 
 CardDuplicateDialog::CardDuplicateDialog(QWidget *parent, CardDuplicateBuffer &buffer)
     : ui::Dialog(parent, kCardDuplicateDialog) {
+    new TNumEdit(this, NewNumberId, TextLength + 1);
     transferBuffer().bind(NewNameId, buffer.newName);
     transferBuffer().bind(OldNameId, buffer.oldName);
     transferBuffer().bind(NewNumberId, buffer.newNumber);
@@ -41,9 +43,8 @@ void CardDuplicateDialog::CmOk() {
         ProgramMessages().MessageBoxFromResource(this, MessageNoNumber, ui::BoxOk, ErrorDialog::kObjectGroup);
         return;
     }
-    pxCard cards;
-    pxCardRecord row;
-    if (cards.FindWhere(row, {{0, number}})) {
+    // 07 is the number 7: taken when 7 is.
+    if (CardNumberTaken(number)) {
         ProgramMessages().MessageBoxFromResource(this, MessageNumberTaken, ui::BoxOk, ErrorDialog::kObjectGroup);
         return;
     }

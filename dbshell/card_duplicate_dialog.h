@@ -1,6 +1,7 @@
 #pragma once
 // CardDuplicateDialog (resource 231 "Card Duplicate Record"): asks for the new name and number
-// of a card being duplicated, beside the old ones. OK is taken only for a number no card has.
+// of a card being duplicated, beside the old ones. OK is taken only for a number no card has
+// (007 and 7 are one number); the new number takes digits only.
 #include "platform/ui/dialog.h"
 
 #include <string>

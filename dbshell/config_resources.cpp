@@ -73,6 +73,31 @@ ui::DialogResource cardProgressDialog() {
             }};
 }
 
+// The card lists' search fields: the letter edits take one capital each.
+ui::DialogResource searchDialog() {
+    return {kSearchDialog,
+            "Card Search Fields",
+            {
+                {ui::IdNone, ControlKind::Label, "&Name Pattern:"},
+                {197, ControlKind::Edit, "", ui::StyleNone, 30, 220},
+                {ui::IdNone, ControlKind::Label, "Name Range:  from"},
+                {221, ControlKind::Edit, "", ui::StyleNone, 1, 32},
+                {ui::IdNone, ControlKind::Label, "to", ui::StyleBeside},
+                {223, ControlKind::Edit, "", ui::StyleBeside, 1, 32},
+                {ui::IdNone, ControlKind::Label, "C&ard Range :"},
+                {198, ControlKind::Edit, "", ui::StyleNone, 30, 220},
+                {901, ControlKind::GroupBox, "Sort Order"},
+                {218, ControlKind::RadioButton, "Na&me"},
+                {216, ControlKind::RadioButton, "N&umber"},
+                {224, ControlKind::RadioButton, "Nam&e and Number"},
+                {222, ControlKind::RadioButton, "Num&ber and Name"},
+                {ui::IdNone, ControlKind::EndGroup},
+                {ui::IdOk, ControlKind::DefaultButton, "&OK"},
+                {ui::IdCancel, ControlKind::PushButton, "&Cancel"},
+                {9, ControlKind::PushButton, "&Help"},
+            }};
+}
+
 } // namespace
 
 void RegisterConfigResources() {
@@ -84,6 +109,7 @@ void RegisterConfigResources() {
         ui::registerDialogResource(listDialogWithSelectors());
         ui::registerDialogResource(cardDuplicateDialog());
         ui::registerDialogResource(cardProgressDialog());
+        ui::registerDialogResource(searchDialog());
     });
 }
 

@@ -7,6 +7,7 @@
 #include "dbshell/data_window.h"
 #include "dbshell/edit_dialog.h"
 #include "dbshell/error_dialog.h"
+#include "dbshell/wait_cursor.h"
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
@@ -22,12 +23,6 @@ namespace {
 constexpr QPoint ButtonCaptionOffset(28, 0);
 constexpr QPoint OkCaptionOffset(39, 0);
 constexpr QSize ButtonSize(96, 28);
-
-// The wait cursor for as long as it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 TDrawableButton *drawnButton(ui::Dialog *dialog, int id, QPoint captionOffset) {
     auto *button = new TDrawableButton(dialog, id, captionOffset);

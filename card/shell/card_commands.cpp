@@ -2,6 +2,7 @@
 // entry that its own work fills; until then the command says so in the log and does nothing.
 #include "card/shell/card_commands.h"
 
+#include "card/cards/token_dialog.h"
 #include "card/schedules/holiday_dialog.h"
 #include "card/schedules/schedule_dialog.h"
 #include "card/shell/card_menus.h"
@@ -32,7 +33,6 @@ void RunMiscFieldNames(DataWindow &) { notBuiltYet("Misc Field Names", "MiscFiel
 
 // Lists and editors.
 void RunNewCard(DataWindow &) { notBuiltYet("New Card", "TokenEdit"); }
-void RunCardList(DataWindow &) { notBuiltYet("Cards", "TokenDialog"); }
 void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
 void RunAccessGroupList(DataWindow &) { notBuiltYet("Access Groups", "AccessGroupDialog"); }
 
@@ -44,7 +44,7 @@ void RespondToCardCommands(DataWindow &w) {
     w.respondCommand(CmMiscFieldNames, [&w] { RunMiscFieldNames(w); });
     w.respondCommand(CmOperators, [&w] { RunOperatorList(w); });
     w.respondCommand(CmNewCard, [&w] { RunNewCard(w); });
-    w.respondCommand(CmCards, [&w] { RunCardList(w); });
+    w.respondCommand(CmCards, [&w] { RunCardList(&w); });
     w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
     w.respondCommand(CmAccessGroups, [&w] { RunAccessGroupList(w); });
     w.respondCommand(CmTimeSchedules, [&w] { RunTimeSchedules(&w); });

@@ -1,7 +1,7 @@
 // Shows the card program's main frame as a person sees it and saves PNGs: the frame with an
 // operator logged on, its General menu open, the Database Preferences dialog, the Operators list
 // and editor (operator_shots.h), the holiday list and editor (holiday_shots.h), the
-// time-schedule dialogs (schedule_shots.h), and the frame once
+// time-schedule dialogs (schedule_shots.h), the Search Fields dialog (search_shots.h), and the frame once
 // the commander station's operator has logged off (nobody: the privilege-bound commands and the
 // Cards, Access Groups and Schedules pop-ups grey). The program runs on a private site made for the
 // purpose (an operator "ADMIN").
@@ -19,6 +19,7 @@
 #include "tools/lunmar-screenshots/holiday_shots.h"
 #include "tools/lunmar-screenshots/operator_shots.h"
 #include "tools/lunmar-screenshots/schedule_shots.h"
+#include "tools/lunmar-screenshots/search_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ int main(int argc, char **argv) {
         // Before the holidays, which log the clerk on.
         ok = SaveScheduleScreenshots(*frame, dir) && ok;
         ok = SaveHolidayScreenshots(*frame, dir) && ok;
+        ok = SaveSearchScreenshots(*frame, dir) && ok;
 
         // The commander station's operator logs off.
         frame->Client()->EvOperatorChanged(std::string());
