@@ -171,6 +171,16 @@ bool ApmPropertiesDialog::changeEnabled(IOApm &apm, const char *from, const char
     return ChangeApmField(apm.name(), NetworkOf(apm), "Enabled", to, from);
 }
 
+void ApmPropertiesDialog::CmWarmRestart(IOApm &apm) {
+    if (confirmed("Are you sure?"))
+        apm.WarmRestart();
+}
+
+void ApmPropertiesDialog::CmColdRestart(IOApm &apm) {
+    if (confirmed("Are you sure?"))
+        apm.ColdRestart();
+}
+
 std::string ApmPropertiesDialog::NetworkOf(const IOApm &apm) {
     return apm.network() ? apm.network()->networkName() : std::string();
 }
@@ -287,8 +297,8 @@ Apm4420pDialog::Apm4420pDialog(QWidget *parent, IOApm &apm) : Apm4420pDialog(par
 
 Apm4420pDialog::Apm4420pDialog(QWidget *parent, IOApm &apm, const ui::DialogResource &resource, const char *model)
     : ApmStateDialog(parent, apm, resource), model_(model) {
-    respondWithApm(ID_WARM_RESTART, &Apm4420pDialog::CmWarmRestart);
-    respondWithApm(ID_COLD_RESTART, &Apm4420pDialog::CmColdRestart);
+    respondWithApm(ID_WARM_RESTART, &ApmPropertiesDialog::CmWarmRestart);
+    respondWithApm(ID_COLD_RESTART, &ApmPropertiesDialog::CmColdRestart);
     respondWithApm(ID_INITIALIZE, &Apm4420pDialog::CmInitialize);
 }
 
@@ -309,16 +319,6 @@ void Apm4420pDialog::CmReloadAll(IOApm &apm) {
     CmReloadHolidays(apm);
     if (IOApm *still = Apm())
         reloadDoorCards(*still);
-}
-
-void Apm4420pDialog::CmWarmRestart(IOApm &apm) {
-    if (confirmed("Are you sure?"))
-        apm.WarmRestart();
-}
-
-void Apm4420pDialog::CmColdRestart(IOApm &apm) {
-    if (confirmed("Are you sure?"))
-        apm.ColdRestart();
 }
 
 void Apm4420pDialog::CmInitialize(IOApm &apm) {

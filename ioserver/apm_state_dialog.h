@@ -52,6 +52,9 @@ public:
 
     // The APM, or nullptr once it is gone.
     IOApm *Apm() const;
+    // The panel's restarts, after "Are you sure?" (the 4420p's, the 4420k's and the elevator's).
+    void CmWarmRestart(IOApm &apm);
+    void CmColdRestart(IOApm &apm);
     bool HasRow() const { return hasRow_; }
     const pxAPMRecord &Row() const { return row_; }
 
@@ -141,8 +144,6 @@ public:
 
     void CmReloadCards(IOApm &apm) override;
     void CmReloadAll(IOApm &apm) override;
-    void CmWarmRestart(IOApm &apm);
-    void CmColdRestart(IOApm &apm);
     void CmInitialize(IOApm &apm);
 
 protected:

@@ -49,8 +49,8 @@ ApmIOElevatorDialog::ApmIOElevatorDialog(QWidget *parent, IOElevator &elevator)
     respondWithApm(ID_RELOAD_HOLIDAYS, &ApmIOElevatorDialog::CmReloadHolidays);
     respondWithApm(ID_RELOAD_SCHEDULES, &ApmIOElevatorDialog::CmReloadTimeSchedules);
     respondWithApm(ID_RELOAD_CARDS, &ApmIOElevatorDialog::CmReloadCards);
-    respondWithApm(ID_COLD_RESTART, &ApmIOElevatorDialog::CmColdRestart);
-    respondWithApm(ID_WARM_RESTART, &ApmIOElevatorDialog::CmWarmRestart);
+    respondWithApm(ID_COLD_RESTART, &ApmPropertiesDialog::CmColdRestart);
+    respondWithApm(ID_WARM_RESTART, &ApmPropertiesDialog::CmWarmRestart);
     respondWithApm(ID_INITIALIZE, &ApmIOElevatorDialog::CmInitialize);
 }
 
@@ -98,16 +98,6 @@ void ApmIOElevatorDialog::CmReloadAll(IOApm &apm) {
     CmReloadTimeSchedules(apm);
     apm.ReloadHolidays();
     apm.ReloadCards();
-}
-
-void ApmIOElevatorDialog::CmColdRestart(IOApm &apm) {
-    if (confirmed("Are you sure?"))
-        apm.ColdRestart();
-}
-
-void ApmIOElevatorDialog::CmWarmRestart(IOApm &apm) {
-    if (confirmed("Are you sure?"))
-        apm.WarmRestart();
 }
 
 void ApmIOElevatorDialog::CmInitialize(IOApm &apm) {

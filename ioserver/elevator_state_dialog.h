@@ -22,8 +22,6 @@ public:
     void CmReloadHolidays(IOApm &apm);
     void CmReloadTimeSchedules(IOApm &apm);
     void CmReloadCards(IOApm &apm);
-    void CmColdRestart(IOApm &apm);
-    void CmWarmRestart(IOApm &apm);
     void CmInitialize(IOApm &apm);
 
 protected:
