@@ -46,16 +46,6 @@ void showSlot(ui::ListBox &list, int n, const QString &text) {
     list.AddString(text);
 }
 
-bool sectionOfState(const Script &module) {
-    switch (module.State()) {
-    case ScriptState::Loop: return module.Section() == ScriptSection::Loop;
-    case ScriptState::Initialize: return module.Section() == ScriptSection::Startup;
-    case ScriptState::Closing: return module.Section() == ScriptSection::Closing;
-    case ScriptState::Reentry: return module.Section() == ScriptSection::Reentry;
-    default: return false;
-    }
-}
-
 } // namespace
 
 const ui::DialogResource &ScriptMonitoring::Resource() {
@@ -198,7 +188,7 @@ void ScriptMonitoring::TraceLine(Script &module, const std::string *line) {
             }
             stop = line->empty();
         }
-        if (!stop && sectionOfState(module)) {
+        if (!stop && module.SectionActive()) {
             trace.SetSelIndex(at);
             if (!module.Skipping() && !module.Returned() && delay_ != 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay_));
