@@ -270,6 +270,11 @@ TEST_P(ApmStateDialogs, InitializeMarksTheRowThenSendsTheInitSchedulesAndCards) 
         ASSERT_FALSE(sent.empty());
         EXPECT_TRUE(sent.front().starts_with("C 07-B")) << joined(sent) << ": the row was marked uninitialised first";
         EXPECT_GT(sent.size(), 1u) << joined(sent) << ": the schedules follow";
+        rig->boxes.answers.push_back(ui::AnswerYes);
+        press(*d, D::ID_INITIALIZE); // the row before the panel answers
+        EXPECT_EQ(rig->apmField(ApmRig::kApm, "Modified"), "Y");
+        EXPECT_EQ(rig->apmField(ApmRig::kApm, "Initialized"), "P") << "from \"N\", the initialize under way";
+        rig->tick();
         d->closeWindow(ui::IdOk);
     }
 }
