@@ -66,6 +66,12 @@ bool OpenSqlConnections() {
 
 const pxProcessSettings &pxSettings() { return processSettings; }
 
+void pxStoreDiagnostics(bool debug, bool trace, const std::string &traceFile) {
+    processSettings.debug = debug;
+    processSettings.trace = trace;
+    processSettings.traceFile = traceFile;
+}
+
 pxConnections &pxSqlConnections() {
     static pxConnections connections;
     return connections;

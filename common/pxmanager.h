@@ -25,6 +25,9 @@ struct pxProcessSettings {
     std::string traceFile;           // [<section>] "TraceFile", read while "Trace" is on
 };
 const pxProcessSettings &pxSettings();
+// The switches the I/O server's diagnostics dialog stores; the table layer reads them again at
+// the next start.
+void pxStoreDiagnostics(bool debug, bool trace, const std::string &traceFile);
 
 // The SQL connections: the main one for operations by key, and the query connections that
 // row iterations hold, with whether each is in use. There are ten query slots; when all ten

@@ -103,7 +103,7 @@ void Script::traceLine(const ScriptLine &line) {
         monitor->TraceLine(*this, &line.text);
 }
 
-bool Script::sectionActive() const {
+bool Script::SectionActive() const {
     switch (state_) {
     case ScriptState::Loop: return section_ == ScriptSection::Loop;
     case ScriptState::Initialize: return section_ == ScriptSection::Startup;
@@ -135,7 +135,7 @@ void Script::runHeader(const ScriptLine &line) {
 }
 
 void Script::runCommandLine(const ScriptLine &line) {
-    if (!sectionActive() || skipping_)
+    if (!SectionActive() || skipping_)
         return;
     if (!line.hasVerb) {
         if (host_.DebugMode())
@@ -148,7 +148,7 @@ void Script::runCommandLine(const ScriptLine &line) {
 }
 
 void Script::runStatement(const ScriptLine &line) {
-    if (!sectionActive() || line.word.empty())
+    if (!SectionActive() || line.word.empty())
         return;
     if (line.keyword == ecl::KW_NONE || ecl::IsSectionWord(line.keyword)) {
         showInvalidWord(line.word);

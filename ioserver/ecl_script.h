@@ -98,6 +98,8 @@ public:
     ScriptState State() const { return state_; }
     void SetState(ScriptState state) { state_ = state; }
     ScriptSection Section() const { return section_; }
+    // The selected section is the one the state runs.
+    bool SectionActive() const;
     bool Trace() const { return trace_; }
     void SetTrace(bool on) { trace_ = on; }
     bool Suspended() const { return suspended_; }
@@ -152,7 +154,6 @@ public:
 
 private:
     bool readModuleFile();
-    bool sectionActive() const;
     void traceLine(const ecl::ScriptLine &line);
     void execute(const ecl::ScriptLine &line);
     void runHeader(const ecl::ScriptLine &line);

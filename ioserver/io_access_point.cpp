@@ -604,8 +604,12 @@ void IOAccessPoint::ResetCardFlags() {
         hashNumber_ = row().Text("Hash Number");
     if (hashNumber_.empty())
         return;
-    if (!ResetDoorCardFlags(static_cast<int>(FieldNumber(hashNumber_.c_str()))))
+    if (!ResetDoorCardFlags(static_cast<int>(FieldNumber(hashNumber_.c_str())))) {
         ServerNotices::Log(path() + ": the door's cards are not marked to load again");
+        return;
+    }
+    // Loading starts now, not at the next card check.
+    restartCardLoading();
 }
 
 } // namespace orvessa

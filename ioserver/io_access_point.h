@@ -68,7 +68,7 @@ public:
     void LoadCardLoadingInfo();
     void LoadCardsStep();
     void CheckTables();
-    // The door's card rows marked loaded ("I") are marked to load ("F") again.
+    // The door's card rows marked loaded ("I") are marked to load ("F") again, and loading starts.
     void ResetCardFlags();
 
     int strikePoint() const { return strike_; }

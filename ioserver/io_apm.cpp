@@ -1,5 +1,6 @@
 #include "ioserver/io_apm.h"
 
+#include "ioserver/apm_state_dialog.h"
 #include "ioserver/io_network.h"
 #include "ioserver/io_server_services.h"
 #include "ioserver/io_services.h"
@@ -50,6 +51,7 @@ IOApm::IOApm(IONetwork &network, const std::string &name, bool)
 
 IOApm::~IOApm() {
     *self_ = nullptr;
+    ApmPropertiesDialog::CloseDialogsOf(*this);
     unregisterDoors();
     // Points leave the by-address table as they go.
     ownedInOrder_.clear();

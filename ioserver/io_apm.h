@@ -235,6 +235,8 @@ public:
     void setListRow(int row) { listRow_ = row; }
     // The row was found when the APM was made.
     bool hasRow() const { return hasRow_; }
+    // Empty once the APM is destroyed: for whoever outlives it (an open state dialog).
+    std::weak_ptr<IOApm *> Handle() const { return self_; }
 
 protected:
     void setModel(int model) { model_ = model; }

@@ -13,6 +13,7 @@
 #include "ioserver/command_queue.h"
 #include "ioserver/ecl_host.h"
 #include "ioserver/ecl_modules.h"
+#include "ioserver/ecl_monitor.h"
 #include "ioserver/event_sender.h"
 #include "ioserver/io_debug_window.h"
 #include "ioserver/io_server_services.h"
@@ -90,7 +91,9 @@ IOServerWindow::~IOServerWindow() {
     intake_.reset();
     StopStringStatistics();
     // Modules are stepped by the clock only; with it stopped none runs again. They end while
-    // the tables and the publisher are still there to record it.
+    // the tables and the publisher are still there to record it. An open monitor goes first:
+    // it reads the module list.
+    delete ScriptMonitoring::Current();
     modules_.reset();
     deletePortWindows();
     stopPublishing();

@@ -7,6 +7,7 @@
 // Everything runs on this one thread, in the order the event loop delivers it.
 #include "platform/ui/frame.h"
 #include "common/timedate.h"
+#include "ioserver/io_server_services.h"
 #include "ioserver/io_timer.h"
 #include "ioserver/nmessage.h"
 #include "platform/ipc/window_messages.h"
@@ -125,7 +126,7 @@ public:
     ScriptList &Modules() const { return *modules_; }
     virtual void OpenDiagnostics();
     virtual void OpenModuleMonitor();
-    virtual void OpenApmStateDialog(IOApm &apm);
+    virtual void OpenApmStateDialog(IOApm &apm, ApmDialog kind = ApmDialog::State);
     // TCP/IP mode: one event text as one datagram to the event manager at the address.
     virtual void SendEventDatagram(const std::string &text, const std::string &address);
 

@@ -23,13 +23,18 @@ template <class Table, class Row> std::vector<Row> selectRows(const pxConditions
     return rows;
 }
 
-template <class Table, class Row> bool pointDetailExists(const std::string &name, const std::string &apm,
-                                                         const std::string &network) {
-    Row row;
+template <class Table, class Row>
+bool findPointDetail(const std::string &name, const std::string &apm, const std::string &network, Row &row) {
     row.SetText("Name", name);
     row.SetText("Network", network);
     row.SetText("APM", apm);
     return findRow<Table>(row);
+}
+
+template <class Table, class Row> bool pointDetailExists(const std::string &name, const std::string &apm,
+                                                         const std::string &network) {
+    Row row;
+    return findPointDetail<Table>(name, apm, network, row);
 }
 
 bool changeField(_pxClass &table, pxRecord &row, int field, const std::string &to, const char *from) {
@@ -269,6 +274,16 @@ bool OutputPointRowExists(const std::string &name, const std::string &apm, const
 
 bool AccessPointRowExists(const std::string &name, const std::string &apm, const std::string &network) {
     return pointDetailExists<pxAccessPoint, pxAccessPointRecord>(name, apm, network);
+}
+
+bool FindInputPointRow(const std::string &name, const std::string &apm, const std::string &network,
+                       pxInputPointRecord &row) {
+    return findPointDetail<pxInputPoint>(name, apm, network, row);
+}
+
+bool FindOutputPointRow(const std::string &name, const std::string &apm, const std::string &network,
+                        pxOutputPointRecord &row) {
+    return findPointDetail<pxOutputPoint>(name, apm, network, row);
 }
 
 } // namespace orvessa

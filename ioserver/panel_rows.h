@@ -71,6 +71,11 @@ bool PointRowExists(const std::string &name, const std::string &apm, const std::
 bool InputPointRowExists(const std::string &name, const std::string &apm, const std::string &network);
 bool OutputPointRowExists(const std::string &name, const std::string &apm, const std::string &network);
 bool AccessPointRowExists(const std::string &name, const std::string &apm, const std::string &network);
+// A point's row of a detail table, by (Name, APM, Network).
+bool FindInputPointRow(const std::string &name, const std::string &apm, const std::string &network,
+                       pxInputPointRecord &row);
+bool FindOutputPointRow(const std::string &name, const std::string &apm, const std::string &network,
+                        pxOutputPointRecord &row);
 
 // The decimal value at the start of a field, as the panels' address fields are read ("05" is
 // 5, "+1" is 1, "x" is 0).

@@ -93,9 +93,6 @@ void IOServerWindow::EvInitMenu() {
     for (int id : {CM_DISPLAY_WINDOW, CM_CLOSE_SERVER})
         if (QAction *item = menuAction(id))
             item->setEnabled(CommandEnabled(id));
-    // The module monitor comes with the module work.
-    if (QAction *item = menuAction(CM_EVENT_CONTROL))
-        item->setEnabled(false);
 }
 
 void IOServerWindow::CmAbout() {

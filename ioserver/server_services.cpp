@@ -27,6 +27,8 @@ void ServerWindowServices::ReloadCommandQueue() { window_.ReloadQueue({}); }
 
 void ServerWindowServices::OpenApmStateDialog(IOApm &apm) { window_.OpenApmStateDialog(apm); }
 
+void ServerWindowServices::OpenApmDialog(IOApm &apm, ApmDialog dialog) { window_.OpenApmStateDialog(apm, dialog); }
+
 void ServerWindowServices::ShowNotice(const std::string &text, const std::string &caption) {
     window_.Notices().Show(text, caption);
 }

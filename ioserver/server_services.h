@@ -21,6 +21,7 @@ public:
     bool IsTimeScheduleActive(const std::string &schedule, timedate::Seconds time) override;
     void ReloadCommandQueue() override;
     void OpenApmStateDialog(IOApm &apm) override;
+    void OpenApmDialog(IOApm &apm, ApmDialog dialog) override;
     // Shown without a loop of its own, so a tick that raises it goes on at once; logged, and
     // only logged while the same box is open.
     void ShowNotice(const std::string &text, const std::string &caption) override;

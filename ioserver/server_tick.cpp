@@ -2,6 +2,9 @@
 // the slower checks and the close request all run after the tick returns, in posting order,
 // and nothing in the tick waits for anything.
 #include "common/dde/dde_window_link.h"
+#include "ioserver/apm_state_dialog.h"
+#include "ioserver/diagnostics_dialog.h"
+#include "ioserver/ecl_monitor.h"
 #include "ioserver/ecl_modules.h"
 #include "ioserver/io_apm.h"
 #include "ioserver/io_server_window.h"
@@ -10,8 +13,6 @@
 #include "ioserver/service_notify.h"
 
 #include <QCoreApplication>
-
-#include <cstdio>
 
 namespace orvessa {
 
@@ -80,18 +81,16 @@ bool IOServerWindow::StepModules() {
     return true;
 }
 
-// --- the slots of work still to come.
+// --- the operator's dialogs: none of them runs a loop of its own, so the clock goes on.
 
 void IOServerWindow::OpenDiagnostics() {
-    std::fprintf(stderr, "IOServer: the diagnostics dialog is not part of this build\n");
+    auto *dialog = new DiagnosticsDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->openModal();
 }
 
-void IOServerWindow::OpenModuleMonitor() {
-    std::fprintf(stderr, "IOServer: the module monitor is not part of this build\n");
-}
+void IOServerWindow::OpenModuleMonitor() { ScriptMonitoring::Open(this, *modules_); }
 
-void IOServerWindow::OpenApmStateDialog(IOApm &apm) {
-    std::fprintf(stderr, "IOServer: the state dialog of APM %s is not part of this build\n", apm.name().c_str());
-}
+void IOServerWindow::OpenApmStateDialog(IOApm &apm, ApmDialog kind) { ApmPropertiesDialog::Show(this, apm, kind); }
 
 } // namespace orvessa

@@ -4,6 +4,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/operator_presence.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/ui/up_down.h"
 #include "platform/uihooks/dialog_drivers.h"
 
 #include <QAbstractButton>
@@ -88,6 +89,8 @@ void Dialog::wire(int id, QWidget *w) {
         connect(b, &QAbstractButton::clicked, this, send(Notify::Clicked));
     else if (auto *s = qobject_cast<ScrollBar *>(w))
         connect(s, &ScrollBar::scrolled, this, send(Notify::Scrolled));
+    else if (auto *u = qobject_cast<UpDown *>(w))
+        connect(u, &UpDown::positionChanged, this, send(Notify::Changed));
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         connect(e, &QLineEdit::textChanged, this, send(Notify::Changed));
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
@@ -272,6 +275,22 @@ void Dialog::create() {
     ensureSetUp();
     running_ = true;
     show();
+}
+
+bool Dialog::openModal() {
+    ensureSetUp();
+    running_ = true;
+    DialogDriver driver = uihooks::takeDialogDriver();
+    if (!driver && !hasOperator()) {
+        std::fprintf(stderr, "orvessa: dialog \"%s\" cancelled (no operator)\n", windowTitle().toLocal8Bit().constData());
+        finish(IdCancel);
+        return false;
+    }
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (driver)
+        driver(*this);
+    return running_;
 }
 
 } // namespace orvessa::ui

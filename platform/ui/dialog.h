@@ -54,6 +54,12 @@ public:
     int execute();
     // Modeless: set up and shown; lives until closed.
     void create();
+    // Modal for the operator without a modal loop: set up, shown application-modal, and the
+    // call returns at once, so the caller's event loop (a server's clock) goes on; closedWith
+    // tells the end. A queued driver sees it open and may leave it open, as an operator would.
+    // Without an operator and without a driver it is cancelled at once (logged). True while
+    // it stays open.
+    bool openModal();
     // Asks canClose(); when it agrees, transfers the values out (code IdOk) and closes.
     virtual void closeWindow(int code);
     bool isRunning() const { return running_; }

@@ -3,6 +3,7 @@
 #include "platform/ui/bitmaps.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/ui/up_down.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ namespace {
 bool isField(ControlKind k) {
     return k == ControlKind::Edit || k == ControlKind::PasswordEdit || k == ControlKind::MultiLineEdit ||
            k == ControlKind::ComboBox || k == ControlKind::DropDownList || k == ControlKind::ListBox ||
-           k == ControlKind::ScrollBar;
+           k == ControlKind::ScrollBar || k == ControlKind::UpDown;
 }
 
 bool isButton(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::DefaultButton; }
@@ -130,6 +131,11 @@ QWidget *makeControlOfKind(const ControlSpec &desc) {
         auto *bar = new ScrollBar;
         bar->setMinimumWidth(desc.width > 0 ? desc.width : 160);
         return bar;
+    }
+    case ControlKind::UpDown: {
+        auto *u = new UpDown;
+        u->setMinimumWidth(desc.width > 0 ? desc.width : 80);
+        return u;
     }
     case ControlKind::Icon: {
         auto *l = new QLabel;

@@ -37,6 +37,7 @@ enum class ControlKind {
                    // dialog shows and hides them by page)
     EndTabs,       // ends the page area (not a control)
     ScrollBar,     // horizontal scroll bar (scroll_bar.h); a field, beside its label
+    UpDown,        // up-down control with its number (up_down.h); a field, beside its label
 };
 
 enum ControlStyle : unsigned {

@@ -1,6 +1,8 @@
 // The server's window with a real network against the simulated panels on a pseudo-terminal:
 // the port's setting connects its network at start, and a close waits, asking again every
 // fourth tick, until the network has shut down.
+#include "ioserver/apm_state_dialog.h"
+#include "ioserver/command_queue.h"
 #include "ioserver/io_network.h"
 #include "ioserver/port_window.h"
 #include "ioserver/server_messages.h"
@@ -119,6 +121,41 @@ TEST_F(ServerWithPlant, ACloseWaitsForTheNetworkAndIsAskedAgainEveryFourthTick) 
     EXPECT_GE(closesRun, 2);
     EXPECT_EQ(ServerRig::networkInUse("Plant"), "N");
     w.removeEventFilter(&counter);
+}
+
+// The APM menu's "Properties" opens the state dialog for the operator, and the server's clock,
+// its port and its queue go on while it is open; the APM's destruction closes it.
+TEST_F(ServerWithPlant, AStateDialogOpenFromTheApmMenuStopsNothing) {
+    IOServerWindow &w = rig.start();
+    IONetwork *net = w.FindPortWindow("COM1")->network();
+    ASSERT_TRUE(stepUntil([&] { return net->isRunning() && !net->isStarting() && net->ApmAt(5); }));
+    w.SetOperator(std::string("8"));
+    net->apmList().Select(net->ApmAt(5)->listRow());
+    QPointer<ui::Dialog> open;
+    ui::queueDialogDriver([&](ui::Dialog &d) { open = &d; }); // the operator looks at it, and waits
+    net->RunCommand(IONetwork::CM_PROPERTIES);
+    ASSERT_TRUE(open && open->isRunning()) << "the menu command returned with the dialog open";
+    EXPECT_EQ(open->resourceId(), ApmStateDialog::kResourceId);
+    EXPECT_TRUE(open->isModal()) << "modal for the operator";
+
+    const int checks = plant.panels->checksSeen();
+    const std::size_t commands = plant.panels->commands().size();
+    ASSERT_TRUE(stepUntil([&] {
+        return plant.panels->checksSeen() > checks || plant.panels->commands().size() > commands;
+    })) << "the network goes on talking to its panels";
+    const std::size_t queued = w.Queue().Size();
+    EXPECT_TRUE(open->isRunning());
+
+    // "destroyapm" after the APM's row went.
+    pxAPMRecord row;
+    row.SetText("Name", "Gate");
+    row.SetText("Network", "Plant");
+    ASSERT_TRUE(pxAPM().Delete(row));
+    EXPECT_TRUE(net->DispatchCommand("Plant", NMessage(IONetwork::CMD_DESTROYAPM, "Plant", 0, 0, 0)));
+    ASSERT_EQ(net->ApmAt(5), nullptr);
+    EXPECT_FALSE(open && open->isRunning()) << "the dialog of the destroyed APM closes";
+    step();
+    EXPECT_EQ(w.Queue().Size(), queued);
 }
 
 } // namespace
