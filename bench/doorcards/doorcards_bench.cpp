@@ -16,11 +16,13 @@
 // latter only.
 //
 // Floor groups, on table files and on the SQL server: DOORCARDS_FLOOR_CARDS (default 10,000)
-// cards on the 8 floor groups of one elevator (each group's card table holding every card),
+// cards on the 8 floor groups of one elevator (each group's card table holding an eighth),
 // every group giving each access group one of eight floor schedules as the doors give it one of
 // eight zones, against the door loading of the same cards on 8 doors in the same run. Ours: the
 // groups' loading steps back to back until every row is "I"; the end rows must match the
-// doors'. Target: within 1.5x of the doors.
+// doors'. Target: within 1.5x of the doors. A group takes one row a step (the network counts
+// eight loads), a door alone four: the doors also run at one row a step, for the cost a row.
+// DOORCARDS_FLOOR_ROUNDS (default 3) rounds, medians.
 //
 // DOORCARDS_ONLY=floors runs the floor-group case alone.
 //
@@ -107,8 +109,8 @@ int hashOf(int d) { return d + 1; }
 // ---- the site ----
 
 // The rows the loading reads: cards, their groups, schedules, intervals and zones of the
-// doors, and each door's card table of pending rows.
-void loadCardRows(int doors, int cards, const char *apmType) {
+// doors, and each door's card table of pending rows: every card, or (split) door d's share.
+void loadCardRows(int doors, int cards, const char *apmType, bool split = false) {
     pxCard cardTable;
     pxCardAG cardAG;
     pxCardGroups cardGroups;
@@ -218,7 +220,7 @@ void loadCardRows(int doors, int cards, const char *apmType) {
         pxDoorCard table(hashOf(d));
         table.Create();
         table.BeginChanges();
-        for (int n = 0; n < cards; ++n) {
+        for (int n = split ? d * cards / doors : 0; n < (split ? (d + 1) * cards / doors : cards); ++n) {
             pxDoorCardRecord row;
             row.SetText("Flags", "F");
             row.SetText("Card", cardNumber(n));
@@ -327,7 +329,7 @@ void loadFloorGroupRows(int cards) {
         pxDoorCard table(floorHashOf(f));
         table.Create();
         table.BeginChanges();
-        for (int n = 0; n < cards; ++n) {
+        for (int n = f * cards / kFloorGroups; n < (f + 1) * cards / kFloorGroups; ++n) {
             pxDoorCardRecord row;
             row.SetText("Flags", "F");
             row.SetText("Card", cardNumber(n));
@@ -382,6 +384,7 @@ double runFloorGroups() {
 
 struct FloorResult {
     double floorSeconds = 0, doorSeconds = 0;
+    double pacedDoorSeconds = 0; // the doors at the groups' pace: one row a step
     double floorStatementsPerCard = 0, doorStatementsPerCard = 0;
     bool sameRows = false;
 };
@@ -402,7 +405,8 @@ struct BookkeepingResult {
     EndRows ours, baseline;
 };
 
-double runOurs(int doors) {
+// otherLoads: card loads counted on each door's network beside its own (they pace its steps).
+double runOurs(int doors, int otherLoads = 0) {
     std::vector<std::unique_ptr<IONetwork>> networks;
     std::vector<std::unique_ptr<IOApm>> apms;
     std::vector<IOAccessPoint *> doorsOf;
@@ -413,6 +417,8 @@ double runOurs(int doors) {
         port.useDefaults = "Y";
         auto network = std::make_unique<IONetwork>(port.id, port, std::make_unique<MemoryLine>());
         network->SelectNetwork(networkName(d), 0, "");
+        for (int other = 0; other < otherLoads; ++other)
+            network->BeginDownload();
         auto apm = MakeApm(ApmClassFor("4420e", ""), *network, "A");
         apm->CreatePoints(false);
         if (auto *door = dynamic_cast<IOAccessPoint *>(apm->OwnedPoint(20)))
@@ -591,17 +597,25 @@ double median(std::vector<double> values) {
 
 // Three rounds, doors and floor groups in turn, each from all rows pending; medians.
 FloorResult floorGroupCase(bool sql) {
-    constexpr int kRounds = 3;
+    const int kRounds = setting("DOORCARDS_FLOOR_ROUNDS", 3);
     FloorResult result;
     CaseDatabase db(sql);
     if (!db.ready)
         return result;
-    loadCardRows(kFloorGroups, kFloorCards, "4420e");
+    loadCardRows(kFloorGroups, kFloorCards, "4420e", true);
     loadFloorGroupRows(kFloorCards);
-    const double cards = static_cast<double>(kFloorGroups) * kFloorCards;
-    std::vector<double> doors, floors;
+    const double cards = kFloorCards;
+    std::vector<double> doors, pacedDoors, floors;
     result.sameRows = true;
+    auto reset = [] {
+        resetToPending(kFloorGroups);
+        for (int f = 0; f < kFloorGroups; ++f)
+            pxDoorCard(floorHashOf(f)).ChangeFieldValue(pxDoorCardRecord::Index("Flags"), "I", "F");
+    };
     for (int round = 0; round < kRounds; ++round) {
+        // The groups' pace: eight loads counted on the network, one row a step.
+        pacedDoors.push_back(runOurs(kFloorGroups, kFloorGroups - 1));
+        reset();
         std::uint64_t before = sql::statementsSent();
         doors.push_back(runOurs(kFloorGroups));
         result.doorStatementsPerCard = static_cast<double>(sql::statementsSent() - before) / cards;
@@ -610,24 +624,26 @@ FloorResult floorGroupCase(bool sql) {
         result.floorStatementsPerCard = static_cast<double>(sql::statementsSent() - before) / cards;
         const EndRows doorRows = endRows(kFloorGroups);
         result.sameRows = result.sameRows && floorEndRows() == doorRows &&
-                          doorRows.loaded == static_cast<long>(kFloorGroups) * kFloorCards;
-        resetToPending(kFloorGroups);
-        for (int f = 0; f < kFloorGroups; ++f)
-            pxDoorCard(floorHashOf(f)).ChangeFieldValue(pxDoorCardRecord::Index("Flags"), "I", "F");
+                          doorRows.loaded == kFloorCards;
+        reset();
     }
     result.doorSeconds = median(doors);
+    result.pacedDoorSeconds = median(pacedDoors);
     result.floorSeconds = median(floors);
     return result;
 }
 
 void printFloorGroups(const FloorResult &files, const FloorResult &server) {
-    std::printf("\nfloor groups, %d cards x %d groups   groups s     doors s   ratio  statements/card (groups, doors)  rows\n",
+    std::printf("\nfloor groups, %d cards on %d groups  groups s     doors s   ratio  doors s at 1 row/step  ratio  "
+                "statements/card (groups, doors)  rows\n",
                 kFloorCards, kFloorGroups);
     for (const auto &[label, f] : {std::pair<const char *, const FloorResult &>{"table files", files},
                                    std::pair<const char *, const FloorResult &>{"SQL server", server}}) {
         const double ratio = f.doorSeconds > 0 ? f.floorSeconds / f.doorSeconds : 0;
-        std::printf("%-36s %9.2f %11.2f %7.2fx %9.1f %6.1f %17s%s\n", label, f.floorSeconds, f.doorSeconds, ratio,
-                    f.floorStatementsPerCard, f.doorStatementsPerCard, f.sameRows ? "same" : "DIFFER",
+        const double paced = f.pacedDoorSeconds > 0 ? f.floorSeconds / f.pacedDoorSeconds : 0;
+        std::printf("%-36s %9.2f %11.2f %7.2fx %22.2f %6.2fx %9.1f %6.1f %17s%s\n", label, f.floorSeconds,
+                    f.doorSeconds, ratio, f.pacedDoorSeconds, paced, f.floorStatementsPerCard,
+                    f.doorStatementsPerCard, f.sameRows ? "same" : "DIFFER",
                     ratio <= kFloorTarget ? "  (target 1.5x: met)" : "  (target 1.5x: MISSED)");
     }
 }
