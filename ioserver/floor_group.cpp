@@ -203,24 +203,11 @@ bool FloorGroup::rewrite(const pxDoorCardRecord &row, std::int32_t value) {
 }
 
 void FloorGroup::LoadSchedules() {
-    schedules_.clear();
+    schedules_ = RowsWhere<pxAccessSchedule, pxAccessScheduleRecord>({{pxAccessScheduleRecord::Index("Door"), name_}});
     floorSchedules_.clear();
-    {
-        pxAccessSchedule table;
-        pxAccessScheduleRecord row;
-        const pxConditions door{{pxAccessScheduleRecord::Index("Door"), name_}};
-        for (bool found = table.SelectWhere(row, door); found; found = table.SelectNext(row, door))
-            schedules_.push_back(row);
-        table.SelectEnd();
-    }
-    if (schedules_.empty())
-        return;
-    pxFloorSchedule table;
-    pxFloorScheduleRecord row;
-    const pxConditions group{{pxFloorScheduleRecord::Index("APName"), name_}};
-    for (bool found = table.SelectWhere(row, group); found; found = table.SelectNext(row, group))
-        floorSchedules_.push_back(row);
-    table.SelectEnd();
+    if (!schedules_.empty())
+        floorSchedules_ =
+            RowsWhere<pxFloorSchedule, pxFloorScheduleRecord>({{pxFloorScheduleRecord::Index("APName"), name_}});
 }
 
 void FloorGroup::deleteFromPanel(const std::string &card) { elevator_.RemoveCard(IOApm::kFirstDoor, card); }

@@ -241,16 +241,10 @@ void IOElevator::makeFloorGroups() {
 }
 
 std::vector<pxPointGroupTypeRecord> IOElevator::floorGroupRows() const {
-    const pxConditions conditions{{pxPointGroupTypeRecord::Index("APM"), name()},
-                                  {pxPointGroupTypeRecord::Index("Network"), networkName()},
-                                  {pxPointGroupTypeRecord::Index("Type"), "Floor"}};
-    pxPointGroupType table;
-    pxPointGroupTypeRecord row;
-    std::vector<pxPointGroupTypeRecord> rows;
-    for (bool found = table.SelectWhere(row, conditions); found; found = table.SelectNext(row, conditions))
-        rows.push_back(row);
-    table.SelectEnd();
-    return rows;
+    return RowsWhere<pxPointGroupType, pxPointGroupTypeRecord>(
+        {{pxPointGroupTypeRecord::Index("APM"), name()},
+         {pxPointGroupTypeRecord::Index("Network"), networkName()},
+         {pxPointGroupTypeRecord::Index("Type"), "Floor"}});
 }
 
 std::vector<std::string> IOElevator::readFloorGroupHashes() const {

@@ -238,10 +238,10 @@ struct EndRows {
     bool operator==(const EndRows &) const = default;
 };
 
-EndRows endRows(int doors) {
+EndRows endRowsOf(int tables, int (*hashOfTable)(int)) {
     EndRows rows;
-    for (int d = 0; d < doors; ++d) {
-        pxDoorCard table(hashOf(d));
+    for (int t = 0; t < tables; ++t) {
+        pxDoorCard table(hashOfTable(t));
         pxDoorCardRecord row;
         const pxConditions loaded{{pxDoorCardRecord::Index("Flags"), "I"}};
         for (bool found = table.SelectWhere(row, loaded); found; found = table.SelectNext(row, loaded)) {
@@ -252,6 +252,8 @@ EndRows endRows(int doors) {
     }
     return rows;
 }
+
+EndRows endRows(int doors) { return endRowsOf(doors, hashOf); }
 
 void resetToPending(int doors) {
     for (int d = 0; d < doors; ++d)
@@ -340,20 +342,7 @@ void loadFloorGroupRows(int cards) {
     }
 }
 
-EndRows floorEndRows() {
-    EndRows rows;
-    for (int f = 0; f < kFloorGroups; ++f) {
-        pxDoorCard table(floorHashOf(f));
-        pxDoorCardRecord row;
-        const pxConditions loaded{{pxDoorCardRecord::Index("Flags"), "I"}};
-        for (bool found = table.SelectWhere(row, loaded); found; found = table.SelectNext(row, loaded)) {
-            ++rows.loaded;
-            rows.maskSum += row.Number("Intervals");
-        }
-        table.SelectEnd();
-    }
-    return rows;
-}
+EndRows floorEndRows() { return endRowsOf(kFloorGroups, floorHashOf); }
 
 double runFloorGroups() {
     ComPortRow port;

@@ -2,12 +2,12 @@
 // the card lines each kind of pending row sends and the rows it leaves, the first load's commit
 // of the floor schedules, the groups taking turns, their part in the network's loading count,
 // the reload of a reported card, the card commands and a loaded row whose write fails.
+#include "card_table_faults.h"
 #include "elevator_fixture.h"
 #include "ioserver/floor_group.h"
 #include "tables/door_cards.h"
+#include "tests/support/door_card_rows.h"
 #include "tests/support/pg_shared.h"
-
-#include <sqlite3.h>
 
 #include <ctime>
 
@@ -115,18 +115,8 @@ public:
         row.SetNumber("Intervals", intervals);
         ASSERT_TRUE(pxDoorCard(std::atoi(hash)).Insert(row)) << flag << number;
     }
-    // A group's card rows, sorted, as "flag card intervals".
-    static std::vector<std::string> rows(const char *hash = kLowerHash) {
-        pxDoorCard table(std::atoi(hash));
-        pxDoorCardRecord row;
-        std::vector<std::string> texts;
-        for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
-            texts.push_back(std::string(row.Text("Flags")) + " " + row.Text("Card") + " " +
-                            std::to_string(static_cast<long>(row.Number("Intervals"))));
-        table.SelectEnd();
-        std::sort(texts.begin(), texts.end());
-        return texts;
-    }
+    // A group's card rows.
+    static std::vector<std::string> rows(const char *hash = kLowerHash) { return DoorCardRowTexts(std::atoi(hash)); }
 
     FloorGroup &group(std::size_t i = 0) const { return *elevator().floorGroups().at(i); }
     bool allLoaded() const {
@@ -455,36 +445,6 @@ TEST_P(FloorGroups, TheCardCommandsAndTheCardReloadLoadAgain) {
     EXPECT_EQ(FloorRig::rows(), std::vector<std::string>({"I 1234 5", "I 91 5", "I 92 5", "I 93 5"}));
 }
 
-std::function<void()> refuseLoadedRows(Engine engine) {
-    pxDoorCard table(41);
-    if (engine == Engine::tables) {
-        const std::string path = table.FullPath();
-        auto exec = [path](const char *sql) {
-            sqlite3 *db = nullptr;
-            sqlite3_open(path.c_str(), &db);
-            char *error = nullptr;
-            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-            sqlite3_free(error);
-            sqlite3_close(db);
-        };
-        exec("CREATE TRIGGER refuse BEFORE INSERT ON rows WHEN NEW.c1 = 'I' BEGIN SELECT RAISE(ABORT, 'disk full'); "
-             "END");
-        return [exec] { exec("DROP TRIGGER refuse"); };
-    }
-    auto &pg = sharedCluster();
-    auto admin = std::shared_ptr<sql::Connection>(
-        sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"}));
-    const std::string flags = sql::quoteIdentifier(table.FieldNames[0]);
-    const std::string name = sql::quoteIdentifier(table.TableName());
-    EXPECT_GE(admin->execute("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW." + flags +
-                             " = 'I' THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"),
-              0);
-    EXPECT_GE(admin->execute("CREATE TRIGGER refuse BEFORE INSERT ON " + name +
-                             " FOR EACH ROW EXECUTE FUNCTION refuse()"),
-              0);
-    return [admin, name] { EXPECT_GE(admin->execute("DROP TRIGGER refuse ON " + name), 0); };
-}
-
 // Mended: a row whose loaded form cannot be written stays pending, whole, and is logged once;
 // the step ends instead of taking it again and again.
 TEST_P(FloorGroups, ARowThatCannotBeRewrittenStaysPending) {
@@ -494,7 +454,7 @@ TEST_P(FloorGroups, ARowThatCannotBeRewrittenStaysPending) {
     rig.setApmField("Enabled", "N");
     rig.start();
     rig.pending("F", kCard);
-    const auto lift = refuseLoadedRows(GetParam());
+    const auto lift = RefuseLoadedRows(GetParam() == Engine::sql, std::atoi(kLowerHash));
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i)
         rig.group().LoadCardsStep();
