@@ -6,6 +6,7 @@
 // access-group editor's bookkeeping saves reaches a new elevator as its floor-schedule line, the
 // server's first card load storing it (ModState "3" to "2").
 #include "card/access/floor_schedule_check.h"
+#include "common/iodispatch.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/panel_rows.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kSentMs = 30000;
 constexpr int kHash = 41;
+constexpr int kAddIntervals = 63;
 
 class ElevatorRoad : public E2eSiteTest {
 protected:
@@ -215,6 +217,18 @@ TEST_F(ElevatorRoad, ASavedFloorScheduleReachesANewElevatorAndIsStoredByTheFirst
     EXPECT_TRUE(waitFor([] { return floorSchedules() == std::vector<std::string>({"Evening 1 2", "Office 0 2"}); },
                         kSentMs))
         << server.log();
+    // The "addintervals" the card program queues for the panel sends the floor schedules again.
+    const std::string eLine = "E 07-B;B:D:128,000,000,000,000,000,000,000";
+    auto eLines = [&] {
+        const std::string &log = panels.log();
+        int count = 0;
+        for (std::size_t at = log.find(eLine); at != std::string::npos; at = log.find(eLine, at + 1))
+            ++count;
+        return count;
+    };
+    const int before = eLines();
+    ASSERT_TRUE(IODispatch().SendCommandText(kAddIntervals, "Net@Car", "", 1, 0, 0));
+    EXPECT_TRUE(waitFor([&] { return eLines() > before; }, kSentMs)) << server.log() << panels.log();
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 
