@@ -394,6 +394,34 @@ TEST_P(FloorGroups, TheLoadingCountStaysBalanced) {
     EXPECT_EQ(rig.net->downloadsRunning(), 0);
 }
 
+// While the line is busy, the elevator's link is dropped or the network is connecting, a pass
+// takes no row and empties the status text.
+TEST_P(FloorGroups, ABusyLineOrADroppedLinkHoldsLoadingBack) {
+    FloorRig &rig = makeRig();
+    rig.card(kCard);
+    rig.grant(kCard, "G");
+    rig.pending("F", kCard);
+    rig.setApmField("Enabled", "N");
+    rig.start();
+    rig.services.progressText = "Loading Cards";
+    for (int i = 0; i < 301; ++i)
+        rig.apm().SendRaw("B" + std::to_string(i));
+    ASSERT_GT(rig.net->WaitingPackets(), 300u);
+    rig.group().Service();
+    EXPECT_EQ(rig.services.progressText, "");
+    EXPECT_EQ(FloorRig::rows(), std::vector<std::string>{"F 1234 0"}) << "301 waiting packets";
+    ASSERT_TRUE(rig.runUntil([&] { return rig.net->WaitingPackets() < 10; }, 4000));
+    rig.elevator().setDisconnecting(true);
+    rig.services.progressText = "Loading Cards";
+    rig.group().Service();
+    EXPECT_EQ(rig.services.progressText, "");
+    EXPECT_EQ(FloorRig::rows(), std::vector<std::string>{"F 1234 0"}) << "link dropped";
+    rig.elevator().setDisconnecting(false);
+    rig.group().Service();
+    EXPECT_EQ(rig.services.progressText, "Loading Cards");
+    EXPECT_EQ(FloorRig::rows(), std::vector<std::string>{"I 1234 1"});
+}
+
 // A card the reader reports is evaluated again on every group: its row becomes "I" with what
 // it was sent; a card given nothing leaves the rows as they are.
 TEST_P(FloorGroups, AReportedCardIsSentAgainOnEveryGroup) {
