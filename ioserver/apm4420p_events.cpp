@@ -226,7 +226,7 @@ void IOApm4420p::readInput(const std::string &line, timedate::Seconds time) {
     std::optional<int> number = digitsAt(line, 1, 3);
     if (!number)
         number = digitsAt(line, 1, 1);
-    const int input = number ? InputAddress(*number) : -1;
+    const int input = number ? InputReportPoint(*number) : -1;
     if (input < 101 || input > kMaxInputAddress)
         ReportLine(kBadMessage, line, time);
     else if (holds(line, "NORMAL"))

@@ -4,6 +4,7 @@
 // those schedules' intervals) and rewrites the row as loaded ("I", with the zone mask).
 #include "common/pxmanager.h"
 #include "common/timedate.h"
+#include "ioserver/card_rights.h"
 #include "ioserver/io_access_point.h"
 #include "ioserver/io_apm.h"
 #include "ioserver/io_network.h"
@@ -28,20 +29,9 @@ bool statusIs(const pxCardRecord &card, char letter) {
     return std::toupper(static_cast<unsigned char>(card.Text("Status")[0])) == letter;
 }
 
-bool isMaster(const pxCardRecord &card) { return std::strcmp(card.Text("Master"), "Y") == 0; }
-
 void addOnce(std::vector<std::string> &list, const std::string &text) {
     if (std::find(list.begin(), list.end(), text) == list.end())
         list.push_back(text);
-}
-
-// The first second of the day a "%m/%d/%y" text names; its last second for an end date, so
-// that a card stays valid through the whole of its last day.
-timedate::Seconds dayBound(const char *text, bool end) {
-    timedate day;
-    day.Parse(text);
-    const timedate::Seconds start = day.StartOfDay();
-    return end ? start + timedate::kSecondsPerDay - 1 : start;
 }
 
 } // namespace
@@ -101,30 +91,12 @@ void IOAccessPoint::LoadCardLoadingInfo() {
     ServerServices().DebugOutput("Load The Card Loading Info Done\r\n");
 }
 
-std::vector<std::string> IOAccessPoint::cardAccessGroups(const std::string &card) {
-    std::vector<std::string> groups;
-    auto add = [&](const std::vector<std::string> &row) { addOnce(groups, row[0]); };
-    cardAG_.GetFieldRowsWhere({pxCardAGRecord::Index("Access Group")}, {{pxCardAGRecord::Index("Card"), card}}, add);
-    std::vector<std::string> cardGroups;
-    cardGroups_.GetFieldRowsWhere({pxCardGroupsRecord::Index("Name")}, {{pxCardGroupsRecord::Index("Number"), card}},
-                                  [&](const std::vector<std::string> &row) { addOnce(cardGroups, row[0]); });
-    pxAGCG links;
-    for (const std::string &group : cardGroups)
-        links.GetFieldRowsWhere({pxAGCGRecord::Index("AGName")}, {{pxAGCGRecord::Index("CGName"), group}}, add);
-    return groups;
-}
-
 std::vector<std::string> IOAccessPoint::cardIntervals(const std::string &card) {
-    const std::vector<std::string> groups = cardAccessGroups(card);
+    const std::vector<std::string> groups = cardGroups_.Of(card);
     if (!groups.empty() && schedules_.empty())
         LoadCardLoadingInfo();
-    std::vector<std::string> schedules;
-    for (const std::string &group : groups)
-        for (const pxAccessScheduleRecord &row : schedules_)
-            if (group == row.Text("Access Group"))
-                addOnce(schedules, row.Text("Time Schedule"));
     std::vector<std::string> intervals;
-    for (const std::string &schedule : schedules) {
+    for (const std::string &schedule : ScheduleNamesOf(groups, schedules_)) {
         auto known = scheduleIntervals_.find(schedule);
         if (known == scheduleIntervals_.end())
             known = scheduleIntervals_.emplace(schedule, ScheduleIntervalNames(schedule)).first;
@@ -156,30 +128,18 @@ void IOAccessPoint::deleteFromPanel(const std::string &card) { apm().RemoveCard(
 
 int IOAccessPoint::DownloadCard(const std::string &card) {
     pxCardRecord row;
-    if (!FindCardRow(card, row))
-        return 0; // neither sent nor removed
-    if (statusIs(row, 'L') || statusIs(row, 'S')) {
-        deleteFromPanel(card);
-        return 0;
-    }
-    const char *start = row.Text("Start Date");
-    const char *end = row.Text("End Date");
-    if (*start && *end) {
-        const timedate::Seconds now = timedate().GetSeconds();
-        if (dayBound(start, false) > now || now > dayBound(end, true)) {
-            deleteFromPanel(card);
-            return kOutsideDates;
-        }
-    } else if (statusIs(row, 'E')) {
-        deleteFromPanel(card);
-        return 0;
+    switch (ReadCardStanding(card, row)) {
+    case CardStanding::Unknown: return 0; // neither sent nor removed
+    case CardStanding::Barred: deleteFromPanel(card); return 0;
+    case CardStanding::OutsideDates: deleteFromPanel(card); return kOutsideDates;
+    case CardStanding::Valid: break;
     }
     std::string letters;
     for (const std::string &interval : cardIntervals(card))
         for (const pxAccessIntervalRecord &zone : intervals_)
             if (interval == zone.Text("Time Interval"))
                 letters += zone.Text("APM Zone")[0];
-    return sendZones(card, letters, isMaster(row));
+    return sendZones(card, letters, IsMasterCard(row));
 }
 
 int IOAccessPoint::RedownloadCard(const pxDoorCardRecord &stored) {
@@ -199,7 +159,7 @@ int IOAccessPoint::RedownloadCard(const pxDoorCardRecord &stored) {
     for (int bit = 0; bit < 16; ++bit)
         if (mask & (1 << bit))
             letters += ZoneLetter(bit);
-    sendZones(card, letters, isMaster(row));
+    sendZones(card, letters, IsMasterCard(row));
     return mask;
 }
 

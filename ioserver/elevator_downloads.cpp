@@ -26,22 +26,12 @@ void debugOutput(const char *text) {
         ServerServices().DebugOutput(text);
 }
 
-template <class Table, class Row> std::vector<Row> rowsWhere(const pxConditions &conditions) {
-    Table table;
-    Row row;
-    std::vector<Row> rows;
-    for (bool found = table.SelectWhere(row, conditions); found; found = table.SelectNext(row, conditions))
-        rows.push_back(row);
-    table.SelectEnd();
-    return rows;
-}
-
 std::vector<pxFloorScheduleRecord> floorSchedulesOf(const std::string &hash) {
-    return rowsWhere<pxFloorSchedule, pxFloorScheduleRecord>({{pxFloorScheduleRecord::Index("Hash Number"), hash}});
+    return RowsWhere<pxFloorSchedule, pxFloorScheduleRecord>({{pxFloorScheduleRecord::Index("Hash Number"), hash}});
 }
 
 std::vector<pxAccessIntervalRecord> accessIntervalsOf(const std::string &door) {
-    return rowsWhere<pxAccessInterval, pxAccessIntervalRecord>({{pxAccessIntervalRecord::Index("Door"), door}});
+    return RowsWhere<pxAccessInterval, pxAccessIntervalRecord>({{pxAccessIntervalRecord::Index("Door"), door}});
 }
 
 void addOnce(std::vector<std::string> &list, const std::string &name) {
@@ -177,7 +167,7 @@ std::string IOElevator::floorMask(const std::string &hash) const {
         const pxConditions members{{pxPointGroupRecord::Index("Name"), group.Text("Name")},
                                    {pxPointGroupRecord::Index("Network"), group.Text("Network")},
                                    {pxPointGroupRecord::Index("APM"), group.Text("APM")}};
-        for (const pxPointGroupRecord &member : rowsWhere<pxPointGroup, pxPointGroupRecord>(members)) {
+        for (const pxPointGroupRecord &member : RowsWhere<pxPointGroup, pxPointGroupRecord>(members)) {
             pxPointRecord point;
             if (!FindPointRow(member.Text("Point"), member.Text("APM"), member.Text("Network"), point) ||
                 std::string(point.Text("Type")) != "Output")
@@ -210,7 +200,7 @@ void IOElevator::CommitFloorSchedules() {
     for (const std::string &hash : readFloorGroupHashes())
         for (const char *state : {"3", "4", "5"}) {
             // A snapshot: a row whose write fails is logged once and never taken again.
-            const auto rows = rowsWhere<pxFloorSchedule, pxFloorScheduleRecord>(
+            const auto rows = RowsWhere<pxFloorSchedule, pxFloorScheduleRecord>(
                 {{pxFloorScheduleRecord::Index("Hash Number"), hash}, {pxFloorScheduleRecord::Index("ModState"), state}});
             for (pxFloorScheduleRecord row : rows) {
                 const bool done = std::string(state) == "4" ? table.Delete(row) : table.Modify(row, [](pxRecord &r) {

@@ -3,6 +3,7 @@
 // 4420p grammar (with the elevator's "ON"/"OFF" the other way round).
 #include "ioserver/io_elevator.h"
 
+#include "ioserver/floor_group.h"
 #include "ioserver/io_services.h"
 
 #include <cstdio>
@@ -134,8 +135,10 @@ void IOElevator::reloadCard(const std::string &card) {
 }
 
 void IOElevator::CardPresented(const std::string &card) {
-    // The server does not load the floor groups' cards yet, so there is nothing to evaluate again.
-    (void)card;
+    for (const auto &group : floorGroups_)
+        group->ReloadCard(card);
+    // Kept for this card's groups only: a later report of it reads its rights as they are then.
+    lastEvaluated_ = {};
 }
 
 } // namespace orvessa

@@ -6,6 +6,7 @@
 // with its card table ("dc" and its hash number): a few pending rows a pass, each card sent with
 // the zones its access groups give it at this door (door_card_loader.cpp).
 #include "common/pxtables/pxtables.h"
+#include "ioserver/card_rights.h"
 #include "ioserver/io_point.h"
 #include "tables/door_cards.h"
 
@@ -127,8 +128,7 @@ private:
     // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending).
     void endPass();
     void endLoading();
-    // The access groups, then time schedules, then time intervals of a card at this door.
-    std::vector<std::string> cardAccessGroups(const std::string &card);
+    // The time intervals of a card at this door, through its access groups and their schedules.
     std::vector<std::string> cardIntervals(const std::string &card);
     // The card's zone letters sent as the model wants; mask of letters.
     int sendZones(const std::string &card, const std::string &letters, bool master);
@@ -167,8 +167,7 @@ private:
     std::vector<pxAccessIntervalRecord> intervals_;
     // The interval names of each schedule met, until the loading information is read again.
     std::map<std::string, std::vector<std::string>> scheduleIntervals_;
-    pxCardAG cardAG_;
-    pxCardGroups cardGroups_;
+    CardAccessGroups cardGroups_;
 };
 
 } // namespace orvessa

@@ -120,6 +120,8 @@ protected:
     virtual void QueuePanicTimes(const std::string &onTime, const std::string &timeout);
     // The state an "OUTPUT" report sets: 1 for "ON", 2 for "OFF".
     virtual int OutputReportState(bool on) const { return on ? 1 : 2; }
+    // The point of the number an input report ("#nnn", "#n") gives: input number + 100.
+    virtual int InputReportPoint(int number) const { return InputAddress(number); }
     // "B nn-R;#<from>-<to>", or "B nn-R;#<from>-" when the range goes over the wrap.
     void RequestReplay(int from, int to);
     // "B nn-F", while the panels are not holding their events.

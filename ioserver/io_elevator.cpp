@@ -1,6 +1,7 @@
 #include "ioserver/io_elevator.h"
 
 #include "common/objectpath.h"
+#include "ioserver/floor_group.h"
 #include "ioserver/io_floor.h"
 #include "ioserver/io_server_services.h"
 #include "ioserver/panel_line.h"
@@ -33,6 +34,7 @@ IOElevator::IOElevator(IONetwork &network, const std::string &name, bool flag)
     rowEverFound_ = FindApm4420kRow(name, networkName(), foundRow_);
     setModel(APM_ELEVATOR);
     hashes_ = readFloorGroupHashes();
+    makeFloorGroups();
     floorCheckMs_ = static_cast<std::uint32_t>(
                         std::max(0, ini::profileInt(kSection, "Floor Check", kDefaultFloorCheckSeconds))) *
                     1000;
@@ -150,11 +152,21 @@ void IOElevator::SendCardFormat() {
 }
 
 void IOElevator::HandleCommand(const std::string &target, const NMessage &message) {
+    const bool cardCommand = message.code == PCMD_READDCARD || message.code == PCMD_ADDCARDGROUP ||
+                             message.code == PCMD_READDCARDGROUP;
     char point[kAtFieldSize] = {};
-    if (message.code == kCmdAddIntervals && !ParseAtField3(point, target.c_str())) {
+    if ((message.code == kCmdAddIntervals || cardCommand) && !ParseAtField3(point, target.c_str())) {
         char apm[kAtFieldSize] = {};
-        if (!ParseAtField2(apm, target.c_str()) || name() == apm)
+        if (ParseAtField2(apm, target.c_str()) && name() != apm)
+            return;
+        if (!cardCommand) {
             LoadAccessIntervals();
+            return;
+        }
+        for (const auto &group : floorGroups_) {
+            group->LoadSchedules();
+            group->Reload();
+        }
         return;
     }
     IOApm4420k::HandleCommand(target, message);
@@ -168,9 +180,12 @@ void IOElevator::ReloadTimeSchedules() {
 void IOElevator::ReloadHolidays() { SendHolidays(false, false); }
 
 void IOElevator::ReloadCards() {
-    for (const std::string &hash : hashes_)
+    for (const auto &group : floorGroups_) {
+        const std::string &hash = group->hash();
         if (!hash.empty() && !ResetDoorCardFlags(static_cast<int>(FieldNumber(hash.c_str()))))
             ServerNotices::Log(apmName_ + ": the cards of floor group " + hash + " cannot be marked to load again");
+        group->Reload();
+    }
 }
 
 void IOElevator::LoadAccessIntervals() {
@@ -185,8 +200,29 @@ std::unique_ptr<IOPoint> IOElevator::MakePoint(PointType type, const std::string
 }
 
 void IOElevator::TickPoints() {
+    for (const auto &group : floorGroups_)
+        group->Service();
     if (floorCheck_.Expired(true))
         QueryFloorStates();
+}
+
+bool IOElevator::AnyFloorGroupLoading() const {
+    for (const auto &group : floorGroups_)
+        if (group->loading())
+            return true;
+    return false;
+}
+
+void IOElevator::SendFloorCard(int panelAddress, const std::string &card, const std::string &flag,
+                               const std::string &letters) {
+    pxCardRecord row;
+    if (letters.empty() || !FindCardRow(card, row))
+        return;
+    const std::string start = row.Text("Start Date"), end = row.Text("End Date");
+    QueueCommand(!start.empty() && !end.empty()
+                     ? PanelLine("U %02d-%s:%s;L:%s-%s;O;%s", panelAddress, card.c_str(), flag.c_str(), start.c_str(),
+                                 end.c_str(), letters.c_str())
+                     : PanelLine("U %02d-%s:%s;O;%s", panelAddress, card.c_str(), flag.c_str(), letters.c_str()));
 }
 
 void IOElevator::QueryFloorStates() {
@@ -195,16 +231,26 @@ void IOElevator::QueryFloorStates() {
             floor->RequestState();
 }
 
+void IOElevator::makeFloorGroups() {
+    pxAPMRecord row;
+    const int panelAddress = FindApmRow(name(), networkName(), row) ? static_cast<int>(FieldNumber(row.Text("Address")))
+                                                                    : address();
+    for (const pxPointGroupTypeRecord &group : floorGroupRows())
+        floorGroups_.push_back(
+            std::make_unique<FloorGroup>(*this, group.Text("Name"), group.Text("Hash Number"), panelAddress));
+}
+
+std::vector<pxPointGroupTypeRecord> IOElevator::floorGroupRows() const {
+    return RowsWhere<pxPointGroupType, pxPointGroupTypeRecord>(
+        {{pxPointGroupTypeRecord::Index("APM"), name()},
+         {pxPointGroupTypeRecord::Index("Network"), networkName()},
+         {pxPointGroupTypeRecord::Index("Type"), "Floor"}});
+}
+
 std::vector<std::string> IOElevator::readFloorGroupHashes() const {
-    const pxConditions conditions{{pxPointGroupTypeRecord::Index("APM"), name()},
-                                  {pxPointGroupTypeRecord::Index("Network"), networkName()},
-                                  {pxPointGroupTypeRecord::Index("Type"), "Floor"}};
-    pxPointGroupType table;
-    pxPointGroupTypeRecord row;
     std::vector<std::string> hashes;
-    for (bool found = table.SelectWhere(row, conditions); found; found = table.SelectNext(row, conditions))
+    for (const pxPointGroupTypeRecord &row : floorGroupRows())
         hashes.emplace_back(row.Text("Hash Number"));
-    table.SelectEnd();
     return hashes;
 }
 

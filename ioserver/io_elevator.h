@@ -7,10 +7,13 @@
 #include "ioserver/io_apm4420k.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace orvessa {
+
+class FloorGroup;
 
 class IOElevator : public IOApm4420k {
 public:
@@ -33,7 +36,9 @@ public:
     void RefreshPoints(bool reload) override { IOApm::RefreshPoints(reload); }
     void AppendOptions(std::string &options) override;
     void SendCardFormat() override;
-    // 63 (addintervals) sends the point schedules, intervals and floor schedules.
+    // 63 (addintervals) sends the point schedules, intervals and floor schedules; 66-68
+    // (readdcard, addcardgroup, readdcardgroup) make every floor group read its schedules again
+    // and load its cards.
     void HandleCommand(const std::string &target, const NMessage &message) override;
     void ReloadTimeSchedules() override;
     // Without asking whether to load them globally.
@@ -42,8 +47,10 @@ public:
     void ReloadCards() override;
     // Outputs are floors.
     std::unique_ptr<IOPoint> MakePoint(PointType type, const std::string &name, int address, bool flag) override;
-    // The floor check instead of the points' schedule checks.
+    // The floor groups' card loading and the floor check instead of the points' schedule checks.
     void TickPoints() override;
+    // True while one floor group is marked loading: the others wait with their cards.
+    bool AnyFloorGroupLoading() const;
     // Asks every floor for its state.
     void QueryFloorStates();
 
@@ -55,6 +62,10 @@ public:
     virtual void CardEvent(int code, const std::string &card, const std::string &text, timedate::Seconds time);
     // The card is evaluated again on every floor group.
     virtual void CardPresented(const std::string &card);
+    // A card with the floor-schedule letters it may use: "U nn-<card>:<flag>;O;<letters>", with
+    // ";L:<start>-<end>" when the card has both dates. Nothing for a card without a row.
+    virtual void SendFloorCard(int panelAddress, const std::string &card, const std::string &flag,
+                               const std::string &letters);
     // The event code of a card report: 0x400 for the exit reader, 0x800-0x809 by status and reason.
     static int CardEventCode(char direction, char status, const std::string &reason);
     // Up to 30 leading "0" gone.
@@ -77,12 +88,24 @@ public:
     static int ScheduleId(char letter);
 
     const std::vector<std::string> &floorGroupHashes() const { return hashes_; }
+    const std::vector<std::unique_ptr<FloorGroup>> &floorGroups() const { return floorGroups_; }
+    // The rights of the card the floor groups evaluated last, kept for the card's other groups.
+    struct EvaluatedCard {
+        std::string card;
+        bool master = false;
+        std::vector<std::string> groups;
+    };
+    EvaluatedCard &lastEvaluated() { return lastEvaluated_; }
     std::uint32_t floorCheckInterval() const { return floorCheckMs_; }
     bool reloadCards() const { return reloadCards_; }
     bool reloadAll() const { return reloadAll_; }
 
 protected:
     void ReadNumberedEvent(int panelAddress, const std::string &line, timedate::Seconds time) override;
+    // Inputs are 1-99: a three-digit number of 101-199 names the input point itself.
+    int InputReportPoint(int number) const override {
+        return number >= 101 && number <= 199 ? number : InputAddress(number);
+    }
     // The elevator's reports: "ON" sets 1 and "OFF" 2, the reverse of the 4420k.
     int OutputReportState(bool on) const override { return on ? 1 : 2; }
 
@@ -91,6 +114,8 @@ private:
     void reloadCard(const std::string &card);
     // The hash numbers of the APM's floor groups, in table order.
     std::vector<std::string> readFloorGroupHashes() const;
+    std::vector<pxPointGroupTypeRecord> floorGroupRows() const;
+    void makeFloorGroups();
     std::string floorMask(const std::string &hash) const;
     std::string floorZoneLetters(const pxFloorScheduleRecord &row) const;
     std::string keypadLetters(const std::string &schedule) const;
@@ -108,6 +133,8 @@ private:
     bool enabledWhenMade_ = false;
     IOTimer floorCheck_;
     std::string lastReloadedCard_;
+    std::vector<std::unique_ptr<FloorGroup>> floorGroups_;
+    EvaluatedCard lastEvaluated_;
     // The whole line whose number is being taken, for the report of one that is nothing else.
     std::string numberedLine_;
 };

@@ -81,4 +81,15 @@ bool FindOutputPointRow(const std::string &name, const std::string &apm, const s
 // 5, "+1" is 1, "x" is 0).
 long FieldNumber(const char *text);
 
+// Every row of the table that meets the conditions, in key order.
+template <class Table, class Row> std::vector<Row> RowsWhere(const pxConditions &conditions) {
+    Table table;
+    Row row;
+    std::vector<Row> rows;
+    for (bool found = table.SelectWhere(row, conditions); found; found = table.SelectNext(row, conditions))
+        rows.push_back(row);
+    table.SelectEnd();
+    return rows;
+}
+
 } // namespace orvessa

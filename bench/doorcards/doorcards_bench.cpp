@@ -15,6 +15,17 @@
 // panel took x 10 / 9600 / elapsed, as bench/card_download prints it. Target: 80% for the
 // latter only.
 //
+// Floor groups, on table files and on the SQL server: DOORCARDS_FLOOR_CARDS (default 10,000)
+// cards on the 8 floor groups of one elevator (each group's card table holding an eighth),
+// every group giving each access group one of eight floor schedules as the doors give it one of
+// eight zones, against the door loading of the same cards on 8 doors in the same run. Ours: the
+// groups' loading steps back to back until every row is "I"; the end rows must match the
+// doors'. Target: within 1.5x of the doors. A group takes one row a step (the network counts
+// eight loads), a door alone four: the doors also run at one row a step, for the cost a row.
+// DOORCARDS_FLOOR_ROUNDS (default 3) rounds, medians.
+//
+// DOORCARDS_ONLY=floors runs the floor-group case alone.
+//
 // Sizes: DOORCARDS_DOORS (default 30) x DOORCARDS_CARDS (default 2,000) for the bookkeeping,
 // DOORCARDS_WIRE_CARDS (default 2,000) for the wire and DOORCARDS_DEFAULT_SECONDS (default 30)
 // for the default-paced run, which is measured over that window.
@@ -22,8 +33,10 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/apm_factory.h"
+#include "ioserver/floor_group.h"
 #include "ioserver/io_access_point.h"
 #include "ioserver/io_apm.h"
+#include "ioserver/io_elevator.h"
 #include "ioserver/io_network.h"
 #include "ioserver/memory_line.h"
 #include "platform/sqlclient/sqlclient.h"
@@ -75,6 +88,13 @@ const int kDoors = setting("DOORCARDS_DOORS", 30);
 const int kCards = setting("DOORCARDS_CARDS", 2000);
 const int kWireCards = setting("DOORCARDS_WIRE_CARDS", 2000);
 const int kDefaultSeconds = setting("DOORCARDS_DEFAULT_SECONDS", 30);
+const int kFloorCards = setting("DOORCARDS_FLOOR_CARDS", 10000);
+constexpr int kFloorGroups = 8;
+constexpr double kFloorTarget = 1.5;
+bool floorsOnly() {
+    const char *only = std::getenv("DOORCARDS_ONLY");
+    return only && std::string(only) == "floors";
+}
 
 std::string cardNumber(int n) { return std::to_string(kFirstCard + n); }
 std::string doorName(int d) { return "D" + std::to_string(d); }
@@ -89,8 +109,8 @@ int hashOf(int d) { return d + 1; }
 // ---- the site ----
 
 // The rows the loading reads: cards, their groups, schedules, intervals and zones of the
-// doors, and each door's card table of pending rows.
-void loadCardRows(int doors, int cards, const char *apmType) {
+// doors, and each door's card table of pending rows: every card, or (split) door d's share.
+void loadCardRows(int doors, int cards, const char *apmType, bool split = false) {
     pxCard cardTable;
     pxCardAG cardAG;
     pxCardGroups cardGroups;
@@ -200,7 +220,7 @@ void loadCardRows(int doors, int cards, const char *apmType) {
         pxDoorCard table(hashOf(d));
         table.Create();
         table.BeginChanges();
-        for (int n = 0; n < cards; ++n) {
+        for (int n = split ? d * cards / doors : 0; n < (split ? (d + 1) * cards / doors : cards); ++n) {
             pxDoorCardRecord row;
             row.SetText("Flags", "F");
             row.SetText("Card", cardNumber(n));
@@ -218,10 +238,10 @@ struct EndRows {
     bool operator==(const EndRows &) const = default;
 };
 
-EndRows endRows(int doors) {
+EndRows endRowsOf(int tables, int (*hashOfTable)(int)) {
     EndRows rows;
-    for (int d = 0; d < doors; ++d) {
-        pxDoorCard table(hashOf(d));
+    for (int t = 0; t < tables; ++t) {
+        pxDoorCard table(hashOfTable(t));
         pxDoorCardRecord row;
         const pxConditions loaded{{pxDoorCardRecord::Index("Flags"), "I"}};
         for (bool found = table.SelectWhere(row, loaded); found; found = table.SelectNext(row, loaded)) {
@@ -233,10 +253,130 @@ EndRows endRows(int doors) {
     return rows;
 }
 
+EndRows endRows(int doors) { return endRowsOf(doors, hashOf); }
+
 void resetToPending(int doors) {
     for (int d = 0; d < doors; ++d)
         pxDoorCard(hashOf(d)).ChangeFieldValue(pxDoorCardRecord::Index("Flags"), "I", "F");
 }
+
+// ---- floor groups ----
+
+std::string floorGroupName(int f) { return "FG" + std::to_string(f); }
+int floorHashOf(int f) { return 1000 + f; }
+
+// An elevator "E" on network "Lift" with the floor groups FG0-FG7: group f gives access group
+// g the schedule door f gives it, and holds the eight schedules of door f's zones as floor
+// schedules with IDs 0-7 (the zone letters' bits), so that its end rows are door f's.
+void loadFloorGroupRows(int cards) {
+    pxNetworkRecord net;
+    net.SetText("Name", "Lift");
+    net.SetText("Type", "Direct");
+    net.SetText("Protocol", "4420");
+    net.SetText("Comm Port", "COM99");
+    net.SetText("Site Code", "123");
+    pxNetwork().Insert(net);
+    pxAPMRecord apm;
+    apm.SetText("Name", "E");
+    apm.SetText("Network", "Lift");
+    apm.SetText("Address", std::to_string(kWireAddress));
+    apm.SetText("Type", "4420k");
+    apm.SetText("Dual Door", "N");
+    apm.SetText("Enabled", "Y");
+    apm.SetText("Initialized", "Y");
+    apm.SetText("Modified", "N");
+    pxAPM().Insert(apm);
+    pxAPM4420k models;
+    models.Create();
+    pxAPM4420kRecord model;
+    model.SetText("Name", "E");
+    model.SetText("Network", "Lift");
+    model.SetText("Floors", "16");
+    models.Insert(model);
+    pxPointGroupType groups;
+    pxFloorSchedule floorSchedules;
+    pxAccessSchedule schedules;
+    for (_pxClass *t : std::initializer_list<_pxClass *>{&groups, &floorSchedules})
+        t->Create();
+    schedules.BeginChanges();
+    for (int f = 0; f < kFloorGroups; ++f) {
+        pxPointGroupTypeRecord group;
+        group.SetText("Name", floorGroupName(f));
+        group.SetText("Type", "Floor");
+        group.SetText("Hash Number", std::to_string(floorHashOf(f)));
+        group.SetText("Network", "Lift");
+        group.SetText("APM", "E");
+        groups.Insert(group);
+        for (int k = 0; k < kZonesPerDoor; ++k) {
+            pxFloorScheduleRecord row;
+            row.SetText("APName", floorGroupName(f));
+            row.SetText("Hash Number", std::to_string(floorHashOf(f)));
+            row.SetText("Schedule", scheduleName((f + k) % kSchedules));
+            row.SetText("ID", std::to_string(k));
+            row.SetText("ModState", "2");
+            floorSchedules.Insert(row);
+        }
+        for (int g = 0; g < kGroups; ++g) {
+            pxAccessScheduleRecord row;
+            row.SetText("Access Group", groupName(g));
+            row.SetText("Door", floorGroupName(f));
+            row.SetText("Hash Number", std::to_string(floorHashOf(f)));
+            row.SetText("Time Schedule", scheduleName(scheduleAt(f, g)));
+            row.SetText("Type", "Floor");
+            schedules.Insert(row);
+        }
+    }
+    schedules.EndChanges();
+    for (int f = 0; f < kFloorGroups; ++f) {
+        pxDoorCard table(floorHashOf(f));
+        table.Create();
+        table.BeginChanges();
+        for (int n = f * cards / kFloorGroups; n < (f + 1) * cards / kFloorGroups; ++n) {
+            pxDoorCardRecord row;
+            row.SetText("Flags", "F");
+            row.SetText("Card", cardNumber(n));
+            row.SetNumber("Intervals", 0);
+            table.Insert(row);
+        }
+        table.EndChanges();
+    }
+}
+
+EndRows floorEndRows() { return endRowsOf(kFloorGroups, floorHashOf); }
+
+double runFloorGroups() {
+    ComPortRow port;
+    port.id = "COM99";
+    port.type = "Serial";
+    port.useDefaults = "Y";
+    IONetwork network(port.id, port, std::make_unique<MemoryLine>());
+    network.SelectNetwork("Lift", 0, "");
+    auto apm = MakeApm(ApmClassFor("4420k", "16"), network, "E");
+    auto *elevator = dynamic_cast<IOElevator *>(apm.get());
+    if (!elevator || elevator->floorGroups().size() != kFloorGroups) {
+        std::fprintf(stderr, "bench_doorcards: no elevator with %d floor groups\n", kFloorGroups);
+        return 0;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (bool loading = true; loading;) {
+        loading = false;
+        for (const auto &group : elevator->floorGroups())
+            if (!group->loaded()) {
+                group->LoadCardsStep();
+                loading = true;
+            }
+        network.ClearQueues();
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+struct FloorResult {
+    double floorSeconds = 0, doorSeconds = 0;
+    double pacedDoorSeconds = 0; // the doors at the groups' pace: one row a step
+    double floorStatementsPerCard = 0, doorStatementsPerCard = 0;
+    bool sameRows = false;
+};
 
 // ---- bookkeeping ----
 
@@ -254,7 +394,8 @@ struct BookkeepingResult {
     EndRows ours, baseline;
 };
 
-double runOurs(int doors) {
+// otherLoads: card loads counted on each door's network beside its own (they pace its steps).
+double runOurs(int doors, int otherLoads = 0) {
     std::vector<std::unique_ptr<IONetwork>> networks;
     std::vector<std::unique_ptr<IOApm>> apms;
     std::vector<IOAccessPoint *> doorsOf;
@@ -265,6 +406,8 @@ double runOurs(int doors) {
         port.useDefaults = "Y";
         auto network = std::make_unique<IONetwork>(port.id, port, std::make_unique<MemoryLine>());
         network->SelectNetwork(networkName(d), 0, "");
+        for (int other = 0; other < otherLoads; ++other)
+            network->BeginDownload();
         auto apm = MakeApm(ApmClassFor("4420e", ""), *network, "A");
         apm->CreatePoints(false);
         if (auto *door = dynamic_cast<IOAccessPoint *>(apm->OwnedPoint(20)))
@@ -373,22 +516,45 @@ double baselineOnServer(int doors, sql::Connection &plain) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
+// The database of a case: table files, or the SQL server of a private cluster.
+struct CaseDatabase {
+    explicit CaseDatabase(bool useSql) : sql(useSql) {
+        std::string sqlIni;
+        if (sql) {
+            pg = std::make_unique<test::PgCluster>();
+            if (!pg->running()) {
+                std::fprintf(stderr, "bench_doorcards: no SQL server: %s\n", pg->failure().c_str());
+                ready = false;
+                return;
+            }
+            pg->createDatabase("Access");
+            sqlIni = "[SQL]\nServer=" + pg->socketDir() + "\nDatabase=Access\nAdminName=" + pg->user() + "\n";
+        }
+        site = makeBenchSite("[IOServer]\nGetPointStates=0\nAccess Point Check=86400\n" + sqlIni);
+        UsingSql = sql;
+        manager = std::make_unique<pxManager>("IOServer");
+    }
+    ~CaseDatabase() {
+        if (!ready)
+            return;
+        manager.reset();
+        if (sql)
+            pxSqlConnections() = pxConnections{};
+        UsingSql = false;
+        std::filesystem::remove_all(site);
+    }
+    bool sql;
+    bool ready = true;
+    std::unique_ptr<test::PgCluster> pg;
+    std::filesystem::path site;
+    std::unique_ptr<pxManager> manager;
+};
+
 BookkeepingResult bookkeeping(bool sql) {
     BookkeepingResult result;
-    std::unique_ptr<test::PgCluster> pg;
-    std::string sqlIni;
-    if (sql) {
-        pg = std::make_unique<test::PgCluster>();
-        if (!pg->running()) {
-            std::fprintf(stderr, "bench_doorcards: no SQL server: %s\n", pg->failure().c_str());
-            return result;
-        }
-        pg->createDatabase("Access");
-        sqlIni = "[SQL]\nServer=" + pg->socketDir() + "\nDatabase=Access\nAdminName=" + pg->user() + "\n";
-    }
-    const auto site = makeBenchSite("[IOServer]\nGetPointStates=0\nAccess Point Check=86400\n" + sqlIni);
-    UsingSql = sql;
-    auto manager = std::make_unique<pxManager>("IOServer");
+    CaseDatabase db(sql);
+    if (!db.ready)
+        return result;
     loadCardRows(kDoors, kCards, "4420e");
     const std::uint64_t before = sql::statementsSent();
     double cpu = cpuSeconds();
@@ -400,7 +566,8 @@ BookkeepingResult bookkeeping(bool sql) {
     resetToPending(kDoors);
     cpu = cpuSeconds();
     if (sql) {
-        auto plain = sql::Connection::open({pg->socketDir(), pg->port(), "Access", pg->user(), std::nullopt, "bench"});
+        auto plain =
+            sql::Connection::open({db.pg->socketDir(), db.pg->port(), "Access", db.pg->user(), std::nullopt, "bench"});
         plain->execute("ANALYZE");
         result.baselineSeconds = baselineOnServer(kDoors, *plain);
     } else {
@@ -409,12 +576,65 @@ BookkeepingResult bookkeeping(bool sql) {
     result.baselineCpu = cpuSeconds() - cpu;
     result.baseline = endRows(kDoors);
     result.sameRows = result.ours == result.baseline && result.ours.loaded == static_cast<long>(kDoors) * kCards;
-    manager.reset();
-    if (sql)
-        pxSqlConnections() = pxConnections{};
-    UsingSql = false;
-    std::filesystem::remove_all(site);
     return result;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Three rounds, doors and floor groups in turn, each from all rows pending; medians.
+FloorResult floorGroupCase(bool sql) {
+    const int kRounds = setting("DOORCARDS_FLOOR_ROUNDS", 3);
+    FloorResult result;
+    CaseDatabase db(sql);
+    if (!db.ready)
+        return result;
+    loadCardRows(kFloorGroups, kFloorCards, "4420e", true);
+    loadFloorGroupRows(kFloorCards);
+    const double cards = kFloorCards;
+    std::vector<double> doors, pacedDoors, floors;
+    result.sameRows = true;
+    auto reset = [] {
+        resetToPending(kFloorGroups);
+        for (int f = 0; f < kFloorGroups; ++f)
+            pxDoorCard(floorHashOf(f)).ChangeFieldValue(pxDoorCardRecord::Index("Flags"), "I", "F");
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        // The groups' pace: eight loads counted on the network, one row a step.
+        pacedDoors.push_back(runOurs(kFloorGroups, kFloorGroups - 1));
+        reset();
+        std::uint64_t before = sql::statementsSent();
+        doors.push_back(runOurs(kFloorGroups));
+        result.doorStatementsPerCard = static_cast<double>(sql::statementsSent() - before) / cards;
+        before = sql::statementsSent();
+        floors.push_back(runFloorGroups());
+        result.floorStatementsPerCard = static_cast<double>(sql::statementsSent() - before) / cards;
+        const EndRows doorRows = endRows(kFloorGroups);
+        result.sameRows = result.sameRows && floorEndRows() == doorRows &&
+                          doorRows.loaded == kFloorCards;
+        reset();
+    }
+    result.doorSeconds = median(doors);
+    result.pacedDoorSeconds = median(pacedDoors);
+    result.floorSeconds = median(floors);
+    return result;
+}
+
+void printFloorGroups(const FloorResult &files, const FloorResult &server) {
+    std::printf("\nfloor groups, %d cards on %d groups  groups s     doors s   ratio  doors s at 1 row/step  ratio  "
+                "statements/card (groups, doors)  rows\n",
+                kFloorCards, kFloorGroups);
+    for (const auto &[label, f] : {std::pair<const char *, const FloorResult &>{"table files", files},
+                                   std::pair<const char *, const FloorResult &>{"SQL server", server}}) {
+        const double ratio = f.doorSeconds > 0 ? f.floorSeconds / f.doorSeconds : 0;
+        const double paced = f.pacedDoorSeconds > 0 ? f.floorSeconds / f.pacedDoorSeconds : 0;
+        std::printf("%-36s %9.2f %11.2f %7.2fx %22.2f %6.2fx %9.1f %6.1f %17s%s\n", label, f.floorSeconds,
+                    f.doorSeconds, ratio, f.pacedDoorSeconds, paced, f.floorStatementsPerCard,
+                    f.doorStatementsPerCard, f.sameRows ? "same" : "DIFFER",
+                    ratio <= kFloorTarget ? "  (target 1.5x: met)" : "  (target 1.5x: MISSED)");
+    }
 }
 
 // ---- wire ----
@@ -491,6 +711,7 @@ WireResult wire(bool atMaximum) {
 struct Results {
     BookkeepingResult files, server;
     WireResult paced, maximum;
+    FloorResult floorFiles, floorServer;
 };
 
 Results &results(benchmark::State &state) {
@@ -501,6 +722,12 @@ Results &results(benchmark::State &state) {
     static QCoreApplication app(argc, argv);
     static Results run = [] {
         Results r;
+        r.floorFiles = floorGroupCase(false);
+        r.floorServer = floorGroupCase(true);
+        if (floorsOnly()) {
+            printFloorGroups(r.floorFiles, r.floorServer);
+            return r;
+        }
         r.files = bookkeeping(false);
         r.server = bookkeeping(true);
         r.paced = wire(false);
@@ -523,6 +750,7 @@ Results &results(benchmark::State &state) {
                                                                                             true}})
             std::printf("%-36s %9zu %8zu %9.1f %8.1f%%%s\n", label, w.cards, w.bytes, w.seconds, w.lineUse(),
                         !target ? "" : w.lineUse() >= kWireTarget ? "  (target 80%: met)" : "  (target 80%: MISSED)");
+        printFloorGroups(r.floorFiles, r.floorServer);
         std::printf("\n");
         return r;
     }();

@@ -9,6 +9,7 @@
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
 #include "tests/e2e/plant_rows.h"
+#include "tests/support/door_card_rows.h"
 
 #include <algorithm>
 #include <string>
@@ -94,17 +95,7 @@ protected:
         row.SetNumber("Intervals", intervals);
         EXPECT_TRUE(table.Insert(row)) << flag << card;
     }
-    static std::vector<std::string> rows() {
-        pxDoorCard table(kHash);
-        pxDoorCardRecord row;
-        std::vector<std::string> texts;
-        for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
-            texts.push_back(std::string(row.Text("Flags")) + " " + row.Text("Card") + " " +
-                            std::to_string(static_cast<long>(row.Number("Intervals"))));
-        table.SelectEnd();
-        std::sort(texts.begin(), texts.end());
-        return texts;
-    }
+    static std::vector<std::string> rows() { return DoorCardRowTexts(kHash); }
     static std::string joined(const std::vector<std::string> &texts) {
         std::string all;
         for (const std::string &t : texts)

@@ -3,10 +3,10 @@
 // the rows handled a pass as more doors load, what holds loading back, the "addcard" command,
 // the door's access-interval lines, and a loaded row whose write fails.
 #include "apm_fixture.h"
+#include "card_table_faults.h"
 #include "ioserver/io_access_point.h"
+#include "tests/support/door_card_rows.h"
 #include "tests/support/pg_shared.h"
-
-#include <sqlite3.h>
 
 #include <ctime>
 
@@ -124,17 +124,7 @@ public:
         ASSERT_TRUE(pxDoorCard(kHash).Insert(row)) << flag << number;
     }
     // The door's card rows in key order, as "flag card intervals".
-    static std::vector<std::string> rows() {
-        pxDoorCard table(kHash);
-        pxDoorCardRecord row;
-        std::vector<std::string> texts;
-        for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
-            texts.push_back(std::string(row.Text("Flags")) + " " + row.Text("Card") + " " +
-                            std::to_string(static_cast<long>(row.Number("Intervals"))));
-        table.SelectEnd();
-        std::sort(texts.begin(), texts.end());
-        return texts;
-    }
+    static std::vector<std::string> rows() { return DoorCardRowTexts(kHash); }
 
     IOAccessPoint &door() const { return dynamic_cast<IOAccessPoint &>(*apm().OwnedPoint(20)); }
     bool loaded() const { return door().cardsLoaded(); }
@@ -484,35 +474,7 @@ TEST_P(DoorCards, LoadIntervalsSendsEachZoneWithItsHolidayParts) {
 
 // Makes every insert of a loaded ("I") row into the door's card table fail, as a full disk
 // would, until the returned function lifts it.
-std::function<void()> refuseLoadedRows(Engine engine) {
-    pxDoorCard table(kHash);
-    if (engine == Engine::tables) {
-        const std::string path = table.FullPath();
-        auto exec = [path](const char *sql) {
-            sqlite3 *db = nullptr;
-            sqlite3_open(path.c_str(), &db);
-            char *error = nullptr;
-            EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-            sqlite3_free(error);
-            sqlite3_close(db);
-        };
-        exec("CREATE TRIGGER refuse BEFORE INSERT ON rows WHEN NEW.c1 = 'I' BEGIN SELECT RAISE(ABORT, 'disk full'); "
-             "END");
-        return [exec] { exec("DROP TRIGGER refuse"); };
-    }
-    auto &pg = sharedCluster();
-    auto admin = std::shared_ptr<sql::Connection>(
-        sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"}));
-    const std::string flags = sql::quoteIdentifier(table.FieldNames[0]);
-    const std::string name = sql::quoteIdentifier(table.TableName());
-    EXPECT_GE(admin->execute("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW." + flags +
-                             " = 'I' THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"),
-              0);
-    EXPECT_GE(admin->execute("CREATE TRIGGER refuse BEFORE INSERT ON " + name +
-                             " FOR EACH ROW EXECUTE FUNCTION refuse()"),
-              0);
-    return [admin, name] { EXPECT_GE(admin->execute("DROP TRIGGER refuse ON " + name), 0); };
-}
+std::function<void()> refuseLoadedRows(Engine engine) { return RefuseLoadedRows(engine == Engine::sql, kHash); }
 
 // Mended: the pending row and its loaded form change in one transaction, so a failed write
 // leaves the row pending (a loaded card with no row could never be removed).

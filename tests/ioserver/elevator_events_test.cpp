@@ -48,7 +48,8 @@ TEST(ElevatorEvents, OutputsAreFloorsWhoseReportsSetOnOneAndOffTwo) {
 }
 
 TEST(ElevatorEvents, InputAndDoorReportsSetTheirPoints) {
-    // Three digits are the input number, as on the 4420p; one digit is an input number too.
+    // Three digits are the input number, as on the 4420p, or the input point itself when they
+    // name one (inputs are 1-99); one digit is an input number too.
     const struct {
         const char *line;
         const char *point;
@@ -56,6 +57,7 @@ TEST(ElevatorEvents, InputAndDoorReportsSetTheirPoints) {
     } cases[] = {
         {"#005 ALARM", "Hatch", "2"},
         {"#5 ALARM", "Hatch", "2"},
+        {"#105 ALARM", "Hatch", "2"},
         {"#005 FAIL", "Hatch", "1"},
         {"DOOR OPEN", "Contact", "2"},
         {"DOOR AJAR", "Contact", "1"},
@@ -70,7 +72,7 @@ TEST(ElevatorEvents, InputAndDoorReportsSetTheirPoints) {
 }
 
 TEST(ElevatorEvents, UnreadableLinesAreBadMessagesAndNeverReadOutsideTheLine) {
-    for (const char *line : {"OUTPUT  5 ON", "OUTPUT", "#105 ALARM", "#005 HUH", "DOOR SHUT", "<00042", "<"}) {
+    for (const char *line : {"OUTPUT  5 ON", "OUTPUT", "#205 ALARM", "#100 ALARM", "#ALARM", "#005 HUH", "DOOR SHUT", "<00042", "<"}) {
         EventRig rig;
         const auto posted = rig.postedFor(line);
         ASSERT_EQ(posted.size(), 1u) << line;

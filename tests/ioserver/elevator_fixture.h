@@ -3,6 +3,7 @@
 // a simulated 4420k panel, with helpers for floor groups (their "ptgptype" row, member floors,
 // floor schedules and the access intervals behind them).
 #include "apm4420k_fixture.h"
+#include "ioserver/floor_group.h"
 #include "ioserver/io_elevator.h"
 
 namespace orvessa::test {

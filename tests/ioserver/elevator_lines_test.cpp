@@ -295,6 +295,22 @@ TEST(ElevatorLines, InitializeApmMarksTheRowSendsTheSchedulesTwiceAndReloadsTheF
     rig.addScheduledPoint("Input 1", "101", "Input", "Office");
     rig.addZone("1", "A", "Weekday");
     rig.addFloorGroup("Lower", "00041", {});
+    // Card 100 may use floor schedule A of the group; card 200 is unknown.
+    rig.addFloorSchedule("Lower", "00041", "Office", "0");
+    pxAccessSchedule schedules;
+    ASSERT_TRUE(schedules.Create());
+    pxAccessScheduleRecord schedule;
+    schedule.SetText("Access Group", "G");
+    schedule.SetText("Door", "Lower");
+    schedule.SetText("Time Schedule", "Office");
+    ASSERT_TRUE(schedules.Insert(schedule));
+    pxCardAG grants;
+    ASSERT_TRUE(grants.Create());
+    pxCardAGRecord grant;
+    grant.SetText("Card", "100");
+    grant.SetText("Access Group", "G");
+    ASSERT_TRUE(grants.Insert(grant));
+    rig.addCard("100");
     pxDoorCard cards(41);
     ASSERT_TRUE(cards.Create());
     for (const auto &[flag, card] : {std::pair{"I", "100"}, std::pair{"I", "200"}, std::pair{"D", "300"}}) {
@@ -305,17 +321,21 @@ TEST(ElevatorLines, InitializeApmMarksTheRowSendsTheSchedulesTwiceAndReloadsTheF
         ASSERT_TRUE(cards.Insert(row));
     }
     rig.start();
+    auto loaded = [&] { return rig.elevator().floorGroups().at(0)->loaded(); };
+    ASSERT_TRUE(rig.runUntil(loaded));
     const auto lines = withoutClock(rig.linesOf([&] { rig.elevator().Reinitialize(); }));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "I 07-T;001:A"), 3)
         << "initialize, then the time schedules' reload sends them twice: " << joined(lines);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "C 07-B,123,9,B,C:F,G:16"), lines.end()) << joined(lines);
+    // The loaded cards are loaded again: card 100 is sent once more, unknown 200 goes.
+    ASSERT_TRUE(rig.runUntil(loaded));
+    EXPECT_TRUE(rig.runUntil([&] { return rig.sent("U 07-100:;O;A"); }));
     std::vector<std::string> flags;
     pxDoorCardRecord row;
     for (bool found = cards.SelectWhere(row); found; found = cards.SelectNext(row))
         flags.push_back(std::string(row.Text("Flags")) + row.Text("Card"));
     cards.SelectEnd();
-    std::sort(flags.begin(), flags.end());
-    EXPECT_EQ(flags, (std::vector<std::string>{"D300", "F100", "F200"}));
+    EXPECT_EQ(flags, (std::vector<std::string>{"I100"}));
 }
 
 } // namespace

@@ -1,0 +1,313 @@
+#include "ioserver/floor_group.h"
+
+#include "common/pxmanager.h"
+#include "ioserver/io_elevator.h"
+#include "ioserver/io_network.h"
+#include "ioserver/io_server_services.h"
+#include "ioserver/panel_line.h"
+#include "ioserver/panel_rows.h"
+#include "ioserver/server_notices.h"
+
+#include <cstring>
+
+namespace orvessa {
+
+namespace {
+
+constexpr const char *kLoadingCards = "Loading Cards";
+
+bool flagIs(const pxDoorCardRecord &row, const char *flag) { return std::strcmp(row.Text("Flags"), flag) == 0; }
+
+pxDoorCardRecord loadedRow(const std::string &card, std::int32_t value) {
+    pxDoorCardRecord row;
+    row.SetText("Flags", "I");
+    row.SetText("Card", card);
+    row.SetNumber("Intervals", value);
+    return row;
+}
+
+} // namespace
+
+FloorGroup::FloorGroup(IOElevator &elevator, std::string name, std::string hash, int panelAddress)
+    : elevator_(elevator), name_(std::move(name)), hash_(std::move(hash)), panelAddress_(panelAddress) {
+    if (hash_.empty()) {
+        doorCards_ = std::make_unique<pxDoorCard>(static_cast<const char *>(nullptr));
+    } else {
+        doorCards_ = std::make_unique<pxDoorCard>(static_cast<int>(FieldNumber(hash_.c_str())));
+        // Made now, so the configuration programs find it.
+        if (!doorCards_->Create())
+            ServerNotices::Log(elevator_.name() + ": card table " + doorCards_->TableName() + " of floor group \"" +
+                               name_ + "\" cannot be made");
+    }
+    if (IONetwork *network = elevator_.network()) {
+        network->BeginDownload();
+        counted_ = true;
+    }
+}
+
+FloorGroup::~FloorGroup() {
+    endRun(false);
+    if (counted_ && elevator_.network())
+        elevator_.network()->EndDownload();
+}
+
+int FloorGroup::LoadingBatch() const {
+    const int loading = elevator_.network() ? elevator_.network()->downloadsRunning() : 0;
+    return loading == 1 ? kBatchAlone : loading == 2 ? kBatchOfTwo : 1;
+}
+
+void FloorGroup::Service() {
+    const IONetwork *network = elevator_.network();
+    if (loaded_ || elevator_.disconnecting() ||
+        (network && (network->WaitingPackets() > kBusyQueue || network->isStarting()))) {
+        if (!ServerServices().ProgressText().empty())
+            ServerServices().SetProgressText({});
+        return;
+    }
+    LoadCardsStep();
+}
+
+void FloorGroup::endFirstLoad() {
+    firstLoad_ = false;
+    if (counted_ && elevator_.network())
+        elevator_.network()->EndDownload();
+    counted_ = false;
+}
+
+void FloorGroup::fillPending() {
+    pxDoorCardRecord row;
+    for (const char *flag : {"D", "F", "A"}) {
+        const pxConditions flagged{{pxDoorCardRecord::Index("Flags"), flag}};
+        for (bool found = doorCards_->SelectWhere(row, flagged); found; found = doorCards_->SelectNext(row, flagged))
+            pending_.push_back(row);
+        doorCards_->SelectEnd();
+    }
+}
+
+bool FloorGroup::endRun(bool keep) {
+    if (!inRun_)
+        return true;
+    inRun_ = false;
+    if (keep && doorCards_->EndChanges())
+        return true;
+    if (keep)
+        ServerNotices::Log(elevator_.name() + ": card rows of floor group \"" + name_ + "\" not kept; tried again later");
+    else
+        doorCards_->CancelChanges();
+    // The step's rows are pending again, to be done first.
+    if (UsingSql)
+        for (auto row = stepRows_.rbegin(); row != stepRows_.rend(); ++row)
+            pending_.push_front(*row);
+    return false;
+}
+
+void FloorGroup::LoadCardsStep() {
+    const int batch = LoadingBatch();
+    int taken = 0;
+    bool nothingLeft = false;
+    bool kept = true;
+    stepRows_.clear();
+    // Refilled before the run begins: read on another connection, the table would not show
+    // the run's own changes yet.
+    if (UsingSql && pending_.empty() && !loaded_)
+        fillPending();
+    // The step's rewrites go as one run of changes: one commit a step, not one a row.
+    inRun_ = !ServerServices().Closing() && doorCards_->BeginChanges();
+    while (taken < batch && !loaded_ && !ServerServices().Closing()) {
+        pxDoorCardRecord row;
+        if (UsingSql) {
+            if (pending_.empty()) {
+                nothingLeft = taken == 0;
+                break;
+            }
+            row = pending_.front();
+            pending_.pop_front();
+        } else if (!doorCards_->FirstRow(row)) {
+            nothingLeft = true;
+            break;
+        }
+        ServerServices().SetProgressText(kLoadingCards);
+        ++taken;
+        if (flagIs(row, "I")) {
+            // The rows still to work off come first in key order: none is left.
+            loaded_ = true;
+            loading_ = false;
+            endFirstLoad();
+            break;
+        }
+        const Outcome outcome = workRow(row);
+        if (outcome != Outcome::Done) {
+            if (UsingSql)
+                pending_.push_front(row);
+            // A failed rewrite undoes the step: its rows are done again, whole.
+            kept = outcome == Outcome::Later;
+            break;
+        }
+        stepRows_.push_back(row);
+    }
+    if (!endRun(kept))
+        nothingLeft = false;
+    const bool closing = ServerServices().Closing();
+    if ((nothingLeft && firstLoad_) || closing) {
+        endFirstLoad();
+        loading_ = false;
+        elevator_.CommitFloorSchedules();
+    }
+    if ((nothingLeft && !loaded_) || closing) {
+        loaded_ = true;
+        loading_ = false;
+    }
+}
+
+FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
+    const std::string card = row.Text("Card");
+    std::int32_t value = 0;
+    if (flagIs(row, "D")) {
+        loading_ = true;
+        SendScheduleRemoval(card, static_cast<std::int32_t>(row.Number("Intervals")));
+        value = EvaluateCard(card);
+    } else if (flagIs(row, "F") || flagIs(row, "A")) {
+        // "A" as "F": nothing else would ever take it, and it would hold the group up.
+        loading_ = false;
+        if (elevator_.AnyFloorGroupLoading())
+            return Outcome::Later;
+        value = EvaluateCard(card);
+    } else {
+        // In key order before the loaded rows, it would hold the group up for good.
+        ServerNotices::Log(elevator_.name() + ": card row \"" + row.Text("Flags") + "\" " + card +
+                           " of floor group \"" + name_ + "\" asks for nothing; removed");
+    }
+    return rewrite(row, value) ? Outcome::Done : Outcome::Failed;
+}
+
+bool FloorGroup::rewrite(const pxDoorCardRecord &row, std::int32_t value) {
+    pxDoorCardRecord pending(row), there(row);
+    bool done = doorCards_->Delete(pending) || !doorCards_->Find(there);
+    if (done && value != 0) {
+        pxDoorCardRecord loaded = loadedRow(row.Text("Card"), value);
+        if (!doorCards_->Insert(loaded)) {
+            // An earlier loaded row of the card is out of date: it makes way.
+            pxDoorCardRecord earlier(loaded);
+            done = doorCards_->Find(earlier) && doorCards_->Delete(earlier) && doorCards_->Insert(loaded);
+        }
+    }
+    if (done) {
+        failureLogged_ = false;
+        return true;
+    }
+    if (!failureLogged_)
+        ServerNotices::Log(elevator_.name() + ": card row of " + row.Text("Card") + " of floor group \"" + name_ +
+                           "\" not rewritten; tried again later");
+    failureLogged_ = true;
+    return false;
+}
+
+void FloorGroup::LoadSchedules() {
+    schedules_ = RowsWhere<pxAccessSchedule, pxAccessScheduleRecord>({{pxAccessScheduleRecord::Index("Door"), name_}});
+    floorSchedules_.clear();
+    if (!schedules_.empty())
+        floorSchedules_ =
+            RowsWhere<pxFloorSchedule, pxFloorScheduleRecord>({{pxFloorScheduleRecord::Index("APName"), name_}});
+}
+
+void FloorGroup::deleteFromPanel(const std::string &card) { elevator_.RemoveCard(IOApm::kFirstDoor, card); }
+
+FloorGroup::Rights FloorGroup::readRights(const std::string &card) {
+    Rights rights;
+    pxCardRecord row;
+    rights.standing = ReadCardStanding(card, row);
+    if (rights.standing == CardStanding::Barred || rights.standing == CardStanding::OutsideDates)
+        deleteFromPanel(card);
+    if (rights.standing != CardStanding::Valid)
+        return rights;
+    rights.master = IsMasterCard(row);
+    rights.groups = cardGroups_.Of(card);
+    return rights;
+}
+
+int FloorGroup::sendRights(const std::string &card, const Rights &rights) {
+    if (rights.standing == CardStanding::OutsideDates)
+        return kOutsideDates;
+    if (rights.standing != CardStanding::Valid)
+        return 0;
+    if (schedules_.empty())
+        LoadSchedules();
+    std::uint32_t bits = 0;
+    std::string letters;
+    for (const std::string &schedule : ScheduleNamesOf(rights.groups, schedules_))
+        for (const pxFloorScheduleRecord &floor : floorSchedules_) {
+            if (schedule != floor.Text("Schedule") || name_ != floor.Text("APName"))
+                continue;
+            const long id = FieldNumber(floor.Text("ID"));
+            const char letter = IOElevator::ScheduleLetter(static_cast<int>(id));
+            if (!letter) {
+                // Its bit has no room in the card row's intervals, so it could never be taken away.
+                if (!badIdLogged_)
+                    ServerNotices::Log(elevator_.name() + ": floor schedule \"" + schedule + "\" of \"" + name_ +
+                                       "\" has ID " + std::to_string(id) + ", beyond the panel's 0-31; not given");
+                badIdLogged_ = true;
+                continue;
+            }
+            const std::uint32_t bit = 1u << id;
+            if (bits & bit)
+                continue;
+            bits |= bit;
+            letters += letter;
+        }
+    if (!letters.empty())
+        elevator_.SendFloorCard(panelAddress_, card, rights.master ? "S" : "", letters);
+    return static_cast<std::int32_t>(bits);
+}
+
+int FloorGroup::EvaluateCard(const std::string &card) { return sendRights(card, readRights(card)); }
+
+int FloorGroup::evaluateCached(const std::string &card) {
+    IOElevator::EvaluatedCard &kept = elevator_.lastEvaluated();
+    if (kept.card != card) {
+        kept = {};
+        const Rights rights = readRights(card);
+        if (rights.standing != CardStanding::Valid)
+            return sendRights(card, rights); // an early result: nothing kept
+        kept.card = card;
+        kept.master = rights.master;
+        kept.groups = rights.groups;
+    }
+    if (schedules_.empty())
+        LoadSchedules();
+    if (schedules_.empty())
+        return 0;
+    return sendRights(card, {.standing = CardStanding::Valid, .master = kept.master, .groups = kept.groups});
+}
+
+int FloorGroup::ReloadCard(const std::string &card) {
+    const std::int32_t value = evaluateCached(card);
+    if (value == 0)
+        return 0;
+    for (const char *flag : {"I", "F", "D"}) {
+        pxDoorCardRecord row;
+        row.SetText("Flags", flag);
+        row.SetText("Card", card);
+        if (doorCards_->Find(row)) {
+            doorCards_->Delete(row);
+            break;
+        }
+    }
+    pxDoorCardRecord loaded = loadedRow(card, value);
+    if (!doorCards_->Insert(loaded))
+        ServerNotices::Log(elevator_.name() + ": card row of " + card + " of floor group \"" + name_ +
+                           "\" not marked loaded");
+    return value;
+}
+
+void FloorGroup::SendScheduleRemoval(const std::string &card, std::int32_t bits) {
+    // Every bit the card row can hold has its letter, the same as when the card was sent.
+    const std::uint32_t set = static_cast<std::uint32_t>(bits);
+    std::string letters;
+    for (int id = 0; id < IOElevator::kScheduleIds; ++id)
+        if (set & (1u << id))
+            letters += IOElevator::ScheduleLetter(id);
+    if (!letters.empty())
+        elevator_.QueueCommand(PanelLine("U %02d-%s:;OD;%s", panelAddress_, card.c_str(), letters.c_str()));
+}
+
+} // namespace orvessa
