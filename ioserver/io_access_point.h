@@ -18,6 +18,8 @@
 
 namespace orvessa {
 
+class DoorCheckRows;
+
 class IOAccessPoint : public IOPoint {
 public:
     // Seconds between the card checks by default ([IOServer] "Access Point Check").
@@ -89,6 +91,8 @@ public:
     int LoadingBatch() const;
 
 private:
+    // LoadCardLoadingInfo, from the rows of the table check when it has them.
+    void loadCardLoadingInfo(const DoorCheckRows *shared);
     bool readDoorRow();
     bool postable() const;
     // Posts with the response named by the door-row field.

@@ -89,4 +89,6 @@ std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath) {
 
 void shutdown() { detail::closeIdleTableFiles(); }
 
+std::uint64_t localWriteCount(const std::string &path) { return detail::generationFor(detail::hostPathOf(path))->value; }
+
 } // namespace orvessa::dbengine
