@@ -2,6 +2,7 @@
 
 #include "common/pxmanager.h"
 #include "ioserver/io_timer.h"
+#include "platform/dbengine/write_count.h"
 
 #include <memory>
 

@@ -82,9 +82,6 @@ Result verifyTable(const std::string &path);
 Result snapshotTable(const std::string &path, const std::string &copyHostPath);
 // True while some program holds a persistent lock on the table.
 bool tableInUse(const std::string &path);
-// Changes this program has made to the table's rows so far, through any handle; rows kept
-// from an earlier read are out of date when it moved. Other programs' changes are not counted.
-std::uint64_t localWriteCount(const std::string &path);
 // Remembers a table password. Table files are not encrypted; the call exists so programs can
 // register their password as they always have.
 void addPassword(const std::string &password);

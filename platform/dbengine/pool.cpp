@@ -1,4 +1,5 @@
 #include "platform/dbengine/internal.h"
+#include "platform/dbengine/write_count.h"
 
 #include <algorithm>
 #include <list>

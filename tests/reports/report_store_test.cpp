@@ -65,7 +65,7 @@ TEST(ReportStore, ChunksSpillAsLinesArriveAndReadBackWhole) {
 
     ASSERT_TRUE(store.Finish());
     EXPECT_EQ(store.GetChunkCount(), 2);
-    EXPECT_TRUE(fs::exists(store.GetSpillFolder() / "1.op"));
+    EXPECT_EQ(FilesIn(store.GetSpillFolder()), 1) << "chunk 1 follows chunk 0 in the one spill file";
     EXPECT_EQ(store.GetCount(), 201);
     EXPECT_EQ(store.GetAt(201), nullptr) << "GetAt(GetCount())";
     EXPECT_EQ(store.GetAt(-1), nullptr);
