@@ -5,6 +5,7 @@
 #include "common/pxmanager.h"
 #include "common/timedate.h"
 #include "ioserver/card_rights.h"
+#include "ioserver/door_check_rows.h"
 #include "ioserver/io_access_point.h"
 #include "ioserver/io_apm.h"
 #include "ioserver/io_network.h"
@@ -65,13 +66,23 @@ void IOAccessPoint::openDoorCards() {
         ServerNotices::Log(path() + ": card table " + doorCards_->TableName() + " cannot be made");
 }
 
-void IOAccessPoint::LoadCardLoadingInfo() {
+void IOAccessPoint::LoadCardLoadingInfo() { loadCardLoadingInfo(nullptr); }
+
+void IOAccessPoint::loadCardLoadingInfo(const DoorCheckRows *shared) {
     ServerServices().DebugOutput("Load The Card Loading Info Start\r\n");
     schedules_.clear();
     intervals_.clear();
     scheduleIntervals_.clear();
     if (doorName_.empty())
         return;
+    if (shared) {
+        schedules_ = shared->Schedules(doorName_);
+        if (schedules_.empty())
+            return;
+        intervals_ = shared->Intervals(doorName_);
+        ServerServices().DebugOutput("Load The Card Loading Info Done\r\n");
+        return;
+    }
     {
         pxAccessSchedule table;
         pxAccessScheduleRecord row;
@@ -341,7 +352,15 @@ void IOAccessPoint::LoadCardsStep() {
 }
 
 void IOAccessPoint::CheckTables() {
-    if (readRow()) {
+    const DoorCheckRows *shared = DoorCheckRows::ForCheck();
+    bool found = false;
+    if (!shared) {
+        found = readRow();
+    } else if (const pxPointRecord *point = shared->Point(name(), networkName(), apm().name())) {
+        keepRow(*point);
+        found = true;
+    }
+    if (found) {
         if (std::toupper(static_cast<unsigned char>(row().Text("Initialized")[0])) == 'N') {
             Initialize(true);
             LoadCardLoadingInfo();
@@ -354,7 +373,7 @@ void IOAccessPoint::CheckTables() {
         }
     }
     if (schedules_.empty() || intervals_.empty())
-        LoadCardLoadingInfo();
+        loadCardLoadingInfo(shared);
 }
 
 } // namespace orvessa

@@ -19,6 +19,8 @@
 
 namespace orvessa {
 
+class DoorCheckRows;
+
 class IOAccessPoint : public IOPoint {
 public:
     // Seconds between the card checks by default ([IOServer] "Access Point Check").
@@ -90,6 +92,8 @@ public:
     int LoadingBatch() const;
 
 private:
+    // LoadCardLoadingInfo, from the rows of the table check when it has them.
+    void loadCardLoadingInfo(const DoorCheckRows *shared);
     bool readDoorRow();
     bool postable() const;
     // Posts with the response named by the door-row field.

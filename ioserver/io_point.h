@@ -118,6 +118,8 @@ protected:
     // Reads the point's row by its key into row(); false when it is missing.
     bool readRow();
     const pxPointRecord &row() const { return row_; }
+    // Takes a copy of the point's row read elsewhere (rows shared by several points' reads).
+    void keepRow(const pxPointRecord &row) { row_ = row; }
     // Writes fields of the point's row in one change of the row as it stands now (another
     // program's change to other fields stays); the copy follows. False without the row.
     struct FieldValue {

@@ -42,7 +42,7 @@ void DefaultServerServices::Beep() {
 }
 
 void DefaultServerServices::DebugOutput(const std::string &text) {
-    if (IODebugMode())
+    if (debugMode ? *debugMode : IODebugMode())
         std::fputs(text.c_str(), stderr);
 }
 

@@ -7,6 +7,7 @@
 #include "common/timedate.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -77,6 +78,9 @@ public:
     ScriptList *Modules() override { return modules; }
 
     unsigned privilegeMask = 0;
+    // The debug mode as the server holds it (read once at its start); unset, [IOServer]
+    // "Debug" is read for every trace.
+    std::optional<bool> debugMode;
     ScriptList *modules = nullptr;
     bool closing = false;
     std::string progressText;

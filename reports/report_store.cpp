@@ -94,10 +94,14 @@ bool CReportStore::Spill(int chunkNumber) {
     if (!EnsureFolder())
         return false;
     std::string why;
-    if (!WriteChunkFile(SpillPath(chunkNumber), m_chunk, why)) {
+    ChunkPlace place;
+    if (!AppendChunkFile(SpillPath(), m_nFileSize, m_chunk, place, why)) {
         Fail(why);
         return false;
     }
+    m_places.resize(static_cast<std::size_t>(chunkNumber) + 1);
+    m_places[static_cast<std::size_t>(chunkNumber)] = place;
+    m_nFileSize = place.offset + place.size;
     return true;
 }
 
@@ -106,14 +110,14 @@ bool CReportStore::Load(int chunkNumber) {
     m_chunk.clear();
     m_nChunkInMemory = -1;
     std::string why;
-    if (!ReadChunkFile(SpillPath(chunkNumber), m_chunk, why)) {
+    if (!ReadChunkFile(SpillPath(), m_nFileSize, m_places[static_cast<std::size_t>(chunkNumber)], m_chunk, why)) {
         Fail(why);
         return false;
     }
     const int expected = chunkNumber == m_nSpilled - 1 ? m_nTotal - chunkNumber * m_nChunkSize : m_nChunkSize;
     if (static_cast<int>(m_chunk.size()) != expected) {
         m_chunk.clear();
-        Fail("the report work file " + SpillPath(chunkNumber).string() + " does not hold what was written");
+        Fail("the report work file " + SpillPath().string() + " does not hold what was written");
         return false;
     }
     m_nChunkInMemory = chunkNumber;
@@ -121,9 +125,7 @@ bool CReportStore::Load(int chunkNumber) {
     return true;
 }
 
-std::filesystem::path CReportStore::SpillPath(int chunkNumber) const {
-    return m_folder / (std::to_string(chunkNumber) + "." + m_strTag);
-}
+std::filesystem::path CReportStore::SpillPath() const { return m_folder / ("0." + m_strTag); }
 
 bool CReportStore::EnsureFolder() {
     if (!m_folder.empty())

@@ -1,8 +1,9 @@
 #pragma once
-// The lines of a built report: at most one chunk of N lines in memory, the others in spill
-// files. Each store spills into a private folder of its own (mode 0700) under the system's
-// temporary folder, so two reports with the same tag never share files and nothing lands in
-// the current folder; the folder and its files go with the store.
+// The lines of a built report: at most one chunk of N lines in memory, the others in a spill
+// file, "0.<tag>", one chunk after another (one file for all: making a file per chunk costs
+// more than writing it). Each store spills into a private folder of its own (mode 0700) under
+// the system's temporary folder, so two reports with the same tag never share files and
+// nothing lands in the current folder; the folder and its file go with the store.
 //
 // A spill file that cannot be written or read back puts the store in a failed state: it says
 // why, takes no more lines and gives no more lines, so the caller abandons the report instead
@@ -35,7 +36,7 @@ public:
     int GetLoadCount() const { return m_nLoads; }
 
     int GetChunkSize() const { return m_nChunkSize; }
-    // Spill files written.
+    // Chunks written to the spill file.
     int GetChunkCount() const { return m_nSpilled; }
     int GetResidentLines() const { return static_cast<int>(m_chunk.size()); }
     bool IsFinished() const { return m_nTotal >= 0; }
@@ -49,12 +50,14 @@ public:
 private:
     bool Spill(int chunkNumber);
     bool Load(int chunkNumber);
-    std::filesystem::path SpillPath(int chunkNumber) const;
+    std::filesystem::path SpillPath() const;
     bool EnsureFolder();
     void Fail(const std::string &why);
 
     Chunk m_chunk;
     int m_nSpilled = 0;
+    std::vector<ChunkPlace> m_places; // of each chunk spilled
+    std::uint64_t m_nFileSize = 0;
     int m_nChunkSize;
     int m_nChunkInMemory = 0;
     std::string m_strTag;

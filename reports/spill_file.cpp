@@ -99,14 +99,10 @@ bool writeAll(int fd, const std::string &bytes) {
     return true;
 }
 
-bool readAll(int fd, std::string &bytes) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return false;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+bool readAt(int fd, std::uint64_t offset, std::string &bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -121,37 +117,49 @@ bool readAll(int fd, std::string &bytes) {
 
 } // namespace
 
-bool WriteChunkFile(const std::filesystem::path &path, const Chunk &chunk, std::string &error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+bool AppendChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, const Chunk &chunk, ChunkPlace &place,
+                     std::string &error) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fileSize == 0 ? O_TRUNC : 0);
+    const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) {
         error = systemError("cannot create", path);
         return false;
     }
-    const bool written = writeAll(fd, encode(chunk));
+    const std::string bytes = encode(chunk);
+    const bool written = ::lseek(fd, static_cast<off_t>(fileSize), SEEK_SET) >= 0 && writeAll(fd, bytes);
     if (!written)
         error = systemError("cannot write", path);
     if (::close(fd) != 0 && written) {
         error = systemError("cannot write", path);
         return false;
     }
+    place.offset = fileSize;
+    place.size = bytes.size();
     return written;
 }
 
-bool ReadChunkFile(const std::filesystem::path &path, Chunk &chunk, std::string &error) {
+bool ReadChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, const ChunkPlace &place, Chunk &chunk,
+                   std::string &error) {
     chunk.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = systemError("cannot open", path);
         return false;
     }
+    struct stat st {};
     std::string bytes;
-    const bool read = readAll(fd, bytes);
+    bool read = ::fstat(fd, &st) == 0;
+    const bool sized = read && static_cast<std::uint64_t>(st.st_size) == fileSize;
+    if (sized) {
+        bytes.resize(static_cast<std::size_t>(place.size));
+        read = readAt(fd, place.offset, bytes);
+    }
     if (!read)
         error = systemError("cannot read", path);
     ::close(fd);
     if (!read)
         return false;
-    if (!Decoder(bytes).decode(chunk)) {
+    if (!sized || !Decoder(bytes).decode(chunk)) {
         chunk.clear();
         error = "damaged work file " + path.string();
         return false;

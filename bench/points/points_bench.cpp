@@ -11,6 +11,8 @@
 #include "ioserver/io_access_point.h"
 #include "ioserver/io_apm.h"
 #include "ioserver/io_network.h"
+#include "ioserver/io_server_services.h"
+#include "ioserver/io_services.h"
 #include "ioserver/io_table_set.h"
 #include "ioserver/io_timer.h"
 #include "ioserver/memory_line.h"
@@ -137,6 +139,9 @@ struct Site {
         pxHoliday().Create();
         loadRows();
         OpenTableSet(); // as the server does at start
+        // The server reads its debug mode once at start, not for every trace.
+        services.debugMode = IODebugMode();
+        SetIOServerServices(&services);
         SetTickSource([] { return benchClock; });
         for (int n = 0; n < kNetworks; ++n) {
             ComPortRow port;
@@ -162,6 +167,7 @@ struct Site {
         pointPath = std::string(std::getenv("ORVESSA_SITE_ROOT")) + "/point.db";
     }
 
+    DefaultServerServices services;
     std::unique_ptr<pxManager> manager;
     std::vector<std::unique_ptr<IONetwork>> networks;
     std::vector<std::unique_ptr<IOApm>> apms;

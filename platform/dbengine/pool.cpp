@@ -1,4 +1,5 @@
 #include "platform/dbengine/internal.h"
+#include "platform/dbengine/write_count.h"
 
 #include <algorithm>
 #include <list>
@@ -88,5 +89,7 @@ std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath) {
 } // namespace detail
 
 void shutdown() { detail::closeIdleTableFiles(); }
+
+std::uint64_t localWriteCount(const std::string &path) { return detail::generationFor(detail::hostPathOf(path))->value; }
 
 } // namespace orvessa::dbengine

@@ -123,7 +123,8 @@ TEST(ReportCommands, CriteriaChangeDiscardsTheBuild) {
     ASSERT_TRUE(view.IsBuilt());
     ASSERT_NE(view.GetStore(), nullptr);
     const fs::path folder = view.GetStore()->GetSpillFolder();
-    ASSERT_TRUE(fs::exists(folder / "5.smp"));
+    ASSERT_TRUE(fs::exists(folder / "0.smp"));
+    ASSERT_EQ(view.GetStore()->GetChunkCount(), 6);
 
     view.control<QLineEdit>(CSampleView::kNameEdit)->setText("row 1*");
     EXPECT_FALSE(view.IsBuilt());
@@ -208,7 +209,7 @@ TEST(ReportCommands, PrintWhoseSpillFileWentStopsWithAMessage) {
     auto recorder = CellRecorder(100, 29);
     PrintTo(view, recorder);
     ASSERT_TRUE(recorder.finished());
-    fs::remove(view.GetStore()->GetSpillFolder() / "2.smp");
+    fs::remove(view.GetStore()->GetSpillFolder() / "0.smp");
 
     ui::PrintDialogAnswer toPdf;
     toPdf.target = ui::PrintTarget::toPdf((dir / "report.pdf").string());

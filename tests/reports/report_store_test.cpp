@@ -65,7 +65,7 @@ TEST(ReportStore, ChunksSpillAsLinesArriveAndReadBackWhole) {
 
     ASSERT_TRUE(store.Finish());
     EXPECT_EQ(store.GetChunkCount(), 2);
-    EXPECT_TRUE(fs::exists(store.GetSpillFolder() / "1.op"));
+    EXPECT_EQ(FilesIn(store.GetSpillFolder()), 1) << "chunk 1 follows chunk 0 in the one spill file";
     EXPECT_EQ(store.GetCount(), 201);
     EXPECT_EQ(store.GetAt(201), nullptr) << "GetAt(GetCount())";
     EXPECT_EQ(store.GetAt(-1), nullptr);
@@ -182,6 +182,29 @@ TEST(ReportStore, SpillFileThatCannotBeReadBackFailsTheStore) {
         EXPECT_EQ(store.GetAt(21), nullptr) << c.name << ": a failed store gives nothing";
         EXPECT_EQ(store.GetResidentLines(), 0) << c.name;
     }
+}
+
+// The chunks lie one after another in the one spill file: damage to a later one fails the read
+// of that chunk, and the ones before it still read back.
+TEST(ReportStore, DamageToALaterChunkFailsThatChunkOnly) {
+    test::TempSite site;
+    CReportStore store("op", 10);
+    AddLines(store, 0, 25);
+    ASSERT_TRUE(store.Finish());
+    const fs::path file = store.GetSpillFolder() / "0.op";
+    std::string bytes = test::readFile(file);
+    const auto second = bytes.find("ORS1", 1);
+    ASSERT_NE(second, std::string::npos);
+    bytes[second] = 'X';
+    test::writeFile(file, bytes);
+    for (int i = 0; i < 10; ++i) {
+        const CStringArray *line = store.GetAt(i);
+        ASSERT_NE(line, nullptr) << i;
+        EXPECT_EQ(*line, LineOf(i)) << i;
+    }
+    EXPECT_EQ(store.GetAt(10), nullptr);
+    EXPECT_TRUE(store.Failed());
+    EXPECT_NE(store.GetError().find("0.op"), std::string::npos) << store.GetError();
 }
 
 // A disk that takes no more: the spill fails, the store says so and takes no more lines.
