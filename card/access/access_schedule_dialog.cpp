@@ -45,6 +45,27 @@ void RegisterAccessGroupResources() {
                  {AccessScheduleDialog::AddId, ControlKind::DefaultButton, "&Add"},
                  {ui::IdCancel, ControlKind::PushButton, "&Cancel"},
              }});
+        ui::registerDialogResource(
+            {kAccessGroupEditDialog,
+             "Access Group Configuration",
+             {
+                 {ui::IdNone, ControlKind::Label, " Access Group &Name :"},
+                 {191, ControlKind::Edit, "", ui::StyleNone, 30},
+                 {902, ControlKind::GroupBox, "Access Schedules      (WHERE AND WHEN)"},
+                 {194, ControlKind::Placeholder, "", ui::StyleSorted, 0, 3 * kColumnWidth + 24, 120},
+                 {114, ControlKind::PushButton, "Add &Access Schedules..."},
+                 {214, ControlKind::PushButton, "Remove Access Schedule", ui::StyleBeside},
+                 {903, ControlKind::GroupBox, "Card Groups      (WHO)"},
+                 {192, ControlKind::ListBox, "", ui::StyleSorted, 0, 3 * kColumnWidth + 24, 80},
+                 {115, ControlKind::PushButton, "Change Card &Groups..."},
+                 {904, ControlKind::GroupBox, "Single Cards      (WHO)"},
+                 {193, ControlKind::ListBox, "", ui::StyleSorted, 0, 3 * kColumnWidth + 24, 80},
+                 {116, ControlKind::PushButton, "Change Car&ds..."},
+                 {ui::IdNone, ControlKind::EndGroup},
+                 {ui::IdOk, ControlKind::DefaultButton, "&OK"},
+                 {ui::IdCancel, ControlKind::PushButton, "&Cancel"},
+                 {9, ControlKind::PushButton, "&Help"},
+             }});
     });
 }
 

@@ -17,6 +17,7 @@ class ListBox;
 } // namespace orvessa
 
 inline constexpr int kAccessScheduleDialog = 602;
+inline constexpr int kAccessGroupEditDialog = 600;
 
 class AccessScheduleDialog : public orvessa::ui::Dialog {
     Q_OBJECT
@@ -52,5 +53,5 @@ private:
     orvessa::ui::ListBox *intervals_ = nullptr;
 };
 
-// The dialog's resource, registered once.
+// The access-group dialogs' resources (600 and 602), registered once.
 void RegisterAccessGroupResources();
