@@ -322,6 +322,8 @@ void AccessGroupSave::VerifyCardRemovals(const SortedStringSet &doors, const Sor
     host_.ShowProgress("Verifying Card Removals for \n Access Point XXXXX of XXXXX \n Card XXXXX of XXXXX");
     const int n = static_cast<int>(doors.GetItemsInContainer());
     int i = 0;
+    CardGroupMap cardGroupsOfCard;
+    bool cardGroupsKnown = false;
     for (const nstring &door : doors) {
         ++i;
         const std::string point = "Verifying Card Removals for \nAccess Point " + std::to_string(i) + " of " +
@@ -333,21 +335,27 @@ void AccessGroupSave::VerifyCardRemovals(const SortedStringSet &doors, const Sor
             AccGrpDataList groups;
             ListGroupsAtDoor(door.Text(), groups);
             if (!IsPointGroupHash(door.Text())) {
+                // The card groups through which the door's groups give access, read once per door.
+                const std::unordered_set<std::string> reaching = CardGroupsOfGroups(groups);
                 SortedStringSet keptGroups, lostGroups, candidates;
                 for (const nstring &cardGroup : cardGroups)
-                    (CardGroupLosesAccess(cardGroup.Text(), groups) ? lostGroups : keptGroups).Add(cardGroup);
+                    (reaching.count(cardGroup.Text()) ? keptGroups : lostGroups).Add(cardGroup);
                 AddCardsOfGroups(keptGroups, keep);
                 AddCardsOfGroups(lostGroups, candidates);
                 for (const nstring &card : cards)
                     candidates.Add(card);
                 const int m = static_cast<int>(candidates.GetItemsInContainer());
+                if (m > 0 && !cardGroupsKnown) {
+                    cardGroupsOfCard = CardGroupsOfCards();
+                    cardGroupsKnown = true;
+                }
                 int j = 0;
                 for (const nstring &card : candidates) {
                     if (++j == 1 || j % 50 == 0) {
                         host_.ShowProgress(point + "\nCard " + std::to_string(j) + " of " + std::to_string(m));
                         host_.PumpMessages();
                     }
-                    (CardLosesAccess(card.Text(), groups) ? mark : keep).Add(card);
+                    (LosesAccess(card.Text(), groups, reaching, cardGroupsOfCard) ? mark : keep).Add(card);
                 }
             } else {
                 // A floor group's rows are worked against all of the card's groups by the
@@ -473,6 +481,46 @@ bool AccessGroupSave::CardLosesAccess(const std::string &card, AccGrpDataList &g
                     return false;
             }
     }
+    for (const auto &group : groups) {
+        if (group->GetNumber() <= 0)
+            continue;
+        pxAGCardRecord row;
+        row.SetText("Card", card);
+        if (group->Cards().Find(row))
+            return false;
+    }
+    return true;
+}
+
+std::unordered_set<std::string> AccessGroupSave::CardGroupsOfGroups(AccGrpDataList &groups) {
+    std::unordered_set<std::string> reaching;
+    pxAGCG links;
+    for (const auto &group : groups) {
+        StringList names;
+        links.FieldListWhere(names, pxAGCGRecord::Index("CGName"), pxAGCGRecord::Index("AGName"), group->GetName());
+        for (const nstring &name : names)
+            reaching.insert(name.Text());
+    }
+    return reaching;
+}
+
+AccessGroupSave::CardGroupMap AccessGroupSave::CardGroupsOfCards() {
+    CardGroupMap of;
+    pxCardGroups table;
+    pxCardGroupsRecord row;
+    for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
+        of[row.Text("Number")].push_back(row.Text("Name"));
+    table.SelectEnd();
+    return of;
+}
+
+// CardLosesAccess with the door's card groups and every card's card groups read beforehand.
+bool AccessGroupSave::LosesAccess(const std::string &card, AccGrpDataList &groups,
+                                  const std::unordered_set<std::string> &reaching, const CardGroupMap &cardGroupsOf) {
+    if (const auto found = cardGroupsOf.find(card); found != cardGroupsOf.end())
+        for (const std::string &cardGroup : found->second)
+            if (reaching.count(cardGroup))
+                return false;
     for (const auto &group : groups) {
         if (group->GetNumber() <= 0)
             continue;

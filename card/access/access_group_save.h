@@ -7,6 +7,9 @@
 #include "common/strlist.h"
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 // The editor's name sets (duplicates allowed); the member dialogs keep them consistent.
 struct AccessGroupMembers {
@@ -74,6 +77,12 @@ public:
     static SortedStringSet GroupDoorHashes(const std::string &group);
 
 private:
+    using CardGroupMap = std::unordered_map<std::string, std::vector<std::string>>;
+    static std::unordered_set<std::string> CardGroupsOfGroups(AccGrpDataList &groups);
+    // Every card's card groups, in one reading of "cdgroup" (it is keyed by group, not card).
+    static CardGroupMap CardGroupsOfCards();
+    static bool LosesAccess(const std::string &card, AccGrpDataList &groups,
+                            const std::unordered_set<std::string> &reaching, const CardGroupMap &cardGroupsOf);
     bool Refused(const _pxClass &table);
     void RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add);
 
