@@ -220,4 +220,23 @@ TEST_F(AccessGroupDialogsTest, TheNameIsHeldWhileANetworkIsInUseAndCancelWritesN
     EXPECT_FALSE(pxAGCG().Find(link));
 }
 
+TEST_F(AccessGroupDialogsTest, Command108OpensTheListOverTheMainWindow) {
+    addGroup("G1", "-1");
+    CardDataWindow &w = startLoggedOn("CHANGER");
+    std::string caption;
+    QStringList shown;
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        auto *list = dynamic_cast<AccessGroupDialog *>(&d);
+        ASSERT_NE(list, nullptr) << "the access-group list opened";
+        caption = list->windowTitle().toStdString();
+        for (int i = 0; i < list->List()->GetCount(); ++i)
+            shown << list->List()->GetString(i);
+        d.closeWindow(ui::IdOk);
+    });
+    EXPECT_TRUE(w.command(card::CmAccessGroups));
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+    EXPECT_EQ(caption, "Access Groups");
+    EXPECT_EQ(shown, QStringList({"G1"}));
+}
+
 } // namespace
