@@ -5,7 +5,7 @@
 #include "custlib/list_box_wind.h"
 #include "dbshell/list_dialogs.h"
 #include "platform/ui/list_controls.h"
-#include "tests/dbshell/access_fixture.h"
+#include "tests/card/access/floor_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,6 +163,46 @@ TEST_P(AccessScheduleDialogTest, ACancelledErrorListGivesTheCountsBack) {
     EXPECT_EQ(storedIntervals(), (std::vector<std::string>{"D1 I01 A 1", "D1 I02 B 1"}));
 }
 
+// The 33rd floor pair of an elevator panel: refused for its capacity, or until the panel has
+// loaded when one of the 32 held slots is unused.
+class FloorPairDialogTest : public FloorTest {};
+
+TEST_P(FloorPairDialogTest, TheThirtyThirdFloorPairIsListed) {
+    struct Case {
+        const char *name;
+        const char *stateAt7;
+        const char *message;
+    } cases[] = {
+        {"32 pairs in use", "", "Adding this will exceed the panel's floor schedule capacity."},
+        {"one of the 32 released", "4", "You must allow the panel to load before adding this floor schedule."},
+    };
+    for (const Case &c : cases) {
+        emptyAll();
+        addElevatorPanel();
+        addTimeSchedule("I01", "Day");
+        for (int i = 0; i < kElevatorFloorSchedules; ++i)
+            addFloorSchedule("F1", "201", std::to_string(i), std::to_string(i), "1", i == 7 ? c.stateAt7 : "");
+        AccessGroupEditData data;
+        data.Load("G");
+        AccessScheduleDialog d(nullptr, data);
+        d.show();
+        for (int row = 0; row < d.Points()->GetCount(); ++row)
+            if (d.Points()->GetString(row).startsWith("F1\t"))
+                d.Points()->SetSel(row, true);
+        std::vector<std::string> lines;
+        ui::queueDialogDriver([&lines](ui::Dialog &list) {
+            if (auto *errors = dynamic_cast<TErrorListDialog *>(&list))
+                for (int i = 0; i < errors->List()->GetCount(); ++i)
+                    lines.push_back(errors->List()->GetString(i).toStdString());
+            list.closeWindow(ui::IdOk);
+        });
+        d.CmAdd();
+        EXPECT_EQ(lines, (std::vector<std::string>{std::string("F1 -> Day\t") + c.message})) << c.name;
+        EXPECT_TRUE(data.currentSchedules.IsEmpty()) << c.name;
+    }
+}
+
 } // namespace
 
+INSTANTIATE_TEST_SUITE_P(Engines, FloorPairDialogTest, ::testing::Values(Engine::tables, Engine::sql), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, AccessScheduleDialogTest, ::testing::Values(Engine::tables, Engine::sql), engineName);
