@@ -188,34 +188,8 @@ bool AccessGroupSave::CalculateCardAdds(const std::string &group, const SortedSt
         }
     }
     const std::string hash = ok ? GetGroupHash(group) : std::string();
-    if (!hash.empty()) {
-        pxAGCard list(static_cast<int>(std::labs(orvessa::AccessGroupNumber(hash.c_str()))));
-        ok = inOneRun(list, [&] {
-            for (const nstring &card : members_.addedCards) {
-                pxAGCardRecord row;
-                row.SetText("Card", card.Text());
-                bool changed = false;
-                if (!insertNew(list, row, changed))
-                    return false;
-                if (changed)
-                    added.Add(card);
-                host_.PumpMessages();
-            }
-            return true;
-        }) || Refused(list);
-    }
-    if (ok && !added.IsEmpty()) {
-        pxCardAG singles;
-        ok = inOneRun(singles, [&] {
-            bool changed = false;
-            for (const nstring &card : added) {
-                if (!insertNew(singles, singleCardLink(card.Text(), group), changed))
-                    return false;
-                host_.PumpMessages();
-            }
-            return true;
-        }) || Refused(singles);
-    }
+    if (!hash.empty())
+        ok = WriteSingleCards(group, hash, members_.addedCards, true, added);
     if (ok && !members_.memberCardGroups.IsEmpty()) {
         SortedStringSet newGroups;
         pxAGCG links;
@@ -259,39 +233,63 @@ bool AccessGroupSave::CalculateCardRemovals(const std::string &group, const Sort
         }) || Refused(links);
     }
     const std::string hash = ok ? GetGroupHash(group) : std::string();
-    if (!hash.empty() && !members_.removedCards.IsEmpty()) {
-        pxAGCard list(static_cast<int>(std::labs(orvessa::AccessGroupNumber(hash.c_str()))));
-        ok = inOneRun(list, [&] {
-            for (const nstring &card : members_.removedCards) {
-                pxAGCardRecord row;
-                row.SetText("Card", card.Text());
-                bool changed = false;
-                if (!deleteFound(list, row, changed))
-                    return false;
-                if (changed)
-                    removedCards.Add(card);
-                host_.PumpMessages();
-            }
-            return true;
-        }) || Refused(list);
-    }
-    if (ok && !removedCards.IsEmpty()) {
-        pxCardAG singles;
-        ok = inOneRun(singles, [&] {
-            bool changed = false;
-            for (const nstring &card : removedCards) {
-                if (!deleteFound(singles, singleCardLink(card.Text(), group), changed))
-                    return false;
-                host_.PumpMessages();
-            }
-            return true;
-        }) || Refused(singles);
-    }
+    if (!hash.empty() && !members_.removedCards.IsEmpty())
+        ok = WriteSingleCards(group, hash, members_.removedCards, false, removedCards);
     host_.ShowProgress("");
     if (!ok)
         return false;
     VerifyCardRemovals(doors, removedGroups, removedCards);
     return true;
+}
+
+// The group's single-card table and "cardag" change together: the cards the table took (or
+// gave up) get (or lose) their "cardag" rows; when "cardag" refuses, the table's rows are put back.
+bool AccessGroupSave::WriteSingleCards(const std::string &group, const std::string &hash, const StringList &cards,
+                                       bool adding, SortedStringSet &changed) {
+    pxAGCard list(static_cast<int>(std::labs(orvessa::AccessGroupNumber(hash.c_str()))));
+    auto cardRow = [](const char *card) {
+        pxAGCardRecord row;
+        row.SetText("Card", card);
+        return row;
+    };
+    const bool listed = inOneRun(list, [&] {
+        for (const nstring &card : cards) {
+            bool done = false;
+            if (!(adding ? insertNew(list, cardRow(card.Text()), done) : deleteFound(list, cardRow(card.Text()), done)))
+                return false;
+            if (done)
+                changed.Add(card);
+            host_.PumpMessages();
+        }
+        return true;
+    });
+    if (!listed)
+        return Refused(list);
+    if (changed.IsEmpty())
+        return true;
+    pxCardAG singles;
+    const bool linked = inOneRun(singles, [&] {
+        for (const nstring &card : changed) {
+            bool done = false;
+            const pxCardAGRecord link = singleCardLink(card.Text(), group);
+            if (!(adding ? insertNew(singles, link, done) : deleteFound(singles, link, done)))
+                return false;
+            host_.PumpMessages();
+        }
+        return true;
+    });
+    if (linked)
+        return true;
+    Refused(singles);
+    inOneRun(list, [&] {
+        for (const nstring &card : changed) {
+            pxAGCardRecord row = cardRow(card.Text());
+            adding ? list.Delete(row) : list.Insert(row);
+        }
+        return true;
+    });
+    changed.Flush();
+    return false;
 }
 
 void AccessGroupSave::CalculateDoorChanges(const std::string &group, bool schedulesChanged) {

@@ -83,6 +83,8 @@ private:
     static CardGroupMap CardGroupsOfCards();
     static bool LosesAccess(const std::string &card, AccGrpDataList &groups,
                             const std::unordered_set<std::string> &reaching, const CardGroupMap &cardGroupsOf);
+    bool WriteSingleCards(const std::string &group, const std::string &hash, const StringList &cards, bool adding,
+                          SortedStringSet &changed);
     bool Refused(const _pxClass &table);
     void RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add);
 

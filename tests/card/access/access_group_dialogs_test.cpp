@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <sqlite3.h>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -218,6 +219,47 @@ TEST_F(AccessGroupDialogsTest, TheNameIsHeldWhileANetworkIsInUseAndCancelWritesN
     link.SetText("AGName", "G1");
     link.SetText("CGName", "CG1");
     EXPECT_FALSE(pxAGCG().Find(link));
+}
+
+// Mend: a write the table refuses ends the save with the engine's error under the editor's
+// caption, and the editor stays open with nothing lost.
+TEST_F(AccessGroupDialogsTest, ARefusedWriteIsToldAndTheEditorStaysOpen) {
+    addGroup("G1", "1");
+    pxAGCardRecord single;
+    single.SetText("Card", "3");
+    ASSERT_TRUE(pxAGCard(1).Insert(single));
+    pxCardAGRecord link;
+    link.SetText("Card", "3");
+    link.SetText("Access Group", "G1");
+    ASSERT_TRUE(pxCardAG().Insert(link));
+    openList();
+    SetAccessGroupPickers({{}, [](QWidget *, AccessGroupMembers &m) {
+                               m.memberCards.Detach(nstring("3"));
+                               m.removedCards.Add(nstring("3"));
+                               return true;
+                           }});
+    select("G1");
+    nextEditor(EditDialog::ModeEdit, [](AccessGroupEdit &e) {
+        e.CmChangeCards();
+        dbengine::setBusyTimeout(std::chrono::milliseconds(100));
+        sqlite3 *writer = nullptr;
+        ASSERT_EQ(sqlite3_open(pxCardAG().FullPath().c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ui::BoxRecorder boxes;
+        e.closeWindow(ui::IdOk);
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        dbengine::setBusyTimeout(std::chrono::seconds(10));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Edit Access Group");
+        EXPECT_EQ(boxes.boxes[0].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[0].text;
+        EXPECT_TRUE(e.isVisible());
+        e.closeWindow(ui::IdCancel);
+    });
+    press(ExamDialog::EditId);
+    EXPECT_EQ(agHash("G1"), "1");
+    EXPECT_TRUE(pxCardAG().Find(link)) << "the single card's link is still there";
+    EXPECT_TRUE(pxAGCard(1).Find(single)) << "and so is its row in the group's table";
 }
 
 TEST_F(AccessGroupDialogsTest, Command108OpensTheListOverTheMainWindow) {

@@ -381,6 +381,7 @@ TEST_P(AccessGroupFileSaveTest, ARefusedWriteEndsTheSave) {
         EXPECT_EQ(save(*edit, AccessGroupSave::kEditGroup), -1);
     }
     EXPECT_EQ(singleRows(), (std::vector<std::string>{"3 G1"}));
+    EXPECT_EQ(groupCards(1), (std::vector<std::string>{"3"})) << "the single-card table follows cardag back";
     EXPECT_EQ(doorRows(1), "I:3/1");
     EXPECT_EQ(agHashOf("G1"), "1");
 }
