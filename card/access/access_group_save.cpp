@@ -452,6 +452,19 @@ void AccessGroupSave::ListGroupsAtDoor(const std::string &door, AccGrpDataList &
     }
 }
 
+// A group with a positive AGHash holds the card in its single-card table.
+bool AccessGroupSave::HeldAsSingleCard(const std::string &card, AccGrpDataList &groups) {
+    for (const auto &group : groups) {
+        if (group->GetNumber() <= 0)
+            continue;
+        pxAGCardRecord row;
+        row.SetText("Card", card);
+        if (group->Cards().Find(row))
+            return true;
+    }
+    return false;
+}
+
 bool AccessGroupSave::CardGroupLosesAccess(const std::string &cardGroup, AccGrpDataList &groups) {
     pxAGCG links;
     for (const auto &group : groups) {
@@ -479,15 +492,7 @@ bool AccessGroupSave::CardLosesAccess(const std::string &card, AccGrpDataList &g
                     return false;
             }
     }
-    for (const auto &group : groups) {
-        if (group->GetNumber() <= 0)
-            continue;
-        pxAGCardRecord row;
-        row.SetText("Card", card);
-        if (group->Cards().Find(row))
-            return false;
-    }
-    return true;
+    return !HeldAsSingleCard(card, groups);
 }
 
 std::unordered_set<std::string> AccessGroupSave::CardGroupsOfGroups(AccGrpDataList &groups) {
@@ -519,15 +524,7 @@ bool AccessGroupSave::LosesAccess(const std::string &card, AccGrpDataList &group
         for (const std::string &cardGroup : found->second)
             if (reaching.count(cardGroup))
                 return false;
-    for (const auto &group : groups) {
-        if (group->GetNumber() <= 0)
-            continue;
-        pxAGCardRecord row;
-        row.SetText("Card", card);
-        if (group->Cards().Find(row))
-            return false;
-    }
-    return true;
+    return !HeldAsSingleCard(card, groups);
 }
 
 bool AccessGroupSave::IsPointGroupHash(const std::string &door) {

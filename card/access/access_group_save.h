@@ -79,6 +79,7 @@ public:
 private:
     using CardGroupMap = std::unordered_map<std::string, std::vector<std::string>>;
     static std::unordered_set<std::string> CardGroupsOfGroups(AccGrpDataList &groups);
+    static bool HeldAsSingleCard(const std::string &card, AccGrpDataList &groups);
     // Every card's card groups, in one reading of "cdgroup" (it is keyed by group, not card).
     static CardGroupMap CardGroupsOfCards();
     static bool LosesAccess(const std::string &card, AccGrpDataList &groups,
