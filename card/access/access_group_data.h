@@ -38,6 +38,34 @@ class AccSchedList : public IContainerWithIterator<AccessScheduleData> {};
 // The editing state of one access group; the editor's load, validation, add, remove, write
 // and commit work on it.
 struct AccessGroupEditData {
+    // Keeps the name, makes the two checkers for it and reads its "accsched" rows into the
+    // current lists; the added and removed lists start empty.
+    void Load(const char *name);
+    // A schedule that passed ValidateSchedule joins the current and added lists. True.
+    bool AddSchedule(const AccessScheduleData &schedule);
+    // A current schedule leaves: the checkers release it; false when it is not current.
+    bool RemoveSchedule(const AccessScheduleData &schedule);
+    // Whether the schedule may join; when it may, both checkers already count it, so the next
+    // schedule of a batch meets the capacity left. On failure the text of the message.
+    bool ValidateSchedule(const AccessScheduleData &schedule, std::string &error);
+    // Gives back what ValidateSchedule counted for a schedule that is not added after all.
+    void ReleaseValidated(const AccessScheduleData &schedule);
+    // Removing: deletes the removed schedules' rows; adding: inserts every current schedule
+    // (rows already there stay as they are). One run of changes; false when the table refused
+    // a write (the run is then undone).
+    bool WriteSchedules(const char *name, bool adding);
+    // The checkers' counts to their tables (each checker tells its own failures). True.
+    bool CommitChecks();
+    // The door hashes of the added (or the removed) schedules; their number.
+    int GetHashList(SortedStringSet &out, bool added) const;
+    // The path of the door with that hash; empty for a floor group or no door.
+    static const char *GetDoorPath(const char *hash, nstring &out);
+    // Every door, then every floor group; their number.
+    static int LoadAccessPoints(AccDataList &list);
+    // The paths of the doors whose cards are to be loaded again after a save.
+    int CollectDoorPaths(SortedStringSet &out, const char *name, bool membershipChanged) const;
+    bool VerifyFloorSchedules();
+
     std::string groupName;
     std::unique_ptr<AccessIntervalCheck> intervals;
     std::unique_ptr<FloorScheduleCheck> floorSchedules;

@@ -2,6 +2,7 @@
 // entry that its own work fills; until then the command says so in the log and does nothing.
 #include "card/shell/card_commands.h"
 
+#include "card/access/access_group_dialogs.h"
 #include "card/cards/token_dialog.h"
 #include "card/schedules/holiday_dialog.h"
 #include "card/schedules/schedule_dialog.h"
@@ -34,7 +35,6 @@ void RunMiscFieldNames(DataWindow &) { notBuiltYet("Misc Field Names", "MiscFiel
 // Lists and editors.
 void RunNewCard(DataWindow &) { notBuiltYet("New Card", "TokenEdit"); }
 void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
-void RunAccessGroupList(DataWindow &) { notBuiltYet("Access Groups", "AccessGroupDialog"); }
 
 } // namespace
 
@@ -46,7 +46,7 @@ void RespondToCardCommands(DataWindow &w) {
     w.respondCommand(CmNewCard, [&w] { RunNewCard(w); });
     w.respondCommand(CmCards, [&w] { RunCardList(&w); });
     w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
-    w.respondCommand(CmAccessGroups, [&w] { RunAccessGroupList(w); });
+    w.respondCommand(CmAccessGroups, [&w] { RunAccessGroups(&w); });
     w.respondCommand(CmTimeSchedules, [&w] { RunTimeSchedules(&w); });
     w.respondCommand(CmHolidays, [&w] { RunHolidays(&w); });
 }

@@ -1,0 +1,284 @@
+// The access-group list and editor as the operator meets them: the name rules, a new group
+// saved through the list, the delete refusal, the name held while a network is in use, and
+// the editor's Cancel.
+#include "card/access/access_group_dialogs.h"
+#include "dbshell/msg_dialog.h"
+#include "platform/ui/list_controls.h"
+#include "platform/ui/message_box.h"
+#include "tests/card/shell/card_window_fixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <sqlite3.h>
+
+using namespace orvessa;
+using namespace orvessa::test;
+
+namespace {
+
+class AccessGroupDialogsTest : public CardWindowTest {
+protected:
+    static constexpr std::uint32_t kChanger = 0x03;
+
+    void SetUp() override {
+        CardWindowTest::SetUp();
+        addOperators({{"CHANGER", kChanger}});
+        for (auto create :
+             {+[] { return pxAccessGroup().Create(); }, +[] { return pxAGCG().Create(); },
+              +[] { return pxCardAG().Create(); }, +[] { return pxCardGroupName().Create(); },
+              +[] { return pxCardGroups().Create(); }, +[] { return pxCard().Create(); },
+              +[] { return pxAccessSchedule().Create(); }, +[] { return pxTimeSchedule().Create(); },
+              +[] { return pxTimeInterval().Create(); }, +[] { return pxPoint().Create(); },
+              +[] { return pxPointGroupType().Create(); }, +[] { return pxAccessInterval().Create(); },
+              +[] { return pxFloorSchedule().Create(); }, +[] { return pxNetwork().Create(); }})
+            create();
+        pxCardGroupNameRecord cg;
+        cg.SetText("Name", "CG1");
+        cg.SetText("CGHash", "1");
+        pxCardGroupName().Insert(cg);
+    }
+    void TearDown() override {
+        SetAccessGroupPickers({});
+        list_.reset();
+        tables_.reset();
+        CardWindowTest::TearDown();
+    }
+
+    AccessGroupDialog &openList() {
+        startLoggedOn("CHANGER");
+        tables_ = std::make_unique<AccessGroupTables>();
+        list_ = std::make_unique<AccessGroupDialog>(&window(), *tables_);
+        list_->create();
+        QTest::qWait(10);
+        return *list_;
+    }
+    static void addGroup(const std::string &name, const std::string &hash) {
+        pxAccessGroupRecord row;
+        row.SetText("Name", name);
+        row.SetText("AGHash", hash);
+        ASSERT_TRUE(pxAccessGroup().Insert(row));
+    }
+    static std::string agHash(const std::string &name) {
+        pxAccessGroupRecord row;
+        row.SetText("Name", name);
+        return pxAccessGroup().Find(row) ? row.Text("AGHash") : "(no row)";
+    }
+    QStringList rows() const {
+        QStringList out;
+        for (int i = 0; i < list_->List()->GetCount(); ++i)
+            out << list_->List()->GetString(i);
+        return out;
+    }
+    void select(const std::string &name) const {
+        const int row = list_->List()->FindString(QString::fromStdString(name), -1);
+        ASSERT_GE(row, 0) << name;
+        list_->List()->SetSelIndex(row);
+    }
+    void press(int id) const { QTest::mouseClick(list_->control<QAbstractButton>(id), Qt::LeftButton); }
+    static void nextEditor(int mode, std::function<void(AccessGroupEdit &)> act) {
+        ui::queueDialogDriver([mode, act](ui::Dialog &d) {
+            auto *editor = dynamic_cast<AccessGroupEdit *>(&d);
+            ASSERT_NE(editor, nullptr) << "the access-group editor opened";
+            EXPECT_EQ(editor->Mode(), mode);
+            act(*editor);
+        });
+    }
+    static void typeName(AccessGroupEdit &e, const std::string &name) {
+        e.control<QLineEdit>(AccessGroupEdit::NameId)->setText(QString::fromStdString(name));
+    }
+    static std::string nameOf(AccessGroupEdit &e) {
+        return e.control<QLineEdit>(AccessGroupEdit::NameId)->text().toStdString();
+    }
+
+    std::unique_ptr<AccessGroupTables> tables_;
+    std::unique_ptr<AccessGroupDialog> list_;
+};
+
+TEST_F(AccessGroupDialogsTest, ANewGroupIsSavedWithItsCardGroup) {
+    openList();
+    SetAccessGroupPickers({[](QWidget *, AccessGroupMembers &m) {
+                               m.memberCardGroups.Add(nstring("CG1"));
+                               m.addedCardGroups.Add(nstring("CG1"));
+                               m.availableCardGroups.Detach(nstring("CG1"));
+                               return true;
+                           },
+                           {}});
+    nextEditor(EditDialog::ModeNew, [](AccessGroupEdit &e) {
+        EXPECT_EQ(e.windowTitle(), " New Access Group");
+        EXPECT_TRUE(e.Members().availableCardGroups.HasMember(nstring("CG1")));
+        e.CmChangeCardGroups();
+        EXPECT_EQ(e.CardGroupList()->GetCount(), 1);
+        typeName(e, "G1");
+        e.closeWindow(ui::IdOk);
+        EXPECT_FALSE(e.isVisible()) << "saved and closed";
+    });
+    press(ExamDialog::NewId);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+    EXPECT_EQ(agHash("G1"), "-1");
+    pxAGCGRecord link;
+    link.SetText("AGName", "G1");
+    link.SetText("CGName", "CG1");
+    EXPECT_TRUE(pxAGCG().Find(link));
+    EXPECT_EQ(rows(), QStringList({"G1"}));
+}
+
+TEST_F(AccessGroupDialogsTest, NamesAreCheckedBeforeAnythingIsWritten) {
+    addGroup("G1", "-1");
+    addGroup("G2", "-2");
+    openList();
+    struct Case {
+        const char *name;
+        const char *typed;
+        std::vector<ui::BoxAnswer> answers;
+        std::vector<std::string> boxes;
+        const char *nameAfter;
+    } cases[] = {
+        {"empty name", "", {}, {"Access Group: An Access Group Must Have a Name."}, ""},
+        {"a used name", "G2", {}, {"Access Group: This Access Group name is already being used."}, "G2"},
+        {"No to the rename", "G7", {ui::AnswerNo}, {"Rename: Do you wish to rename this Item?"}, "G1"},
+        {"No to the caution", "G7", {ui::AnswerYes, ui::AnswerNo},
+         {"Rename: Do you wish to rename this Item?", "Caution - Be Carefull: Are You Sure?\n\nThis could take a while!"},
+         "G1"},
+    };
+    for (const Case &c : cases) {
+        select("G1");
+        nextEditor(EditDialog::ModeEdit, [&c](AccessGroupEdit &e) {
+            typeName(e, c.typed);
+            ui::BoxRecorder boxes;
+            boxes.answers.assign(c.answers.begin(), c.answers.end());
+            e.closeWindow(ui::IdOk);
+            std::vector<std::string> told;
+            for (const ui::BoxRequest &box : boxes.boxes)
+                told.push_back(box.caption + ": " + box.text);
+            EXPECT_EQ(told, c.boxes) << c.name;
+            EXPECT_EQ(nameOf(e), c.nameAfter) << c.name;
+            EXPECT_TRUE(e.isVisible()) << c.name << ": the editor stays";
+            e.closeWindow(ui::IdCancel);
+        });
+        press(ExamDialog::EditId);
+    }
+    EXPECT_EQ(agHash("G1"), "-1");
+    EXPECT_EQ(agHash("G7"), "(no row)");
+}
+
+TEST_F(AccessGroupDialogsTest, AGroupStillInUseIsNotDeleted) {
+    addGroup("Scheduled", "-1");
+    addGroup("Grouped", "-2");
+    addGroup("Carded", "3");
+    addGroup("Bare", "-4");
+    pxAccessScheduleRecord schedule;
+    schedule.SetText("Access Group", "Scheduled");
+    schedule.SetText("Door", "D1");
+    schedule.SetText("Hash Number", "1");
+    schedule.SetText("Time Schedule", "<Always>");
+    ASSERT_TRUE(pxAccessSchedule().Insert(schedule));
+    pxAGCGRecord link;
+    link.SetText("AGName", "Grouped");
+    link.SetText("CGName", "CG1");
+    ASSERT_TRUE(pxAGCG().Insert(link));
+    openList();
+    for (const char *name : {"Scheduled", "Grouped", "Carded"}) {
+        select(name);
+        ui::BoxRecorder boxes;
+        boxes.answers = {ui::AnswerYes, ui::AnswerOk};
+        press(ExamDialog::DeleteId);
+        ASSERT_EQ(boxes.boxes.size(), 2u) << name;
+        EXPECT_EQ(boxes.boxes[1].caption, "Access Group") << name;
+        EXPECT_EQ(boxes.boxes[1].text.rfind("To DELETE this Access Group you must first", 0), 0u) << name;
+        EXPECT_NE(agHash(name), "(no row)") << name;
+    }
+    select("Bare");
+    ui::BoxRecorder boxes;
+    boxes.answers = {ui::AnswerYes};
+    press(ExamDialog::DeleteId);
+    EXPECT_EQ(agHash("Bare"), "(no row)");
+    EXPECT_EQ(rows(), QStringList({"Carded", "Grouped", "Scheduled"}));
+}
+
+TEST_F(AccessGroupDialogsTest, TheNameIsHeldWhileANetworkIsInUseAndCancelWritesNothing) {
+    addGroup("G1", "-1");
+    pxNetworkRecord network;
+    network.SetText("Name", "N");
+    network.SetText("In Use", "Y");
+    ASSERT_TRUE(pxNetwork().Insert(network));
+    openList();
+    SetAccessGroupPickers({[](QWidget *, AccessGroupMembers &m) {
+                               m.memberCardGroups.Add(nstring("CG1"));
+                               m.addedCardGroups.Add(nstring("CG1"));
+                               return true;
+                           },
+                           {}});
+    select("G1");
+    nextEditor(EditDialog::ModeEdit, [](AccessGroupEdit &e) {
+        EXPECT_FALSE(e.control(AccessGroupEdit::NameId)->isEnabled());
+        e.CmChangeCardGroups();
+        e.closeWindow(ui::IdCancel);
+    });
+    press(ExamDialog::EditId);
+    pxAGCGRecord link;
+    link.SetText("AGName", "G1");
+    link.SetText("CGName", "CG1");
+    EXPECT_FALSE(pxAGCG().Find(link));
+}
+
+// Mend: a write the table refuses ends the save with the engine's error under the editor's
+// caption, and the editor stays open with nothing lost.
+TEST_F(AccessGroupDialogsTest, ARefusedWriteIsToldAndTheEditorStaysOpen) {
+    addGroup("G1", "1");
+    pxAGCardRecord single;
+    single.SetText("Card", "3");
+    ASSERT_TRUE(pxAGCard(1).Insert(single));
+    pxCardAGRecord link;
+    link.SetText("Card", "3");
+    link.SetText("Access Group", "G1");
+    ASSERT_TRUE(pxCardAG().Insert(link));
+    openList();
+    SetAccessGroupPickers({{}, [](QWidget *, AccessGroupMembers &m) {
+                               m.memberCards.Detach(nstring("3"));
+                               m.removedCards.Add(nstring("3"));
+                               return true;
+                           }});
+    select("G1");
+    nextEditor(EditDialog::ModeEdit, [](AccessGroupEdit &e) {
+        e.CmChangeCards();
+        dbengine::setBusyTimeout(std::chrono::milliseconds(100));
+        sqlite3 *writer = nullptr;
+        ASSERT_EQ(sqlite3_open(pxCardAG().FullPath().c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ui::BoxRecorder boxes;
+        e.closeWindow(ui::IdOk);
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        dbengine::setBusyTimeout(std::chrono::seconds(10));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Edit Access Group");
+        EXPECT_EQ(boxes.boxes[0].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[0].text;
+        EXPECT_TRUE(e.isVisible());
+        e.closeWindow(ui::IdCancel);
+    });
+    press(ExamDialog::EditId);
+    EXPECT_EQ(agHash("G1"), "1");
+    EXPECT_TRUE(pxCardAG().Find(link)) << "the single card's link is still there";
+    EXPECT_TRUE(pxAGCard(1).Find(single)) << "and so is its row in the group's table";
+}
+
+TEST_F(AccessGroupDialogsTest, Command108OpensTheListOverTheMainWindow) {
+    addGroup("G1", "-1");
+    CardDataWindow &w = startLoggedOn("CHANGER");
+    std::string caption;
+    QStringList shown;
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        auto *list = dynamic_cast<AccessGroupDialog *>(&d);
+        ASSERT_NE(list, nullptr) << "the access-group list opened";
+        caption = list->windowTitle().toStdString();
+        for (int i = 0; i < list->List()->GetCount(); ++i)
+            shown << list->List()->GetString(i);
+        d.closeWindow(ui::IdOk);
+    });
+    EXPECT_TRUE(w.command(card::CmAccessGroups));
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+    EXPECT_EQ(caption, "Access Groups");
+    EXPECT_EQ(shown, QStringList({"G1"}));
+}
+
+} // namespace
