@@ -171,6 +171,12 @@ constexpr res::StringEntry kTitles[] = {
     {1123, "Instructions"},
     {1124, "Graphics"},
     {1125, "Event Control Language"},
+    {3501, "Card Groups"},
+    {3502, "Card Groups Available"},
+    {3503, "Card Groups in this Access Group"},
+    {3504, "Cards"},
+    {3505, "Cards Available"},
+    {3506, "Single Cards in this Access Group"},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "card/access/access_group_dialogs.h"
 
 #include "card/access/access_schedule_dialog.h"
+#include "card/cards/add_dialogs.h"
 #include "custlib/drawable_button.h"
 #include "custlib/filtered_edits.h"
 #include "custlib/list_box_wind.h"
@@ -33,6 +34,9 @@ AccessGroupPickers &pickers() {
     static AccessGroupPickers installed;
     return installed;
 }
+
+constexpr int TitleCardGroups = 3501, AvailableCardGroups = 3502, MemberCardGroups = 3503;
+constexpr int TitleCards = 3504, AvailableCards = 3505, MemberCards = 3506;
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -252,13 +256,36 @@ void AccessGroupEdit::CmRemoveSchedule() {
         schedules_->SetSelIndex(std::min(row, schedules_->GetCount() - 1));
 }
 
+// An installed picker stands in for the dialog (tests); otherwise the real one runs.
 void AccessGroupEdit::CmChangeCardGroups() {
-    if (pickers().cardGroups && pickers().cardGroups(this, members_))
+    bool ok = false;
+    if (pickers().cardGroups) {
+        ok = pickers().cardGroups(this, members_);
+    } else {
+        const std::string title = res::loadString(TitleCardGroups), available = res::loadString(AvailableCardGroups),
+                          members = res::loadString(MemberCardGroups);
+        AddDialog dialog(this, title.c_str(), available.c_str(), members.c_str(), members_.addedCardGroups,
+                         members_.memberCardGroups, members_.availableCardGroups, members_.removedCardGroups,
+                         AddDialog::UnsortedDialog);
+        ok = dialog.execute() == ui::IdOk;
+    }
+    if (ok)
         FillCardGroups();
 }
 
 void AccessGroupEdit::CmChangeCards() {
-    if (pickers().cards && pickers().cards(this, members_))
+    bool ok = false;
+    if (pickers().cards) {
+        ok = pickers().cards(this, members_);
+    } else {
+        const std::string title = res::loadString(TitleCards), available = res::loadString(AvailableCards),
+                          members = res::loadString(MemberCards);
+        StringList unused;
+        CardAddDialog dialog(this, title.c_str(), available.c_str(), members.c_str(), members_.addedCards,
+                             members_.memberCards, unused, members_.removedCards, tables_.cards);
+        ok = dialog.execute() == ui::IdOk;
+    }
+    if (ok)
         FillCards();
 }
 

@@ -36,7 +36,8 @@ struct AccessGroupTables {
 };
 
 // The member pickers the editor opens (card groups, single cards): each edits the editor's
-// name sets and answers whether the operator pressed OK. Unset, the buttons do nothing.
+// name sets and answers whether the operator pressed OK. Unset, the real dialogs run
+// (AddDialog 625, CardAddDialog 709).
 struct AccessGroupPickers {
     std::function<bool(QWidget *parent, AccessGroupMembers &members)> cardGroups, cards;
 };

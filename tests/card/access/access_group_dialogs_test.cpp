@@ -2,6 +2,7 @@
 // saved through the list, the delete refusal, the name held while a network is in use, and
 // the editor's Cancel.
 #include "card/access/access_group_dialogs.h"
+#include "card/cards/add_dialogs.h"
 #include "dbshell/msg_dialog.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
@@ -282,3 +283,27 @@ TEST_F(AccessGroupDialogsTest, Command108OpensTheListOverTheMainWindow) {
 }
 
 } // namespace
+
+// With no picker installed, "Change Card Groups" runs the real Edit Card Groups dialog (625)
+// over the editor's sets, and OK refills the editor's list from them.
+TEST_F(AccessGroupDialogsTest, ChangeCardGroupsRunsTheCardGroupPicker) {
+    openList();
+    nextEditor(EditDialog::ModeNew, [](AccessGroupEdit &e) {
+        ui::queueDialogDriver([](ui::Dialog &picker) {
+            ASSERT_NE(dynamic_cast<AddDialog *>(&picker), nullptr) << "the card-group picker opened";
+            EXPECT_EQ(picker.windowTitle(), "Card Groups");
+            auto *available = picker.control<ui::ListBox>(AddDialog::AvailableId);
+            const int row = available->FindExactString("CG1");
+            ASSERT_GE(row, 0);
+            available->SetSelIndex(row);
+            picker.notify(AddDialog::AddId, ui::Notify::Clicked);
+            picker.notify(ui::IdOk, ui::Notify::Clicked);
+        });
+        e.CmChangeCardGroups();
+        EXPECT_EQ(e.CardGroupList()->GetCount(), 1);
+        EXPECT_TRUE(e.Members().addedCardGroups.HasMember(nstring("CG1")));
+        e.closeWindow(ui::IdCancel);
+    });
+    press(ExamDialog::NewId);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+}
