@@ -255,11 +255,7 @@ void TokenEdit::LoadDefaults() {
     else
         number_->clear();
     ShowPin();
-    const std::string status = cardKey("Status", "A");
-    SetStatus(status.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(status[0]))));
-    control<QCheckBox>(MasterId)->setChecked(yes(cardKey("Master", "N")));
-    control<QCheckBox>(TrackingId)->setChecked(yes(cardKey("Tracking", "N")));
-    control<QCheckBox>(OverrideId)->setChecked(yes(cardKey("Override AntiPassback", "N")));
+    // The dates first: a default status "I" is InActive only when they put limited use in effect.
     if (limitedShown_) {
         activation_->setText(QString::fromStdString(cardKey("Start Date", "")));
         expiration_->setText(QString::fromStdString(cardKey("End Date", "")));
@@ -267,6 +263,11 @@ void TokenEdit::LoadDefaults() {
         activation_->clear();
         expiration_->clear();
     }
+    const std::string status = cardKey("Status", "A");
+    SetStatus(status.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(status[0]))));
+    control<QCheckBox>(MasterId)->setChecked(yes(cardKey("Master", "N")));
+    control<QCheckBox>(TrackingId)->setChecked(yes(cardKey("Tracking", "N")));
+    control<QCheckBox>(OverrideId)->setChecked(yes(cardKey("Override AntiPassback", "N")));
 }
 
 void TokenEdit::SetStatus(char letter) {

@@ -3,6 +3,7 @@
 // limited-use tab and the status its dates give.
 #include "tests/card/cards/card_list_fixture.h"
 
+#include "card/cards/add_dialogs.h"
 #include "card/cards/token_edit.h"
 #include "common/timedate.h"
 #include "custlib/tab_sheet.h"
@@ -465,6 +466,107 @@ TEST_P(TokenEditTest, TheListAndCommand105OpenTheEditor) {
     EXPECT_TRUE(window().command(card::CmNewCard));
     EXPECT_EQ(seen, " New Card|1000");
     EXPECT_TRUE(CardNumberTaken("9"));
+}
+
+TEST_P(TokenEditTest, ChangeCardGroupsWritesOnStore) {
+    groupOnDoor();
+    pxCardGroupNameRecord other;
+    other.SetText("Name", "Other");
+    other.SetText("CGHash", "2");
+    ASSERT_TRUE(pxCardGroupName().Insert(other));
+    addCard("7", "Seven");
+    pxCardGroupsRecord member;
+    member.SetText("Name", "Other");
+    member.SetText("Number", "7");
+    ASSERT_TRUE(pxCardGroups().Insert(member));
+    CountingEdit &e = open(2, "7");
+    auto *groups = e.control<ui::ListBox>(TokenEdit::GroupListId);
+    ASSERT_EQ(groups->GetCount(), 1);
+    EXPECT_EQ(groups->GetString(0).toStdString(), "Other");
+    // In the picker: CG joins, Other leaves.
+    ui::queueDialogDriver([](ui::Dialog &d) {
+        auto *available = d.control<ui::ListBox>(AddDialog::AvailableId);
+        auto *members = d.control<ui::ListBox>(AddDialog::MembersId);
+        available->SetSelIndex(available->FindString(QStringLiteral("CG"), -1));
+        d.notify(AddDialog::AddId, ui::Notify::Clicked);
+        members->SetSelIndex(members->FindString(QStringLiteral("Other"), -1));
+        d.notify(AddDialog::RemoveId, ui::Notify::Clicked);
+        d.notify(ui::IdOk, ui::Notify::Clicked);
+    });
+    e.notify(TokenEdit::ChangeGroupsId, ui::Notify::Clicked);
+    ASSERT_EQ(groups->GetCount(), 1);
+    EXPECT_EQ(groups->GetString(0).toStdString(), "CG");
+    EXPECT_EQ((rowsWhere<pxCardGroups, pxCardGroupsRecord>(1, "7")), 1) << "written only on the store";
+    ASSERT_TRUE(ok());
+    EXPECT_EQ(e.kinds, (std::vector<int>{kCardGroupCardUpdate, kCardGroupCardUpdate})) << "one joined, one left";
+    StringList now;
+    pxCardGroups().GetFieldValuesWhere(now, 0, {{1, "7"}});
+    ASSERT_EQ(now.GetItemsInContainer(), 1u);
+    EXPECT_STREQ(now.begin()->Text(), "CG");
+    EXPECT_EQ(doorFlags("7"), "F");
+}
+
+TEST_P(TokenEditTest, LoadSavesFirstThenReloadsTheCard) {
+    // Every field as the editor writes it, so the card opens unchanged.
+    pxCardRecord row;
+    row.SetText("Number", "7");
+    row.SetText("Name", "Seven");
+    row.SetText("PIN", "C");
+    row.SetText("Master", "N");
+    row.SetText("Tracking", "N");
+    row.SetText("Override AntiPassback", "N");
+    row.SetText("Status", "A");
+    ASSERT_TRUE(pxCard().Insert(row));
+    ASSERT_TRUE(InsertCardIndexRows("7", "Seven"));
+    CountingEdit &e = open(2, "7");
+    EXPECT_TRUE(e.control(TokenEdit::LoadId)->isVisible());
+    ui::BoxRecorder boxes;
+    e.notify(TokenEdit::LoadId, ui::Notify::Clicked);
+    EXPECT_EQ(e.kinds, (std::vector<int>{kOneCardUpdate}));
+    EXPECT_TRUE(boxes.boxes.empty()) << "nothing to save";
+    // Changed: asked first; No leaves everything as it was.
+    e.control(TokenEdit::LoadId)->setEnabled(true);
+    e.kinds.clear();
+    setText(TokenEdit::NameId, "Changed");
+    boxes.answers.push_back(ui::AnswerNo);
+    e.notify(TokenEdit::LoadId, ui::Notify::Clicked);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Card");
+    EXPECT_TRUE(e.kinds.empty());
+    EXPECT_STREQ(card("7").Text("Name"), "Seven");
+    // Yes: stored, Cancel stays off, then the reload.
+    boxes.answers.push_back(ui::AnswerYes);
+    e.notify(TokenEdit::LoadId, ui::Notify::Clicked);
+    EXPECT_STREQ(card("7").Text("Name"), "Changed");
+    EXPECT_EQ(e.kinds, (std::vector<int>{kOneCardUpdate, kOneCardUpdate}));
+    EXPECT_FALSE(e.control(ui::IdCancel)->isEnabled());
+    EXPECT_FALSE(e.control(TokenEdit::LoadId)->isEnabled());
+    EXPECT_STREQ(e.StoredRow().Text("Name"), "Changed");
+}
+
+TEST_P(TokenEditTest, MiscInfoNeedsNumberAndName) {
+    CountingEdit &e = open(1);
+    ui::BoxRecorder boxes;
+    setText(TokenEdit::NameId, "");
+    e.CmMiscInfo();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "You need a card number and a name");
+    EXPECT_EQ(boxes.boxes[0].caption, "Error");
+    setText(TokenEdit::NameId, "N");
+    ::testing::internal::CaptureStderr();
+    e.CmMiscInfo();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_P(TokenEditTest, DefaultInactiveWithDatesInEffect) {
+    ini::writeProfileString("Database Prefs", "Show Limited Use", "1");
+    ini::writeProfileString("Card", "Status", "I");
+    ini::writeProfileString("Card", "Start Date", "01/01/35");
+    ini::writeProfileString("Card", "End Date", "01/01/36");
+    open(1);
+    EXPECT_EQ(editor_->StatusLetter(), "I");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TokenEditTest, ::testing::Values(false, true),
