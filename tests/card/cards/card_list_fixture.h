@@ -41,6 +41,29 @@ protected:
         ASSERT_TRUE(InsertCardIndexRows(number, name)) << number;
     }
 
+    // Door1 (hash number 5, APM A1 of network N1) and access group G (hash 3) opening it always.
+    static void addGroupOnDoor() {
+        pxPointRecord door;
+        door.SetText("Name", "Door1");
+        door.SetText("Network", "N1");
+        door.SetText("APM", "A1");
+        door.SetText("Address", "20");
+        door.SetText("Type", "Access");
+        door.SetText("Hash Number", "5");
+        ASSERT_TRUE(pxPoint().Insert(door));
+        pxAccessGroupRecord group;
+        group.SetText("Name", "G");
+        group.SetText("AGHash", "3");
+        ASSERT_TRUE(pxAccessGroup().Insert(group));
+        pxAccessScheduleRecord schedule;
+        schedule.SetText("Access Group", "G");
+        schedule.SetText("Door", "Door1");
+        schedule.SetText("Hash Number", "5");
+        schedule.SetText("Time Schedule", "Always");
+        schedule.SetText("Type", "Access");
+        ASSERT_TRUE(pxAccessSchedule().Insert(schedule));
+    }
+
     // Many cards in one write run per table.
     static void addCards(const std::vector<std::pair<std::string, std::string>> &numbersAndNames) {
         pxCard cards;

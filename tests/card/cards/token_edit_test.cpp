@@ -74,26 +74,8 @@ protected:
     }
     // Card group CG in access group G, which opens the door of hash number 5.
     static void groupOnDoor() {
-        pxPointRecord door;
-        door.SetText("Name", "Door1");
-        door.SetText("Network", "N1");
-        door.SetText("APM", "A1");
-        door.SetText("Address", "20");
-        door.SetText("Type", "Access");
-        door.SetText("Hash Number", "5");
-        ASSERT_TRUE(pxPoint().Insert(door));
-        pxAccessGroupRecord group;
-        group.SetText("Name", "G");
-        group.SetText("AGHash", "3");
-        ASSERT_TRUE(pxAccessGroup().Insert(group));
+        addGroupOnDoor();
         pxAGCard(3).Create();
-        pxAccessScheduleRecord schedule;
-        schedule.SetText("Access Group", "G");
-        schedule.SetText("Door", "Door1");
-        schedule.SetText("Hash Number", "5");
-        schedule.SetText("Time Schedule", "Always");
-        schedule.SetText("Type", "Access");
-        ASSERT_TRUE(pxAccessSchedule().Insert(schedule));
         pxCardGroupNameRecord cg;
         cg.SetText("Name", "CG");
         cg.SetText("CGHash", "1");
