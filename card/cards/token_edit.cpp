@@ -427,9 +427,10 @@ bool TokenEdit::reportRefused(const char *table) {
 // False when the new card's row was taken back (its index rows could not be written).
 bool TokenEdit::AfterStore(const pxCardRecord &old, const pxCardRecord &row) {
     if (mode_ == ModeNew) {
-        UpdateCardGroups(row, row);
+        // The index rows first: a card taken back for want of them has nothing else yet.
         if (!UpdateIndexTables(nullptr, row))
             return false;
+        UpdateCardGroups(row, row);
     } else {
         UpdateDoorCards(old, row);
         UpdateCardGroups(old, row);

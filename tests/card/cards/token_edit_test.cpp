@@ -9,6 +9,7 @@
 #include "custlib/tab_sheet.h"
 #include "dbshell/card_progress.h"
 #include "dbshell/dispatch_queue.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/test_hooks.h"
@@ -339,6 +340,28 @@ TEST_P(TokenEditTest, ANewCardWhoseIndexRowsFailIsTakenBack) {
     row.SetText("Number", "56");
     EXPECT_FALSE(pxCard().Find(row)) << "the card row went again";
     EXPECT_EQ((rowsWhere<pxCardByName, pxCardByNameRecord>(1, "56")), 0);
+}
+
+TEST_P(TokenEditTest, ARefusedCardRowIsToldOnNextCardAndOk) {
+    if (onSqlServer())
+        GTEST_SKIP() << "a table file held by another writer is the refusal here";
+    CountingEdit &e = open(1);
+    dbengine::setBusyTimeout(std::chrono::milliseconds(200));
+    pxCard writer;
+    ASSERT_TRUE(writer.BeginChanges());
+    ui::BoxRecorder boxes;
+    e.notify(TokenEdit::NextCardId, ui::Notify::Clicked);
+    EXPECT_FALSE(ok());
+    writer.CancelChanges();
+    dbengine::setBusyTimeout(std::chrono::milliseconds(10000));
+    ASSERT_EQ(boxes.boxes.size(), 2u) << "Next Card, then OK";
+    for (const ui::BoxRequest &box : boxes.boxes) {
+        EXPECT_EQ(box.caption, " New Card");
+        EXPECT_EQ(box.text.rfind("Database error #: ", 0), 0u) << box.text;
+    }
+    EXPECT_EQ(text(TokenEdit::NumberId), "1000") << "still on the card";
+    EXPECT_TRUE(e.kinds.empty());
+    EXPECT_FALSE(CardNumberTaken("1000"));
 }
 
 TEST_P(TokenEditTest, LimitedUseTabAndAttention) {
