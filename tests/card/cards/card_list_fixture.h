@@ -6,6 +6,7 @@
 #include "dbshell/card_number.h"
 #include "dbshell/search_dialog.h"
 #include "tests/card/shell/card_window_fixture.h"
+#include "tests/support/slot_commands.h"
 
 #include <QLabel>
 #include <QTest>
@@ -62,6 +63,21 @@ protected:
         schedule.SetText("Time Schedule", "Always");
         schedule.SetText("Type", "Access");
         ASSERT_TRUE(pxAccessSchedule().Insert(schedule));
+    }
+
+    // What the queue timer sent to the I/O server's mailslot: the first commands, and any that
+    // follow within 600 ms.
+    static std::vector<std::string> sentCommands(ipc::MailslotReader &server) {
+        std::vector<std::string> sent;
+        auto take = [&] {
+            for (const std::string &c : commandsIn(server))
+                sent.push_back(c);
+            return !sent.empty();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(take, 5000));
+        QTest::qWait(600);
+        take();
+        return sent;
     }
 
     // Many cards in one write run per table.

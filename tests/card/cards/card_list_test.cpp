@@ -317,16 +317,7 @@ TEST_P(CardListTest, DeleteRevokesAccessFirst) {
     EXPECT_EQ((rowsWhere<pxCardAG, pxCardAGRecord>(0, "7")), 0) << "cardag row";
     EXPECT_EQ((rowsWhere<pxCardGroups, pxCardGroupsRecord>(1, "7")), 0) << "cdgroup row";
     // The queue timer sends what the step committed.
-    std::vector<std::string> sent;
-    auto take = [&] {
-        for (const std::string &c : commandsIn(server))
-            sent.push_back(c);
-        return !sent.empty();
-    };
-    EXPECT_TRUE(QTest::qWaitFor(take, 5000));
-    QTest::qWait(600);
-    take();
-    EXPECT_EQ(sent, (std::vector<std::string>{"readdcard N1@A1@Door1"}));
+    EXPECT_EQ(sentCommands(server), (std::vector<std::string>{"readdcard N1@A1@Door1"}));
 }
 
 // Mend: a card row the table refuses to delete is reported and stays listed.

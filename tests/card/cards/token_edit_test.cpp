@@ -245,16 +245,7 @@ TEST_P(TokenEditTest, StoresWriteTheirRowsAndRunTheirDoorWork) {
     editor_.reset();
     if (TDispatchQueue *queue = ProgramDispatchQueue())
         queue->Commit();
-    std::vector<std::string> sent;
-    auto take = [&] {
-        for (const std::string &c : commandsIn(server))
-            sent.push_back(c);
-        return !sent.empty();
-    };
-    EXPECT_TRUE(QTest::qWaitFor(take, 5000));
-    QTest::qWait(600);
-    take();
-    EXPECT_EQ(sent, (std::vector<std::string>{"readdcard N1@A1@Door1"}));
+    EXPECT_EQ(sentCommands(server), (std::vector<std::string>{"readdcard N1@A1@Door1"}));
     ini::writeProfileString("Card", "CG1", std::nullopt);
 
     // Name only: both index rows replaced, the card work once.
