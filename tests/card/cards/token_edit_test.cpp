@@ -229,6 +229,10 @@ TEST_P(TokenEditTest, StoresWriteTheirRowsAndRunTheirDoorWork) {
     EXPECT_EQ((rowsWhere<pxCardByName, pxCardByNameRecord>(1, "1005")), 1) << "cardname row";
     EXPECT_TRUE(CardNumberTaken("1005")) << "cardnum row";
     EXPECT_EQ(ini::profileString("Card", "Number", "", 31), "+1006");
+    // "+n" counts on the digit string, exact for 30 digits.
+    EXPECT_EQ(TokenEdit::NextNumber(std::string(30, '9')), "1" + std::string(30, '0'));
+    EXPECT_EQ(TokenEdit::NextNumber("123456789012345678901234567890"), "123456789012345678901234567891");
+    EXPECT_EQ(TokenEdit::NextNumber("0099"), "100");
     editor_.reset();
     list_->EditRecord(0); // the list commits what was queued
     commandsIn(server);
