@@ -12,7 +12,8 @@ namespace {
 using ui::ControlKind;
 using ui::IdNone;
 
-// Name, number and PIN on top, the picture beside the tab pages, the buttons below.
+// Name, number and PIN on top, the picture above the tab pages, the buttons below; a page's
+// buttons sit beside its last control.
 ui::DialogResource cardEditor() {
     return {700,
             "Edit Card",
@@ -36,12 +37,12 @@ ui::DialogResource cardEditor() {
                 {102, ControlKind::CheckBox, "&Master"},
                 {103, ControlKind::CheckBox, "Card Trac&king"},
                 {100, ControlKind::CheckBox, "Overri&de Anti-Passback"},
+                {118, ControlKind::PushButton, "Misc/Badge Info ...", ui::StyleBeside},
                 {IdNone, ControlKind::EndGroup},
-                {118, ControlKind::PushButton, "Misc/Badge Info ..."},
                 {111, ControlKind::GroupBox, "Card Groups"},
                 {110, ControlKind::ListBox, "", ui::StyleSorted, 31, 240, 90},
+                {112, ControlKind::PushButton, "Change Card &Groups...", ui::StyleBeside},
                 {IdNone, ControlKind::EndGroup},
-                {112, ControlKind::PushButton, "Change Card &Groups..."},
                 {113, ControlKind::GroupBox, "Limited Use Card"},
                 {117, ControlKind::Label, "Acti&vation Date :"},
                 {115, ControlKind::Edit, "", ui::StyleNone, 9, 100},
@@ -51,9 +52,9 @@ ui::DialogResource cardEditor() {
                 {134, ControlKind::Text, "", ui::StyleNone, 0, 260},
                 {108, ControlKind::Label, "&Template"},
                 {107, ControlKind::DropDownList, "", ui::StyleNone, 31, 160},
-                {109, ControlKind::PushButton, "&Get Video"},
+                {109, ControlKind::PushButton, "&Get Video", ui::StyleBeside},
                 {106, ControlKind::PushButton, "&Print Badge", ui::StyleBeside},
-                {119, ControlKind::PushButton, "Misc/Badge Info ..."},
+                {119, ControlKind::PushButton, "Misc/Badge Info ...", ui::StyleBeside},
                 {IdNone, ControlKind::EndTabs},
                 {135, ControlKind::PushButton, "&Load"},
                 {122, ControlKind::PushButton, "Ne&xt Card >>"},

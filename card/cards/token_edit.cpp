@@ -690,7 +690,8 @@ bool TokenEdit::CheckLimitedUse() {
                 setAttention(true);
         }
     } else {
-        setAttention(true);
+        // Shown by the setting: the warning only where other models are on the site.
+        setAttention(other);
     }
     return limitedShown_;
 }

@@ -371,6 +371,7 @@ TEST_P(TokenEditTest, LimitedUseTabAndAttention) {
         {"only 4420k, one refuses", {{"K1", "4420k", "Y"}, {"K2", "4420k", "N"}}, 0, true, true},
         {"a 4410, shown", {{"K1", "4420k", "Y"}, {"P1", "4410", nullptr}}, 1, true, true},
         {"none", {}, 0, false, false},
+        {"none, shown", {}, 1, true, false},
     };
     for (const auto &c : cases) {
         clearPanels();
