@@ -2,6 +2,7 @@
 
 #include "card/cards/card_list_resources.h"
 #include "card/cards/list_sort.h"
+#include "card/cards/token_edit.h"
 #include "custlib/badging_settings.h"
 #include "custlib/drawable_button.h"
 #include "dbshell/edit_dialog.h"
@@ -269,9 +270,7 @@ bool TokenDialog::PrepareEdit(const char *key, int mode) {
     return true;
 }
 
-void TokenDialog::CreateEditor(const char *, int) {
-    std::fprintf(stderr, "orvessa: Access Control: the card editor (TokenEdit) is not built yet\n");
-}
+void TokenDialog::CreateEditor(const char *key, int mode) { editor_ = std::make_unique<TokenEdit>(this, key, mode); }
 
 void TokenDialog::GetListTexts(char *oldText, char *newText) {
     CopyText(oldText, ListTextSize, rowText(current_.Text("Name"), current_.Text("Number")).c_str());

@@ -4,6 +4,7 @@
 
 #include "card/access/access_group_dialogs.h"
 #include "card/cards/token_dialog.h"
+#include "card/cards/token_edit.h"
 #include "card/schedules/holiday_dialog.h"
 #include "card/schedules/schedule_dialog.h"
 #include "card/shell/card_menus.h"
@@ -33,7 +34,6 @@ void RunCardDefaults(DataWindow &) { notBuiltYet("Card Defaults", "TokenDefault"
 void RunMiscFieldNames(DataWindow &) { notBuiltYet("Misc Field Names", "MiscFieldDefault"); }
 
 // Lists and editors.
-void RunNewCard(DataWindow &) { notBuiltYet("New Card", "TokenEdit"); }
 void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
 
 } // namespace
@@ -43,7 +43,7 @@ void RespondToCardCommands(DataWindow &w) {
     w.respondCommand(CmCardDefaults, [&w] { RunCardDefaults(w); });
     w.respondCommand(CmMiscFieldNames, [&w] { RunMiscFieldNames(w); });
     w.respondCommand(CmOperators, [&w] { RunOperatorList(w); });
-    w.respondCommand(CmNewCard, [&w] { RunNewCard(w); });
+    w.respondCommand(CmNewCard, [&w] { RunNewCard(&w); });
     w.respondCommand(CmCards, [&w] { RunCardList(&w); });
     w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
     w.respondCommand(CmAccessGroups, [&w] { RunAccessGroups(&w); });

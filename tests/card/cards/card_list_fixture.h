@@ -6,6 +6,7 @@
 #include "dbshell/card_number.h"
 #include "dbshell/search_dialog.h"
 #include "tests/card/shell/card_window_fixture.h"
+#include "tests/support/slot_commands.h"
 
 #include <QLabel>
 #include <QTest>
@@ -39,6 +40,44 @@ protected:
         row.SetText("Master", "Y");
         ASSERT_TRUE(pxCard().Insert(row)) << number;
         ASSERT_TRUE(InsertCardIndexRows(number, name)) << number;
+    }
+
+    // Door1 (hash number 5, APM A1 of network N1) and access group G (hash 3) opening it always.
+    static void addGroupOnDoor() {
+        pxPointRecord door;
+        door.SetText("Name", "Door1");
+        door.SetText("Network", "N1");
+        door.SetText("APM", "A1");
+        door.SetText("Address", "20");
+        door.SetText("Type", "Access");
+        door.SetText("Hash Number", "5");
+        ASSERT_TRUE(pxPoint().Insert(door));
+        pxAccessGroupRecord group;
+        group.SetText("Name", "G");
+        group.SetText("AGHash", "3");
+        ASSERT_TRUE(pxAccessGroup().Insert(group));
+        pxAccessScheduleRecord schedule;
+        schedule.SetText("Access Group", "G");
+        schedule.SetText("Door", "Door1");
+        schedule.SetText("Hash Number", "5");
+        schedule.SetText("Time Schedule", "Always");
+        schedule.SetText("Type", "Access");
+        ASSERT_TRUE(pxAccessSchedule().Insert(schedule));
+    }
+
+    // What the queue timer sent to the I/O server's mailslot: the first commands, and any that
+    // follow within 600 ms.
+    static std::vector<std::string> sentCommands(ipc::MailslotReader &server) {
+        std::vector<std::string> sent;
+        auto take = [&] {
+            for (const std::string &c : commandsIn(server))
+                sent.push_back(c);
+            return !sent.empty();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(take, 5000));
+        QTest::qWait(600);
+        take();
+        return sent;
     }
 
     // Many cards in one write run per table.

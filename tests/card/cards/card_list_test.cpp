@@ -277,18 +277,7 @@ TEST_P(CardListTest, DeleteRevokesAccessFirst) {
     server.setSignalDelivery(false);
     ASSERT_TRUE(server.open("messages")) << server.lastError().text;
     addCard("7", "Seven");
-    pxPointRecord door;
-    door.SetText("Name", "Door1");
-    door.SetText("Network", "N1");
-    door.SetText("APM", "A1");
-    door.SetText("Address", "20");
-    door.SetText("Type", "Access");
-    door.SetText("Hash Number", "5");
-    ASSERT_TRUE(pxPoint().Insert(door));
-    pxAccessGroupRecord group;
-    group.SetText("Name", "G");
-    group.SetText("AGHash", "3");
-    ASSERT_TRUE(pxAccessGroup().Insert(group));
+    addGroupOnDoor();
     pxAGCard single(3);
     single.Create();
     pxAGCardRecord entry;
@@ -298,13 +287,6 @@ TEST_P(CardListTest, DeleteRevokesAccessFirst) {
     direct.SetText("Card", "7");
     direct.SetText("Access Group", "G");
     ASSERT_TRUE(pxCardAG().Insert(direct));
-    pxAccessScheduleRecord schedule;
-    schedule.SetText("Access Group", "G");
-    schedule.SetText("Door", "Door1");
-    schedule.SetText("Hash Number", "5");
-    schedule.SetText("Time Schedule", "Always");
-    schedule.SetText("Type", "Access");
-    ASSERT_TRUE(pxAccessSchedule().Insert(schedule));
     pxCardGroupsRecord member;
     member.SetText("Name", "CG");
     member.SetText("Number", "7");
@@ -335,16 +317,7 @@ TEST_P(CardListTest, DeleteRevokesAccessFirst) {
     EXPECT_EQ((rowsWhere<pxCardAG, pxCardAGRecord>(0, "7")), 0) << "cardag row";
     EXPECT_EQ((rowsWhere<pxCardGroups, pxCardGroupsRecord>(1, "7")), 0) << "cdgroup row";
     // The queue timer sends what the step committed.
-    std::vector<std::string> sent;
-    auto take = [&] {
-        for (const std::string &c : commandsIn(server))
-            sent.push_back(c);
-        return !sent.empty();
-    };
-    EXPECT_TRUE(QTest::qWaitFor(take, 5000));
-    QTest::qWait(600);
-    take();
-    EXPECT_EQ(sent, (std::vector<std::string>{"readdcard N1@A1@Door1"}));
+    EXPECT_EQ(sentCommands(server), (std::vector<std::string>{"readdcard N1@A1@Door1"}));
 }
 
 // Mend: a card row the table refuses to delete is reported and stays listed.

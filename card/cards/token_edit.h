@@ -1,0 +1,125 @@
+#pragma once
+// TokenEdit (dialog 700 "Edit Card"): one card's number, name, status, special flags, card
+// groups and limited-use dates. Storing a card writes its row, its card-group rows, the two
+// index rows and the misc row, and runs the door-card work that reloads the card into the
+// doors it can open. Opened by the card list (new, edit, view) or by command 105 (new).
+#include "common/pxtables/pxtables.h"
+#include "common/strlist.h"
+#include "dbshell/edit_dialog.h"
+
+#include <string>
+
+namespace orvessa {
+
+class CardUpdate;
+class TDateEdit;
+class TNameEdit;
+class TNumEdit;
+class TTabSheet;
+class TokenDialog;
+struct TokenEditBuffer;
+
+class TokenEdit : public EditDialog {
+    Q_OBJECT
+public:
+    static constexpr int DialogId = 700;
+    static constexpr unsigned HelpContext = 64;
+    enum Control {
+        OverrideId = 100, SpecialBoxId = 101, MasterId = 102, TrackingId = 103, PictureId = 104,
+        PrintBadgeId = 106, TemplateId = 107, TemplateLabelId = 108, GetVideoId = 109, GroupListId = 110,
+        GroupBoxId = 111, ChangeGroupsId = 112, LimitedBoxId = 113, ExpirationId = 114, ActivationId = 115,
+        ExpirationLabelId = 116, ActivationLabelId = 117, MiscInfoId = 118, BadgeMiscId = 119, NameId = 120,
+        NextCardId = 122, NumberId = 123, PinId = 125, StatusBoxId = 127, ActiveId = 128, InactiveId = 129,
+        ExpiredId = 130, LostId = 131, SuspendedId = 132, TabsId = 133, AttentionId = 134, LoadId = 135
+    };
+    enum Page { GeneralPage = 0, CardGroupsPage = 1, LimitedUsePage = 2, BadgePage = 3 };
+    static constexpr std::uint32_t MiscViewRight = 0x40;
+    static constexpr const char *Attention = "ATTENTION: Limited use not available on all panels.";
+
+    // From the card list: its transfer buffer and its current row (the key is not used).
+    TokenEdit(QWidget *parent, const char *key, int mode);
+    // Command 105: a new card, no list.
+    explicit TokenEdit(QWidget *parent);
+    ~TokenEdit() override;
+
+    int CreateControls() override;
+    void SetupWindow() override;
+    void LoadControls() override;
+    int ApplyViewMode() override;
+    void SetDefaults() override { LoadDefaults(); }
+    bool Validate() override;
+    bool SaveRecord() override;
+    int WriteRecord(int mode) override;  // StoreRecord
+    int SaveFirst(int silent) override;
+
+    void LoadDefaults();
+    void SetStatus(char letter);
+    std::string StatusLetter() const;
+    void FillCardGroups();
+    void CmChangeCardGroups();
+    void CmNextCard();
+    void CmMiscInfo();
+    void CmLoad();
+    void EvNumberChanged();
+    void PageChanged();
+    bool IsChanged();
+    bool SaveNow(int mode);
+    void ControlsToRecord(pxCardRecord &row);
+
+    // Limited use.
+    bool CheckLimitedUse();
+    void UpdateStatusFromDates();
+    bool DatesInOrder();
+    bool LimitedUseInEffect() const;
+    bool LimitedUseShown() const { return limitedShown_; }
+
+    // The keypad PIN of a number: its value mod 256 plus the keypad index (empty for none).
+    static std::string KeypadPin(const std::string &number, int keypadIndex);
+    // The digit string plus one ("999" gives "1000").
+    static std::string NextNumber(const std::string &digits);
+
+    const pxCardRecord &StoredRow() const { return stored_; }
+    StringList &Members() { return members_; }
+    StringList &PendingRemovals() { return removals_; }
+
+protected:
+    // Door-card work runs modally with the editor as parent.
+    virtual void RunCardWork(CardUpdate &work);
+
+private:
+    void wireCommands();
+    void SetupTabs();
+    void ShowPin();
+    void refillGroupList();
+    void toBuffer();
+    void fromBuffer();
+    bool AfterStore(const pxCardRecord &old, const pxCardRecord &row);
+    void UpdateDoorCards(const pxCardRecord &old, const pxCardRecord &row);
+    bool UpdateCardGroups(const pxCardRecord &old, const pxCardRecord &row);
+    bool UpdateIndexTables(const pxCardRecord *old, const pxCardRecord &row);
+    bool MoveMiscRow(const pxCardRecord &old, const pxCardRecord &row);
+    void UpdateDefaultsAfterStore(const pxCardRecord &row);
+    // A refused dependent write: told with the table's name and the engine's number.
+    bool reportRefused(const char *table);
+
+    pxCard cards_;
+    TokenDialog *list_ = nullptr;
+    TokenEditBuffer *buffer_ = nullptr;
+    int keypadIndex_ = 0;
+    bool miscChanged_ = false;
+    bool groupsChanged_ = false;
+    bool limitedShown_ = false;
+    bool dependentFailed_ = false;
+    TNameEdit *name_ = nullptr;
+    TNumEdit *number_ = nullptr;
+    TDateEdit *activation_ = nullptr;
+    TDateEdit *expiration_ = nullptr;
+    TTabSheet *tabs_ = nullptr;
+    StringList additions_, members_, available_, removals_;
+    pxCardRecord stored_;
+};
+
+// Command 105: a new card, once the three card tables agree.
+void RunNewCard(QWidget *parent);
+
+} // namespace orvessa
