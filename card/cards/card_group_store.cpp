@@ -77,6 +77,8 @@ MemberRowsResult WriteMemberRows(pxCardGroups &members, const std::string &group
     M row;
     row.SetText("Name", group);
     row.SetText("PIN", "");
+    if (progress)
+        progress(0, n);
     int i = 0;
     for (const std::string &card : cards) {
         row.SetText("Number", card);

@@ -42,7 +42,7 @@ struct MembershipChange {
 };
 MembershipChange CompareMembership(const std::vector<std::string> &before, const std::vector<std::string> &after);
 
-// Where the member writes show how far they are: i rows of n written.
+// Where the member writes show how far they are: i rows of n written (0 before the first).
 using MemberProgress = std::function<void(int i, int n)>;
 inline constexpr int kMemberRowsPerStep = 250;
 

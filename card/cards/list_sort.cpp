@@ -1,6 +1,11 @@
 #include "card/cards/list_sort.h"
 
+#include "custlib/list_box_wind.h"
 #include "dbshell/card_number.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace orvessa {
 
@@ -79,6 +84,38 @@ int TLwStringDataCompare::Compare(const std::string &row1, const std::string &ro
     default:
         return 0;
     }
+}
+
+void SortListWindow(TListBoxWind &list, const TLwSortInfo &info) {
+    const int n = list.GetCount();
+    // Each row's column taken out once, not twice per comparison.
+    struct Keyed {
+        std::string column;
+        double number;
+        QString row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        Keyed k{{}, 0, list.GetString(i)};
+        k.column = list.FieldOf(k.row, info.column).toUtf8().toStdString();
+        k.number = LeadingDecimal(k.column);
+        keyed.push_back(std::move(k));
+    }
+    const bool numeric = info.compareKind == TLwSortInfo::CompareNumber;
+    if (numeric || info.compareKind == TLwSortInfo::CompareText)
+        std::stable_sort(keyed.begin(), keyed.end(), [numeric, &info](const Keyed &a, const Keyed &b) {
+            const Keyed &x = info.ascending ? a : b, &y = info.ascending ? b : a;
+            return numeric ? x.number < y.number : TLwStringDataCompare::CompareTexts(x.column, y.column) < 0;
+        });
+    QStringList texts;
+    texts.reserve(static_cast<int>(keyed.size()));
+    for (Keyed &k : keyed)
+        texts.push_back(std::move(k.row));
+    list.SetRedraw(false);
+    list.ClearList();
+    list.AddStrings(texts);
+    list.SetRedraw(true);
 }
 
 } // namespace orvessa

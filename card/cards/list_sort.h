@@ -5,6 +5,8 @@
 
 namespace orvessa {
 
+class TListBoxWind;
+
 struct TLwSortInfo {
     static constexpr int CompareText = 1, CompareNumber = 2;
 
@@ -36,5 +38,9 @@ private:
     std::string separator_ = "\t";
     std::string firstText_, secondText_;
 };
+
+// Sorts the rows of a list window by the column the sort info names (stable; every row's column
+// taken out once), with redraw off meanwhile.
+void SortListWindow(TListBoxWind &list, const TLwSortInfo &info);
 
 } // namespace orvessa

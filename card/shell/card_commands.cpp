@@ -2,6 +2,7 @@
 // entry that its own work fills; until then the command says so in the log and does nothing.
 #include "card/shell/card_commands.h"
 
+#include "card/cards/card_group_dialog.h"
 #include "card/cards/token_dialog.h"
 #include "card/schedules/holiday_dialog.h"
 #include "card/schedules/schedule_dialog.h"
@@ -33,7 +34,6 @@ void RunMiscFieldNames(DataWindow &) { notBuiltYet("Misc Field Names", "MiscFiel
 
 // Lists and editors.
 void RunNewCard(DataWindow &) { notBuiltYet("New Card", "TokenEdit"); }
-void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
 void RunAccessGroupList(DataWindow &) { notBuiltYet("Access Groups", "AccessGroupDialog"); }
 
 } // namespace
@@ -45,7 +45,7 @@ void RespondToCardCommands(DataWindow &w) {
     w.respondCommand(CmOperators, [&w] { RunOperatorList(w); });
     w.respondCommand(CmNewCard, [&w] { RunNewCard(w); });
     w.respondCommand(CmCards, [&w] { RunCardList(&w); });
-    w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
+    w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(&w); });
     w.respondCommand(CmAccessGroups, [&w] { RunAccessGroupList(w); });
     w.respondCommand(CmTimeSchedules, [&w] { RunTimeSchedules(&w); });
     w.respondCommand(CmHolidays, [&w] { RunHolidays(&w); });

@@ -240,7 +240,7 @@ TEST_P(CardGroupStoreTest, MemberRowsAlreadyThereOrRefused) {
                                           [&](int i, int n) { steps.emplace_back(i, n); });
     EXPECT_EQ(in.done.GetItemsInContainer(), 2u) << "7 was there already";
     EXPECT_TRUE(in.failed.empty());
-    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 2}, {2, 2}}));
     MemberRowsResult out = WriteMemberRows(tables_->members, "CG", {"8"}, false, nullptr);
     EXPECT_EQ(out.done.GetItemsInContainer(), 1u) << "a row that is gone is gone";
     EXPECT_EQ(members(), "CG:6 CG:7");
@@ -265,7 +265,7 @@ TEST_P(CardGroupStoreTest, ManyMembersInOneRun) {
     std::vector<int> steps;
     MemberRowsResult in = WriteMemberRows(tables_->members, "Big", cards, true, [&](int i, int) { steps.push_back(i); });
     EXPECT_EQ(in.done.GetItemsInContainer(), 1000u);
-    EXPECT_EQ(steps, (std::vector<int>{250, 500, 750, 1000}));
+    EXPECT_EQ(steps, (std::vector<int>{0, 250, 500, 750, 1000}));
     EXPECT_EQ(pxCardGroups().RecordCount(), 1000);
 }
 

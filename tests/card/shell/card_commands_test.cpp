@@ -12,6 +12,8 @@ TEST_F(CardWindowTest, EachCommandStillToComeSaysSoOnceAndDoesNothingElse) {
     for (int id = card::CmCardDefaults; id < card::CmHolidays; ++id) {
         if (id == card::CmOperators || id == card::CmTimeSchedules || id == card::CmCards)
             continue; // built: its list opens
+        if (id == card::CmCardGroups)
+            continue; // built as well
         ::testing::internal::CaptureStderr();
         EXPECT_TRUE(w.command(id)) << id;
         const std::string log = ::testing::internal::GetCapturedStderr();
