@@ -41,12 +41,19 @@ std::string numberOf(const std::string &row) {
     return tab == std::string::npos ? row : row.substr(tab + 1);
 }
 
-void fill(GroupEdit::ListWindow &list, const CardSearchSettings &search, const std::vector<std::string> &rows) {
-    QStringList texts;
-    texts.reserve(static_cast<int>(rows.size()));
+// The rows the filter lets through, sorted before they go in: one fill, no re-sort of the list.
+void fill(GroupEdit::ListWindow &list, const CardSearchSettings &search, const std::vector<std::string> &rows,
+          const TLwSortInfo &order) {
+    std::vector<std::string> passed;
+    passed.reserve(rows.size());
     for (const std::string &row : rows)
         if (search.MatchesRow(row))
-            texts.push_back(QString::fromStdString(row));
+            passed.push_back(row);
+    SortRowTexts(passed, order);
+    QStringList texts;
+    texts.reserve(static_cast<int>(passed.size()));
+    for (const std::string &row : passed)
+        texts.push_back(QString::fromStdString(row));
     list.SetRedraw(false);
     list.ClearList();
     list.AddStrings(texts);
@@ -192,9 +199,9 @@ void CardGroupEdit::LoadCardRows() {
 }
 
 void CardGroupEdit::FillAvailable(int) {
-    fill(*availableList_, search_, allRows_);
+    WaitCursor wait;
+    fill(*availableList_, search_, allRows_, ListOrder());
     EnableControls();
-    SortList(AvailableId, NameColumn, true);
 }
 
 void CardGroupEdit::FillMembers(int) {
@@ -202,9 +209,9 @@ void CardGroupEdit::FillMembers(int) {
     rows.reserve(memberRows_->Count());
     for (const auto &row : memberRows_->Strings())
         rows.emplace_back(row->Text());
-    fill(*membersList_, search_, rows);
+    WaitCursor wait;
+    fill(*membersList_, search_, rows, ListOrder());
     EnableControls();
-    SortList(MembersId, NameColumn, true);
 }
 
 int CardGroupEdit::EnableControls() {
@@ -217,9 +224,9 @@ int CardGroupEdit::EnableControls() {
     return 0;
 }
 
-void CardGroupEdit::SortList(int listId, int column, bool byListFormat) {
-    WaitCursor wait;
-    if (byListFormat)
+// Formats 2 and 4 by number, the others by name; a number column compares as numbers.
+TLwSortInfo CardGroupEdit::ListOrder(int column) const {
+    if (column < 0)
         column = search_.sortCode == CardSearchSettings::SortNumber ||
                          search_.sortCode == CardSearchSettings::SortNumberName
                      ? NumberColumn
@@ -227,6 +234,12 @@ void CardGroupEdit::SortList(int listId, int column, bool byListFormat) {
     TLwSortInfo info;
     info.column = column;
     info.compareKind = column == NumberColumn ? TLwSortInfo::CompareNumber : TLwSortInfo::CompareText;
+    return info;
+}
+
+void CardGroupEdit::SortList(int listId, int column, bool byListFormat) {
+    WaitCursor wait;
+    const TLwSortInfo info = ListOrder(byListFormat ? -1 : column);
     if (listId == AvailableId)
         SortListWindow(*availableList_, info);
     else if (listId == MembersId)

@@ -5,6 +5,7 @@
 // writes the group row, a rename, and the members that changed since the editor opened, each
 // change followed by its door-card work.
 #include "card/cards/card_group_store.h"
+#include "card/cards/list_sort.h"
 #include "dbshell/edit_dialog.h"
 #include "dbshell/group_edit.h"
 #include "dbshell/search_settings.h"
@@ -69,6 +70,8 @@ public:
     std::vector<std::string> MemberNumbers() const;
 
 private:
+    // The sort of a column, or (column -1) of the list format.
+    TLwSortInfo ListOrder(int column = -1) const;
     void LoadCardRows();
     std::string Name() const;
     void Refuse(int message);

@@ -2,6 +2,7 @@
 // Sorting of tab-separated list rows by one column, as text or as a number.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvessa {
 
@@ -38,6 +39,9 @@ private:
     std::string separator_ = "\t";
     std::string firstText_, secondText_;
 };
+
+// Sorts row texts (fields split at tabs) the same way, before they go into a list window.
+void SortRowTexts(std::vector<std::string> &rows, const TLwSortInfo &info);
 
 // Sorts the rows of a list window by the column the sort info names (stable; every row's column
 // taken out once), with redraw off meanwhile.
