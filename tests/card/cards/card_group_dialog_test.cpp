@@ -6,6 +6,7 @@
 #include "custlib/filtered_edits.h"
 #include "dbshell/config_resources.h"
 #include "platform/ini/ini.h"
+#include "tests/card/cards/card_group_rows.h"
 #include "tests/card/cards/card_list_fixture.h"
 
 #include <QCheckBox>
@@ -49,38 +50,11 @@ protected:
             out.push_back(dialog_->List()->GetString(i).toStdString());
         return out;
     }
-    static void addGroup(const std::string &name, const std::string &hash) {
-        pxCardGroupNameRecord row;
-        row.SetText("Name", name);
-        row.SetText("CGHash", hash);
-        ASSERT_TRUE(pxCardGroupName().Insert(row)) << name;
-    }
     static void addMember(const std::string &group, const std::string &card) {
         pxCardGroupsRecord row;
         row.SetText("Name", group);
         row.SetText("Number", card);
         ASSERT_TRUE(pxCardGroups().Insert(row)) << group << card;
-    }
-    static void link(const std::string &ag, const std::string &cg, const std::string &hash) {
-        pxAGCGRecord row;
-        row.SetText("AGName", ag);
-        row.SetText("CGName", cg);
-        row.SetText("CGHash", hash);
-        ASSERT_TRUE(pxAGCG().Insert(row));
-    }
-    static std::string hashOf(const std::string &name) {
-        pxCardGroupNameRecord row;
-        row.SetText("Name", name);
-        return pxCardGroupName().Find(row) ? row.Text("CGHash") : "(no row)";
-    }
-    static std::string members() {
-        std::string out;
-        pxCardGroups table;
-        pxCardGroupsRecord row;
-        for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
-            out += std::string(out.empty() ? "" : " ") + row.Text("Name") + ":" + row.Text("Number");
-        table.SelectEnd();
-        return out;
     }
     static void waitLoaded(CardGroupEdit &e) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !e.LoadPending() && !e.ListsToLoad(); }, 10000));
@@ -153,14 +127,14 @@ TEST_P(CardGroupDialogTest, NewGroupsTheirHashesAndDeletes) {
         ui::queueDialogDriver([](ui::Dialog &) {}); // the door work of the added cards
         e.notify(ui::IdOk, ui::Notify::Clicked);
     });
-    EXPECT_EQ(hashOf("A"), "1");
-    EXPECT_EQ(members(), "A:5 A:9");
+    EXPECT_EQ(cardGroupHash("A"), "1");
+    EXPECT_EQ(cardGroupMembers(), "A:5 A:9");
     EXPECT_EQ(groupRows(), (std::vector<std::string>{"A"}));
     runEditor(ExamDialog::NewId, [&](CardGroupEdit &e) {
         setName(e, "B");
         e.notify(ui::IdOk, ui::Notify::Clicked);
     });
-    EXPECT_EQ(hashOf("B"), "2");
+    EXPECT_EQ(cardGroupHash("B"), "2");
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
 
     // A still has cards: refused; B is empty and unused: only its row goes.
@@ -170,37 +144,37 @@ TEST_P(CardGroupDialogTest, NewGroupsTheirHashesAndDeletes) {
     list.notify(ExamDialog::DeleteId, ui::Notify::Clicked);
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].text.rfind("To DELETE this Card Group you must first", 0), 0u);
-    EXPECT_EQ(hashOf("A"), "1");
-    link("G1", "B", "2");
+    EXPECT_EQ(cardGroupHash("A"), "1");
+    linkCardGroup("G1", "B", "2");
     select("B");
     boxes.answers.push_back(ui::AnswerYes);
     list.notify(ExamDialog::DeleteId, ui::Notify::Clicked);
-    EXPECT_EQ(hashOf("B"), "2") << "an access group uses it";
+    EXPECT_EQ(cardGroupHash("B"), "2") << "an access group uses it";
     pxAGCGRecord l;
     l.SetText("AGName", "G1");
     l.SetText("CGName", "B");
     ASSERT_TRUE(pxAGCG().Delete(l));
     boxes.answers.push_back(ui::AnswerYes);
     list.notify(ExamDialog::DeleteId, ui::Notify::Clicked);
-    EXPECT_EQ(hashOf("B"), "(no row)");
+    EXPECT_EQ(cardGroupHash("B"), "(no row)");
     EXPECT_EQ(groupRows(), (std::vector<std::string>{"A"}));
     EXPECT_EQ(list.List()->GetSelIndex(), 0) << "the row above";
     runEditor(ExamDialog::NewId, [&](CardGroupEdit &e) {
         setName(e, "C");
         e.notify(ui::IdOk, ui::Notify::Clicked);
     });
-    EXPECT_EQ(hashOf("C"), "2") << "the number B freed";
+    EXPECT_EQ(cardGroupHash("C"), "2") << "the number B freed";
 }
 
 // A taken name, "a" for "A", and No to the rename question; then the rename reaches both
 // access groups and every member row, and the hash stays.
 TEST_P(CardGroupDialogTest, RenameIsCheckedAskedAndCarried) {
     addCards({{"5", "Five"}, {"6", "Six"}});
-    addGroup("A", "4");
-    addGroup("a", "5");
-    addGroup("B", "6");
-    link("G1", "A", "4");
-    link("G2", "A", "4");
+    addCardGroup("A", "4");
+    addCardGroup("a", "5");
+    addCardGroup("B", "6");
+    linkCardGroup("G1", "A", "4");
+    linkCardGroup("G2", "A", "4");
     addMember("A", "5");
     addMember("A", "6");
     CardGroupDialog &list = openGroups();
@@ -224,15 +198,15 @@ TEST_P(CardGroupDialogTest, RenameIsCheckedAskedAndCarried) {
         boxes.answers.push_back(ui::AnswerYes);
         e.notify(ui::IdOk, ui::Notify::Clicked);
     });
-    EXPECT_EQ(hashOf("A"), "(no row)");
-    EXPECT_EQ(hashOf("New"), "4");
+    EXPECT_EQ(cardGroupHash("A"), "(no row)");
+    EXPECT_EQ(cardGroupHash("New"), "4");
     pxAGCGRecord row;
     for (const char *ag : {"G1", "G2"}) {
         ASSERT_TRUE(pxAGCG().FindWhere(row, {{pxAGCGRecord::Index("AGName"), ag}})) << ag;
         EXPECT_STREQ(row.Text("CGName"), "New") << ag;
         EXPECT_STREQ(row.Text("CGHash"), "4") << ag;
     }
-    EXPECT_EQ(members(), "New:5 New:6");
+    EXPECT_EQ(cardGroupMembers(), "New:5 New:6");
     EXPECT_TRUE(listed("New")) << "the list row follows";
     EXPECT_FALSE(listed("A"));
     EXPECT_EQ(list.List()->GetCount(), 3);
@@ -242,7 +216,7 @@ TEST_P(CardGroupDialogTest, RenameIsCheckedAskedAndCarried) {
 // can and nothing is written.
 TEST_P(CardGroupDialogTest, NetworkInUseAndViewMode) {
     addCards({{"5", "Five"}, {"6", "Six"}});
-    addGroup("A", "1");
+    addCardGroup("A", "1");
     addMember("A", "5");
     pxNetworkRecord net;
     net.SetText("Name", "N1");
@@ -258,7 +232,7 @@ TEST_P(CardGroupDialogTest, NetworkInUseAndViewMode) {
         ui::queueDialogDriver([](ui::Dialog &) {});
         e.notify(ui::IdOk, ui::Notify::Clicked);
     });
-    EXPECT_EQ(members(), "A:5 A:6");
+    EXPECT_EQ(cardGroupMembers(), "A:5 A:6");
     dialog_.reset();
 
     openGroups("VIEWER");
@@ -272,14 +246,14 @@ TEST_P(CardGroupDialogTest, NetworkInUseAndViewMode) {
         e.notify(ui::IdOk, ui::Notify::Clicked);
         e.notify(ui::IdCancel, ui::Notify::Clicked);
     });
-    EXPECT_EQ(members(), "A:5 A:6") << "view mode writes nothing";
+    EXPECT_EQ(cardGroupMembers(), "A:5 A:6") << "view mode writes nothing";
 }
 
 // "y" is off; a filter that matches nothing empties both lists and keeps the members; the
 // number column sorts 9 before 10; a card added and removed again is no change.
 TEST_P(CardGroupDialogTest, FilterSortAndNoChange) {
     addCards({{"10", "Adam"}, {"9", "Zed"}});
-    addGroup("A", "1");
+    addCardGroup("A", "1");
     addMember("A", "9");
     writeIni("[Card Group]\nUse Search=y\nList Name=Nobody*\n");
     openGroups();
@@ -308,7 +282,7 @@ TEST_P(CardGroupDialogTest, FilterSortAndNoChange) {
         e.notify(ui::IdOk, ui::Notify::Clicked);
     });
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
-    EXPECT_EQ(members(), "A:9");
+    EXPECT_EQ(cardGroupMembers(), "A:9");
     EXPECT_EQ(ini::profileString("Card Group", "Use Search", "?"), "N") << "written by OK";
 }
 

@@ -1,6 +1,7 @@
 // The card-group rows without their windows: hash numbers, renames across the tables, member
 // rows and the door work that follows them, on table files and on the SQL server.
 #include "card/cards/card_group_store.h"
+#include "tests/card/cards/card_group_rows.h"
 #include "tests/dbshell/door_card_fixture.h"
 
 #include "dbshell/door_card_work.h"
@@ -10,6 +11,7 @@
 
 using namespace shelltest;
 using namespace orvessa;
+using namespace orvessa::test;
 
 namespace {
 
@@ -34,17 +36,6 @@ protected:
         DoorCardTest::TearDown();
     }
 
-    static void addGroup(const std::string &name, const std::string &hash) {
-        pxCardGroupNameRecord row;
-        row.SetText("Name", name);
-        row.SetText("CGHash", hash);
-        ASSERT_TRUE(pxCardGroupName().Insert(row)) << name;
-    }
-    static std::string hashOf(const std::string &name) {
-        pxCardGroupNameRecord row;
-        row.SetText("Name", name);
-        return pxCardGroupName().Find(row) ? row.Text("CGHash") : "(no row)";
-    }
     // "AG/CG/hash" of every agcgct row, in key order.
     static std::string links() {
         std::string out;
@@ -55,23 +46,6 @@ protected:
                    row.Text("CGHash");
         table.SelectEnd();
         return out;
-    }
-    // "group:card" of every cdgroup row, in key order.
-    static std::string members() {
-        std::string out;
-        pxCardGroups table;
-        pxCardGroupsRecord row;
-        for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
-            out += std::string(out.empty() ? "" : " ") + row.Text("Name") + ":" + row.Text("Number");
-        table.SelectEnd();
-        return out;
-    }
-    static void link(const std::string &ag, const std::string &cg, const std::string &hash) {
-        pxAGCGRecord row;
-        row.SetText("AGName", ag);
-        row.SetText("CGName", cg);
-        row.SetText("CGHash", hash);
-        ASSERT_TRUE(pxAGCG().Insert(row));
     }
     // The door work as the editor's progress dialog runs it.
     CardGroupDoorWork doorWork() {
@@ -111,15 +85,15 @@ protected:
 TEST_P(CardGroupStoreTest, HashNumbers) {
     EXPECT_TRUE(store(1, "", "A", {}).stored);
     EXPECT_TRUE(store(1, "", "B", {}).stored);
-    EXPECT_EQ(hashOf("A"), "1");
-    EXPECT_EQ(hashOf("B"), "2");
+    EXPECT_EQ(cardGroupHash("A"), "1");
+    EXPECT_EQ(cardGroupHash("B"), "2");
     pxCardGroupNameRecord a;
     a.SetText("Name", "A");
     ASSERT_TRUE(pxCardGroupName().Delete(a));
     EXPECT_TRUE(store(1, "", "C", {}).stored);
-    EXPECT_EQ(hashOf("C"), "1") << "the number A freed";
+    EXPECT_EQ(cardGroupHash("C"), "1") << "the number A freed";
     EXPECT_EQ(NextCardGroupHash(tables_->groups), "3");
-    addGroup("Gap", "10");
+    addCardGroup("Gap", "10");
     EXPECT_EQ(NextCardGroupHash(tables_->groups), "3") << "a number further up leaves the gap open";
 }
 
@@ -139,51 +113,51 @@ TEST_P(CardGroupStoreTest, NoHashPastTheLastNumber) {
     const CardGroupStoreResult result = store(1, "", "One too many", {});
     EXPECT_FALSE(result.stored);
     EXPECT_TRUE(result.hashesFull);
-    EXPECT_EQ(hashOf("One too many"), "(no row)");
+    EXPECT_EQ(cardGroupHash("One too many"), "(no row)");
 }
 
 // A rename reaches both access groups' links and every member row; the hash stays.
 TEST_P(CardGroupStoreTest, RenameCarriesEveryTable) {
-    addGroup("A", "7");
-    addGroup("Other", "8");
-    link("G1", "A", "7");
-    link("G2", "A", "7");
-    link("G2", "Other", "8");
+    addCardGroup("A", "7");
+    addCardGroup("Other", "8");
+    linkCardGroup("G1", "A", "7");
+    linkCardGroup("G2", "A", "7");
+    linkCardGroup("G2", "Other", "8");
     for (const char *card : {"1", "2"})
         addCardGroupMember("A", card);
     addCardGroupMember("Other", "1");
     const CardGroupStoreResult result = store(2, "A", "Renamed", {});
     ASSERT_TRUE(result.stored) << result.failedTable;
-    EXPECT_EQ(hashOf("A"), "(no row)");
-    EXPECT_EQ(hashOf("Renamed"), "7");
+    EXPECT_EQ(cardGroupHash("A"), "(no row)");
+    EXPECT_EQ(cardGroupHash("Renamed"), "7");
     EXPECT_EQ(links(), "G1/Renamed/7 G2/Other/8 G2/Renamed/7");
-    EXPECT_EQ(members(), "Other:1 Renamed:1 Renamed:2");
+    EXPECT_EQ(cardGroupMembers(), "Other:1 Renamed:1 Renamed:2");
     EXPECT_TRUE(doorRuns.empty()) << "no member changed";
 }
 
 // Mend: a rename the new name's row refuses (another station took the name since the check)
 // leaves all three tables as they were.
 TEST_P(CardGroupStoreTest, ARefusedRenameChangesNothing) {
-    addGroup("A", "1");
-    link("G1", "A", "1");
+    addCardGroup("A", "1");
+    linkCardGroup("G1", "A", "1");
     addCardGroupMember("A", "1");
-    addGroup("Taken", "2");
+    addCardGroup("Taken", "2");
     const MembershipChange change{{"5"}, {"1"}};
     const CardGroupStoreResult result = store(2, "A", "Taken", change);
     EXPECT_FALSE(result.stored);
     EXPECT_EQ(result.failedTable, "cardgp");
-    EXPECT_EQ(hashOf("A"), "1");
-    EXPECT_EQ(hashOf("Taken"), "2");
+    EXPECT_EQ(cardGroupHash("A"), "1");
+    EXPECT_EQ(cardGroupHash("Taken"), "2");
     EXPECT_EQ(links(), "G1/A/1");
-    EXPECT_EQ(members(), "A:1") << "no member row written either";
+    EXPECT_EQ(cardGroupMembers(), "A:1") << "no member row written either";
     EXPECT_TRUE(doorRuns.empty());
 }
 
 // The fixture of the door work: G1 with CG1 at D1 (hash 1), G2 with CG2 at D2 (hash 2), card 1
 // in both card groups.
 TEST_P(CardGroupStoreTest, MembershipDoorWork) {
-    addGroup("CG1", "1");
-    addGroup("CG2", "2");
+    addCardGroup("CG1", "1");
+    addCardGroup("CG2", "2");
     addGroupOnDoors("G1", 1, {"1"}, {}, {"CG1"});
     addGroupOnDoors("G2", 2, {"2"}, {}, {"CG2"});
     for (const char *card : {"1", "5"})
@@ -196,13 +170,13 @@ TEST_P(CardGroupStoreTest, MembershipDoorWork) {
     ASSERT_TRUE(store(2, "CG1", "CG1", CompareMembership({"1"}, {})).stored);
     EXPECT_EQ(doorRows(1), "D:1/0");
     EXPECT_EQ(doorRows(2), "I:1/0") << "CG2 still reaches D2";
-    EXPECT_EQ(members(), "CG2:1");
+    EXPECT_EQ(cardGroupMembers(), "CG2:1");
     EXPECT_EQ(queuedCommands(), (std::vector<std::string>{"readdcard N@P@D1"}));
 
     ASSERT_TRUE(store(2, "CG1", "CG1", CompareMembership({}, {"5"})).stored);
     EXPECT_EQ(doorRows(1), "D:1/0 F:5/0");
     EXPECT_EQ(doorRows(2), "I:1/0");
-    EXPECT_EQ(members(), "CG1:5 CG2:1");
+    EXPECT_EQ(cardGroupMembers(), "CG1:5 CG2:1");
     EXPECT_EQ(doorRuns, (std::vector<std::string>{"CG1 -1", "CG1 +1"}));
 }
 
@@ -223,17 +197,17 @@ TEST_P(CardGroupStoreTest, TheDifferenceIsWritten) {
         EXPECT_EQ(change.added, c.added) << c.name;
         EXPECT_EQ(change.removed, c.removed) << c.name;
     }
-    addGroup("CG", "1");
+    addCardGroup("CG", "1");
     addCardGroupMember("CG", "1");
     ASSERT_TRUE(store(2, "CG", "CG", CompareMembership({"1"}, {"1"})).stored);
-    EXPECT_EQ(members(), "CG:1");
+    EXPECT_EQ(cardGroupMembers(), "CG:1");
     EXPECT_TRUE(doorRuns.empty()) << "no door work for no change";
 }
 
 // Mend: a row already as wanted counts as done; a refused delete leaves the card out of the
 // door work (it is still a member) and is reported.
 TEST_P(CardGroupStoreTest, MemberRowsAlreadyThereOrRefused) {
-    addGroup("CG", "1");
+    addCardGroup("CG", "1");
     addCardGroupMember("CG", "7");
     std::vector<std::pair<int, int>> steps;
     MemberRowsResult in = WriteMemberRows(tables_->members, "CG", {"6", "7"}, true,
@@ -243,7 +217,7 @@ TEST_P(CardGroupStoreTest, MemberRowsAlreadyThereOrRefused) {
     EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 2}, {2, 2}}));
     MemberRowsResult out = WriteMemberRows(tables_->members, "CG", {"8"}, false, nullptr);
     EXPECT_EQ(out.done.GetItemsInContainer(), 1u) << "a row that is gone is gone";
-    EXPECT_EQ(members(), "CG:6 CG:7");
+    EXPECT_EQ(cardGroupMembers(), "CG:6 CG:7");
     if (engine() == Engine::sql)
         return; // the refusal below is a table file held by another writer
     dbengine::setBusyTimeout(std::chrono::milliseconds(200));
@@ -253,12 +227,12 @@ TEST_P(CardGroupStoreTest, MemberRowsAlreadyThereOrRefused) {
     writer.CancelChanges();
     EXPECT_EQ(result.failedCards, (std::vector<std::string>{"6"}));
     EXPECT_TRUE(doorRuns.empty()) << "the card still in the group keeps its doors";
-    EXPECT_EQ(members(), "CG:6 CG:7");
+    EXPECT_EQ(cardGroupMembers(), "CG:6 CG:7");
 }
 
 // Rows in thousands: one run per table, the progress every few hundred rows.
 TEST_P(CardGroupStoreTest, ManyMembersInOneRun) {
-    addGroup("Big", "1");
+    addCardGroup("Big", "1");
     std::vector<std::string> cards;
     for (int i = 1; i <= 1000; ++i)
         cards.push_back(std::to_string(i));
