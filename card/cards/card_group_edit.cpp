@@ -158,42 +158,48 @@ void CardGroupEdit::EvTimer() {
     notice.EndWork();
 }
 
-// Every card in number order, and the group's members as it was opened.
+// Every card in number order, and the group's members as it was opened. The members' names come
+// from the same walk; only a member the walk did not meet is looked up in "card".
 void CardGroupEdit::LoadCardRows() {
     allRows_.clear();
-    std::unordered_map<std::string, std::string> names;
+    memberRows_->Flush();
+    opening_.clear();
+    const std::string group = record_.Text("Name");
+    std::vector<std::string> cards;
+    if (!group.empty())
+        tables_.members.GetFieldRowsWhere({M::Index("Number")}, {{M::Index("Name"), group}},
+                                          [&](const std::vector<std::string> &row) { cards.push_back(row[0]); });
+    struct Known {
+        bool found = false;
+        std::string name;
+    };
+    std::unordered_map<std::string, Known> names;
+    names.reserve(cards.size());
+    for (const std::string &card : cards)
+        names.emplace(card, Known{});
     std::string text;
     {
         pxCardByNumber numbers;
         C row;
         for (bool more = numbers.SelectWhere(row); more; more = numbers.SelectNext(row)) {
             allRows_.push_back(search_.RowText(text, row.Text("Name"), row.Text("Number")));
-            names.emplace(row.Text("Number"), row.Text("Name"));
+            if (!names.empty())
+                if (auto member = names.find(row.Text("Number")); member != names.end())
+                    member->second = {true, row.Text("Name")};
         }
         numbers.SelectEnd();
     }
-    memberRows_->Flush();
-    opening_.clear();
-    const std::string group = record_.Text("Name");
-    if (group.empty())
-        return;
-    std::vector<std::string> cards;
-    tables_.members.GetFieldRowsWhere({M::Index("Number")}, {{M::Index("Name"), group}},
-                                      [&](const std::vector<std::string> &row) { cards.push_back(row[0]); });
     for (const std::string &card : cards) {
-        auto known = names.find(card);
-        std::string name;
-        if (known != names.end()) {
-            name = known->second;
-        } else {
+        Known &known = names[card];
+        if (!known.found) {
             pxCardRecord row;
             row.SetText("Number", card);
             // A member row whose card is gone is not shown, and stays in the table.
             if (!tables_.cards.Find(row))
                 continue;
-            name = row.Text("Name");
+            known = {true, row.Text("Name")};
         }
-        memberRows_->Add(search_.RowText(text, name, card).c_str());
+        memberRows_->Add(search_.RowText(text, known.name, card).c_str());
         opening_.push_back(card);
     }
 }
