@@ -29,6 +29,8 @@ public:
     // Empties the set; the strings go with it.
     void Flush() { strings_.clear(); }
     std::size_t Count() const { return strings_.size(); }
+    // In the order of adding.
+    const std::vector<std::unique_ptr<nstring>> &Strings() const { return strings_; }
 
 private:
     std::vector<std::unique_ptr<nstring>> strings_;

@@ -1,6 +1,12 @@
 #include "card/cards/list_sort.h"
 
+#include "custlib/list_box_wind.h"
 #include "dbshell/card_number.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace orvessa {
 
@@ -79,6 +85,71 @@ int TLwStringDataCompare::Compare(const std::string &row1, const std::string &ro
     default:
         return 0;
     }
+}
+
+void SortRowTexts(std::vector<std::string> &rows, const TLwSortInfo &info) {
+    const bool numeric = info.compareKind == TLwSortInfo::CompareNumber;
+    if (!numeric && info.compareKind != TLwSortInfo::CompareText)
+        return;
+    struct Keyed {
+        std::string column;
+        double number;
+        std::string *row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (std::string &row : rows) {
+        std::string_view field(row);
+        for (int i = 0; i < info.column; ++i) {
+            const auto tab = field.find('\t');
+            field = tab == std::string_view::npos ? std::string_view() : field.substr(tab + 1);
+        }
+        field = field.substr(0, field.find('\t'));
+        std::string column(field);
+        const double number = numeric ? LeadingDecimal(column) : 0;
+        keyed.push_back({std::move(column), number, &row});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [numeric, &info](const Keyed &a, const Keyed &b) {
+        const Keyed &x = info.ascending ? a : b, &y = info.ascending ? b : a;
+        return numeric ? x.number < y.number : TLwStringDataCompare::CompareTexts(x.column, y.column) < 0;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(rows.size());
+    for (Keyed &k : keyed)
+        sorted.push_back(std::move(*k.row));
+    rows = std::move(sorted);
+}
+
+void SortListWindow(TListBoxWind &list, const TLwSortInfo &info) {
+    const int n = list.GetCount();
+    // Each row's column taken out once, not twice per comparison.
+    struct Keyed {
+        std::string column;
+        double number;
+        QString row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        Keyed k{{}, 0, list.GetString(i)};
+        k.column = list.FieldOf(k.row, info.column).toUtf8().toStdString();
+        k.number = LeadingDecimal(k.column);
+        keyed.push_back(std::move(k));
+    }
+    const bool numeric = info.compareKind == TLwSortInfo::CompareNumber;
+    if (numeric || info.compareKind == TLwSortInfo::CompareText)
+        std::stable_sort(keyed.begin(), keyed.end(), [numeric, &info](const Keyed &a, const Keyed &b) {
+            const Keyed &x = info.ascending ? a : b, &y = info.ascending ? b : a;
+            return numeric ? x.number < y.number : TLwStringDataCompare::CompareTexts(x.column, y.column) < 0;
+        });
+    QStringList texts;
+    texts.reserve(static_cast<int>(keyed.size()));
+    for (Keyed &k : keyed)
+        texts.push_back(std::move(k.row));
+    list.SetRedraw(false);
+    list.ClearList();
+    list.AddStrings(texts);
+    list.SetRedraw(true);
 }
 
 } // namespace orvessa

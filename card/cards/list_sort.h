@@ -2,8 +2,11 @@
 // Sorting of tab-separated list rows by one column, as text or as a number.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvessa {
+
+class TListBoxWind;
 
 struct TLwSortInfo {
     static constexpr int CompareText = 1, CompareNumber = 2;
@@ -36,5 +39,12 @@ private:
     std::string separator_ = "\t";
     std::string firstText_, secondText_;
 };
+
+// Sorts row texts (fields split at tabs) the same way, before they go into a list window.
+void SortRowTexts(std::vector<std::string> &rows, const TLwSortInfo &info);
+
+// Sorts the rows of a list window by the column the sort info names (stable; every row's column
+// taken out once), with redraw off meanwhile.
+void SortListWindow(TListBoxWind &list, const TLwSortInfo &info);
 
 } // namespace orvessa

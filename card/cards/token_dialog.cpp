@@ -203,33 +203,7 @@ void TokenDialog::Sort(int column, bool useFormat) {
     TLwSortInfo info;
     info.column = column;
     info.compareKind = column == NumberColumn ? TLwSortInfo::CompareNumber : TLwSortInfo::CompareText;
-    const int n = list_->GetCount();
-    // Each row's column taken out once, not twice per comparison.
-    struct Keyed {
-        std::string column;
-        double number;
-        QString row;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) {
-        Keyed k{{}, 0, list_->GetString(i)};
-        k.column = list_->FieldOf(k.row, info.column).toUtf8().toStdString();
-        k.number = LeadingDecimal(k.column);
-        keyed.push_back(std::move(k));
-    }
-    const bool numeric = info.compareKind == TLwSortInfo::CompareNumber;
-    std::stable_sort(keyed.begin(), keyed.end(), [numeric](const Keyed &a, const Keyed &b) {
-        return numeric ? a.number < b.number : TLwStringDataCompare::CompareTexts(a.column, b.column) < 0;
-    });
-    QStringList texts;
-    texts.reserve(static_cast<int>(keyed.size()));
-    for (Keyed &k : keyed)
-        texts.push_back(std::move(k.row));
-    list_->SetRedraw(false);
-    list_->ClearList();
-    list_->AddStrings(texts);
-    list_->SetRedraw(true);
+    SortListWindow(*list_, info);
 }
 
 void TokenDialog::ColumnClicked(const ListNotification &n) {

@@ -3,6 +3,7 @@
 #include "card/shell/card_commands.h"
 
 #include "card/access/access_group_dialogs.h"
+#include "card/cards/card_group_dialog.h"
 #include "card/cards/token_dialog.h"
 #include "card/cards/token_edit.h"
 #include "card/schedules/holiday_dialog.h"
@@ -33,9 +34,6 @@ void RunPreferences(DataWindow &w) {
 void RunCardDefaults(DataWindow &) { notBuiltYet("Card Defaults", "TokenDefault"); }
 void RunMiscFieldNames(DataWindow &) { notBuiltYet("Misc Field Names", "MiscFieldDefault"); }
 
-// Lists and editors.
-void RunCardGroupList(DataWindow &) { notBuiltYet("Card Groups", "CardGroupDialog"); }
-
 } // namespace
 
 void RespondToCardCommands(DataWindow &w) {
@@ -45,7 +43,7 @@ void RespondToCardCommands(DataWindow &w) {
     w.respondCommand(CmOperators, [&w] { RunOperatorList(w); });
     w.respondCommand(CmNewCard, [&w] { RunNewCard(&w); });
     w.respondCommand(CmCards, [&w] { RunCardList(&w); });
-    w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(w); });
+    w.respondCommand(CmCardGroups, [&w] { RunCardGroupList(&w); });
     w.respondCommand(CmAccessGroups, [&w] { RunAccessGroups(&w); });
     w.respondCommand(CmTimeSchedules, [&w] { RunTimeSchedules(&w); });
     w.respondCommand(CmHolidays, [&w] { RunHolidays(&w); });

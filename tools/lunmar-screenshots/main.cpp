@@ -16,6 +16,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 #include "programs/lunmar/resources/lunmar_resources.h"
+#include "tools/lunmar-screenshots/card_group_shots.h"
 #include "tools/lunmar-screenshots/holiday_shots.h"
 #include "tools/lunmar-screenshots/operator_shots.h"
 #include "tools/lunmar-screenshots/schedule_shots.h"
@@ -85,6 +86,7 @@ int main(int argc, char **argv) {
         });
         frame->command(card::CmPreferences);
         ok = SaveOperatorShots(*frame->Client(), dir) && ok;
+        ok = SaveCardGroupScreenshots(*frame, dir) && ok;
         // Before the holidays, which log the clerk on.
         ok = SaveScheduleScreenshots(*frame, dir) && ok;
         ok = SaveHolidayScreenshots(*frame, dir) && ok;

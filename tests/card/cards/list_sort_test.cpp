@@ -94,3 +94,29 @@ TEST(ListSort, TextNumberAndDirection) {
     EXPECT_EQ(LeadingDecimal("+4"), 4.0);
     EXPECT_EQ(LeadingDecimal(""), 0.0);
 }
+
+// Row texts sorted before they fill a list: by name (the pinned collation) or by number.
+TEST(SortRowTexts, ByNameOrNumber) {
+    using orvessa::TLwSortInfo;
+    const std::vector<std::string> rows{"Zed\t9", "adam\t10", "Adam\t2", "bob\t100"};
+    struct Case {
+        const char *name;
+        int column, kind;
+        bool ascending;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"name", 0, TLwSortInfo::CompareText, true, {"adam\t10", "Adam\t2", "bob\t100", "Zed\t9"}},
+        {"number, 9 before 10", 1, TLwSortInfo::CompareNumber, true, {"Adam\t2", "Zed\t9", "adam\t10", "bob\t100"}},
+        {"number descending", 1, TLwSortInfo::CompareNumber, false, {"bob\t100", "adam\t10", "Zed\t9", "Adam\t2"}},
+        {"a missing column keeps the order", 3, TLwSortInfo::CompareText, true, rows},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> sorted = rows;
+        TLwSortInfo info;
+        info.column = c.column;
+        info.compareKind = c.kind;
+        info.ascending = c.ascending;
+        orvessa::SortRowTexts(sorted, info);
+        EXPECT_EQ(sorted, c.expected) << c.name;
+    }
+}

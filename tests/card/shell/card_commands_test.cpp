@@ -11,7 +11,7 @@ TEST_F(CardWindowTest, EachCommandStillToComeSaysSoOnceAndDoesNothingElse) {
     ui::BoxRecorder boxes;
     for (int id = card::CmCardDefaults; id < card::CmHolidays; ++id) {
         if (id == card::CmOperators || id == card::CmTimeSchedules || id == card::CmCards ||
-            id == card::CmAccessGroups || id == card::CmNewCard)
+            id == card::CmAccessGroups || id == card::CmNewCard || id == card::CmCardGroups)
             continue; // built: its list opens
         ::testing::internal::CaptureStderr();
         EXPECT_TRUE(w.command(id)) << id;
