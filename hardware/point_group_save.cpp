@@ -1,6 +1,6 @@
 #include "hardware/point_group_save.h"
 
-#include "hardware/write_group.h"
+#include "dbshell/write_group.h"
 
 #include <cctype>
 #include <cstdlib>

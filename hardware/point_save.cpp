@@ -1,7 +1,7 @@
 #include "hardware/point_save.h"
 
 #include "dbshell/related_update.h"
-#include "hardware/write_group.h"
+#include "dbshell/write_group.h"
 
 #include <algorithm>
 #include <cstdlib>

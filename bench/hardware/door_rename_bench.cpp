@@ -10,7 +10,7 @@
 #include "common/pxtables/pxtables.h"
 #include "hardware/door_points.h"
 #include "hardware/door_save.h"
-#include "hardware/write_group.h"
+#include "dbshell/write_group.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

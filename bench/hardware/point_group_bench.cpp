@@ -12,7 +12,7 @@
 #include "common/pxtables/pxtables.h"
 #include "hardware/point_group_edit.h"
 #include "hardware/point_group_save.h"
-#include "hardware/write_group.h"
+#include "dbshell/write_group.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // and groups.
 #include "hardware/door_points.h"
 #include "hardware/door_save.h"
-#include "hardware/write_group.h"
+#include "dbshell/write_group.h"
 #include "tests/dbshell/shell_fixture.h"
 #include "tests/hardware/read_only_file.h"
 

@@ -1,4 +1,4 @@
-#include "hardware/write_group.h"
+#include "dbshell/write_group.h"
 
 #include <cstdio>
 #include <utility>
