@@ -177,6 +177,19 @@ void CommanderEvents::Reloaded(EvEvent &event) {
         found = table->Find(*row);
     else
         found = pxEvHistory(day).Find(*row);
+    if (!found) {
+        // A station stopped between the alert row and the history row: the history is written
+        // from the alert now.
+        row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
+        row->SetText("hisComment", event.Comment().empty() ? "N" : "Y");
+        if (pxEvHistory *table = OpenDayTable(day))
+            found = client::DayOfEvent(*table, *row, 0);
+        else {
+            pxEvHistory other(day);
+            other.Create();
+            found = client::DayOfEvent(other, *row, 0);
+        }
+    }
     if (found)
         event.SetHistoryRow(std::move(row));
 }

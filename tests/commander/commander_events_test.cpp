@@ -11,6 +11,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/client/event_rows.h"
 #include "tests/commander/commander_fixture.h"
+#include "tests/support/pg_shared.h"
 
 #include <QTest>
 
@@ -252,6 +253,22 @@ TEST_F(CommanderEventsTest, AStoredAlertWhoseResponseWentIsReportedAndItsRowDrop
     EXPECT_FALSE(alertRow(low, alert));
 }
 
+TEST_F(CommanderEventsTest, EveryPriorityIsListedAndAnAlertWithoutItsHistoryGetsItAtTheReload) {
+    ini::writeProfileString("Commander Prefs", "EvDisplay", " 1");
+    startStation();
+    receive("Low", kNow - 10, "A");
+    EXPECT_EQ(list().Count(), 1) << "a priority not in EvDisplay is still listed";
+    test::addAlert("0000900", "Urgent", "F0000", kNow - 5, "4", "B"); // cut short before its history
+    stop();
+    start();
+    window().OnTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list().Count() == 2; }, 10000));
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(kNow - 5, "0000900", history)) << "written from the alert";
+    EXPECT_STREQ(history.Text("hisNet"), "Plant");
+    EXPECT_STREQ(history.Text("hisComment"), "N");
+}
+
 TEST_F(CommanderEventsTest, AnEventOfTomorrowAfterMidnightRollsTheDayTables) {
     startStation();
     const timedate::Seconds today = timedate(kNow).StartOfDay();
@@ -287,4 +304,57 @@ TEST(CommanderHandles, WrittenAheadAndAboveEveryStoredHandle) {
     EXPECT_EQ(wrap.Next(), 99999999);
     test::addAlert("0000001", "Urgent", "0", kNow);
     EXPECT_EQ(wrap.Next(), 2) << "past the greatest it starts at 1, over stored handles";
+}
+
+namespace {
+
+// The same station on the SQL server: the rows are written there.
+class CommanderEventsOnTheSqlServer : public CommanderEventsTest {
+protected:
+    void SetUp() override {
+        if (!test::sharedCluster().running())
+            GTEST_SKIP() << "no PostgreSQL server here: " << test::sharedCluster().failure();
+        CommanderEventsTest::SetUp();
+        test::emptySqlDatabase();
+        site.writeIni("NoLoadIOServer=0\n" + test::sqlIniSection());
+        UsingSql = true;
+        {
+            pxManager manager("Commander");
+            ConstructGlobalTables();
+            InitializeDatabase();
+            DestroyGlobalTables();
+        }
+        site.addOperators({{"ADMIN", "pw", 0x1FFFF}});
+    }
+    void TearDown() override {
+        CommanderEventsTest::TearDown();
+        pxSqlConnections() = pxConnections{};
+        UsingSql = false;
+    }
+};
+
+} // namespace
+
+TEST_F(CommanderEventsOnTheSqlServer, TheRowsOfAnEventAndItsReloadLiveOnTheServer) {
+    startStation();
+    ASSERT_TRUE(pxEvAlert().UsesSql());
+    receive("Kept", kNow - 60);
+    receive("Urgent", kNow - 50, "D2");
+    const std::string kept = list().EventAt(1).Handle();
+    acknowledgeRow(1);
+    pxAlertRecord alert;
+    ASSERT_TRUE(alertRow(kept, alert));
+    EXPECT_EQ(std::strtoul(alert.Text("Flags"), nullptr, 16) & 0x1, 0x1u);
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(kNow - 60, kept, history));
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    stop();
+
+    start();
+    window().OnTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list().Count() == 2; }, 10000));
+    EXPECT_EQ(list().EventAt(1).Handle(), kept);
+    EXPECT_TRUE(list().EventAt(1).IsAcknowledged());
+    EXPECT_EQ(list().EventAt(1).Priority(), 3);
+    EXPECT_NE(list().EventAt(1).HistoryRow(), nullptr) << "its history row found again";
 }
