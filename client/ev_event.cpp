@@ -270,15 +270,16 @@ void EvEvent::Print(bool acknowledged) {
     const std::string userId = list && list->MainWindow() ? list->MainWindow()->RememberedUserId() : std::string();
     const int same = EvLog::SameLine, next = EvLog::NextLine, here = EvLog::SameColumn;
     const int left = EvLog::LeftColumn, middle = EvLog::MiddleColumn;
+    // Both forms open with a time, the point, its state and its APM.
+    log->PrintText(acknowledged ? "Ack Time: " : "Event Time: ", left, 0);
+    log->PrintText(acknowledged ? now : when, here, same);
+    log->PrintText("Point: ", middle, same);
+    log->PrintText(t.pointLabel, here, same);
+    log->PrintText("State: ", left, next);
+    log->PrintText(t.stateText, here, same);
+    log->PrintText("APM: ", middle, same);
+    log->PrintText(t.apm, here, same);
     if (!acknowledged) {
-        log->PrintText("Event Time: ", left, 0);
-        log->PrintText(when, here, same);
-        log->PrintText("Point: ", middle, same);
-        log->PrintText(t.pointLabel, here, same);
-        log->PrintText("State: ", left, next);
-        log->PrintText(t.stateText, here, same);
-        log->PrintText("APM: ", middle, same);
-        log->PrintText(t.apm, here, same);
         if (t.cardEvent) {
             log->PrintText("Cardholder: ", left, next);
             log->PrintText(t.cardholder, here, same);
@@ -294,14 +295,6 @@ void EvEvent::Print(bool acknowledged) {
         log->PrintText("      ", here, next, true);
         return;
     }
-    log->PrintText("Ack Time: ", left, 0);
-    log->PrintText(now, here, same);
-    log->PrintText("Point: ", middle, same);
-    log->PrintText(t.pointLabel, here, same);
-    log->PrintText("State: ", left, next);
-    log->PrintText(t.stateText, here, same);
-    log->PrintText("APM: ", middle, same);
-    log->PrintText(t.apm, here, same);
     log->PrintText("Operator: ", left, next);
     log->PrintText(userId, here, same);
     log->PrintText("Network: ", middle, same);

@@ -24,19 +24,10 @@ namespace {
 
 constexpr timedate::Seconds kNow = 1800000000;
 
+// Log and History on, as the commander's responses mostly are.
 void addResponse(const std::string &name, const std::string &priority, const std::string &persistent,
-                 const std::string &alert, const std::string &history = "Y", const std::string &log = "Y") {
-    pxException table;
-    pxExceptionRecord row;
-    row.SetText("Name", name);
-    row.SetText("Priority", priority);
-    row.SetText("Persistent Priority", persistent);
-    row.SetText("Log", log);
-    row.SetText("History", history);
-    row.SetText("Alert", alert);
-    row.SetText("Auto Display", "N");
-    table.Delete(row);
-    table.Insert(row);
+                 const std::string &alert) {
+    test::addResponse(name, priority, persistent, alert, "N", "", "Y", "Y");
 }
 
 class CommanderEventsTest : public CommanderTest {
