@@ -197,8 +197,8 @@ void EvEvent::Acknowledge(int row, bool clear) {
     const bool before = IsAcknowledged();
     EvEventKeeper *keeper = CurrentEvEventKeeper();
     if (!before) {
-        if (keeper)
-            keeper->Acknowledged(*this);
+        if (keeper && !keeper->Acknowledged(*this))
+            return;
         if (flags_ & PrintAtAcknowledge)
             Print(true);
         if (flags_ & ShowAutomatically) {

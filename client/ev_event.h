@@ -33,8 +33,9 @@ public:
     virtual void Listed(EvEvent &event) = 0;
     // An event rebuilt from its alert row finds its history and comment rows again.
     virtual void Reloaded(EvEvent &event) = 0;
-    // The acknowledge half of the history, written before the alert row changes.
-    virtual void Acknowledged(EvEvent &event) = 0;
+    // The acknowledge half of the history, written before the alert row changes; false when it
+    // could not be stored (the event then stays unacknowledged).
+    virtual bool Acknowledged(EvEvent &event) = 0;
     // The event stays at its persistent priority: its alert row takes the new flags.
     virtual void Kept(EvEvent &event) = 0;
     // The event is cleared: its alert row goes.

@@ -109,6 +109,7 @@ bool EvClientListBox::MakeRoomFor(EvEvent *event) {
         event->ClearListed();
         return false;
     }
+    // An acknowledgement that could not be stored leaves the alert row for the next start.
     last.Acknowledge(Count() - 1, true);
     RemoveEventAt(Count() - 1);
     return true;

@@ -206,13 +206,15 @@ bool CommanderEvents::ReplaceHistory(const pxEvHistoryRecord &old, pxEvHistoryRe
 
 // The history's acknowledgement is stored before the alert row changes, so that it is never
 // lost with a station stopped between the two.
-void CommanderEvents::Acknowledged(EvEvent &event) {
+bool CommanderEvents::Acknowledged(EvEvent &event) {
     if (!(event.Flags() & EvEvent::HistoryAtAcknowledge) || !event.HistoryRow())
-        return;
+        return true;
     auto row = std::make_unique<pxEvHistoryRecord>(*event.HistoryRow());
     stampAcknowledge(*row, OperatorId());
-    if (ReplaceHistory(*event.HistoryRow(), *row, event.TriggerTime().GetSeconds()))
-        event.SetHistoryRow(std::move(row));
+    if (!ReplaceHistory(*event.HistoryRow(), *row, event.TriggerTime().GetSeconds()))
+        return false;
+    event.SetHistoryRow(std::move(row));
+    return true;
 }
 
 void CommanderEvents::ReplaceAlertRow(EvEvent &event, const pxEvAlertRecord &changed) {

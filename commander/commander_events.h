@@ -46,7 +46,7 @@ public:
     void Created(client::EvEvent &event) override;
     void Listed(client::EvEvent &event) override;
     void Reloaded(client::EvEvent &event) override;
-    void Acknowledged(client::EvEvent &event) override;
+    bool Acknowledged(client::EvEvent &event) override;
     void Kept(client::EvEvent &event) override;
     void Cleared(const std::string &handle) override;
     void Commented(client::EvEvent &event) override;

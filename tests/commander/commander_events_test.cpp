@@ -349,3 +349,23 @@ TEST_F(CommanderEventsOnTheSqlServer, TheRowsOfAnEventAndItsReloadLiveOnTheServe
     EXPECT_EQ(list().EventAt(1).Priority(), 3);
     EXPECT_NE(list().EventAt(1).HistoryRow(), nullptr) << "its history row found again";
 }
+
+TEST_F(CommanderEventsOnTheSqlServer, AnAcknowledgementThatCannotBeStoredLeavesTheEventAsItWas) {
+    startStation();
+    receive("Kept", kNow - 60);
+    const std::string handle = list().EventAt(0).Handle();
+    {
+        auto &pg = test::sharedCluster();
+        auto admin = sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"});
+        ASSERT_TRUE(admin);
+        const std::string day = DailyTableName("hi", pxDayOf(kNow - 60));
+        ASSERT_GE(admin->execute("DROP TABLE \"" + day + "\""), 0) << day;
+    }
+    acknowledgeRow(0);
+    ASSERT_EQ(list().Count(), 1);
+    EXPECT_FALSE(list().EventAt(0).IsAcknowledged()) << "not shown as done";
+    EXPECT_EQ(list().EventAt(0).Priority(), 2);
+    pxAlertRecord alert;
+    ASSERT_TRUE(alertRow(handle, alert));
+    EXPECT_EQ(std::strtoul(alert.Text("Flags"), nullptr, 16) & 0x1, 0u) << "the alert row unchanged";
+}
