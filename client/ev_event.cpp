@@ -25,6 +25,7 @@ constexpr std::size_t PriorityWordLength = 15, CaptionLength = 31;
 constexpr const char *NoFile = "<none>";
 
 EvClientListBox *currentList = nullptr;
+EvEventKeeper *currentKeeper = nullptr;
 
 bool yes(const char *text) { return *text == 'Y' || *text == 'y'; }
 
@@ -40,6 +41,8 @@ bool present(const char *name) { return *name && std::string(name) != NoFile; }
 
 EvClientListBox *EvEventList() { return currentList; }
 void SetEvEventList(EvClientListBox *list) { currentList = list; }
+EvEventKeeper *CurrentEvEventKeeper() { return currentKeeper; }
+void SetEvEventKeeper(EvEventKeeper *keeper) { currentKeeper = keeper; }
 
 EvEvent::EvEvent() = default;
 
@@ -47,10 +50,16 @@ EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, const std::string &handle, 
     : trigger_(std::move(trigger)), localOnly_(localOnly) {
     if (!ApplyResponse())
         return;
-    handle_ = handle.substr(0, HandleLength);
+    EvEventKeeper *keeper = CurrentEvEventKeeper();
+    handle_ = (keeper ? keeper->NewHandle() : handle).substr(0, HandleLength);
+    if (keeper)
+        keeper->Created(*this);
     if (yes(LookupResponse(trigger_->responseName)->Text("Alert"))) {
         listed_ = true;
         PostToList();
+        // A declined event leaves no row behind.
+        if (keeper && listed_)
+            keeper->Listed(*this);
     }
     if (flags_ & ShowAutomatically) {
         if (IsCardEvent())
@@ -70,6 +79,8 @@ EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, std::unique_ptr<pxEvAlertRe
         flags_ |= Acknowledged;
         priority_ = persistentPriority_;
     }
+    if (EvEventKeeper *keeper = CurrentEvEventKeeper())
+        keeper->Reloaded(*this);
     PostToList();
 }
 
@@ -91,7 +102,9 @@ bool EvEvent::ApplyResponse() {
     priority_ = std::atoi(response->Text("Priority"));
     persistentPriority_ = std::atoi(response->Text("Persistent Priority"));
     if (yes(response->Text("Log")))
-        flags_ |= PrintAtAcknowledge;
+        flags_ |= PrintAtAcknowledge | PrintAtCreation;
+    if (yes(response->Text("History")))
+        flags_ |= HistoryAtAcknowledge | HistoryAtCreation;
     if (yes(response->Text("Auto Display")))
         flags_ |= ShowAutomatically;
     if (EvBadgingAvailable() && IsCardEvent())
@@ -164,7 +177,7 @@ std::string EvEvent::CardText() const {
 // Each request goes at most once in the event's life, counted only when it was written: a
 // request lost with a dead link may be asked again (and again after a reconnection).
 void EvEvent::RequestAckOrClear(const std::string &userId) {
-    if (localOnly_) {
+    if (localOnly_ || CurrentEvEventKeeper()) {
         if (EvClientListBox *list = EvEventList())
             list->AcknowledgeHere(handle_, IsAcknowledged());
         return;
@@ -182,7 +195,10 @@ void EvEvent::RequestAckOrClear(const std::string &userId) {
 
 void EvEvent::Acknowledge(int row, bool clear) {
     const bool before = IsAcknowledged();
+    EvEventKeeper *keeper = CurrentEvEventKeeper();
     if (!before) {
+        if (keeper && !keeper->Acknowledged(*this))
+            return;
         if (flags_ & PrintAtAcknowledge)
             Print(true);
         if (flags_ & ShowAutomatically) {
@@ -197,11 +213,18 @@ void EvEvent::Acknowledge(int row, bool clear) {
         if (EvClientListBox *list = EvEventList())
             list->EventAcknowledged(row, wasBeeping, this);
     }
-    if (clear || before || persistentPriority_ == 0)
+    if (clear || before || persistentPriority_ == 0) {
         listed_ = false;
-    else
+        if (keeper)
+            keeper->Cleared(handle_);
+    } else {
         priority_ = persistentPriority_;
+        if (keeper)
+            keeper->Kept(*this);
+    }
 }
+
+void EvEvent::SetHistoryRow(std::unique_ptr<pxEvHistoryRecord> row) { history_ = std::move(row); }
 
 // A missing row leaves the buffer as it was: empty for a new row, the last comment read
 // otherwise.
@@ -225,6 +248,10 @@ void EvEvent::AddComment() {
     EvClientListBox *list = EvEventList();
     if (!list || list->RunCommentDialog(this) != 1)
         return;
+    if (EvEventKeeper *keeper = CurrentEvEventKeeper()) {
+        keeper->Commented(*this);
+        return;
+    }
     if (ExDispatch *ex = CurrentExDispatch())
         ex->Send(ExCommentReq, handle_.c_str(), comment_.c_str());
 }
@@ -233,7 +260,7 @@ void EvEvent::AddComment() {
 // acknowledgement may have come from another station.
 void EvEvent::Print(bool acknowledged) {
     EvLog *log = CurrentEvLog();
-    if (!acknowledged || !log || !trigger_)
+    if (!log || !trigger_)
         return;
     const EvTrigger &t = *trigger_;
     char now[32] = "", when[32] = "";
@@ -243,14 +270,31 @@ void EvEvent::Print(bool acknowledged) {
     const std::string userId = list && list->MainWindow() ? list->MainWindow()->RememberedUserId() : std::string();
     const int same = EvLog::SameLine, next = EvLog::NextLine, here = EvLog::SameColumn;
     const int left = EvLog::LeftColumn, middle = EvLog::MiddleColumn;
-    log->PrintText("Ack Time: ", left, 0);
-    log->PrintText(now, here, same);
+    // Both forms open with a time, the point, its state and its APM.
+    log->PrintText(acknowledged ? "Ack Time: " : "Event Time: ", left, 0);
+    log->PrintText(acknowledged ? now : when, here, same);
     log->PrintText("Point: ", middle, same);
     log->PrintText(t.pointLabel, here, same);
     log->PrintText("State: ", left, next);
     log->PrintText(t.stateText, here, same);
     log->PrintText("APM: ", middle, same);
     log->PrintText(t.apm, here, same);
+    if (!acknowledged) {
+        if (t.cardEvent) {
+            log->PrintText("Cardholder: ", left, next);
+            log->PrintText(t.cardholder, here, same);
+            log->PrintText("Network: ", middle, same);
+            log->PrintText(t.network, here, same);
+            log->PrintText("Card Number: ", left, next);
+            log->PrintText(t.cardNumber, here, same);
+        } else {
+            log->PrintText("Network: ", left, next);
+            log->PrintText(t.network, here, same);
+        }
+        log->PrintText("      ", here, next);
+        log->PrintText("      ", here, next, true);
+        return;
+    }
     log->PrintText("Operator: ", left, next);
     log->PrintText(userId, here, same);
     log->PrintText("Network: ", middle, same);

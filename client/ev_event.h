@@ -18,6 +18,34 @@ class pxEvHistoryRecord;
 namespace orvessa::client {
 
 class EvClientListBox;
+class EvEvent;
+
+// A station that keeps its events' rows itself (the commander) instead of leaving them to the
+// event manager: it gives the handles and writes the alert, history and comment rows. Without
+// one the event manager keeps them.
+class EvEventKeeper {
+public:
+    virtual ~EvEventKeeper() = default;
+    virtual std::string NewHandle() = 0;
+    // A new event, its response applied: printed and its history written as the response asks.
+    virtual void Created(EvEvent &event) = 0;
+    // The list took the event: its alert row is stored.
+    virtual void Listed(EvEvent &event) = 0;
+    // An event rebuilt from its alert row finds its history and comment rows again.
+    virtual void Reloaded(EvEvent &event) = 0;
+    // The acknowledge half of the history, written before the alert row changes; false when it
+    // could not be stored (the event then stays unacknowledged).
+    virtual bool Acknowledged(EvEvent &event) = 0;
+    // The event stays at its persistent priority: its alert row takes the new flags.
+    virtual void Kept(EvEvent &event) = 0;
+    // The event is cleared: its alert row goes.
+    virtual void Cleared(const std::string &handle) = 0;
+    // The operator's comment: the alert row, the history's mark and the comment row.
+    virtual void Commented(EvEvent &event) = 0;
+};
+
+EvEventKeeper *CurrentEvEventKeeper();
+void SetEvEventKeeper(EvEventKeeper *keeper);
 
 // An alert row as the station keeps it: restored from table "alert", or made from an event
 // (its fields from the event, "EHandle" its handle, "CommentText" empty).
@@ -31,11 +59,14 @@ class EvEvent : public ClientEvent {
 public:
     // Flag bits.
     static constexpr std::uint32_t Acknowledged = 0x1, CardPictureAvailable = 0x20, Beeping = 0x40,
-                                   PrintAtAcknowledge = 0x10000, ShowAutomatically = 0x100000;
+                                   PrintAtAcknowledge = 0x10000, HistoryAtAcknowledge = 0x20000,
+                                   PrintAtCreation = 0x40000, HistoryAtCreation = 0x80000,
+                                   ShowAutomatically = 0x100000;
     static constexpr std::size_t HandleLength = 8, CommentLength = 255;
 
     // A received event; it offers itself to the list when its response says "Alert". A
-    // response that is unknown leaves the trigger's response name empty.
+    // response that is unknown leaves the trigger's response name empty. With a keeper the
+    // handle is the keeper's (the one given is not used).
     EvEvent(std::unique_ptr<EvTrigger> trigger, const std::string &handle, bool localOnly = false);
     // A stored alert, restored at start-up; it offers itself to the list.
     EvEvent(std::unique_ptr<EvTrigger> trigger, std::unique_ptr<pxEvAlertRecord> alert);
@@ -71,6 +102,9 @@ public:
     bool AckRequested() const { return ackRequested_; }
     bool ClearRequested() const { return clearRequested_; }
     const pxEvAlertRecord *AlertRow() const { return alert_.get(); }
+    void SetAlertRow(std::unique_ptr<pxEvAlertRecord> row) { alert_ = std::move(row); }
+    const pxEvHistoryRecord *HistoryRow() const { return history_.get(); }
+    void SetHistoryRow(std::unique_ptr<pxEvHistoryRecord> row);
 
     // The six columns, tab-separated.
     std::string FormatListText() const;
@@ -98,7 +132,8 @@ public:
     void CloseCardGraphic();
     void PostToList();
 
-    // Prints the acknowledged event on the station's event log: four lines, one document.
+    // Prints the event on the station's event log, in its acknowledge form or its creation
+    // form: four lines, one document.
     void Print(bool acknowledged);
 
 private:
@@ -107,6 +142,7 @@ private:
 
     std::unique_ptr<EvTrigger> trigger_;
     std::unique_ptr<pxEvAlertRecord> alert_;
+    std::unique_ptr<pxEvHistoryRecord> history_;
     bool listed_ = false;
     std::int32_t persistentPriority_ = 0;
     std::string handle_;

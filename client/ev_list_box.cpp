@@ -97,12 +97,32 @@ int EvClientListBox::IndexOf(const EvEvent *event) const {
     return -1;
 }
 
-bool EvClientListBox::AddEvent(EvEvent *event) {
-    const std::string text = event->FormatListText();
-    if (byHandle_.count(event->Handle()) || !IsPriorityDisplayed(event->Priority())) {
+// Of the listed events and the newcomer the least urgent is cleared, its history acknowledged
+// by the logged-on operator: an urgent alarm never gives way to a lesser one.
+bool EvClientListBox::MakeRoomFor(EvEvent *event) {
+    if (limit_ <= 0 || Count() < limit_)
+        return true;
+    EvEvent &last = *events_.back();
+    if (!EvEvent::IsLessThan(*event, last)) {
+        if (EvEventKeeper *keeper = CurrentEvEventKeeper())
+            keeper->Acknowledged(*event);
         event->ClearListed();
         return false;
     }
+    // An acknowledgement that could not be stored leaves the alert row for the next start.
+    last.Acknowledge(Count() - 1, true);
+    RemoveEventAt(Count() - 1);
+    return true;
+}
+
+bool EvClientListBox::AddEvent(EvEvent *event) {
+    const std::string text = event->FormatListText();
+    if (byHandle_.count(event->Handle()) || (displayFilter_ && !IsPriorityDisplayed(event->Priority()))) {
+        event->ClearListed();
+        return false;
+    }
+    if (!MakeRoomFor(event))
+        return false;
     const int row = InsertSorted(std::unique_ptr<EvEvent>(event));
     byHandle_[event->Handle()] = event;
     UpdateAlarmLevel();
@@ -295,6 +315,13 @@ void EvClientListBox::AddEventFromDatagram(const std::string &text) {
     TakeNewEvent(std::move(event), responseOf(text), this);
 }
 
+void EvClientListBox::ReceiveException(const std::string &text) {
+    if (text == TestDatagram)
+        return;
+    auto event = std::make_unique<EvEvent>(std::make_unique<EvTrigger>(text), std::string());
+    TakeNewEvent(std::move(event), text, this);
+}
+
 // ---- the stored alerts ----
 
 // The rows are read at once, so no read of the alert table stays open across messages while
@@ -322,7 +349,16 @@ void EvClientListBox::LoadNextAlert() {
         auto trigger = std::make_unique<EvTrigger>(
             EvStoredTexts{response, alert->Text("Net"), alert->Text("Apm"), alert->Text("Point"), alert->Text("State"),
                           alert->Text("DLong2"), alert->Text("TimeStampTrig"), alert->Text("DataStr")});
-        TakeNewEvent(std::make_unique<EvEvent>(std::move(trigger), std::move(alert)), response, this);
+        const std::string handle = alert->Text("EHandle");
+        auto event = std::make_unique<EvEvent>(std::move(trigger), std::move(alert));
+        // A station keeping its own rows lets an alert go that it cannot show or that a full
+        // list cleared; a duplicate of a listed event leaves the listed one's row alone.
+        EvEventKeeper *keeper = CurrentEvEventKeeper();
+        const auto listed = byHandle_.find(handle.substr(0, EvEvent::HandleLength));
+        const bool duplicate = listed != byHandle_.end() && listed->second != event.get();
+        if (keeper && !duplicate && (!event->ResponseKnown() || !event->IsListed()))
+            keeper->Cleared(handle);
+        TakeNewEvent(std::move(event), response, this);
     }
     if (!pendingAlerts_.empty())
         ui::postMessage(this, MsgLoadNextAlert);

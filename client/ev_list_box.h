@@ -75,6 +75,12 @@ public:
     int BeepingCount() const { return beepingCount_; }
     const EvLTimer &AutoAckTracker() const { return autoAck_; }
     bool IsLoading() const { return !pendingAlerts_.empty(); }
+    // The station's settings of the list: at most limit events (0: no limit), the least urgent
+    // cleared to make room; whether the priorities not in "EvDisplay" are left out.
+    void SetListLimit(int limit) { limit_ = limit; }
+    void SetDisplayFilter(bool on) { displayFilter_ = on; }
+    // An event text of a station that keeps its events itself; "_TEST_" makes none.
+    void ReceiveException(const std::string &text);
 
     static bool IsPriorityDisplayed(std::int32_t priority);
     static bool IsPriorityBeeped(std::int32_t priority);
@@ -107,6 +113,8 @@ private:
     void RefreshButtons();
     void RestoreFrameSize();
     bool RestoreFocus() const;
+    // A full list: false when the newcomer itself is the least urgent and was cleared.
+    bool MakeRoomFor(EvEvent *event);
 
     std::vector<std::unique_ptr<EvEvent>> events_;
     std::unordered_map<std::string, EvEvent *> byHandle_;
@@ -116,6 +124,8 @@ private:
     EvLTimer autoAck_;
     std::vector<pxAlertRecord> pendingAlerts_;
     std::uint32_t localHandles_ = 0;
+    int limit_ = 0;
+    bool displayFilter_ = true;
 };
 
 } // namespace orvessa::client

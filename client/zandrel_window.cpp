@@ -110,6 +110,14 @@ void ZandrelWindow::OpenTables() {
         badges_ = std::make_unique<pxBadge>();
 }
 
+void ZandrelWindow::ShiftDayTables(timedate::Seconds newToday) {
+    history_[0] = std::move(history_[1]);
+    history_[1] = std::move(history_[2]);
+    history_[2] = std::make_unique<pxEvHistory>(newToday + timedate::kSecondsPerDay);
+    history_[2]->Create();
+    ini::writeProfileString(title(), IniVocabulary[IV_Today], std::to_string(newToday));
+}
+
 void ZandrelWindow::CloseTables() {
     for (auto &day : history_)
         day.reset();

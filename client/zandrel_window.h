@@ -11,6 +11,7 @@
 #include "client/report_link.h"
 #include "custlib/access_window.h"
 #include "common/ex_command_scanner.h"
+#include "common/timedate.h"
 #include "custlib/logon_dialog.h"
 #include "platform/ipc/datagram.h"
 
@@ -209,6 +210,9 @@ protected:
     // The station's alert table and its day tables (0 yesterday, 1 today, 2 tomorrow).
     pxEvAlert *AlertTable() const { return alerts_.get(); }
     pxEvHistory *HistoryTable(std::size_t day) const { return history_[day].get(); }
+    // Midnight: the day tables move on by one day to newToday, whose next day's table is made;
+    // [Commander] "Today" follows.
+    void ShiftDayTables(timedate::Seconds newToday);
 
     EvEventConv *eventConv_ = nullptr; // the DDE application owns it
 

@@ -1,6 +1,8 @@
 #include "commander/commander_window.h"
 
 #include "client/client_ids.h"
+#include "client/ev_list_box.h"
+#include "commander/commander_events.h"
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_station_conversations.h"
 #include "common/names.h"
@@ -22,9 +24,21 @@ const char *title() { return ProgramTable[PT_TitleClient]; }
 
 } // namespace
 
-ZandrelWindow::ZandrelWindow() { CreateDayTables(); }
+ZandrelWindow::ZandrelWindow() {
+    CreateDayTables();
+    events_ = std::make_unique<CommanderEvents>(*this);
+    client::SetEvEventKeeper(events_.get());
+    if (client::EvClientListBox *list = EventListControl()) {
+        list->SetListLimit(EventListLimit);
+        list->SetDisplayFilter(false);
+    }
+}
 
+// The listed events go with the list, their alert rows staying for the next start.
 ZandrelWindow::~ZandrelWindow() {
+    if (client::CurrentEvEventKeeper() == events_.get())
+        client::SetEvEventKeeper(nullptr);
+    events_.reset();
     EvEventConv::SetReceiver({}); // it held this window
     if (testEventConv_ && DDEApplication::Current())
         delete testEventConv_;
@@ -86,7 +100,14 @@ void ZandrelWindow::CreateEventConversations() {
     testEventConv_ = new EvTestEventConv([this](const std::string &text) { ReceiveEventText(text); });
 }
 
-void ZandrelWindow::ReceiveEventText(const std::string &) {}
+client::EvClientListBox *ZandrelWindow::EventListControl() const {
+    return dynamic_cast<client::EvClientListBox *>(EventListBox());
+}
+
+void ZandrelWindow::ReceiveEventText(const std::string &text) {
+    if (client::EvClientListBox *list = EventListControl())
+        list->ReceiveException(text);
+}
 
 void ZandrelWindow::OnTimer() {
     KeepLogonDialogInFront();
@@ -104,7 +125,16 @@ void ZandrelWindow::OnTimer() {
     EnableCommands();
 }
 
-void ZandrelWindow::AutoAcknowledgeDue() {}
+// Due even while nobody is logged on (the history then names no operator).
+void ZandrelWindow::AutoAcknowledgeDue() {
+    client::EvClientListBox *list = EventListControl();
+    if (!list)
+        return;
+    const client::EvLTimer &tracker = list->AutoAckTracker();
+    if (!tracker.Tracked() || tracker.DueTime() == 0 || timedate().GetSeconds() < tracker.DueTime())
+        return;
+    EventAcknowledged(tracker.Tracked()->Handle(), false);
+}
 
 void ZandrelWindow::RelinkServerEvents() {}
 

@@ -5,9 +5,19 @@
 // schedule. Everything else is the shared window's.
 #include "client/zandrel_window.h"
 
+#include <memory>
+
 class EvTestEventConv;
 
+namespace orvessa::client {
+class EvClientListBox;
+}
+
 namespace orvessa::commander {
+
+class CommanderEvents;
+// The most events the commander lists; the least urgent is cleared to make room.
+inline constexpr int EventListLimit = 75;
 
 // [Commander] "NoLoadIOServer": 1 (or missing) starts the I/O server without activating it,
 // 2 minimised, anything else not at all; the close writes 2 or 1 by how it left the window.
@@ -26,6 +36,15 @@ public:
     // The close a termination signal asks for: no questions, the rest as a confirmed close.
     void CloseWithoutQuestions();
 
+    // The station's own event rows.
+    CommanderEvents *Events() const { return events_.get(); }
+    client::EvClientListBox *EventListControl() const;
+    pxEvAlert *Alerts() const { return AlertTable(); }
+    pxEvHistory *DayTable(std::size_t day) const { return HistoryTable(day); }
+    void RollDays(timedate::Seconds newToday) { ShiftDayTables(newToday); }
+    // An event text of the I/O server's link, the test-event program's or the station's own.
+    void ReceiveEventText(const std::string &text);
+
 protected:
     void PrepareDatabase() override;
     // No event manager: events come from the I/O server's DDE service.
@@ -38,11 +57,12 @@ private:
     void CreateDayTables();
     void StartIOServer();
     void RegisterHotKeys();
-    // Timer steps the events and the I/O server link fill; nothing to do until they come.
+    // The event due for an automatic acknowledgement is acknowledged.
     void AutoAcknowledgeDue();
+    // The I/O server link's timer step; nothing to do until the link comes.
     void RelinkServerEvents();
-    void ReceiveEventText(const std::string &text);
 
+    std::unique_ptr<CommanderEvents> events_;
     EvTestEventConv *testEventConv_ = nullptr; // the DDE application owns it
 };
 

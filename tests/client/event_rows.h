@@ -8,17 +8,19 @@
 
 namespace orvessa::test {
 
-// A response: its priority and persistent priority, "Alert", "Auto Display" and "Graphics".
+// A response: its priority and persistent priority, "Alert", "Auto Display", "Graphics", "Log"
+// and "History".
 inline void addResponse(const std::string &name, const std::string &priority = "1", const std::string &persistent = "0",
                         const std::string &alert = "Y", const std::string &autoDisplay = "N",
-                        const std::string &graphics = "") {
+                        const std::string &graphics = "", const std::string &log = "N",
+                        const std::string &history = "Y") {
     pxException table;
     pxExceptionRecord row;
     row.SetText("Name", name);
     row.SetText("Priority", priority);
     row.SetText("Persistent Priority", persistent);
-    row.SetText("Log", "N");
-    row.SetText("History", "Y");
+    row.SetText("Log", log);
+    row.SetText("History", history);
     row.SetText("Alert", alert);
     row.SetText("Graphics", graphics);
     row.SetText("Auto Display", autoDisplay);

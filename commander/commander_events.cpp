@@ -1,0 +1,272 @@
+#include "commander/commander_events.h"
+
+#include "client/day_of_event.h"
+#include "client/ev_list_box.h"
+#include "commander/commander_window.h"
+#include "common/names.h"
+#include "common/pxtables/daily_tables.h"
+#include "common/pxtables/history_rows.h"
+#include "common/pxtables/pxtables.h"
+#include "platform/ini/ini.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvessa::commander {
+
+using client::EvEvent;
+using client::pxEvAlertRecord;
+
+namespace {
+
+const char *section() { return ProgramTable[PT_TitleClient]; }
+constexpr const char *HandleKey = "EventHandle";
+
+timedate::Seconds dayOf(timedate::Seconds seconds) { return timedate(seconds).StartOfDay(); }
+
+std::int32_t handleNumber(const char *text) { return static_cast<std::int32_t>(std::strtol(text, nullptr, 10)); }
+
+std::string hexFlags(std::uint32_t flags) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", flags);
+    return text;
+}
+
+void stampAcknowledge(pxEvHistoryRecord &row, const std::string &userId) {
+    timedate now;
+    row.SetText("hisOpAck", userId);
+    row.SetText("hisTimeStampAck", std::to_string(now.GetSeconds()));
+    row.SetText("hisDateTimeAck", pxDateTimeText(now.GetSeconds()));
+}
+
+} // namespace
+
+std::int32_t HighestStoredHandle(pxEvAlert *alerts, std::initializer_list<pxEvHistory *> days) {
+    std::int32_t highest = 0;
+    if (alerts) {
+        pxAlertRecord row;
+        for (bool more = alerts->SelectWhere(row); more; more = alerts->SelectNext(row))
+            highest = std::max(highest, handleNumber(row.Text("EHandle")));
+        alerts->SelectEnd();
+    }
+    for (pxEvHistory *day : days) {
+        if (!day)
+            continue;
+        pxEvHistoryRecord row;
+        for (bool more = day->SelectWhere(row); more; more = day->SelectNext(row))
+            highest = std::max(highest, handleNumber(row.Text("hisEHandle")));
+        day->SelectEnd();
+    }
+    return highest;
+}
+
+// ---- the handle counter ----
+
+EvHandleSrc::EvHandleSrc(std::int32_t highestStored, pxEvAlert *alerts) : alerts_(alerts) {
+    counter_ = ini::profileInt(section(), HandleKey, 0);
+    if (counter_ <= highestStored)
+        counter_ = highestStored + 1;
+    if (counter_ < 0 || counter_ > MaxHandle)
+        counter_ = 1;
+    reserved_ = counter_;
+}
+
+EvHandleSrc::~EvHandleSrc() { Write(counter_); }
+
+void EvHandleSrc::Write(std::int32_t value) { ini::writeProfileString(section(), HandleKey, std::to_string(value)); }
+
+bool EvHandleSrc::Stored(std::int32_t handle) const {
+    if (!alerts_)
+        return false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%07ld", static_cast<long>(handle));
+    pxAlertRecord row;
+    row.SetText("EHandle", text);
+    return alerts_->Find(row);
+}
+
+// Eight characters hold the handle: past the greatest it starts at 1 again, over the handles
+// of the alerts still stored.
+std::int32_t EvHandleSrc::Next() {
+    if (counter_ > MaxHandle || counter_ <= 0) {
+        counter_ = 1;
+        reserved_ = 0;
+        while (Stored(counter_) && counter_ < MaxHandle)
+            ++counter_;
+    }
+    const std::int32_t handle = counter_++;
+    if (client::HistoryDebugSwitch())
+        Write(counter_);
+    else if (counter_ > reserved_) {
+        reserved_ = counter_ + Block;
+        Write(reserved_);
+    }
+    return handle;
+}
+
+// ---- the rows ----
+
+CommanderEvents::CommanderEvents(ZandrelWindow &window)
+    : window_(window),
+      today_(std::strtoll(ini::profileString(section(), IniVocabulary[IV_Today], "0").c_str(), nullptr, 10)),
+      handles_(HighestStoredHandle(window.Alerts(), {window.DayTable(0), window.DayTable(1), window.DayTable(2)}),
+               window.Alerts()) {
+    if (today_ == 0)
+        today_ = timedate().StartOfDay();
+}
+
+CommanderEvents::~CommanderEvents() = default;
+
+std::string CommanderEvents::NewHandle() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%07ld", static_cast<long>(handles_.Next()));
+    return text;
+}
+
+std::string CommanderEvents::OperatorId() const { return window_.RememberedUserId(); }
+
+pxEvHistory *CommanderEvents::OpenDayTable(timedate::Seconds day) const {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (day == today_ + (static_cast<timedate::Seconds>(i) - 1) * timedate::kSecondsPerDay)
+            return window_.DayTable(i);
+    return nullptr;
+}
+
+void CommanderEvents::Created(EvEvent &event) {
+    if (event.Flags() & EvEvent::PrintAtCreation)
+        event.Print(false);
+    if (event.Flags() & EvEvent::HistoryAtCreation)
+        WriteTriggerHistory(event);
+}
+
+// The day after's table takes the event; once the clock has passed midnight the tables move on.
+void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
+    auto row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
+    row->SetText("hisComment", "N");
+    const timedate::Seconds day = dayOf(event.TriggerTime().GetSeconds());
+    if (pxEvHistory *table = OpenDayTable(day)) {
+        client::DayOfEvent(*table, *row, 0);
+        if (day == today_ + timedate::kSecondsPerDay && timedate().StartOfDay() == day) {
+            today_ = day;
+            window_.RollDays(today_);
+        }
+    } else {
+        pxEvHistory other(day);
+        other.Create();
+        client::DayOfEvent(other, *row, 0);
+    }
+    event.SetHistoryRow(std::move(row));
+}
+
+void CommanderEvents::Listed(EvEvent &event) {
+    auto row = std::make_unique<pxEvAlertRecord>(client::EvAlertRow(event));
+    if (pxEvAlert *alerts = window_.Alerts())
+        alerts->Insert(*row);
+    event.SetAlertRow(std::move(row));
+}
+
+void CommanderEvents::Reloaded(EvEvent &event) {
+    if (!(event.Flags() & EvEvent::HistoryAtCreation))
+        return;
+    auto row = std::make_unique<pxEvHistoryRecord>();
+    row->SetText("hisTimeStampTrig", std::to_string(event.TriggerTime().GetSeconds()));
+    row->SetText("hisEHandle", event.Handle());
+    const timedate::Seconds day = dayOf(event.TriggerTime().GetSeconds());
+    bool found = false;
+    if (pxEvHistory *table = OpenDayTable(day))
+        found = table->Find(*row);
+    else
+        found = pxEvHistory(day).Find(*row);
+    if (!found) {
+        // A station stopped between the alert row and the history row: the history is written
+        // from the alert now.
+        row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
+        row->SetText("hisComment", event.Comment().empty() ? "N" : "Y");
+        if (pxEvHistory *table = OpenDayTable(day))
+            found = client::DayOfEvent(*table, *row, 0);
+        else {
+            pxEvHistory other(day);
+            other.Create();
+            found = client::DayOfEvent(other, *row, 0);
+        }
+    }
+    if (found)
+        event.SetHistoryRow(std::move(row));
+}
+
+bool CommanderEvents::ReplaceHistory(const pxEvHistoryRecord &old, pxEvHistoryRecord &row,
+                                     timedate::Seconds trigger) {
+    pxEvHistoryRecord existing(old);
+    const timedate::Seconds day = dayOf(trigger);
+    if (pxEvHistory *table = OpenDayTable(day))
+        return client::WriteHistoryRow(*table, existing, row);
+    pxEvHistory other(day);
+    return client::WriteHistoryRow(other, existing, row);
+}
+
+// The history's acknowledgement is stored before the alert row changes, so that it is never
+// lost with a station stopped between the two.
+bool CommanderEvents::Acknowledged(EvEvent &event) {
+    if (!(event.Flags() & EvEvent::HistoryAtAcknowledge) || !event.HistoryRow())
+        return true;
+    auto row = std::make_unique<pxEvHistoryRecord>(*event.HistoryRow());
+    stampAcknowledge(*row, OperatorId());
+    if (!ReplaceHistory(*event.HistoryRow(), *row, event.TriggerTime().GetSeconds()))
+        return false;
+    event.SetHistoryRow(std::move(row));
+    return true;
+}
+
+void CommanderEvents::ReplaceAlertRow(EvEvent &event, const pxEvAlertRecord &changed) {
+    pxEvAlert *alerts = window_.Alerts();
+    const pxEvAlertRecord *old = event.AlertRow();
+    if (!alerts || !old)
+        return;
+    pxEvAlertRecord existing(*old), row(changed);
+    if (alerts->Replace(existing, row))
+        event.SetAlertRow(std::make_unique<pxEvAlertRecord>(row));
+}
+
+void CommanderEvents::Kept(EvEvent &event) {
+    if (!event.AlertRow())
+        return;
+    pxEvAlertRecord row(*event.AlertRow());
+    row.SetText("Flags", hexFlags(event.Flags()));
+    ReplaceAlertRow(event, row);
+}
+
+void CommanderEvents::Cleared(const std::string &handle) {
+    pxEvAlert *alerts = window_.Alerts();
+    if (!alerts || handle.empty())
+        return;
+    pxAlertRecord row;
+    row.SetText("EHandle", handle);
+    alerts->Delete(row);
+}
+
+// A second comment replaces the event's comment row (the row's key is the trigger time and
+// the handle).
+void CommanderEvents::Commented(EvEvent &event) {
+    if (event.AlertRow()) {
+        pxEvAlertRecord row(*event.AlertRow());
+        row.SetText("CommentText", event.Comment());
+        ReplaceAlertRow(event, row);
+    }
+    if (!(event.Flags() & EvEvent::HistoryAtCreation) || !event.HistoryRow())
+        return;
+    const timedate::Seconds trigger = event.TriggerTime().GetSeconds();
+    auto history = std::make_unique<pxEvHistoryRecord>(*event.HistoryRow());
+    history->SetText("hisComment", "Y");
+    if (ReplaceHistory(*event.HistoryRow(), *history, trigger))
+        event.SetHistoryRow(std::move(history));
+    pxEvComment comments(trigger);
+    comments.Create();
+    pxEvCommentRecord row;
+    row.SetText("commTimeStampTrig", std::to_string(trigger));
+    row.SetText("commEHandle", event.Handle());
+    row.SetText("commCommentText", event.Comment());
+    comments.Delete(row);
+    comments.Insert(row);
+}
+
+} // namespace orvessa::commander

@@ -1,0 +1,371 @@
+// The commander's own events, headless on real table files: the handles it gives, the alert
+// and history rows of an arriving event, acknowledge, clear and comment rewriting them, the
+// full list, the day tables' roll at midnight and the stored alerts listed again at a restart.
+#include "client/ev_comment_dialog.h"
+#include "client/ev_list_box.h"
+#include "client/ev_response.h"
+#include "commander/commander_events.h"
+#include "common/pxtables/daily_tables.h"
+#include "common/pxtables/history_rows.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/test_hooks.h"
+#include "tests/client/event_rows.h"
+#include "tests/commander/commander_fixture.h"
+#include "tests/support/pg_shared.h"
+
+#include <QTest>
+
+using namespace orvessa;
+using client::EvClientListBox;
+using client::EvEvent;
+using test::CommanderTest;
+
+namespace {
+
+constexpr timedate::Seconds kNow = 1800000000;
+
+// Log and History on, as the commander's responses mostly are.
+void addResponse(const std::string &name, const std::string &priority, const std::string &persistent,
+                 const std::string &alert) {
+    test::addResponse(name, priority, persistent, alert, "N", "", "Y", "Y");
+}
+
+class CommanderEventsTest : public CommanderTest {
+protected:
+    void SetUp() override {
+        CommanderTest::SetUp();
+        timedate::SetClock([this] { return static_cast<std::time_t>(clock); });
+        client::ClearResponseCache();
+    }
+    void TearDown() override {
+        CommanderTest::TearDown();
+        client::ClearResponseCache();
+    }
+    commander::ZandrelWindow &startStation() {
+        commander::ZandrelWindow &w = commanderLoggedOn();
+        addResponse("Urgent", "1", "0", "Y");
+        addResponse("Kept", "2", "3", "Y");
+        addResponse("Low", "4", "0", "Y");
+        addResponse("Quiet", "1", "0", "N");
+        return w;
+    }
+    EvClientListBox &list() { return *dynamic_cast<EvClientListBox *>(window().EventList()); }
+    void receive(const std::string &response, timedate::Seconds time, const std::string &point = "Door1") {
+        commander().ReceiveEventText(test::eventText(response, "Plant@APM1@" + point, 4, time));
+    }
+    static bool alertRow(const std::string &handle, pxAlertRecord &row) {
+        pxEvAlert alerts;
+        row.SetText("EHandle", handle);
+        return alerts.Find(row);
+    }
+    static bool historyRow(timedate::Seconds trigger, const std::string &handle, pxEvHistoryRecord &row) {
+        pxEvHistory day(trigger);
+        row.SetText("hisTimeStampTrig", std::to_string(trigger));
+        row.SetText("hisEHandle", handle);
+        return day.Find(row);
+    }
+    static int alertCount() {
+        pxEvAlert alerts;
+        pxAlertRecord row;
+        int n = 0;
+        for (bool more = alerts.SelectWhere(row); more; more = alerts.SelectNext(row))
+            ++n;
+        alerts.SelectEnd();
+        return n;
+    }
+    // The acknowledge as the operator presses it: the selected row.
+    void acknowledgeRow(int row) {
+        list().SelectRow(row);
+        window().CmAcknowledge();
+    }
+
+    std::int64_t clock = kNow;
+};
+
+} // namespace
+
+TEST_F(CommanderEventsTest, AnArrivingEventGetsItsHandleItsRowsAndItsPlace) {
+    ini::writeProfileString("Commander", "EventHandle", "41");
+    startStation();
+    ui::BoxRecorder boxes;
+    receive("Urgent", kNow - 5);
+    ASSERT_EQ(list().Count(), 1);
+    const EvEvent &event = list().EventAt(0);
+    EXPECT_EQ(event.Handle(), "0000041") << "seven digits";
+    pxAlertRecord alert;
+    ASSERT_TRUE(alertRow("0000041", alert));
+    EXPECT_STREQ(alert.Text("Flags"), "F0040") << "Log and History at both halves, beeping";
+    EXPECT_STREQ(alert.Text("EName"), "Urgent");
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(kNow - 5, "0000041", history));
+    EXPECT_STREQ(history.Text("hisComment"), "N");
+    EXPECT_STREQ(history.Text("hisOpAck"), "");
+
+    receive("Quiet", kNow - 4);
+    EXPECT_EQ(list().Count(), 1) << "Alert N is not listed";
+    pxAlertRecord quiet;
+    EXPECT_FALSE(alertRow("0000042", quiet)) << "nor stored as an alert";
+    EXPECT_TRUE(historyRow(kNow - 4, "0000042", history)) << "but in history";
+
+    const std::string unknown = test::eventText("Nobody", "Plant@APM1@Door1", 4, kNow);
+    commander().ReceiveEventText(unknown);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to find exception \"" + unknown + "\"") << "the whole text";
+    EXPECT_EQ(alertCount(), 1) << "nothing stored for an unknown response";
+    EXPECT_FALSE(historyRow(kNow, "0000043", history)) << "and no handle taken";
+
+    commander().ReceiveEventText("_TEST_");
+    EXPECT_EQ(list().Count(), 1);
+    receive("Low", kNow);
+    EXPECT_EQ(list().EventAt(0).Handle(), "0000041") << "Urgent stays on top";
+    EXPECT_EQ(list().EventAt(1).Handle(), "0000043") << "a failed response took no handle";
+}
+
+TEST_F(CommanderEventsTest, AcknowledgeKeepsOrClearsAndACommentRewritesItsRows) {
+    startStation();
+    receive("Kept", kNow - 60);
+    const std::string handle = list().EventAt(0).Handle();
+    clock = kNow + 7;
+    const timedate::Seconds ackAt = timedate().GetSeconds();
+    acknowledgeRow(0);
+    ASSERT_EQ(list().Count(), 1) << "kept at its persistent priority";
+    EXPECT_EQ(list().EventAt(0).Priority(), 3);
+    pxAlertRecord alert;
+    ASSERT_TRUE(alertRow(handle, alert));
+    EXPECT_EQ(std::strtoul(alert.Text("Flags"), nullptr, 16) & 0x41, 0x1u) << "acknowledged, no longer beeping";
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(kNow - 60, handle, history));
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    EXPECT_STREQ(history.Text("hisTimeStampAck"), std::to_string(ackAt).c_str());
+    EXPECT_EQ(std::string(history.Text("hisDateTimeAck")), pxDateTimeText(ackAt));
+
+    for (const char *comment : {"first look", "called the guard"}) {
+        ui::queueDialogDriver([comment](ui::Dialog &d) {
+            auto *edit = d.control<QLineEdit>(client::EvCmntDialog::CommentEditId);
+            edit->setText(comment);
+            QTest::mouseClick(d.control<QPushButton>(ui::IdOk), Qt::LeftButton);
+        });
+        window().CommentSelectedEvent();
+        ASSERT_TRUE(alertRow(handle, alert)) << comment;
+        EXPECT_STREQ(alert.Text("CommentText"), comment);
+        ASSERT_TRUE(historyRow(kNow - 60, handle, history));
+        EXPECT_STREQ(history.Text("hisComment"), "Y");
+        pxEvComment comments(kNow - 60);
+        pxEvCommentRecord row;
+        int rows = 0;
+        for (bool more = comments.SelectWhere(row); more; more = comments.SelectNext(row)) {
+            ++rows;
+            EXPECT_STREQ(row.Text("commCommentText"), comment);
+        }
+        comments.SelectEnd();
+        EXPECT_EQ(rows, 1) << "a second comment replaces the row: " << comment;
+    }
+
+    acknowledgeRow(0);
+    EXPECT_EQ(list().Count(), 0) << "a second acknowledge clears";
+    EXPECT_FALSE(alertRow(handle, alert)) << "and its row goes";
+}
+
+TEST_F(CommanderEventsTest, AFullListClearsTheLeastUrgentOfAllSeventySix) {
+    startStation();
+    for (int i = 0; i < 75; ++i)
+        receive("Low", kNow - 1000 + i, "L" + std::to_string(i));
+    ASSERT_EQ(list().Count(), 75);
+    const std::string bottom = list().EventAt(74).Handle();
+    const timedate::Seconds bottomTime = kNow - 1000;
+    receive("Urgent", kNow);
+    EXPECT_EQ(list().Count(), 75);
+    EXPECT_EQ(list().EventAt(0).Priority(), 1) << "the Urgent newcomer on top";
+    pxAlertRecord alert;
+    EXPECT_FALSE(alertRow(bottom, alert)) << "the oldest Low cleared";
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(bottomTime, bottom, history));
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN") << "acknowledged by the logged-on operator";
+    EXPECT_EQ(alertCount(), 75);
+
+    // 74 Low and one Urgent: make them all Urgent, then a Low newcomer is the least urgent.
+    for (int i = 0; i < 75; ++i)
+        receive("Urgent", kNow + 1 + i, "U" + std::to_string(i));
+    for (int i = 0; i < 75; ++i)
+        ASSERT_EQ(list().EventAt(i).Priority(), 1) << "row " << i;
+    const int stored = alertCount();
+    receive("Low", kNow + 500, "late");
+    EXPECT_EQ(list().Count(), 75);
+    for (int i = 0; i < 75; ++i)
+        ASSERT_EQ(list().EventAt(i).Priority(), 1) << "no Urgent gave way, row " << i;
+    EXPECT_EQ(alertCount(), stored) << "the cleared newcomer left no row";
+}
+
+TEST_F(CommanderEventsTest, ARestartListsTheStoredAlertsAgain) {
+    startStation();
+    receive("Low", kNow - 30, "A");
+    receive("Urgent", kNow - 20, "B");
+    receive("Kept", kNow - 10, "C");
+    acknowledgeRow(1); // Kept: acknowledged, listed at 3
+    std::vector<std::pair<std::string, int>> before;
+    for (int i = 0; i < list().Count(); ++i)
+        before.emplace_back(list().EventAt(i).Handle(), list().EventAt(i).Priority());
+    ASSERT_EQ(before.size(), 3u);
+    stop();
+
+    start();
+    window().OnTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list().Count() == 3; }, 10000));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list().EventAt(i).Handle(), before[static_cast<std::size_t>(i)].first) << "row " << i;
+        EXPECT_EQ(list().EventAt(i).Priority(), before[static_cast<std::size_t>(i)].second) << "row " << i;
+    }
+    EXPECT_TRUE(list().EventAt(1).IsAcknowledged()) << "bit 0 of the stored flags";
+    const std::string next = commander().Events()->NewHandle();
+    for (const auto &[handle, priority] : before)
+        EXPECT_GT(next, handle) << "no handle repeats";
+}
+
+TEST_F(CommanderEventsTest, AStoredAlertWhoseResponseWentIsReportedAndItsRowDropped) {
+    startStation();
+    receive("Urgent", kNow - 20, "B");
+    receive("Low", kNow - 10, "A");
+    const std::string low = list().EventAt(1).Handle();
+    stop();
+    {
+        pxManager manager("Commander");
+        pxException table;
+        pxExceptionRecord row;
+        row.SetText("Name", "Low");
+        table.Delete(row);
+    }
+    client::ClearResponseCache(); // as a new process starts
+    ui::BoxRecorder boxes;
+    start();
+    window().OnTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.empty() && list().Count() == 1; }, 10000));
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to find exception \"Low\"");
+    pxAlertRecord alert;
+    EXPECT_FALSE(alertRow(low, alert));
+}
+
+TEST_F(CommanderEventsTest, EveryPriorityIsListedAndAnAlertWithoutItsHistoryGetsItAtTheReload) {
+    ini::writeProfileString("Commander Prefs", "EvDisplay", " 1");
+    startStation();
+    receive("Low", kNow - 10, "A");
+    EXPECT_EQ(list().Count(), 1) << "a priority not in EvDisplay is still listed";
+    test::addAlert("0000900", "Urgent", "F0000", kNow - 5, "4", "B"); // cut short before its history
+    stop();
+    start();
+    window().OnTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list().Count() == 2; }, 10000));
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(kNow - 5, "0000900", history)) << "written from the alert";
+    EXPECT_STREQ(history.Text("hisNet"), "Plant");
+    EXPECT_STREQ(history.Text("hisComment"), "N");
+}
+
+TEST_F(CommanderEventsTest, AnEventOfTomorrowAfterMidnightRollsTheDayTables) {
+    startStation();
+    const timedate::Seconds today = timedate(kNow).StartOfDay();
+    const timedate::Seconds tomorrow = today + timedate::kSecondsPerDay;
+    receive("Urgent", tomorrow + 10);
+    EXPECT_EQ(commander().Events()->Today(), today) << "the clock is still before midnight";
+    clock += tomorrow + 30 - timedate().GetSeconds(); // the clock is in epoch seconds
+    receive("Urgent", tomorrow + 20, "D2");
+    EXPECT_EQ(commander().Events()->Today(), tomorrow);
+    EXPECT_EQ(ini::profileString("Commander", "Today", ""), std::to_string(tomorrow));
+    pxEvHistoryRecord history;
+    EXPECT_TRUE(historyRow(tomorrow + 20, list().EventAt(0).Handle(), history));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(site.data()) /
+                                        (DailyTableName("hi", pxDayOf(tomorrow + timedate::kSecondsPerDay)) + ".db")))
+        << "the new day after's table";
+}
+
+TEST(CommanderHandles, WrittenAheadAndAboveEveryStoredHandle) {
+    test::StationSite site("EventHandle=5\n");
+    pxManager manager("Commander");
+    pxEvAlert alerts;
+    alerts.Create();
+    test::addAlert("0000040", "Urgent", "0", kNow);
+    {
+        commander::EvHandleSrc handles(commander::HighestStoredHandle(&alerts, {}), &alerts);
+        EXPECT_EQ(handles.Next(), 41) << "above the stored alert";
+        EXPECT_GT(ini::profileInt("Commander", "EventHandle", 0), 41) << "written ahead of use";
+        // What a killed station leaves: the next start must not give 41 again.
+    }
+    EXPECT_EQ(ini::profileInt("Commander", "EventHandle", 0), 42) << "exact at a clean end";
+    ini::writeProfileString("Commander", "EventHandle", "99999999");
+    commander::EvHandleSrc wrap(0, &alerts);
+    EXPECT_EQ(wrap.Next(), 99999999);
+    test::addAlert("0000001", "Urgent", "0", kNow);
+    EXPECT_EQ(wrap.Next(), 2) << "past the greatest it starts at 1, over stored handles";
+}
+
+namespace {
+
+// The same station on the SQL server: the rows are written there.
+class CommanderEventsOnTheSqlServer : public CommanderEventsTest {
+protected:
+    void SetUp() override {
+        if (!test::sharedCluster().running())
+            GTEST_SKIP() << "no PostgreSQL server here: " << test::sharedCluster().failure();
+        CommanderEventsTest::SetUp();
+        test::emptySqlDatabase();
+        site.writeIni("NoLoadIOServer=0\n" + test::sqlIniSection());
+        UsingSql = true;
+        {
+            pxManager manager("Commander");
+            ConstructGlobalTables();
+            InitializeDatabase();
+            DestroyGlobalTables();
+        }
+        site.addOperators({{"ADMIN", "pw", 0x1FFFF}});
+    }
+    void TearDown() override {
+        CommanderEventsTest::TearDown();
+        pxSqlConnections() = pxConnections{};
+        UsingSql = false;
+    }
+};
+
+} // namespace
+
+TEST_F(CommanderEventsOnTheSqlServer, TheRowsOfAnEventAndItsReloadLiveOnTheServer) {
+    startStation();
+    ASSERT_TRUE(pxEvAlert().UsesSql());
+    receive("Kept", kNow - 60);
+    receive("Urgent", kNow - 50, "D2");
+    const std::string kept = list().EventAt(1).Handle();
+    acknowledgeRow(1);
+    pxAlertRecord alert;
+    ASSERT_TRUE(alertRow(kept, alert));
+    EXPECT_EQ(std::strtoul(alert.Text("Flags"), nullptr, 16) & 0x1, 0x1u);
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(kNow - 60, kept, history));
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    stop();
+
+    start();
+    window().OnTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list().Count() == 2; }, 10000));
+    EXPECT_EQ(list().EventAt(1).Handle(), kept);
+    EXPECT_TRUE(list().EventAt(1).IsAcknowledged());
+    EXPECT_EQ(list().EventAt(1).Priority(), 3);
+    EXPECT_NE(list().EventAt(1).HistoryRow(), nullptr) << "its history row found again";
+}
+
+TEST_F(CommanderEventsOnTheSqlServer, AnAcknowledgementThatCannotBeStoredLeavesTheEventAsItWas) {
+    startStation();
+    receive("Kept", kNow - 60);
+    const std::string handle = list().EventAt(0).Handle();
+    {
+        auto &pg = test::sharedCluster();
+        auto admin = sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"});
+        ASSERT_TRUE(admin);
+        const std::string day = DailyTableName("hi", pxDayOf(kNow - 60));
+        ASSERT_GE(admin->execute("DROP TABLE \"" + day + "\""), 0) << day;
+    }
+    acknowledgeRow(0);
+    ASSERT_EQ(list().Count(), 1);
+    EXPECT_FALSE(list().EventAt(0).IsAcknowledged()) << "not shown as done";
+    EXPECT_EQ(list().EventAt(0).Priority(), 2);
+    pxAlertRecord alert;
+    ASSERT_TRUE(alertRow(handle, alert));
+    EXPECT_EQ(std::strtoul(alert.Text("Flags"), nullptr, 16) & 0x1, 0u) << "the alert row unchanged";
+}
