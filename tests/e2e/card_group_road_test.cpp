@@ -1,0 +1,150 @@
+// A card group's members, end to end: card 1234 added to CG1 in the card group editor (the card
+// program's list and editor, in this process) reaches the door of access group G1 on the panel
+// simulator (a process) through the real I/O server (zemtra as a process) with the door's zone,
+// and taken out of CG1 again it is removed from the door.
+#include "common/pxmanager.h"
+#include "common/pxtables/pxtables.h"
+#include "dbshell/card_number.h"
+#include "tables/door_cards.h"
+#include "tests/card/cards/card_group_fixture.h"
+#include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_rows.h"
+#include "tests/support/door_card_rows.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvessa::test {
+namespace {
+
+constexpr int kSentMs = 30000;
+constexpr int kDoor = 1;
+
+class CardGroupRoad : public CardGroupDialogTest {
+protected:
+    // The main job's plant with its APM a 4420e at address 5; its door D1 (hash 1) opened for G1 in
+    // zone "C"; G1 grants CG1 (hash 1), which has no members yet; card 1234 is valid and not a master.
+    void SetUp() override {
+        CardGroupDialogTest::SetUp();
+        pxManager manager("Access Control");
+        e2e::addPlantRows({.apmType = "4420e"});
+        pxPointRecord point;
+        point.SetText("Name", "D1");
+        point.SetText("Network", "Plant");
+        point.SetText("APM", "Gate");
+        point.SetText("Address", "20");
+        point.SetText("Type", "Access");
+        point.SetText("Hash Number", std::to_string(kDoor));
+        point.SetText("Current State", "3");
+        point.SetText("Enabled", "Y");
+        point.SetText("Shunted", "N");
+        point.SetText("Initialized", "Y");
+        point.SetText("Modified", "N");
+        EXPECT_TRUE(pxPoint().Insert(point));
+        pxAccessPointRecord door;
+        door.SetText("Name", "D1");
+        door.SetText("Network", "Plant");
+        door.SetText("APM", "Gate");
+        EXPECT_TRUE(pxAccessPoint().Insert(door));
+        pxTimeIntervalRecord interval;
+        interval.SetText("Name", "Day");
+        interval.SetText("Time Schedule Name", "Office");
+        interval.SetText("Start Time", "08:00");
+        interval.SetText("Stop Time", "17:00");
+        EXPECT_TRUE(pxTimeInterval().Insert(interval));
+        pxAccessGroupRecord group;
+        group.SetText("Name", "G1");
+        group.SetText("AGHash", "1");
+        EXPECT_TRUE(pxAccessGroup().Insert(group));
+        pxAccessScheduleRecord schedule;
+        schedule.SetText("Access Group", "G1");
+        schedule.SetText("Door", "D1");
+        schedule.SetText("Hash Number", std::to_string(kDoor));
+        schedule.SetText("Time Schedule", "Office");
+        schedule.SetText("Type", "Door");
+        EXPECT_TRUE(pxAccessSchedule().Insert(schedule));
+        pxAccessIntervalRecord zone;
+        zone.SetText("Door", "D1");
+        zone.SetText("Hash Number", std::to_string(kDoor));
+        zone.SetText("Time Interval", "Day");
+        zone.SetText("APM Zone", "C");
+        zone.SetText("Times Used", "1");
+        EXPECT_TRUE(pxAccessInterval().Insert(zone));
+        addCardGroup("CG1", "1");
+        linkCardGroup("G1", "CG1", "1");
+        pxCardRecord card;
+        card.SetText("Number", "1234");
+        card.SetText("Name", "Holder");
+        card.SetText("Status", "A");
+        card.SetText("Master", "N");
+        card.SetText("Override AntiPassback", "N");
+        EXPECT_TRUE(pxCard().Insert(card));
+        EXPECT_TRUE(InsertCardIndexRows("1234", "Holder"));
+        EXPECT_TRUE(pxDoorCard(kDoor).Create());
+    }
+
+    // The simulator with the 4420e at address 5, then zemtra serving it, the network up.
+    void startPlant() {
+        panels_ = std::make_unique<Program>(PANELSIM_PROGRAM, QStringList{"--pty", "--network", "--apm", "5:4420e", "--trace"});
+        const std::string line = panels_->firstLine(); // "pty <device>"
+        ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels_->log();
+        writeIni("[Ports]\nCOM1=" + line.substr(4) +
+                 "\n[IOServer]\nCOM1=Plant\n[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n");
+        server_ = std::make_unique<Program>(ZEMTRA_PROGRAM, QStringList{"--headless"});
+        ASSERT_TRUE(waitFor(
+            [] {
+                pxManager manager("Access Control");
+                return e2e::networkInUse() == "Y";
+            },
+            kNetworkUpMs))
+            << server_->log();
+    }
+    // Card 1234 moved into CG1 (or out of it) in the editor, OK pressed, its door work let run.
+    void moveCard(bool in) {
+        select("CG1");
+        runEditor(ExamDialog::EditId, [in](CardGroupEdit &e) {
+            TListBoxWind &from = in ? *e.AvailableList() : *e.MembersList();
+            const int row = from.FindString(QStringLiteral("Holder\t1234"), -1);
+            ASSERT_GE(row, 0) << (in ? "available" : "member");
+            from.SetSel(row, true);
+            e.notify(in ? CardGroupEdit::AddId : CardGroupEdit::RemoveId, ui::Notify::Clicked);
+            ui::queueDialogDriver([](ui::Dialog &) {}); // the door work's progress dialog
+            e.notify(ui::IdOk, ui::Notify::Clicked);
+        });
+        EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+    }
+    bool panelGot(const std::string &line, std::size_t since) { return panels_->log().find(line, since) != std::string::npos; }
+    bool waitForPanel(const std::string &line, std::size_t since) {
+        return waitFor([&] { return panelGot(line, since); }, kSentMs);
+    }
+    std::string logs() { return server_->log() + panels_->log(); }
+
+    std::unique_ptr<Program> panels_, server_;
+};
+
+TEST_P(CardGroupRoad, ACardAddedToTheGroupReachesTheDoorAndRemovedLeavesIt) {
+    startPlant();
+    openGroups();
+
+    moveCard(true);
+    EXPECT_EQ(cardGroupMembers(), "CG1:1234");
+    ASSERT_TRUE(waitForPanel("U 05-1234:C", 0)) << logs();
+    EXPECT_TRUE(waitFor([] { return DoorCardRowTexts(kDoor) == std::vector<std::string>{"I 1234 4"}; }, kSentMs))
+        << "the card ends loaded with zone C";
+
+    const std::size_t mark = panels_->log().size();
+    moveCard(false);
+    EXPECT_EQ(cardGroupMembers(), "");
+    ASSERT_TRUE(waitForPanel("U 05-1234;", mark)) << logs();
+    EXPECT_TRUE(waitFor([] { return DoorCardRowTexts(kDoor).empty(); }, kSentMs)) << "its row goes";
+    EXPECT_FALSE(panelGot("U 05-1234:", mark)) << "not sent back";
+    EXPECT_EQ(server_->stop(), 0) << server_->log();
+}
+
+// The panel road runs on table files; the editor's store is tested on both engines elsewhere.
+INSTANTIATE_TEST_SUITE_P(Engines, CardGroupRoad, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool> &) { return std::string("TableFiles"); });
+
+} // namespace
+} // namespace orvessa::test
