@@ -29,48 +29,12 @@ protected:
         CardGroupDialogTest::SetUp();
         pxManager manager("Access Control");
         e2e::addPlantRows({.apmType = "4420e"});
-        pxPointRecord point;
-        point.SetText("Name", "D1");
-        point.SetText("Network", "Plant");
-        point.SetText("APM", "Gate");
-        point.SetText("Address", "20");
-        point.SetText("Type", "Access");
-        point.SetText("Hash Number", std::to_string(kDoor));
-        point.SetText("Current State", "3");
-        point.SetText("Enabled", "Y");
-        point.SetText("Shunted", "N");
-        point.SetText("Initialized", "Y");
-        point.SetText("Modified", "N");
-        EXPECT_TRUE(pxPoint().Insert(point));
-        pxAccessPointRecord door;
-        door.SetText("Name", "D1");
-        door.SetText("Network", "Plant");
-        door.SetText("APM", "Gate");
-        EXPECT_TRUE(pxAccessPoint().Insert(door));
-        pxTimeIntervalRecord interval;
-        interval.SetText("Name", "Day");
-        interval.SetText("Time Schedule Name", "Office");
-        interval.SetText("Start Time", "08:00");
-        interval.SetText("Stop Time", "17:00");
-        EXPECT_TRUE(pxTimeInterval().Insert(interval));
+        e2e::addAccessDoor("D1", "Plant", "Gate", kDoor);
         pxAccessGroupRecord group;
         group.SetText("Name", "G1");
         group.SetText("AGHash", "1");
         EXPECT_TRUE(pxAccessGroup().Insert(group));
-        pxAccessScheduleRecord schedule;
-        schedule.SetText("Access Group", "G1");
-        schedule.SetText("Door", "D1");
-        schedule.SetText("Hash Number", std::to_string(kDoor));
-        schedule.SetText("Time Schedule", "Office");
-        schedule.SetText("Type", "Door");
-        EXPECT_TRUE(pxAccessSchedule().Insert(schedule));
-        pxAccessIntervalRecord zone;
-        zone.SetText("Door", "D1");
-        zone.SetText("Hash Number", std::to_string(kDoor));
-        zone.SetText("Time Interval", "Day");
-        zone.SetText("APM Zone", "C");
-        zone.SetText("Times Used", "1");
-        EXPECT_TRUE(pxAccessInterval().Insert(zone));
+        e2e::addGroupAtDoorInZone("G1", "D1", kDoor, "C");
         addCardGroup("CG1", "1");
         linkCardGroup("G1", "CG1", "1");
         pxCardRecord card;
@@ -86,7 +50,8 @@ protected:
 
     // The simulator with the 4420e at address 5, then zemtra serving it, the network up.
     void startPlant() {
-        panels_ = std::make_unique<Program>(PANELSIM_PROGRAM, QStringList{"--pty", "--network", "--apm", "5:4420e", "--trace"});
+        panels_ = std::make_unique<Program>(PANELSIM_PROGRAM,
+                                            QStringList{"--pty", "--network", "--apm", "5:4420e", "--trace"});
         const std::string line = panels_->firstLine(); // "pty <device>"
         ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels_->log();
         writeIni("[Ports]\nCOM1=" + line.substr(4) +
@@ -114,7 +79,9 @@ protected:
         });
         EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
     }
-    bool panelGot(const std::string &line, std::size_t since) { return panels_->log().find(line, since) != std::string::npos; }
+    bool panelGot(const std::string &line, std::size_t since) {
+        return panels_->log().find(line, since) != std::string::npos;
+    }
     bool waitForPanel(const std::string &line, std::size_t since) {
         return waitFor([&] { return panelGot(line, since); }, kSentMs);
     }
@@ -126,6 +93,7 @@ protected:
 TEST_P(CardGroupRoad, ACardAddedToTheGroupReachesTheDoorAndRemovedLeavesIt) {
     startPlant();
     openGroups();
+    EXPECT_FALSE(panelGot("U 05-1234", 0)) << "not a member yet: the network's start sends nothing of it";
 
     moveCard(true);
     EXPECT_EQ(cardGroupMembers(), "CG1:1234");

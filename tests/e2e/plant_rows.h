@@ -53,6 +53,54 @@ inline void addPlantRows(const PlantRows &rows = {}) {
     EXPECT_TRUE(pxAPM().Insert(apm));
 }
 
+// An access door of the APM, set up on the panel already: its point row (hash number given)
+// and its door row.
+inline void addAccessDoor(const std::string &name, const std::string &network, const std::string &apm, int hash) {
+    pxPointRecord point;
+    point.SetText("Name", name);
+    point.SetText("Network", network);
+    point.SetText("APM", apm);
+    point.SetText("Address", "20");
+    point.SetText("Type", "Access");
+    point.SetText("Hash Number", std::to_string(hash));
+    point.SetText("Current State", "3");
+    point.SetText("Enabled", "Y");
+    point.SetText("Shunted", "N");
+    point.SetText("Initialized", "Y");
+    point.SetText("Modified", "N");
+    EXPECT_TRUE(pxPoint().Insert(point)) << name;
+    pxAccessPointRecord door;
+    door.SetText("Name", name);
+    door.SetText("Network", network);
+    door.SetText("APM", apm);
+    EXPECT_TRUE(pxAccessPoint().Insert(door)) << name;
+}
+
+// The access group opens the door (of that hash number) on schedule "Office", whose one interval
+// "Day" (08:00-17:00) is the door's APM zone.
+inline void addGroupAtDoorInZone(const std::string &group, const std::string &door, int hash, const std::string &zone) {
+    pxTimeIntervalRecord interval;
+    interval.SetText("Name", "Day");
+    interval.SetText("Time Schedule Name", "Office");
+    interval.SetText("Start Time", "08:00");
+    interval.SetText("Stop Time", "17:00");
+    EXPECT_TRUE(pxTimeInterval().Insert(interval));
+    pxAccessScheduleRecord schedule;
+    schedule.SetText("Access Group", group);
+    schedule.SetText("Door", door);
+    schedule.SetText("Hash Number", std::to_string(hash));
+    schedule.SetText("Time Schedule", "Office");
+    schedule.SetText("Type", "Door");
+    EXPECT_TRUE(pxAccessSchedule().Insert(schedule));
+    pxAccessIntervalRecord row;
+    row.SetText("Door", door);
+    row.SetText("Hash Number", std::to_string(hash));
+    row.SetText("Time Interval", "Day");
+    row.SetText("APM Zone", zone);
+    row.SetText("Times Used", "1");
+    EXPECT_TRUE(pxAccessInterval().Insert(row));
+}
+
 // "In Use" of the network, "<missing>" without its row.
 inline std::string networkInUse(const std::string &network = "Plant") {
     pxNetworkRecord row;
