@@ -53,6 +53,29 @@ inline void addPlantRows(const PlantRows &rows = {}) {
     EXPECT_TRUE(pxAPM().Insert(apm));
 }
 
+// "In Use" of the network, "<missing>" without its row.
+inline std::string networkInUse(const std::string &network = "Plant") {
+    pxNetworkRecord row;
+    row.SetText("Name", network);
+    return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
+}
+
+inline bool findApm(pxAPMRecord &row, const std::string &apm, const std::string &network) {
+    row.SetText("Name", apm);
+    row.SetText("Network", network);
+    return pxAPM().Find(row);
+}
+
+// "Modified" and "Initialized" of the APM's row, "<missing>" without the row.
+inline std::string apmModified(const std::string &apm = "Gate", const std::string &network = "Plant") {
+    pxAPMRecord row;
+    return findApm(row, apm, network) ? row.Text("Modified") : "<missing>";
+}
+inline std::string apmInitialized(const std::string &apm = "Gate", const std::string &network = "Plant") {
+    pxAPMRecord row;
+    return findApm(row, apm, network) ? row.Text("Initialized") : "<missing>";
+}
+
 // An access door of the APM, set up on the panel already: its point row (hash number given)
 // and its door row.
 inline void addAccessDoor(const std::string &name, const std::string &network, const std::string &apm, int hash) {
@@ -99,29 +122,6 @@ inline void addGroupAtDoorInZone(const std::string &group, const std::string &do
     row.SetText("APM Zone", zone);
     row.SetText("Times Used", "1");
     EXPECT_TRUE(pxAccessInterval().Insert(row));
-}
-
-// "In Use" of the network, "<missing>" without its row.
-inline std::string networkInUse(const std::string &network = "Plant") {
-    pxNetworkRecord row;
-    row.SetText("Name", network);
-    return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
-}
-
-inline bool findApm(pxAPMRecord &row, const std::string &apm, const std::string &network) {
-    row.SetText("Name", apm);
-    row.SetText("Network", network);
-    return pxAPM().Find(row);
-}
-
-// "Modified" and "Initialized" of the APM's row, "<missing>" without the row.
-inline std::string apmModified(const std::string &apm = "Gate", const std::string &network = "Plant") {
-    pxAPMRecord row;
-    return findApm(row, apm, network) ? row.Text("Modified") : "<missing>";
-}
-inline std::string apmInitialized(const std::string &apm = "Gate", const std::string &network = "Plant") {
-    pxAPMRecord row;
-    return findApm(row, apm, network) ? row.Text("Initialized") : "<missing>";
 }
 
 } // namespace orvessa::test::e2e
