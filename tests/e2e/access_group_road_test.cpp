@@ -119,12 +119,6 @@ protected:
             all += "[" + t + "]";
         return all;
     }
-    static std::size_t count(const std::string &log, const std::string &text) {
-        std::size_t n = 0;
-        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    }
 
     std::unique_ptr<ConfigDispatch> sender;
     std::unique_ptr<TDispatchQueue> queue;

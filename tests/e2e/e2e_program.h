@@ -80,4 +80,12 @@ private:
 
 inline bool waitFor(const std::function<bool()> &done, int ms) { return QTest::qWaitFor(done, ms); }
 
+// How often `text` occurs in a program's log.
+inline std::size_t count(const std::string &log, const std::string &text) {
+    std::size_t n = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
 } // namespace orvessa::test

@@ -19,6 +19,7 @@ struct PlantRows {
     std::string apmType = "4420";
     std::string address = "5";
     std::string initialized = "Y";            // "N": the server initializes it as it starts the network
+    std::string dualDoor = "N";               // "Y": its doors are points 20 and 21
 };
 
 inline void addPlantRows(const PlantRows &rows = {}) {
@@ -44,13 +45,36 @@ inline void addPlantRows(const PlantRows &rows = {}) {
     apm.SetText("Network", rows.network);
     apm.SetText("Address", rows.address);
     apm.SetText("Type", rows.apmType);
-    apm.SetText("Dual Door", "N");
+    apm.SetText("Dual Door", rows.dualDoor);
     apm.SetText("Anti Passback", "N");
     apm.SetText("Enabled", "Y");
     apm.SetText("Reserved", "N");
     apm.SetText("Initialized", rows.initialized);
     apm.SetText("Modified", "N");
     EXPECT_TRUE(pxAPM().Insert(apm));
+}
+
+// A door of the APM, as the door editor leaves it: its point row (at `address`, 20 the first door)
+// and its access-point row.
+inline void addDoor(const std::string &name, const PlantRows &at, int address, int hash) {
+    pxPointRecord point;
+    point.SetText("Name", name);
+    point.SetText("Network", at.network);
+    point.SetText("APM", at.apm);
+    point.SetText("Address", std::to_string(address));
+    point.SetText("Type", "Access");
+    point.SetText("Hash Number", std::to_string(hash));
+    point.SetText("Current State", "3");
+    point.SetText("Enabled", "Y");
+    point.SetText("Shunted", "N");
+    point.SetText("Initialized", "Y");
+    point.SetText("Modified", "N");
+    EXPECT_TRUE(pxPoint().Insert(point)) << name;
+    pxAccessPointRecord door;
+    door.SetText("Name", name);
+    door.SetText("Network", at.network);
+    door.SetText("APM", at.apm);
+    EXPECT_TRUE(pxAccessPoint().Insert(door)) << name;
 }
 
 // "In Use" of the network, "<missing>" without its row.
