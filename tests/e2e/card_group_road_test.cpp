@@ -29,7 +29,7 @@ protected:
         CardGroupDialogTest::SetUp();
         pxManager manager("Access Control");
         e2e::addPlantRows({.apmType = "4420e"});
-        e2e::addAccessDoor("D1", "Plant", "Gate", kDoor);
+        e2e::addDoor("D1", e2e::PlantRows{}, 20, kDoor);
         pxAccessGroupRecord group;
         group.SetText("Name", "G1");
         group.SetText("AGHash", "1");

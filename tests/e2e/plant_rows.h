@@ -100,29 +100,6 @@ inline std::string apmInitialized(const std::string &apm = "Gate", const std::st
     return findApm(row, apm, network) ? row.Text("Initialized") : "<missing>";
 }
 
-// An access door of the APM, set up on the panel already: its point row (hash number given)
-// and its door row.
-inline void addAccessDoor(const std::string &name, const std::string &network, const std::string &apm, int hash) {
-    pxPointRecord point;
-    point.SetText("Name", name);
-    point.SetText("Network", network);
-    point.SetText("APM", apm);
-    point.SetText("Address", "20");
-    point.SetText("Type", "Access");
-    point.SetText("Hash Number", std::to_string(hash));
-    point.SetText("Current State", "3");
-    point.SetText("Enabled", "Y");
-    point.SetText("Shunted", "N");
-    point.SetText("Initialized", "Y");
-    point.SetText("Modified", "N");
-    EXPECT_TRUE(pxPoint().Insert(point)) << name;
-    pxAccessPointRecord door;
-    door.SetText("Name", name);
-    door.SetText("Network", network);
-    door.SetText("APM", apm);
-    EXPECT_TRUE(pxAccessPoint().Insert(door)) << name;
-}
-
 // The access group opens the door (of that hash number) on schedule "Office", whose one interval
 // "Day" (08:00-17:00) is the door's APM zone.
 inline void addGroupAtDoorInZone(const std::string &group, const std::string &door, int hash, const std::string &zone) {
