@@ -60,21 +60,8 @@ protected:
         member.SetText("Network", "Net");
         member.SetText("Type", "Output");
         EXPECT_TRUE(pxPointGroup().Insert(member));
-        pxFloorScheduleRecord floorSchedule;
-        floorSchedule.SetText("APName", "Lower");
-        floorSchedule.SetText("Hash Number", std::to_string(kHash));
-        floorSchedule.SetText("Schedule", "Office");
-        floorSchedule.SetText("ID", "0");
-        floorSchedule.SetText("Times Used", "1");
-        floorSchedule.SetText("ModState", "2");
-        EXPECT_TRUE(pxFloorSchedule().Insert(floorSchedule));
-        pxAccessScheduleRecord schedule;
-        schedule.SetText("Access Group", "Staff");
-        schedule.SetText("Door", "Lower");
-        schedule.SetText("Hash Number", std::to_string(kHash));
-        schedule.SetText("Time Schedule", "Office");
-        schedule.SetText("Type", "Floor");
-        EXPECT_TRUE(pxAccessSchedule().Insert(schedule));
+        addFloorSchedule("Office", "0");
+        addAccessSchedule("Staff", "Office");
         for (const char *number : {"1234", "123"}) {
             pxCardRecord card;
             card.SetText("Number", number);
@@ -95,6 +82,26 @@ protected:
         EXPECT_TRUE(table.Insert(row));
     }
 
+    // A stored floor schedule of the car's floor group, and a group's schedule there.
+    static void addFloorSchedule(const std::string &schedule, const std::string &id) {
+        pxFloorScheduleRecord floorSchedule;
+        floorSchedule.SetText("APName", "Lower");
+        floorSchedule.SetText("Hash Number", std::to_string(kHash));
+        floorSchedule.SetText("Schedule", schedule);
+        floorSchedule.SetText("ID", id);
+        floorSchedule.SetText("Times Used", "1");
+        floorSchedule.SetText("ModState", "2");
+        EXPECT_TRUE(pxFloorSchedule().Insert(floorSchedule)) << schedule;
+    }
+    static void addAccessSchedule(const std::string &group, const std::string &schedule) {
+        pxAccessScheduleRecord row;
+        row.SetText("Access Group", group);
+        row.SetText("Door", "Lower");
+        row.SetText("Hash Number", std::to_string(kHash));
+        row.SetText("Time Schedule", schedule);
+        row.SetText("Type", "Floor");
+        EXPECT_TRUE(pxAccessSchedule().Insert(row)) << group;
+    }
     static void addPoint(const std::string &name, const std::string &address, const std::string &type) {
         pxPointRecord point;
         point.SetText("Name", name);
@@ -254,21 +261,8 @@ TEST_F(ElevatorRoad, AFloorGroupLeavingOneGroupLeavesTheCardItsOtherGroupsFloors
     granted.SetText("Card", "1234");
     granted.SetText("Access Group", "Night");
     EXPECT_TRUE(pxCardAG().Insert(granted));
-    pxFloorScheduleRecord floorSchedule;
-    floorSchedule.SetText("APName", "Lower");
-    floorSchedule.SetText("Hash Number", std::to_string(kHash));
-    floorSchedule.SetText("Schedule", "Evening");
-    floorSchedule.SetText("ID", "1");
-    floorSchedule.SetText("Times Used", "1");
-    floorSchedule.SetText("ModState", "2");
-    EXPECT_TRUE(pxFloorSchedule().Insert(floorSchedule));
-    pxAccessScheduleRecord night;
-    night.SetText("Access Group", "Night");
-    night.SetText("Door", "Lower");
-    night.SetText("Hash Number", std::to_string(kHash));
-    night.SetText("Time Schedule", "Evening");
-    night.SetText("Type", "Floor");
-    EXPECT_TRUE(pxAccessSchedule().Insert(night));
+    addFloorSchedule("Evening", "1");
+    addAccessSchedule("Night", "Evening");
 
     Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420k", "--trace"});
     const std::string line = panels.firstLine();
