@@ -13,6 +13,7 @@
 #include "dbshell/message_pump.h"
 #include "dbshell/msg_dialog.h"
 #include "dbshell/related_tables.h"
+#include "dbshell/search_settings.h"
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/list_controls.h"
@@ -125,11 +126,14 @@ void AccessGroupEdit::LoadControls() {
 
 void AccessGroupEdit::FillCards() {
     cardList_->ClearList();
+    // Read afresh on each fill: the card picker may have changed the line format since.
+    const CardSearchSettings search(CardSearchSettings::AddCards);
+    std::string line;
     for (const nstring &card : members_.memberCards) {
         pxCardRecord row;
         row.SetText("Number", card.Text());
         if (tables_.cards.Find(row))
-            cardList_->AddString(QString::fromUtf8(row.Text("Number")) + '\t' + QString::fromUtf8(row.Text("Name")));
+            cardList_->AddString(QString::fromStdString(search.RowText(line, row.Text("Name"), row.Text("Number"))));
     }
     if (cardList_->GetCount() > 0)
         cardList_->SetSelIndex(0);

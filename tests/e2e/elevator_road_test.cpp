@@ -4,11 +4,16 @@
 // lost on the line, are asked for again ("B 07-R;#...") and replayed, and set the points; a card
 // the reader refuses for its time schedule is sent to the panel again. And a floor schedule the
 // access-group editor's bookkeeping saves reaches a new elevator as its floor-schedule line, the
-// server's first card load storing it (ModState "3" to "2").
+// server's first card load storing it (ModState "3" to "2"). A floor group taken out of one of
+// a card's access groups is taken off the panel, and the card is sent again with the floors its
+// other group still gives.
+#include "card/access/access_group_save.h"
 #include "card/access/floor_schedule_check.h"
 #include "common/iodispatch.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
+#include "dbshell/config_dispatch.h"
+#include "dbshell/dispatch_queue.h"
 #include "ioserver/panel_rows.h"
 #include "tables/door_cards.h"
 #include "tests/e2e/e2e_program.h"
@@ -55,21 +60,8 @@ protected:
         member.SetText("Network", "Net");
         member.SetText("Type", "Output");
         EXPECT_TRUE(pxPointGroup().Insert(member));
-        pxFloorScheduleRecord floorSchedule;
-        floorSchedule.SetText("APName", "Lower");
-        floorSchedule.SetText("Hash Number", std::to_string(kHash));
-        floorSchedule.SetText("Schedule", "Office");
-        floorSchedule.SetText("ID", "0");
-        floorSchedule.SetText("Times Used", "1");
-        floorSchedule.SetText("ModState", "2");
-        EXPECT_TRUE(pxFloorSchedule().Insert(floorSchedule));
-        pxAccessScheduleRecord schedule;
-        schedule.SetText("Access Group", "Staff");
-        schedule.SetText("Door", "Lower");
-        schedule.SetText("Hash Number", std::to_string(kHash));
-        schedule.SetText("Time Schedule", "Office");
-        schedule.SetText("Type", "Floor");
-        EXPECT_TRUE(pxAccessSchedule().Insert(schedule));
+        addFloorSchedule("Office", "0");
+        addAccessSchedule("Staff", "Office");
         for (const char *number : {"1234", "123"}) {
             pxCardRecord card;
             card.SetText("Number", number);
@@ -90,6 +82,26 @@ protected:
         EXPECT_TRUE(table.Insert(row));
     }
 
+    // A stored floor schedule of the car's floor group, and a group's schedule there.
+    static void addFloorSchedule(const std::string &schedule, const std::string &id) {
+        pxFloorScheduleRecord floorSchedule;
+        floorSchedule.SetText("APName", "Lower");
+        floorSchedule.SetText("Hash Number", std::to_string(kHash));
+        floorSchedule.SetText("Schedule", schedule);
+        floorSchedule.SetText("ID", id);
+        floorSchedule.SetText("Times Used", "1");
+        floorSchedule.SetText("ModState", "2");
+        EXPECT_TRUE(pxFloorSchedule().Insert(floorSchedule)) << schedule;
+    }
+    static void addAccessSchedule(const std::string &group, const std::string &schedule) {
+        pxAccessScheduleRecord row;
+        row.SetText("Access Group", group);
+        row.SetText("Door", "Lower");
+        row.SetText("Hash Number", std::to_string(kHash));
+        row.SetText("Time Schedule", schedule);
+        row.SetText("Type", "Floor");
+        EXPECT_TRUE(pxAccessSchedule().Insert(row)) << group;
+    }
     static void addPoint(const std::string &name, const std::string &address, const std::string &type) {
         pxPointRecord point;
         point.SetText("Name", name);
@@ -229,6 +241,68 @@ TEST_F(ElevatorRoad, ASavedFloorScheduleReachesANewElevatorAndIsStoredByTheFirst
     const int before = eLines();
     ASSERT_TRUE(IODispatch().SendCommandText(kAddIntervals, "Net@Car", "", 1, 0, 0));
     EXPECT_TRUE(waitFor([&] { return eLines() > before; }, kSentMs)) << server.log() << panels.log();
+    EXPECT_EQ(server.stop(), 0) << server.log();
+}
+
+// Card 1234 reaches the car through Staff (floor schedule Office, letter A) and Night (Evening,
+// letter B). The editor's save of Staff without the car's floor group marks the card's row "D"
+// unchecked; the server takes both letters off the panel and sends the card again with Night's.
+TEST_F(ElevatorRoad, AFloorGroupLeavingOneGroupLeavesTheCardItsOtherGroupsFloors) {
+    for (const auto &[group, hash] : {std::pair{"Staff", "1"}, std::pair{"Night", "2"}}) {
+        pxAccessGroupRecord row;
+        row.SetText("Name", group);
+        row.SetText("AGHash", hash);
+        EXPECT_TRUE(pxAccessGroup().Insert(row));
+        pxAGCardRecord single;
+        single.SetText("Card", "1234");
+        EXPECT_TRUE(pxAGCard(std::atoi(hash)).Insert(single));
+    }
+    pxCardAGRecord granted;
+    granted.SetText("Card", "1234");
+    granted.SetText("Access Group", "Night");
+    EXPECT_TRUE(pxCardAG().Insert(granted));
+    addFloorSchedule("Evening", "1");
+    addAccessSchedule("Night", "Evening");
+
+    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420k", "--trace"});
+    const std::string line = panels.firstLine();
+    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
+    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
+    Program server(ZEMTRA_PROGRAM, {"--headless"});
+    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net") == "Y"; }, kNetworkUpMs)) << server.log();
+    ASSERT_TRUE(waitFor([] { return rows() == std::vector<std::string>{"I 1234 3"}; }, kSentMs))
+        << server.log() << panels.log();
+    // Both letters, in the order the groups' schedules are met.
+    ASSERT_TRUE(waitFor([&] { return panels.log().find("U 07-1234:;O;AB") != std::string::npos ||
+                                     panels.log().find("U 07-1234:;O;BA") != std::string::npos; },
+                        kSentMs))
+        << panels.log();
+
+    ConfigDispatch sender;
+    TDispatchQueue queue(sender);
+    SetProgramCommandSender(&sender);
+    SetProgramDispatchQueue(&queue);
+    {
+        AccessGroupEditData data;
+        data.Load("Staff");
+        pxAccessScheduleRecord office;
+        ASSERT_TRUE(pxAccessSchedule().FindWhere(office, {{pxAccessScheduleRecord::Index("Access Group"), "Staff"}}));
+        ASSERT_TRUE(data.RemoveSchedule(AccessScheduleData(office)));
+        AccessGroupMembers members; // as the editor loads them
+        members.memberCards.Add(nstring("1234"));
+        AccessGroupSaveHost host;
+        AccessGroupSave saver(data, members, host);
+        EXPECT_EQ(saver.SaveChanges(AccessGroupSave::kEditGroup, "Staff", "Staff"), 0);
+        queue.Send(10, true);
+    }
+    SetProgramDispatchQueue(nullptr);
+    SetProgramCommandSender(nullptr);
+
+    const auto removal = [&] { return panels.log().find("U 07-1234:;OD;AB"); };
+    EXPECT_TRUE(waitFor([&] { return removal() != std::string::npos; }, kSentMs)) << server.log() << panels.log();
+    EXPECT_TRUE(waitFor([&] { return panels.log().find("U 07-1234:;O;B", removal()) != std::string::npos; }, kSentMs))
+        << server.log() << panels.log();
+    EXPECT_TRUE(waitFor([] { return rows() == std::vector<std::string>{"I 1234 2"}; }, kSentMs)) << server.log();
     EXPECT_EQ(server.stop(), 0) << server.log();
 }
 

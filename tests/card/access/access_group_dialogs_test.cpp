@@ -3,7 +3,9 @@
 // the editor's Cancel.
 #include "card/access/access_group_dialogs.h"
 #include "card/cards/add_dialogs.h"
+#include "dbshell/card_number.h"
 #include "dbshell/msg_dialog.h"
+#include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 #include "tests/card/shell/card_window_fixture.h"
@@ -305,5 +307,48 @@ TEST_F(AccessGroupDialogsTest, ChangeCardGroupsRunsTheCardGroupPicker) {
         e.closeWindow(ui::IdCancel);
     });
     press(ExamDialog::NewId);
+    EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+}
+
+// The single-card lines follow the card picker's line format (list key 709), both when the
+// editor opens and after the real picker adds a card.
+TEST_F(AccessGroupDialogsTest, SingleCardLinesFollowThePickersLineFormat) {
+    ASSERT_TRUE(ini::writeProfileString(CardSearchSettings::SectionName(CardSearchSettings::AddCards),
+                                        "List Format", "4")); // number, then name
+    for (const auto &[number, name] : {std::pair{"3", "Carol"}, std::pair{"12", "Ben"}}) {
+        pxCardRecord card;
+        card.SetText("Number", number);
+        card.SetText("Name", name);
+        ASSERT_TRUE(pxCard().Insert(card));
+        ASSERT_TRUE(InsertCardIndexRows(number, name)); // the picker reads the number index
+    }
+    addGroup("G1", "1");
+    pxAGCardRecord single;
+    single.SetText("Card", "3");
+    ASSERT_TRUE(pxAGCard(1).Insert(single));
+    openList();
+    select("G1");
+    nextEditor(EditDialog::ModeEdit, [](AccessGroupEdit &e) {
+        ASSERT_EQ(e.CardList()->GetCount(), 1);
+        EXPECT_EQ(e.CardList()->GetString(0), "3  Carol\t3") << "loaded line";
+        ui::queueDialogDriver([](ui::Dialog &picker) {
+            ASSERT_NE(dynamic_cast<CardAddDialog *>(&picker), nullptr) << "the card picker opened";
+            auto *members = picker.control<ui::ListBox>(CardAddDialog::MembersId);
+            EXPECT_GE(members->FindExactString("3  Carol\t3"), 0) << "the picker's line for the same card";
+            auto *available = picker.control<ui::ListBox>(CardAddDialog::AvailableId);
+            const int row = available->FindExactString("12  Ben\t12");
+            ASSERT_GE(row, 0);
+            available->clearSelection();
+            available->SetSel(row, true);
+            picker.notify(CardAddDialog::AddId, ui::Notify::Clicked);
+            picker.notify(ui::IdOk, ui::Notify::Clicked);
+        });
+        e.CmChangeCards();
+        EXPECT_EQ(e.CardList()->GetCount(), 2);
+        EXPECT_GE(e.CardList()->FindExactString("3  Carol\t3"), 0) << "refilled line of the kept card";
+        EXPECT_GE(e.CardList()->FindExactString("12  Ben\t12"), 0) << "refilled line of the added card";
+        e.closeWindow(ui::IdCancel);
+    });
+    press(ExamDialog::EditId);
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
 }
