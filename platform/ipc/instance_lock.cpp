@@ -13,9 +13,10 @@
 namespace orvessa::ipc {
 
 namespace {
-// A test of the lock (isInstanceLockHeld) holds it for an instant; a taker that meets one tries
-// again within this time before it calls the lock held.
-constexpr int kBusyRetries = 10;
+// A test of the lock (isInstanceLockHeld) holds it for an instant, but a tester the scheduler
+// puts aside holds it longer: a taker that meets one tries again for this long before it calls
+// the lock held (20 ms was seen to be too short on a loaded machine).
+constexpr int kBusyRetries = 125;
 constexpr auto kBusyPause = std::chrono::milliseconds(2);
 } // namespace
 
