@@ -190,7 +190,9 @@ TEST(DoorCommands, EachCommandSendsItsLineAndPostsItsCommandEvent) {
         EXPECT_EQ(std::string(door.Text("Locked")), c.locked) << c.name;
     }
     EXPECT_GE(rig.publisher.changesOf("North@Lobby@Door1"), 1) << "the grant's state change";
-    // The panel took the pulse: the strike's report puts the door in access mode.
+    // The panel took the pulse: the strike's report puts the door in access mode. The report may
+    // still be on its way on a loaded machine: wait for it (a second of pumping, the clock barely moved).
+    rig.runUntil([&] { return rig.pointField("Door1", "Current State") == "5"; }, 200, 1, 5);
     EXPECT_EQ(rig.pointField("Door1", "Current State"), "5");
 }
 
