@@ -28,24 +28,7 @@ protected:
     AccessGroupRoad() {
         openSite("[Network]\nServerName=.\n");
         e2e::addPlantRows({.network = "N", .apm = "A", .apmType = "4420e", .address = "7"});
-        pxPointRecord point;
-        point.SetText("Name", "D1");
-        point.SetText("Network", "N");
-        point.SetText("APM", "A");
-        point.SetText("Address", "20");
-        point.SetText("Type", "Access");
-        point.SetText("Hash Number", std::to_string(kDoor));
-        point.SetText("Current State", "3");
-        point.SetText("Enabled", "Y");
-        point.SetText("Shunted", "N");
-        point.SetText("Initialized", "Y");
-        point.SetText("Modified", "N");
-        EXPECT_TRUE(pxPoint().Insert(point));
-        pxAccessPointRecord door;
-        door.SetText("Name", "D1");
-        door.SetText("Network", "N");
-        door.SetText("APM", "A");
-        EXPECT_TRUE(pxAccessPoint().Insert(door));
+        e2e::addDoor("D1", {.network = "N", .apm = "A"}, 20, kDoor);
         pxTimeScheduleRecord schedule;
         schedule.SetText("Name", "Office");
         EXPECT_TRUE(pxTimeSchedule().Insert(schedule));

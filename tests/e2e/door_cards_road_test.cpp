@@ -27,24 +27,7 @@ protected:
     DoorCardsRoad() {
         openSite("[Network]\nServerName=.\n");
         e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420e", .address = "7"});
-        pxPointRecord point;
-        point.SetText("Name", "Door1");
-        point.SetText("Network", "Net");
-        point.SetText("APM", "APM");
-        point.SetText("Address", "20");
-        point.SetText("Type", "Access");
-        point.SetText("Hash Number", std::to_string(kHash));
-        point.SetText("Current State", "3");
-        point.SetText("Enabled", "Y");
-        point.SetText("Shunted", "N");
-        point.SetText("Initialized", "Y");
-        point.SetText("Modified", "N");
-        EXPECT_TRUE(pxPoint().Insert(point));
-        pxAccessPointRecord door;
-        door.SetText("Name", "Door1");
-        door.SetText("Network", "Net");
-        door.SetText("APM", "APM");
-        EXPECT_TRUE(pxAccessPoint().Insert(door));
+        e2e::addDoor("Door1", {.network = "Net", .apm = "APM"}, 20, kHash);
         pxTimeIntervalRecord interval;
         interval.SetText("Name", "Day");
         interval.SetText("Time Schedule Name", "Office");
