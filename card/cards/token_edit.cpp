@@ -2,6 +2,7 @@
 
 #include "card/cards/add_dialogs.h"
 #include "card/cards/card_edit_resources.h"
+#include "card/cards/misc_fields.h"
 #include "card/cards/token_dialog.h"
 #include "common/timedate.h"
 #include "custlib/badging_settings.h"
@@ -138,16 +139,18 @@ void TokenEdit::SetupWindow() {
     SetHelpContext(this, HelpContext);
 }
 
-void TokenEdit::SetupTabs() {
-    auto page = [this](const char *title, int number, bool withTab, auto &ids) {
-        tabs_->AddPage(QString::fromUtf8(title), number, withTab);
+void TokenEdit::SetupTabs() { AddCardPages(*tabs_, limitedShown_, badgeExists()); }
+
+void AddCardPages(TTabSheet &tabs, bool limitedUseTab, bool badgeTab) {
+    auto page = [&tabs](const char *title, int number, bool withTab, auto &ids) {
+        tabs.AddPage(QString::fromUtf8(title), number, withTab);
         for (int id : ids)
-            tabs_->AddControl(number, id, true, true);
+            tabs.AddControl(number, id, true, true);
     };
-    page("General", GeneralPage, true, GeneralControls);
-    page("Card Groups", CardGroupsPage, true, CardGroupControls);
-    page("Limited Use", LimitedUsePage, limitedShown_, LimitedUseControls);
-    page("Badge", BadgePage, badgeExists(), BadgeControls);
+    page("General", TokenEdit::GeneralPage, true, GeneralControls);
+    page("Card Groups", TokenEdit::CardGroupsPage, true, CardGroupControls);
+    page("Limited Use", TokenEdit::LimitedUsePage, limitedUseTab, LimitedUseControls);
+    page("Badge", TokenEdit::BadgePage, badgeTab, BadgeControls);
 }
 
 void TokenEdit::PageChanged() { tabs_->ShowPage(tabs_->currentIndex()); }
@@ -271,8 +274,19 @@ void TokenEdit::LoadDefaults() {
 }
 
 void TokenEdit::SetStatus(char letter) {
+    // Any other letter is Active here; an InActive card needs limited use in effect.
+    if (letter == 'I' && !LimitedUseInEffect())
+        letter = 'S';
+    else if (letter != 'E' && letter != 'I' && letter != 'L' && letter != 'S')
+        letter = 'A';
+    CheckStatusRadio(*this, letter);
+}
+
+std::string TokenEdit::StatusLetter() const { return CheckedStatusLetter(*this); }
+
+void CheckStatusRadio(ui::Dialog &dialog, char letter) {
     for (const auto &radio : StatusRadios) {
-        auto *button = control<QRadioButton>(radio.id);
+        auto *button = dialog.control<QRadioButton>(radio.id);
         if (button->isChecked()) {
             // Auto-exclusive radios refuse to be unchecked one by one.
             button->setAutoExclusive(false);
@@ -281,20 +295,14 @@ void TokenEdit::SetStatus(char letter) {
             break;
         }
     }
-    int id = ActiveId;
-    switch (letter) {
-    case 'E': id = ExpiredId; break;
-    case 'I': id = LimitedUseInEffect() ? InactiveId : SuspendedId; break;
-    case 'L': id = LostId; break;
-    case 'S': id = SuspendedId; break;
-    default: break;
-    }
-    control<QRadioButton>(id)->setChecked(true);
+    for (const auto &radio : StatusRadios)
+        if (radio.letter == letter)
+            dialog.control<QRadioButton>(radio.id)->setChecked(true);
 }
 
-std::string TokenEdit::StatusLetter() const {
+std::string CheckedStatusLetter(const ui::Dialog &dialog) {
     for (const auto &radio : StatusRadios)
-        if (control<QRadioButton>(radio.id)->isChecked())
+        if (dialog.control<QRadioButton>(radio.id)->isChecked())
             return std::string(1, radio.letter);
     return {};
 }
@@ -611,7 +619,20 @@ void TokenEdit::CmMiscInfo() {
         ui::messageBox(this, "You need a card number and a name", "Error", ui::BoxOk);
         return;
     }
-    std::fprintf(stderr, "orvessa: Access Control: the misc-field editor (MiscFieldEdit) is not built yet\n");
+    const std::uint32_t rights = operatorRights();
+    if ((rights & MiscViewRight) == 0)
+        return;
+    MiscFieldLink link{number_->text().toStdString()};
+    MiscFieldEdit fields(this, link, (rights & MiscEditRight) ? mode_ : ModeView);
+    if (fields.execute() != ui::IdOk)
+        return;
+    miscChanged_ = miscChanged_ || link.changed;
+    // The field editor wrote its row: the card follows at once, and Cancel cannot undo it.
+    if ((mode_ == ModeNew || mode_ == ModeEdit) && link.changed) {
+        SaveFirst(true);
+        if (QWidget *cancel = control(ui::IdCancel))
+            cancel->setEnabled(false);
+    }
 }
 
 void TokenEdit::CmNextCard() {

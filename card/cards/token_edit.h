@@ -33,7 +33,7 @@ public:
         ExpiredId = 130, LostId = 131, SuspendedId = 132, TabsId = 133, AttentionId = 134, LoadId = 135
     };
     enum Page { GeneralPage = 0, CardGroupsPage = 1, LimitedUsePage = 2, BadgePage = 3 };
-    static constexpr std::uint32_t MiscViewRight = 0x40;
+    static constexpr std::uint32_t MiscViewRight = 0x40, MiscEditRight = 0x80;
     static constexpr const char *Attention = "ATTENTION: Limited use not available on all panels.";
 
     // From the card list: its transfer buffer and its current row (the key is not used).
@@ -118,6 +118,15 @@ private:
     StringList additions_, members_, available_, removals_;
     pxCardRecord stored_;
 };
+
+// Dialog 700's status radios: checks the one of the letter (none for another letter), or
+// answers the checked one's letter in the order Lost, Suspended, Active, Expired, InActive
+// ("" when none is).
+void CheckStatusRadio(ui::Dialog &dialog, char letter);
+std::string CheckedStatusLetter(const ui::Dialog &dialog);
+
+// The four pages of dialog 700 on its tab sheet; a page without its tab never shows.
+void AddCardPages(TTabSheet &tabs, bool limitedUseTab, bool badgeTab);
 
 // Command 105: a new card, once the three card tables agree.
 void RunNewCard(QWidget *parent);

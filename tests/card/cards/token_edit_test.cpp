@@ -554,10 +554,11 @@ TEST_P(TokenEditTest, MiscInfoNeedsNumberAndName) {
     EXPECT_EQ(boxes.boxes[0].text, "You need a card number and a name");
     EXPECT_EQ(boxes.boxes[0].caption, "Error");
     setText(TokenEdit::NameId, "N");
-    ::testing::internal::CaptureStderr();
+    // The clerk lacks the misc-field view right: no field editor opens.
+    ui::queueDialogDriver([](ui::Dialog &d) { d.notify(ui::IdCancel, ui::Notify::Clicked); });
     e.CmMiscInfo();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(ui::pendingDialogDrivers(), 1u);
+    ui::clearDialogDrivers();
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 

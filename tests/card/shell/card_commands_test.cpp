@@ -1,24 +1,31 @@
-// The card program's dialog commands: each privilege-bound one is wired, one whose dialog is not
-// built yet says so in one log line and does nothing else; with [Badge] Enabled on, nothing of
-// the badge designer starts or closes yet.
+// The card program's dialog commands: the defaults commands open their dialogs; with [Badge]
+// Enabled on, nothing of the badge designer starts or closes yet.
 #include "tests/card/shell/card_window_fixture.h"
 
 using namespace orvessa;
 using namespace orvessa::test;
 
-TEST_F(CardWindowTest, EachCommandStillToComeSaysSoOnceAndDoesNothingElse) {
+TEST_F(CardWindowTest, TheDefaultsCommandsOpenTheirDialogs) {
     CardDataWindow &w = startLoggedOn("ADMIN");
     ui::BoxRecorder boxes;
-    for (int id = card::CmCardDefaults; id < card::CmHolidays; ++id) {
-        if (id == card::CmOperators || id == card::CmTimeSchedules || id == card::CmCards ||
-            id == card::CmAccessGroups || id == card::CmNewCard || id == card::CmCardGroups)
-            continue; // built: its list opens
+    struct Case {
+        int command, dialog;
+        const char *caption;
+    };
+    for (const Case &c : {Case{card::CmCardDefaults, 700, " Def Card"},
+                          Case{card::CmMiscFieldNames, 604, " Def Setup Miscellaneous Fields"}}) {
+        int seen = 0;
+        std::string caption;
+        ui::queueDialogDriver([&](ui::Dialog &d) {
+            seen = d.resourceId();
+            caption = d.windowTitle().toStdString();
+        });
         ::testing::internal::CaptureStderr();
-        EXPECT_TRUE(w.command(id)) << id;
+        EXPECT_TRUE(w.command(c.command)) << c.command;
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << id << ": " << log;
-        EXPECT_EQ(log.rfind("orvessa: Access Control: ", 0), 0u) << id << ": " << log;
-        EXPECT_NE(log.find("is not built yet"), std::string::npos) << id << ": " << log;
+        EXPECT_EQ(seen, c.dialog) << c.command;
+        EXPECT_EQ(caption, c.caption) << c.command;
+        EXPECT_EQ(log.find("not built yet"), std::string::npos) << c.command << ": " << log;
     }
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
