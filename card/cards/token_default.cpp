@@ -8,7 +8,6 @@
 #include "custlib/badging_settings.h"
 #include "custlib/filtered_edits.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/data_window.h"
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
 #include "platform/ini/ini.h"
@@ -34,11 +33,6 @@ std::string cardKey(const char *key, const char *def) { return ini::profileStrin
 
 bool firstIsY(const std::string &value) {
     return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'Y';
-}
-
-std::uint32_t operatorRights() {
-    const pxOperatorRecord *row = ProgramOperator();
-    return row ? static_cast<std::uint32_t>(OperatorPrivilegeMask(*row)) : 0;
 }
 
 } // namespace
@@ -84,7 +78,7 @@ int TokenDefault::LoadLogo(const std::string &file, int type) { return logo_->Lo
 void TokenDefault::PageChanged() { tabs_->ShowPage(tabs_->currentIndex()); }
 
 int TokenDefault::ApplyViewMode() {
-    if ((operatorRights() & TokenEdit::MiscViewRight) == 0) {
+    if ((LoggedOnRights() & TokenEdit::MiscViewRight) == 0) {
         tabs_->ShowControl(TokenEdit::MiscInfoId, false);
         tabs_->ShowControl(TokenEdit::BadgeMiscId, false);
     }
@@ -174,7 +168,7 @@ void TokenDefault::EditCardGroups() {
 }
 
 void TokenDefault::CmMiscDefaults() {
-    if (number_->text().isEmpty() || (operatorRights() & TokenEdit::MiscViewRight) == 0)
+    if (number_->text().isEmpty() || (LoggedOnRights() & TokenEdit::MiscViewRight) == 0)
         return;
     MiscFieldLink link{number_->text().toStdString()};
     MiscFieldEdit fields(this, link, ModeDefaults);

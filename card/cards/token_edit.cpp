@@ -66,11 +66,6 @@ void commitQueue() {
 
 bool badgeExists() { return TBadgingSettings().GetExists(); }
 
-std::uint32_t operatorRights() {
-    const pxOperatorRecord *row = ProgramOperator();
-    return row ? static_cast<std::uint32_t>(OperatorPrivilegeMask(*row)) : 0;
-}
-
 std::string digitsOnly(const QString &text) {
     std::string out;
     for (QChar c : text)
@@ -191,7 +186,7 @@ int TokenEdit::ApplyViewMode() {
         showControl(NextCardId, false);
     if (mode_ == ModeView)
         tabs_->ShowControl(ChangeGroupsId, false);
-    if ((operatorRights() & MiscViewRight) == 0) {
+    if ((LoggedOnRights() & MiscViewRight) == 0) {
         tabs_->ShowControl(MiscInfoId, false);
         tabs_->ShowControl(BadgeMiscId, false);
     }
@@ -283,6 +278,11 @@ void TokenEdit::SetStatus(char letter) {
 }
 
 std::string TokenEdit::StatusLetter() const { return CheckedStatusLetter(*this); }
+
+std::uint32_t LoggedOnRights() {
+    const pxOperatorRecord *row = ProgramOperator();
+    return row ? static_cast<std::uint32_t>(OperatorPrivilegeMask(*row)) : 0;
+}
 
 void CheckStatusRadio(ui::Dialog &dialog, char letter) {
     for (const auto &radio : StatusRadios) {
@@ -619,7 +619,7 @@ void TokenEdit::CmMiscInfo() {
         ui::messageBox(this, "You need a card number and a name", "Error", ui::BoxOk);
         return;
     }
-    const std::uint32_t rights = operatorRights();
+    const std::uint32_t rights = LoggedOnRights();
     if ((rights & MiscViewRight) == 0)
         return;
     MiscFieldLink link{number_->text().toStdString()};

@@ -119,6 +119,9 @@ private:
     pxCardRecord stored_;
 };
 
+// The logged-on operator's privilege mask (0 with nobody logged on).
+std::uint32_t LoggedOnRights();
+
 // Dialog 700's status radios: checks the one of the letter (none for another letter), or
 // answers the checked one's letter in the order Lost, Suspended, Active, Expired, InActive
 // ("" when none is).
