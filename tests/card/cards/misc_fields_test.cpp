@@ -297,6 +297,30 @@ TEST_P(MiscFieldValuesTest, TheCardEditorOpensTheFieldsByRight) {
     }
 }
 
+TEST_P(MiscFieldValuesTest, ANewCardsFieldsAreStoredWithTheCardAtOnce) {
+    startLoggedOn("FIELDS");
+    ini::writeProfileString("Card", "Number", "+4321");
+    ini::writeProfileString("Card", "Field_3", "Night shift");
+    TokenEdit card(&window());
+    card.create();
+    ASSERT_EQ(card.Mode(), EditDialog::ModeNew);
+    std::string shown;
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        shown = edit(d, 3)->text().toStdString();
+        edit(d, 4)->setText("Gate B");
+        d.notify(ui::IdOk, ui::Notify::Clicked);
+    });
+    card.CmMiscInfo();
+    EXPECT_EQ(shown, "Night shift") << "a new card's fields start from the defaults";
+    ASSERT_TRUE(miscRow("4321").has_value());
+    EXPECT_STREQ(pxText(*miscRow("4321"), 4), "Gate B");
+    pxCardRecord row;
+    row.SetText("Number", "4321");
+    EXPECT_TRUE(pxCard().Find(row)) << "the card is stored with its fields";
+    EXPECT_EQ(card.Mode(), EditDialog::ModeEdit);
+    EXPECT_FALSE(card.control(ui::IdCancel)->isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MiscFieldNamesTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? "SqlServer" : "TableFiles";
