@@ -191,6 +191,8 @@ protected:
     virtual void CreateEventConversations();
     // Between closing the sibling programs and the report manager.
     virtual void CloseServerProgram() {}
+    // The Preferences dialog of the build, run modally; the alert sounds are read afterwards.
+    virtual void RunPreferences();
     // The next close asks nothing (a cancelled start-up logon, a termination signal).
     void SetCloseWithoutAsking() { closeWithoutAsking_ = true; }
     // Timer steps the builds share.
