@@ -114,6 +114,9 @@ public:
     bool RestoreFocus() const { return restoreFocus_; }
     int EventRights() const { return eventRights_; }
     int AutoLogoffHandle() const { return autoLogoffHandle_; }
+    // Auto-logoff for that many idle minutes (0 or less: off). The watch held before is stopped
+    // first, so that a re-arming (Change Operator, new preferences) never leaves two running.
+    void ArmAutoLogoff(int minutes);
 
     // Menus, tool bars and event buttons.
     void ApplyOperatorMenus();
