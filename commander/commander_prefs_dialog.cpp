@@ -32,7 +32,10 @@ bool hiddenHere(int id) {
 }
 
 // The commander's edits take fewer characters than the client's.
-constexpr std::pair<int, int> EditLimits[] = {{AutoAckEdit, 4}, {LogoffEdit, 4}, {DialupRetryEdit, 9}};
+constexpr std::pair<int, int> EditLimits[] = {
+    {AutoAckEdit, 4},        {LogoffEdit, 4},        {DialupRetryEdit, 9}, {HostNameEdit, 39},
+    {ClientNameEdit, 39},    {DesignerPathEdit, 127}, {BadgePathEdit, 127}, {TemplateEdit, 259},
+};
 constexpr int DialupRetryChars = 9;
 
 // The I/O server's port of a network, "" without its row.

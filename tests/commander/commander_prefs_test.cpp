@@ -93,7 +93,8 @@ TEST_F(CommanderPrefs, WithoutSettingsTheCommandersPagesShowTheDefaults) {
     EXPECT_TRUE(shown(FrequencyCombo)) << "auto archiving has its tab here";
     EXPECT_FALSE(shown(DstAheadRadio)) << "the clock change never shows";
 
-    const std::pair<int, int> limits[] = {{AutoAckEdit, 4}, {LogoffEdit, 4}, {DialupRetryEdit, 9}};
+    const std::pair<int, int> limits[] = {{AutoAckEdit, 4},   {LogoffEdit, 4},          {DialupRetryEdit, 9},
+                                          {HostNameEdit, 39}, {DesignerPathEdit, 127}, {TemplateEdit, 259}};
     for (const auto &[id, limit] : limits)
         EXPECT_EQ(c<QLineEdit>(id)->maxLength(), limit) << "edit " << id;
 }
