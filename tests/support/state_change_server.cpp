@@ -9,13 +9,12 @@
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_server.h"
 #include "common/dde/dde_system_topic.h"
+#include "tests/support/stdin_lines.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -47,30 +46,14 @@ int main(int argc, char **argv) {
     service->Register();
     std::cout << "ready" << std::endl;
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    std::string pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[1024];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
+    const auto input = orvessa::test::OnInputLines([&](const std::string &line) {
+        if (line == "quit") {
             QCoreApplication::exit(0);
-            return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
-            const std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            if (line == "quit") {
-                QCoreApplication::exit(0);
-                return;
-            }
-            if (line.rfind("publish ", 0) == 0) {
-                item->SetValue(line.substr(8).c_str());
-                std::cout << "published" << std::endl;
-            } else if (line == "count") {
-                std::cout << "links " << item->links << " conversations " << service->Conversations().size()
-                          << std::endl;
-            }
+        } else if (line.rfind("publish ", 0) == 0) {
+            item->SetValue(line.substr(8).c_str());
+            std::cout << "published" << std::endl;
+        } else if (line == "count") {
+            std::cout << "links " << item->links << " conversations " << service->Conversations().size() << std::endl;
         }
     });
     return app.exec();

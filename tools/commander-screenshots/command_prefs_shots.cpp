@@ -7,6 +7,7 @@
 #include "custlib/prefs/common_prefs_dialog.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
+#include "tools/client-screenshots/plant_rows.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -14,42 +15,25 @@
 
 namespace orvessa::shots {
 
+// The screenshots' plant on COM1, its default loop, and a second loop on COM2.
 void AddCommanderPlant() {
+    AddPlantRows();
     pxManager manager("Commander");
     for (const char *id : {"COM1", "COM2"}) {
         pxComportRecord port;
         port.SetText("Id", id);
         pxComport().Insert(port);
     }
-    for (const auto &[name, port] : {std::pair{"Plant", "COM1"}, {"Yard", "COM2"}}) {
-        pxNetworkRecord network;
-        network.SetText("Name", name);
-        network.SetText("Type", "Direct");
-        network.SetText("In Use", "Y");
-        network.SetText("Comm Port", port);
-        pxNetwork().Insert(network);
+    pxNetworkRecord plant;
+    plant.SetText("Name", "Plant");
+    if (pxNetwork().Find(plant)) {
+        plant.SetText("Comm Port", "COM1");
+        pxNetwork().Update(plant);
+        plant.SetText("Name", "Yard");
+        plant.SetText("Comm Port", "COM2");
+        pxNetwork().Insert(plant);
     }
     ini::writeProfileString("IOServer", "COM1", "Plant");
-    pxAPMRecord apm;
-    apm.SetText("Name", "Main Building");
-    apm.SetText("Network", "Plant");
-    pxAPM().Insert(apm);
-    const std::pair<const char *, const char *> doors[] = {{"Front Door", "5"}, {"Lobby", "3"}, {"Server Room", "19"}};
-    for (const auto &[name, state] : doors) {
-        pxAccessPointRecord door;
-        door.SetText("Name", name);
-        door.SetText("Network", "Plant");
-        door.SetText("APM", "Main Building");
-        door.SetText("Locked", "N");
-        pxAccessPoint().Insert(door);
-        pxPointRecord point;
-        point.SetText("Name", name);
-        point.SetText("Network", "Plant");
-        point.SetText("APM", "Main Building");
-        point.SetText("Current State", state);
-        point.SetText("Shunted", "N");
-        pxPoint().Insert(point);
-    }
 }
 
 bool CommanderDialogShots(ZandrelWindow &window, const QDir &dir) {

@@ -7,7 +7,7 @@
 
 namespace orvessa::shots {
 
-// Rows for the shots: two loops on their COM ports, an APM with three doors.
+// The client's screenshot plant, with its loop and a second one on their COM ports.
 void AddCommanderPlant();
 // commander-prefs-general.png, commander-prefs-events.png, commander-command-door.png.
 bool CommanderDialogShots(ZandrelWindow &window, const QDir &dir);
