@@ -156,12 +156,14 @@ TEST_F(CommanderPrefs, TheClockChangeIsCheckedAndWrittenOnlyWhenItsControlsChang
         const char *date, *time;
         const char *message; // nullptr: OK closes
         const char *adjust, *writtenTime;
+        const char *writtenDate = nullptr; // nullptr: as stored or deleted with the section
     };
     const Case cases[] = {
         {"untouched bad entry", DstAheadRadio, "10/25/26", "23:30", nullptr, "1", "23:30"},
         {"none deletes the section", DstNoneRadio, "10/25/26", "23:30", nullptr, "<missing>", "<missing>"},
         {"ahead at 02:00", DstAheadRadio, "10/25/26", "02:00", nullptr, "1", "02:00"},
         {"back at 03:00", DstBackRadio, "10/25/26", "03:00", nullptr, "-1", "03:00"},
+        {"four-digit year", DstBackRadio, "10/25/2026", "03:00", nullptr, "-1", "03:00", "10/25/2026"},
         {"ahead at 23:15", DstAheadRadio, "10/25/26", "23:15", "Time change would change date also.", "1", "23:30"},
         {"back at 00:30", DstBackRadio, "10/25/26", "00:30", "Time change would change date also.", "1", "23:30"},
         {"hour 25", DstBackRadio, "10/25/26", "25:00", "Invalid time entered", "1", "23:30"},
@@ -184,6 +186,9 @@ TEST_F(CommanderPrefs, TheClockChangeIsCheckedAndWrittenOnlyWhenItsControlsChang
         }
         EXPECT_EQ(key("Time Change", "Adjust"), k.adjust) << k.name;
         EXPECT_EQ(key("Time Change", "Time"), k.writtenTime) << k.name;
+        if (k.writtenDate) {
+            EXPECT_EQ(key("Time Change", "Date"), k.writtenDate) << k.name << ": the year is not cut short";
+        }
         dialog.reset();
     }
 }
