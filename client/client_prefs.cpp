@@ -8,11 +8,13 @@ namespace orvessa {
 
 // Whatever the dialog's result, the alert sounds are read again.
 void ZandrelWindow::CmPreferences() {
-    {
-        CommonPrefsDialog dialog(this);
-        dialog.execute();
-    }
+    RunPreferences();
     sounds_.Read();
+}
+
+void ZandrelWindow::RunPreferences() {
+    CommonPrefsDialog dialog(this);
+    dialog.execute();
 }
 
 // For the commander's timer: a due archive moves the next time on before the archive starts.

@@ -1,6 +1,7 @@
 #include "client/command_dialog.h"
 
 #include "client/command_resources.h"
+#include "common/dde/dde_stations.h"
 #include "common/iodispatch.h"
 #include "common/objectpath.h"
 #include "custlib/access_frame.h"
@@ -16,6 +17,9 @@ namespace orvessa::client {
 namespace {
 
 constexpr std::size_t RememberedNameBuffer = 60;
+
+// The commander follows the I/O server's state changes alone; the monitoring client polls as well.
+bool commanderBuild() { return CurrentStationBuild() == StationBuild::Commander; }
 
 bool startsWithYes(const char *field) { return field && (field[0] == 'Y' || field[0] == 'y'); }
 
@@ -63,7 +67,8 @@ void CommandDialog::CreateControls() {
 void CommandDialog::setupWindow() {
     CreateControls();
     ui::Dialog::setupWindow();
-    timers_.set(StateTimerId, StateIntervalMs);
+    if (!commanderBuild())
+        timers_.set(StateTimerId, StateIntervalMs);
     debounce_ = std::make_unique<ActionDebounce>(timers_, ActionDebounce::TimerId, ActionDebounce::IntervalMs);
     Refresh();
     SetDialogHelpProperty(this, CommandHelpProperty, CommandHelpContext);
@@ -289,8 +294,11 @@ void CommandDialog::SaveNames() {
     ini::writeProfileString(PrefsSection, ApmKey, apm_);
 }
 
-// "&Done", Escape and the close box all come here.
+// "&Done", Escape and the close box all come here. The commander's dialog leaves the I/O
+// server's item first: the server holds no link of a dialog that is closing.
 bool CommandDialog::canClose() {
+    if (commanderBuild())
+        stateLink_.Drop();
     timers_.kill(StateTimerId);
     SaveNames();
     SetDialogHelpProperty(this, CommandHelpProperty, 0);

@@ -1,9 +1,10 @@
 #pragma once
 // CommandDialog: the base of the door, input point and output point command dialogs. The
 // operator picks a network, an APM and a point, watches the point's state (read from the
-// tables every second, and at once when the I/O server's "ChangeOfState" names the point) and
-// sends commands for the point's object path through the station's IODispatch. A dialog holds
-// the "CommandDialog" lock while it exists, so no second command dialog opens anywhere.
+// tables every second, and at once when the I/O server's "ChangeOfState" names the point; the
+// commander's build reads it only then) and sends commands for the point's object path
+// through the station's IODispatch. A dialog holds the "CommandDialog" lock while it exists,
+// so no second command dialog opens anywhere.
 #include "client/action_debounce.h"
 #include "client/state_change_link.h"
 #include "common/pxtables/pxtables.h"

@@ -104,10 +104,12 @@ void ZandrelWindow::TakeOperator(const OperatorAccount &row) {
 
 // [Commander Prefs] "LogoffTimeout" minutes (default 5); 0 or less: no automatic logout.
 void ZandrelWindow::StartAutoLogoff() {
-    // A watch from the operator before (Change Operator) would go on logging out.
+    ArmAutoLogoff(
+        ini::profileInt(IniVocabulary[IV_CommanderPrefs], IniVocabulary[IV_LogoffTimeout], DefaultLogoffMinutes));
+}
+
+void ZandrelWindow::ArmAutoLogoff(int minutes) {
     autoLogoffHandle_ = DisableAutoLogoff(autoLogoffHandle_);
-    const int minutes =
-        ini::profileInt(IniVocabulary[IV_CommanderPrefs], IniVocabulary[IV_LogoffTimeout], DefaultLogoffMinutes);
     autoLogoffHandle_ = minutes > 0 ? EnableAutoLogoff(this, minutes) : 0;
 }
 

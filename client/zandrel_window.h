@@ -114,6 +114,9 @@ public:
     bool RestoreFocus() const { return restoreFocus_; }
     int EventRights() const { return eventRights_; }
     int AutoLogoffHandle() const { return autoLogoffHandle_; }
+    // Auto-logoff for that many idle minutes (0 or less: off). The watch held before is stopped
+    // first, so that a re-arming (Change Operator, new preferences) never leaves two running.
+    void ArmAutoLogoff(int minutes);
 
     // Menus, tool bars and event buttons.
     void ApplyOperatorMenus();
@@ -191,6 +194,8 @@ protected:
     virtual void CreateEventConversations();
     // Between closing the sibling programs and the report manager.
     virtual void CloseServerProgram() {}
+    // The Preferences dialog of the build, run modally; the alert sounds are read afterwards.
+    virtual void RunPreferences();
     // The next close asks nothing (a cancelled start-up logon, a termination signal).
     void SetCloseWithoutAsking() { closeWithoutAsking_ = true; }
     // Timer steps the builds share.

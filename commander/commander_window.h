@@ -52,6 +52,7 @@ protected:
     void StartServerProgram() override;
     void CreateEventConversations() override;
     void CloseServerProgram() override;
+    void RunPreferences() override;
 
 private:
     void CreateDayTables();

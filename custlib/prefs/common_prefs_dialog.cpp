@@ -89,6 +89,8 @@ CommonPrefsDialog::CommonPrefsDialog(QWidget *parent) : ui::Dialog(parent, Prefs
 
 CommonPrefsDialog::~CommonPrefsDialog() = default;
 
+const char *CommonPrefsDialog::PageTitle(int index) { return PageTitles[index]; }
+
 void CommonPrefsDialog::BuildTabs() {
     for (int i = 0; i < PageCount; ++i) {
         const int page = i + 1;

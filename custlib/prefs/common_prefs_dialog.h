@@ -45,11 +45,26 @@ protected:
     void setupWindow() override;
     bool canClose() override;
 
+    // For a station's own form of the dialog: the page titles and each page's controls (its
+    // panel first), index 0 for page 1.
+    static const char *PageTitle(int index);
+    const std::vector<int> &PageControls(int index) const { return pageControls_[static_cast<std::size_t>(index)]; }
+    bool Networked() const { return networked_; }
+    TBadgingSettings &Badging() { return *badging_; }
+    // The host and client names (when networked), then the auto-logoff time-out.
+    void SaveGeneralPage();
+    void ReadBadgingControls();
+    void SaveAutoArchiveSchedule();
+    bool Checked(int id) const;
+    void SetChecked(int id, bool on);
+    QString Text(int id) const;
+    void SetText(int id, const QString &text);
+    void SetHelpProperty(std::uint32_t context);
+
 private:
     // Page 1.
     void LoadGeneralPage();
     void LoadConnectedLoops();
-    void SaveGeneralPage();
     // Page 2.
     void LoadEventPage();
     void SetupEventResponses();
@@ -65,18 +80,10 @@ private:
     void ApplyBadgingRules();
     void EvTemplateSelChange();
     void EvTemplateTextChange();
-    void ReadBadgingControls();
     // Pages 4 and 5.
     void LoadDaylightPage();
     void LoadArchivePage();
     void UpdateArchiveDisplay();
-    void SaveAutoArchiveSchedule();
-
-    bool Checked(int id) const;
-    void SetChecked(int id, bool on);
-    QString Text(int id) const;
-    void SetText(int id, const QString &text);
-    void SetHelpProperty(std::uint32_t context);
 
     TTabSheet *tabSheet_ = nullptr;
     std::array<std::vector<int>, prefs_ids::PageCount> pageControls_;

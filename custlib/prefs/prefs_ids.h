@@ -40,6 +40,7 @@ inline constexpr int DisplayUrgent = 123;
 inline constexpr int DisplayHigh = 120;
 inline constexpr int DisplayMedium = 122;
 inline constexpr int DisplayLow = 121; // also stands for priority 0
+inline constexpr int DisplayGroup = 119;
 // The double-click radios carry the action codes as ids (DoubleClickAction).
 inline constexpr int MinimizeCheck = 128;
 inline constexpr int AutoCardGraphicCheck = 157;

@@ -98,8 +98,9 @@ void buildGeneral(PageBuilder &b, QWidget *page) {
     grid->setColumnStretch(1, 1);
 }
 
-QGroupBox *checkGroup(PageBuilder &b, const char *title, std::initializer_list<std::pair<int, const char *>> boxes) {
-    QGroupBox *g = b.group(title);
+QGroupBox *checkGroup(PageBuilder &b, const char *title, std::initializer_list<std::pair<int, const char *>> boxes,
+                      int id = ui::IdNone) {
+    QGroupBox *g = b.group(title, id);
     auto *v = new QVBoxLayout(g);
     for (const auto &[id, text] : boxes)
         v->addWidget(b.check(id, text));
@@ -121,7 +122,7 @@ void buildEvents(PageBuilder &b, QWidget *page) {
     cg->setRowStretch(3, 1);
     grid->addWidget(colors, 0, 0);
     grid->addWidget(checkGroup(b, "&Beep On:", {{BeepUrgent, "Urgent"}, {BeepHigh, "High"}, {BeepMedium, "Medium"}, {BeepLow, "Low"}}), 0, 1);
-    grid->addWidget(checkGroup(b, "&Display", {{DisplayUrgent, "Urgent"}, {DisplayHigh, "High"}, {DisplayMedium, "Medium"}, {DisplayLow, "Low"}}), 0, 2);
+    grid->addWidget(checkGroup(b, "&Display", {{DisplayUrgent, "Urgent"}, {DisplayHigh, "High"}, {DisplayMedium, "Medium"}, {DisplayLow, "Low"}}, DisplayGroup), 0, 2);
 
     QGroupBox *click = b.group("&Double-click:");
     auto *dg = new QGridLayout(click);

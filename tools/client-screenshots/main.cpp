@@ -28,6 +28,7 @@
 #include "tools/client-screenshots/group_shots.h"
 #include "tools/client-screenshots/logon_shots.h"
 #include "tools/client-screenshots/module_shots.h"
+#include "tools/client-screenshots/plant_rows.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QAbstractButton>
@@ -46,58 +47,6 @@ using namespace orvessa;
 using namespace orvessa::shots;
 
 namespace {
-
-// The rows the I/O server would keep for a small plant.
-void addPlant() {
-    pxManager manager("Commander");
-    pxNetworkRecord network;
-    network.SetText("Name", "Plant");
-    network.SetText("Type", "Direct");
-    network.SetText("In Use", "Y");
-    pxNetwork().Insert(network);
-    const auto point = [](const char *apm, const char *name, const char *state) {
-        pxPointRecord row;
-        row.SetText("Name", name);
-        row.SetText("Network", "Plant");
-        row.SetText("APM", apm);
-        row.SetText("Current State", state);
-        row.SetText("Shunted", "N");
-        pxPoint().Insert(row);
-    };
-    for (const char *apmName : {"Main Building", "Warehouse"}) {
-        pxAPMRecord apm;
-        apm.SetText("Name", apmName);
-        apm.SetText("Network", "Plant");
-        pxAPM().Insert(apm);
-    }
-    const std::pair<const char *, const char *> doors[] = {
-        {"Front Door", "5"}, {"Lobby", "3"}, {"Server Room", "19"}};
-    for (const auto &[name, state] : doors) {
-        pxAccessPointRecord door;
-        door.SetText("Name", name);
-        door.SetText("Network", "Plant");
-        door.SetText("APM", "Main Building");
-        door.SetText("Locked", "N");
-        pxAccessPoint().Insert(door);
-        point("Main Building", name, state);
-    }
-    pxAccessPointRecord dock;
-    dock.SetText("Name", "Loading Dock");
-    dock.SetText("Network", "Plant");
-    dock.SetText("APM", "Warehouse");
-    pxAccessPoint().Insert(dock);
-    point("Warehouse", "Loading Dock", "3");
-    for (const char *name : {"Siren", "Yard Lights"}) {
-        pxOutputPointRecord output;
-        output.SetText("Name", name);
-        output.SetText("Network", "Plant");
-        output.SetText("APM", "Main Building");
-        output.SetText("Open Name", std::string(name) == "Siren" ? "Sounding" : "On");
-        output.SetText("Closed Name", std::string(name) == "Siren" ? "Quiet" : "Off");
-        pxOutputPoint().Insert(output);
-        point("Main Building", name, "2");
-    }
-}
 
 template <typename D> D *openCommandDialog() {
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -275,7 +224,7 @@ int main(int argc, char **argv) {
     ini::writeProfileString("Badge", "Exists", "Y");
     ini::writeProfileString("Badge", "BadgePath", site.path().toStdString() + "/badge/velcor.idc");
     makeDatabase("Commander");
-    addPlant();
+    AddPlantRows();
     addEventViews(site.path());
 
     TGeneralOptions options("Commander");

@@ -1,7 +1,7 @@
 // Shows the commander station's main window as a person sees it and saves PNGs: the frame
 // before logon, the logon box over it, the frame after an operator has logged on and its
-// System menu open (with Archiving). The station runs on a private site made for the purpose
-// (an operator "ADMIN"); the I/O server is not started.
+// System menu open (with Archiving), its Preferences and its door dialog. The station runs on
+// a private site made for the purpose (an operator "ADMIN"); the I/O server is not started.
 // Run under a real X server (scripts/screenshot uses xvfb-run): commander-screenshots <folder>
 #include "client/client_ids.h"
 #include "client/zandrel_frame.h"
@@ -13,6 +13,7 @@
 #include "platform/ui/message_box.h"
 #include "programs/bravoc/resources/bravoc_resources.h"
 #include "tools/client-screenshots/logon_shots.h"
+#include "tools/commander-screenshots/command_prefs_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int main(int argc, char **argv) {
     dir.mkpath(QStringLiteral("."));
     RegisterBravocResources();
     makeDatabase("Commander");
+    AddCommanderPlant();
 
     TGeneralOptions options("Commander");
     SetProgramOptions(&options);
@@ -71,6 +73,7 @@ int main(int argc, char **argv) {
         ZandrelFrame *frame = app.Frame();
         const bool loggedOn = logonShots(*frame, dir, "commander");
         ok = loggedOn && systemMenuShot(*frame, dir) && ok;
+        ok = loggedOn && CommanderDialogShots(*frame->Client(), dir) && ok;
     }
     SetProgramOptions(nullptr);
     return ok ? 0 : 1;
