@@ -252,6 +252,7 @@ TEST_F(ScheduleEditTest, ANewScheduleMarksNoPointThatHasNoSchedule) {
     const std::string office = addInterval("08:00", "17:00", "MTWHF");
     addPoint("Plain Door", "Access", "", "N");
     addPoint("Plain Output", "Output", "", "N", "9");
+    addPoint("Office Door", "Access", "Office", "N", "3"); // named before the schedule was made
     openList();
     nextEditor(EditDialog::ModeNew, [&office](Edit &e) {
         moveIn(e, office);
@@ -265,6 +266,8 @@ TEST_F(ScheduleEditTest, ANewScheduleMarksNoPointThatHasNoSchedule) {
         ASSERT_TRUE(points.FindWhere(row, {{pxPointRecord::Index("Name"), name}})) << name;
         EXPECT_STREQ(row.Text("Modified"), "N") << name;
     }
+    ASSERT_TRUE(points.FindWhere(row, {{pxPointRecord::Index("Name"), "Office Door"}}));
+    EXPECT_STREQ(row.Text("Modified"), "Y") << "the new schedule is told under its name";
 }
 
 TEST_F(ScheduleEditTest, WhereUsedListsTheUsesOfTheStoredName) {
