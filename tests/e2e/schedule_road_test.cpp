@@ -1,9 +1,10 @@
 // A time schedule made in the card program's windows, end to end: the interval (08:00-17:00,
 // Monday to Friday) and the schedule "Office" are made through the schedule list, its editor and
-// the interval editor; an access group then gives the schedule to door 20 of a 4420e at address
-// 5, and the zone of the door reaches the panel simulator (a process) through the real I/O
-// server (zemtra as a process) with the interval's times and days.
-#include "card/access/access_group_save.h"
+// the interval editor; a new access group, made in its editor, then gives the schedule to door 20
+// of a 4420e at address 5, and the zone of the door reaches the panel simulator (a process)
+// through the real I/O server (zemtra as a process) with the interval's times and days.
+#include "card/access/access_group_dialogs.h"
+#include "card/access/access_schedule_dialog.h"
 #include "tables/door_cards.h"
 #include "tests/card/schedules/schedule_fixture.h"
 #include "tests/e2e/e2e_program.h"
@@ -32,20 +33,33 @@ protected:
         pxManager manager("Access Control");
         return e2e::networkInUse("N");
     }
-    // The access group's save as its editor runs it: a new group with the schedule at the door.
-    static void giveScheduleToDoor(const std::string &group, const std::string &schedule) {
-        AccessGroupEditData data;
-        data.Load(group.c_str());
-        pxPointRecord door;
-        ASSERT_TRUE(pxPoint().FindWhere(door, {{pxPointRecord::Index("Name"), "D20"}}));
-        const AccessScheduleData access(AccessData(door), schedule.c_str());
-        std::string error;
-        ASSERT_TRUE(data.ValidateSchedule(access, error)) << error;
-        data.AddSchedule(access);
-        AccessGroupMembers members;
-        AccessGroupSaveHost host;
-        AccessGroupSave saver(data, members, host);
-        ASSERT_EQ(saver.SaveChanges(AccessGroupSave::kNewGroup, group, group), 0) << group;
+    // A new access group "G1" made in its list and editor, the schedule given to the door in the
+    // Add Access Schedule dialog.
+    void giveScheduleToDoor(const std::string &schedule) {
+        AccessGroupTables tables;
+        AccessGroupDialog groups(&window(), tables);
+        groups.create();
+        ui::queueDialogDriver([&schedule](ui::Dialog &d) {
+            auto *editor = dynamic_cast<AccessGroupEdit *>(&d);
+            ASSERT_NE(editor, nullptr) << "the access-group editor opened";
+            editor->control<QLineEdit>(AccessGroupEdit::NameId)->setText("G1");
+            ui::queueDialogDriver([&schedule](ui::Dialog &add) {
+                auto *dialog = dynamic_cast<AccessScheduleDialog *>(&add);
+                ASSERT_NE(dialog, nullptr) << "the Add Access Schedule dialog opened";
+                dialog->Schedules()->SetSelIndex(dialog->Schedules()->findText(QString::fromStdString(schedule)));
+                dialog->notify(AccessScheduleDialog::ScheduleComboId, ui::Notify::SelectionChanged);
+                TListBoxWind &points = *dialog->Points();
+                for (int row = 0; row < points.GetCount(); ++row)
+                    if (points.GetString(row).startsWith(QStringLiteral("D20\t")))
+                        points.SetSel(row, true);
+                dialog->CmAdd();
+            });
+            editor->CmAddSchedules();
+            EXPECT_EQ(editor->ScheduleList()->GetCount(), 1) << "the door's schedule is in the group";
+            EXPECT_TRUE(pressOk(*editor)) << "the group is stored";
+        });
+        QTest::mouseClick(groups.control<QAbstractButton>(ExamDialog::NewId), Qt::LeftButton);
+        EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the access-group dialogs ran";
     }
 };
 
@@ -81,7 +95,7 @@ TEST_F(ScheduleRoad, AnOfficeScheduleMadeInTheDialogsReachesTheDoorsZone) {
     const std::regex zone("Z 05-[A-Z];08:00-17:00,1,2,3,4,5<CR>");
     QTest::qWait(1000);
     ASSERT_FALSE(std::regex_search(panels.log(), zone)) << "no door uses the schedule yet\n" << panels.log();
-    giveScheduleToDoor("G1", "Office");
+    giveScheduleToDoor("Office");
     ASSERT_TRUE(waitFor([&] { return std::regex_search(panels.log(), zone); }, kSentMs))
         << server.log() << panels.log();
     EXPECT_EQ(server.stop(), 0) << server.log();
