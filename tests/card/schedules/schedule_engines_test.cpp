@@ -1,6 +1,6 @@
 // The schedule writes on both engines, table files and the SQL server: a new schedule with its
-// copies, a rename that moves them, a rename that cannot move them all (nothing changes), and
-// the list's delete with a refusal and the copies it takes.
+// copies, a rename that moves them, the list's delete with a refusal and the copies it takes,
+// and a rename that cannot move every copy (nothing changes, the operator is told).
 #include "card/schedules/schedule_uses.h"
 #include "tests/card/schedules/schedule_fixture.h"
 
@@ -46,20 +46,6 @@ TEST_P(ScheduleEnginesTest, NewRenamedAndDeletedSchedulesKeepTheirCopiesInStep) 
     EXPECT_EQ(copies("Office").size(), 0u);
     EXPECT_EQ(copies("Head Office").size(), 2u);
 
-    addCopy(b, "Branch"); // left behind by an earlier run: the second copy cannot move there
-    editSelected("Head Office", [](Edit &e) {
-        typeName(e, "Branch");
-        ui::BoxRecorder boxes;
-        EXPECT_FALSE(pressOk(e)) << "the editor stays open";
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[0].text;
-        e.closeWindow(ui::IdCancel);
-    });
-    EXPECT_EQ(counts("Head Office"), "2/4420");
-    EXPECT_EQ(counts("Branch"), "gone");
-    EXPECT_EQ(copies("Head Office").size(), 2u);
-    EXPECT_EQ(copies("Branch"), std::vector<std::string>({b}));
-
     for (const char *name : {"Linked", "Head Office"}) {
         select(name);
         ui::BoxRecorder boxes;
@@ -74,6 +60,25 @@ TEST_P(ScheduleEnginesTest, NewRenamedAndDeletedSchedulesKeepTheirCopiesInStep) 
         EXPECT_EQ(copies(name).size(), used ? 1u : 0u) << name;
     }
     EXPECT_TRUE(isFree(a) && isFree(b)) << "free intervals stay";
+}
+
+TEST_P(ScheduleEnginesTest, ARenameThatCannotMoveEveryCopyChangesNothingAndSaysSo) {
+    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
+    addSchedule("Office", {a, b});
+    addCopy(b, "Head Office"); // left behind by an earlier run: the second copy cannot move
+    openList();
+    editSelected("Office", [](Edit &e) {
+        typeName(e, "Head Office");
+        ui::BoxRecorder boxes;
+        EXPECT_FALSE(pressOk(e)) << "the editor stays open";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[0].text;
+        e.closeWindow(ui::IdCancel);
+    });
+    EXPECT_EQ(counts("Office"), "2/4420");
+    EXPECT_EQ(counts("Head Office"), "gone");
+    EXPECT_EQ(copies("Office").size(), 2u);
+    EXPECT_EQ(copies("Head Office"), std::vector<std::string>({b}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScheduleEnginesTest, ::testing::Values(false, true),
