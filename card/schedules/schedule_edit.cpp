@@ -13,7 +13,10 @@
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace orvessa {
@@ -44,7 +47,36 @@ TimeScheduleEdit::TimeScheduleEdit(QWidget *parent, int mode, ScheduleTables &ta
     ProgramMessages().GetTitleResString(title, sizeof title, TitleId);
     SetCaptionTitle(title);
     transferBuffer().bind(NameId, name_);
+    LayOut();
     RespondToButtons();
+}
+
+// The report buttons in the schedule's box, the two arrows between the boxes and the interval
+// buttons in the library's box, where the operator looks for them.
+void TimeScheduleEdit::LayOut() {
+    auto buttons = [this](std::initializer_list<ui::ControlSpec> specs, bool centred) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        if (centred)
+            row->addStretch(1);
+        for (const ui::ControlSpec &spec : specs)
+            row->addWidget(addControl(spec));
+        row->addStretch(1);
+        return row;
+    };
+    static_cast<QFormLayout *>(control(ScheduleGroupId)->layout())
+        ->addRow(buttons({{DisplayId, ui::ControlKind::PushButton, "D&isplay..."},
+                          {WhereUsedId, ui::ControlKind::PushButton, "&Where Used"}},
+                         false));
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    outer->insertLayout(outer->indexOf(control(FreeGroupId)),
+                        buttons({{AddId, ui::ControlKind::PushButton, ""}, {RemoveId, ui::ControlKind::PushButton, ""}},
+                                true));
+    static_cast<QFormLayout *>(control(FreeGroupId)->layout())
+        ->addRow(buttons({{NewIntervalId, ui::ControlKind::PushButton, "N&ew..."},
+                          {DeleteIntervalId, ui::ControlKind::PushButton, "&Delete"},
+                          {UnusedEditId, ui::ControlKind::PushButton, "Edit...", ui::StyleDisabled}},
+                         false));
 }
 
 TimeScheduleEdit::~TimeScheduleEdit() { SetHelpContext(this, 0); }

@@ -38,7 +38,8 @@ class TimeScheduleEdit : public EditDialog {
 public:
     enum Control {
         NameId = 118, HeldListId = 605, FreeListId = 604, DisplayId = 124, WhereUsedId = 125, AddId = 603,
-        RemoveId = 106, NewIntervalId = 502, DeleteIntervalId = 503, UnusedEditId = 104
+        RemoveId = 106, NewIntervalId = 502, DeleteIntervalId = 503, UnusedEditId = 104, ScheduleGroupId = 901,
+        FreeGroupId = 902
     };
     static constexpr unsigned HelpContext = 109;
     static constexpr int TitleId = 19; // 1019 "Time Schedule"
@@ -74,6 +75,7 @@ public:
     TimeScheduleCheck &Checker() { return checker_; }
 
 private:
+    void LayOut();
     void RespondToButtons();
     std::string NameText() const;
     bool Refuse(int messageId, int group);

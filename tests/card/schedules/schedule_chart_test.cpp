@@ -106,3 +106,20 @@ TEST_F(ScheduleChartTest, WhatCannotBeReadDrawsNothing) {
                 EXPECT_EQ(at(image, x, row), kWhite) << c.what << ": row " << row << " x " << x;
     }
 }
+
+// The chart reads the rows again on each paint: a free row deleted while it is open is gone
+// from the next paint.
+TEST_F(ScheduleChartTest, EachPaintReadsTheFreeRowsAgain) {
+    openList();
+    const std::string office = addInterval("08:00", "17:00", "MTWHF");
+    SortedStringSet set;
+    set.Add(nstring(office.c_str()));
+    Chart chart(&window(), "Office", set, tables_->intervals);
+    chart.create();
+    auto grabbed = [&chart] { return chart.Grid()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(at(grabbed(), 10 * C + C / 2, 0), kBlack) << "Monday 10:30 while the row exists";
+    pxTimeInterval table;
+    ASSERT_TRUE(DeleteFreeInterval(table, office));
+    EXPECT_EQ(at(grabbed(), 10 * C + C / 2, 0), kWhite) << "Monday 10:30 once the row is gone";
+    chart.closeWindow(ui::IdOk);
+}

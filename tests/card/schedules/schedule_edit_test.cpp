@@ -1,5 +1,5 @@
 // The schedule editor: what a new schedule takes and stores, what edit and view mode allow, the
-// rename (moving every copy, refused while used, all or nothing), the chart of the unsaved set,
+// rename (moving every copy, refused while used), the chart of the unsaved set,
 // the free-interval delete, and what a new schedule tells the I/O server.
 #include "card/schedules/schedule_display.h"
 #include "card/schedules/schedule_uses.h"
@@ -140,25 +140,6 @@ TEST_F(ScheduleEditTest, EditModeRenamesOnlyAnUnusedScheduleAndMovesAllItsCopies
     }
 }
 
-TEST_F(ScheduleEditTest, ARenameThatCannotMoveEveryCopyChangesNothingAndSaysSo) {
-    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
-    addSchedule("Office", {a, b});
-    addCopy(b, "Head Office"); // left behind by an earlier run: the second copy cannot move
-    openList();
-    editSelected("Office", EditDialog::ModeEdit, [](Edit &e) {
-        typeName(e, "Head Office");
-        ui::BoxRecorder boxes;
-        EXPECT_FALSE(pressOk(e)) << "the editor stays open";
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[0].text;
-        e.closeWindow(ui::IdCancel);
-    });
-    EXPECT_EQ(counts("Office"), "2/4420");
-    EXPECT_EQ(counts("Head Office"), "gone");
-    EXPECT_EQ(copies("Office").size(), 2u);
-    EXPECT_EQ(copies("Head Office"), std::vector<std::string>({b}));
-}
-
 TEST_F(ScheduleEditTest, TheNameIsCheckedBeforeAnythingIsWritten) {
     addSchedule("Office", {});
     openList();
@@ -252,6 +233,7 @@ TEST_F(ScheduleEditTest, ANewScheduleMarksNoPointThatHasNoSchedule) {
     const std::string office = addInterval("08:00", "17:00", "MTWHF");
     addPoint("Plain Door", "Access", "", "N");
     addPoint("Plain Output", "Output", "", "N", "9");
+    addPoint("Office Door", "Access", "Office", "N", "3"); // named before the schedule was made
     openList();
     nextEditor(EditDialog::ModeNew, [&office](Edit &e) {
         moveIn(e, office);
@@ -265,6 +247,8 @@ TEST_F(ScheduleEditTest, ANewScheduleMarksNoPointThatHasNoSchedule) {
         ASSERT_TRUE(points.FindWhere(row, {{pxPointRecord::Index("Name"), name}})) << name;
         EXPECT_STREQ(row.Text("Modified"), "N") << name;
     }
+    ASSERT_TRUE(points.FindWhere(row, {{pxPointRecord::Index("Name"), "Office Door"}}));
+    EXPECT_STREQ(row.Text("Modified"), "Y") << "the new schedule is told under its name";
 }
 
 TEST_F(ScheduleEditTest, WhereUsedListsTheUsesOfTheStoredName) {

@@ -29,6 +29,8 @@ protected:
 
     void SetUp() override {
         CardWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         addOperators({{"CHANGER", kChanger}, {"VIEWER", kViewer}});
     }
     void TearDown() override {

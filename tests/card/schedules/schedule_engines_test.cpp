@@ -1,0 +1,85 @@
+// The schedule writes on both engines, table files and the SQL server: a new schedule with its
+// copies, a rename that moves them, the list's delete with a refusal and the copies it takes,
+// and a rename that cannot move every copy (nothing changes, the operator is told).
+#include "card/schedules/schedule_uses.h"
+#include "tests/card/schedules/schedule_fixture.h"
+
+using namespace orvessa;
+using namespace orvessa::test;
+
+namespace {
+
+class ScheduleEnginesTest : public ScheduleTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onSqlServer() const override { return GetParam(); }
+
+    void editSelected(const std::string &name, std::function<void(Edit &)> act) {
+        select(name);
+        nextEditor(EditDialog::ModeEdit, act);
+        press(ExamDialog::EditId);
+        EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the editor ran";
+    }
+};
+
+} // namespace
+
+TEST_P(ScheduleEnginesTest, NewRenamedAndDeletedSchedulesKeepTheirCopiesInStep) {
+    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
+    addSchedule("Linked", {a});
+    addNetwork("N1", "Linked");
+    openList();
+    nextEditor(EditDialog::ModeNew, [&](Edit &e) {
+        moveIn(e, a);
+        moveIn(e, b);
+        typeName(e, "Office");
+        EXPECT_TRUE(pressOk(e));
+    });
+    press(ExamDialog::NewId);
+    EXPECT_EQ(counts("Office"), "2/4420");
+    EXPECT_EQ(copies("Office").size(), 2u);
+
+    editSelected("Office", [](Edit &e) {
+        typeName(e, "Head Office");
+        EXPECT_TRUE(pressOk(e));
+    });
+    EXPECT_EQ(counts("Office"), "gone");
+    EXPECT_EQ(copies("Office").size(), 0u);
+    EXPECT_EQ(copies("Head Office").size(), 2u);
+
+    for (const char *name : {"Linked", "Head Office"}) {
+        select(name);
+        ui::BoxRecorder boxes;
+        boxes.answers.push_back(ui::AnswerYes);
+        press(ExamDialog::DeleteId);
+        const bool used = std::string(name) == "Linked";
+        ASSERT_EQ(boxes.boxes.size(), used ? 2u : 1u) << name;
+        if (used) {
+            EXPECT_EQ(boxes.boxes[1].text, "You cannot delete a Time Schedule which is used in a Network.");
+        }
+        EXPECT_EQ(counts(name), used ? "1/4410" : "gone") << name;
+        EXPECT_EQ(copies(name).size(), used ? 1u : 0u) << name;
+    }
+    EXPECT_TRUE(isFree(a) && isFree(b)) << "free intervals stay";
+}
+
+TEST_P(ScheduleEnginesTest, ARenameThatCannotMoveEveryCopyChangesNothingAndSaysSo) {
+    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
+    addSchedule("Office", {a, b});
+    addCopy(b, "Head Office"); // left behind by an earlier run: the second copy cannot move
+    openList();
+    editSelected("Office", [](Edit &e) {
+        typeName(e, "Head Office");
+        ui::BoxRecorder boxes;
+        EXPECT_FALSE(pressOk(e)) << "the editor stays open";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[0].text;
+        e.closeWindow(ui::IdCancel);
+    });
+    EXPECT_EQ(counts("Office"), "2/4420");
+    EXPECT_EQ(counts("Head Office"), "gone");
+    EXPECT_EQ(copies("Office").size(), 2u);
+    EXPECT_EQ(copies("Head Office"), std::vector<std::string>({b}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScheduleEnginesTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "SqlServer" : "TableFiles"; });
