@@ -3,6 +3,7 @@
 // misc table made, the link's waits recorded instead of waited, and the designer's trace read
 // from a mark on, with the conversations it held.
 #include "card/badge/badging.h"
+#include "tests/card/badge/recording_clock.h"
 #include "tests/tools/badgedesigner/designer_run.h"
 
 #include <QTest>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace orvessa::test {
-
-class RecordingClock : public BadgeClock {
-public:
-    void Wait(int milliseconds) override { waits.push_back(milliseconds); }
-    std::vector<int> waits;
-};
 
 class BadgingTest : public ::testing::Test {
 protected:

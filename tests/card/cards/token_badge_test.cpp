@@ -12,6 +12,7 @@
 #include "platform/ipc/window_registry.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/test_hooks.h"
+#include "tests/card/badge/recording_clock.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -23,12 +24,6 @@ using namespace orvessa;
 using namespace orvessa::test;
 
 namespace {
-
-class RecordingClock : public BadgeClock {
-public:
-    void Wait(int milliseconds) override { waits.push_back(milliseconds); }
-    std::vector<int> waits;
-};
 
 void writePcx(const std::filesystem::path &path, QSize size) {
     QImage picture(size, QImage::Format_RGB32);
@@ -213,11 +208,12 @@ TEST_P(TokenBadgeTest, GetVideoNeedsANumberAndAName) {
 }
 
 // A new card, Video 2: stored first, selected, "[BITMAP]", polled until the capture window is
-// gone, then its picture replaces the logo.
+// gone, then its picture replaces the logo; then its badge printed.
 TEST_P(TokenBadgeTest, GetVideoStoresSelectsCapturesAndShowsTheNewPicture) {
     std::filesystem::create_directories(pictures());
     writeIni("[Badge]\nExists=Y\nEnabled=Y\nVideo=2\nPicture Only=N\nBadgeLoading=100\nBadgePath=" +
-             (badges() / "velcor.idc").string() + "\n[Badge Designer]\nTrace File=" + trace().string() + "\n");
+             (badges() / "velcor.idc").string() + "\n[Badge Designer]\nTrace File=" + trace().string() + "\nPrinter=" +
+             (site.root() / "badge.pdf").string() + "\n");
     designer_.setProcessChannelMode(QProcess::ForwardedChannels);
     designer_.start(QStringLiteral(BADGE_DESIGNER), {});
     ASSERT_TRUE(designer_.waitForStarted());
@@ -252,6 +248,10 @@ TEST_P(TokenBadgeTest, GetVideoStoresSelectsCapturesAndShowsTheNewPicture) {
     EXPECT_TRUE(pictureShown()) << pictureText();
     EXPECT_EQ(pictureText(), "");
 
+    click(TokenEdit::PrintBadgeId);
+    ASSERT_TRUE(waitFor([&] { return readFile(trace()).find("execute \"[PRINT]\": ok\n") != std::string::npos; }));
+    EXPECT_TRUE(editor_->control(TokenEdit::PrintBadgeId)->isEnabled());
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "stored already: no question";
     const std::string text = readFile(trace());
     const auto at = [&](const std::string &line) { return text.find(line); };
     const std::size_t select = at("execute \"[SELECT WHERE DataKey = 1234]\": ok\n");
