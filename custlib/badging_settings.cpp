@@ -103,4 +103,8 @@ bool TBadgingSettings::SetTemplate(const char *text, int slot) {
     return true;
 }
 
+bool IsBarePictureName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos;
+}
+
 } // namespace orvessa

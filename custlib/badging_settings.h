@@ -5,6 +5,7 @@
 #include "common/nstring.h"
 
 #include <array>
+#include <string_view>
 
 namespace orvessa {
 
@@ -54,5 +55,9 @@ private:
     nstring badgePath_;
     std::array<nstring, TemplateSlots> templates_;
 };
+
+// Whether a badge row's PhotoFile names a file in the picture folder: a bare file name, with
+// no folder, drive or parent in it (the designer, another program, writes the field).
+bool IsBarePictureName(std::string_view name);
 
 } // namespace orvessa

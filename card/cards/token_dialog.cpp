@@ -1,5 +1,6 @@
 #include "card/cards/token_dialog.h"
 
+#include "card/badge/badging.h"
 #include "card/cards/card_list_resources.h"
 #include "card/cards/list_sort.h"
 #include "card/cards/token_edit.h"
@@ -294,7 +295,10 @@ void TokenDialog::EvCardSaved(int added, const std::string &number) {
     }
 }
 
-void TokenDialog::DeleteBadge(const pxCardRecord &) {}
+void TokenDialog::DeleteBadge(const pxCardRecord &card) {
+    if (TBadging *badging = ProgramBadging())
+        badging->DeleteBadge(card.Text("Number"), true);
+}
 
 void TokenDialog::CmDelete() {
     if (loading_)

@@ -73,7 +73,7 @@ public:
     bool IsLoading() const { return loading_; }
 
 protected:
-    // The badge row and picture of a deleted card; the badging link fills it in.
+    // The badge row and picture of a deleted card, through the program's badging link.
     virtual void DeleteBadge(const pxCardRecord &card);
 
 private:

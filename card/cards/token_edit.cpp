@@ -3,6 +3,7 @@
 #include "card/cards/add_dialogs.h"
 #include "card/cards/card_edit_resources.h"
 #include "card/cards/misc_fields.h"
+#include "card/cards/picture_control.h"
 #include "card/cards/token_dialog.h"
 #include "common/timedate.h"
 #include "custlib/badging_settings.h"
@@ -98,6 +99,8 @@ void TokenEdit::wireCommands() {
     respond(ChangeGroupsId, ui::Notify::Clicked, [this] { CmChangeCardGroups(); });
     respond(MiscInfoId, ui::Notify::Clicked, [this] { CmMiscInfo(); });
     respond(BadgeMiscId, ui::Notify::Clicked, [this] { CmMiscInfo(); });
+    respond(GetVideoId, ui::Notify::Clicked, [this] { CmGetVideo(); });
+    respond(PrintBadgeId, ui::Notify::Clicked, [this] { CmPrintBadge(); });
     respond(LoadId, ui::Notify::Clicked, [this] { CmLoad(); });
     respond(ActivationId, ui::Notify::FocusLost, [this] { UpdateStatusFromDates(); });
     respond(ExpirationId, ui::Notify::FocusLost, [this] { UpdateStatusFromDates(); });
@@ -109,6 +112,8 @@ int TokenEdit::CreateControls() {
     activation_ = new TDateEdit(this, ActivationId, 9);
     expiration_ = new TDateEdit(this, ExpirationId, 9);
     tabs_ = new TTabSheet(this, TabsId);
+    picture_ = new TPictureControl(this, PictureId);
+    pictures_ = std::make_unique<CardPicture>(picture_);
     tabs_->SetManageEnabling(false);
     connect(tabs_, &QTabBar::currentChanged, this, [this] { PageChanged(); });
     // Keys are filtered as typed; a pasted text loses its non-digits here.
@@ -179,6 +184,12 @@ void TokenEdit::LoadControls() {
     FillCardGroups();
     activation_->setText(QString::fromUtf8(stored_.Text("Start Date")));
     expiration_->setText(QString::fromUtf8(stored_.Text("End Date")));
+    pictures_->Clear();
+    if (badgeSettings_.GetExists())
+        FillBadgePart();
+    oldTemplate_ = TemplateNumber();
+    if (ShowLogo())
+        LoadLogo();
 }
 
 int TokenEdit::ApplyViewMode() {
@@ -191,9 +202,12 @@ int TokenEdit::ApplyViewMode() {
         tabs_->ShowControl(BadgeMiscId, false);
     }
     EditDialog::ApplyViewMode();
+    badgeWritten_ = false;
     const bool badgesOn = TBadgingSettings().GetEnabled();
     for (int id : {GetVideoId, PrintBadgeId})
         tabs_->EnableControl(id, badgesOn && mode_ != ModeView);
+    // The sheet enables a page's control only while that page is shown; these stay as set.
+    EnableBadgeButtons(badgesOn && mode_ != ModeView);
     showControl(LoadId, mode_ != ModeNew);
     if (QWidget *load = control(LoadId))
         load->setEnabled(mode_ != ModeNew);
@@ -365,7 +379,8 @@ void TokenEdit::ControlsToRecord(pxCardRecord &row) {
 bool TokenEdit::IsChanged() {
     pxCardRecord row = stored_;
     ControlsToRecord(row);
-    return !row.IsEqual(stored_) || groupsChanged_ || miscChanged_;
+    return !row.IsEqual(stored_) || groupsChanged_ || miscChanged_ || TemplateNumber() != oldTemplate_ ||
+           (badgeSettings_.GetExists() && !HasBadgeRow(number_->text().toStdString()));
 }
 
 bool TokenEdit::Validate() {
@@ -445,6 +460,8 @@ bool TokenEdit::AfterStore(const pxCardRecord &old, const pxCardRecord &row) {
         UpdateIndexTables(&old, row);
         MoveMiscRow(old, row);
     }
+    if (badgeSettings_.GetExists())
+        UpdateBadge(old, row);
     UpdateDefaultsAfterStore(row);
     return true;
 }
@@ -663,6 +680,7 @@ void TokenEdit::CmNextCard() {
     miscChanged_ = groupsChanged_ = false;
     commitQueue();
     stored_ = pxCardRecord();
+    pictures_->Clear();
     LoadDefaults();
     LoadControls();
     ApplyViewMode();

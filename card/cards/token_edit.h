@@ -1,17 +1,24 @@
 #pragma once
 // TokenEdit (dialog 700 "Edit Card"): one card's number, name, status, special flags, card
-// groups and limited-use dates. Storing a card writes its row, its card-group rows, the two
-// index rows and the misc row, and runs the door-card work that reloads the card into the
-// doors it can open. Opened by the card list (new, edit, view) or by command 105 (new).
+// groups, limited-use dates and badge. Storing a card writes its row, its card-group rows, the
+// two index rows, the misc row and its badge row, and runs the door-card work that reloads the
+// card into the doors it can open. Opened by the card list (new, edit, view) or by command 105
+// (new). The badge page and the picture are in token_badge.cpp.
+#include "common/pxtables/badge.h"
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
+#include "custlib/badging_settings.h"
 #include "dbshell/edit_dialog.h"
+#include "platform/ui/window.h"
 
+#include <memory>
 #include <string>
 
 namespace orvessa {
 
+class CardPicture;
 class CardUpdate;
+class TPictureControl;
 class TDateEdit;
 class TNameEdit;
 class TNumEdit;
@@ -35,6 +42,11 @@ public:
     enum Page { GeneralPage = 0, CardGroupsPage = 1, LimitedUsePage = 2, BadgePage = 3 };
     static constexpr std::uint32_t MiscViewRight = 0x40, MiscEditRight = 0x80;
     static constexpr const char *Attention = "ATTENTION: Limited use not available on all panels.";
+    // The badge page's messages to itself, and its timer polling for the end of a capture.
+    static constexpr std::uint32_t MsgPrintBadge = ui::MsgUser + 2222, MsgCaptureBadge = ui::MsgUser + 2223;
+    static constexpr int CaptureTimerId = 1001, CaptureTimerPeriod = 2000; // ms
+    static constexpr const char *RecordNotFound = "IMAGE RECORD NOT FOUND.";
+    static constexpr const char *NoImage = "NO IMAGE AVAILABLE.";
 
     // From the card list: its transfer buffer and its current row (the key is not used).
     TokenEdit(QWidget *parent, const char *key, int mode);
@@ -66,6 +78,24 @@ public:
     bool SaveNow(int mode);
     void ControlsToRecord(pxCardRecord &row);
 
+    // The badge page.
+    void CmGetVideo();
+    void CmPrintBadge();
+    void EvCaptureBadge();
+    void EvPrintBadge();
+    void EvTimer(int id);
+    // The number of the template box's text: its leading one or two digits, "0" for none.
+    std::string TemplateNumber() const;
+    static std::string TemplateNumber(const std::string &text);
+    void ShowPicture(const pxBadgeRecord &row);
+    // Kind 0 BMP, 1 PCX; an empty path or RecordNotFound shows that text.
+    void LoadPicture(const std::string &path, int kind);
+    bool ShowLogo() const;
+    void UpdateBadge(const pxCardRecord &stored, const pxCardRecord &row);
+    bool BadgeWritten() const { return badgeWritten_; }
+    TPictureControl *Picture() const { return picture_; }
+    bool CaptureTimerRunning() const { return timers_.running(CaptureTimerId); }
+
     // Limited use.
     bool CheckLimitedUse();
     void UpdateStatusFromDates();
@@ -85,6 +115,8 @@ public:
 protected:
     // Door-card work runs modally with the editor as parent.
     virtual void RunCardWork(CardUpdate &work);
+    bool event(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void wireCommands();
@@ -99,6 +131,15 @@ private:
     bool UpdateIndexTables(const pxCardRecord *old, const pxCardRecord &row);
     bool MoveMiscRow(const pxCardRecord &old, const pxCardRecord &row);
     void UpdateDefaultsAfterStore(const pxCardRecord &row);
+    void FillBadgePart();
+    void FillTemplates();
+    void SelectTemplate(const std::string &number);
+    void LoadLogo();
+    bool HasBadgeRow(const std::string &number) const;
+    // Get Video and Print Badge up to the message each posts to the editor.
+    void StartBadgeCommand(std::uint32_t message);
+    void EnableBadgeButtons(bool on);
+    std::string CaptureWindowTitle() const;
     // A refused dependent write: told with the table's name and the engine's number.
     bool reportRefused(const char *table);
 
@@ -117,6 +158,12 @@ private:
     TTabSheet *tabs_ = nullptr;
     StringList additions_, members_, available_, removals_;
     pxCardRecord stored_;
+    TBadgingSettings badgeSettings_;
+    TPictureControl *picture_ = nullptr;
+    std::unique_ptr<CardPicture> pictures_;
+    std::string oldTemplate_ = "0";
+    bool badgeWritten_ = false;
+    ui::TimerTable timers_{this};
 };
 
 // The logged-on operator's privilege mask (0 with nobody logged on).

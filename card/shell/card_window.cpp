@@ -1,6 +1,8 @@
 #include "card/shell/card_window.h"
 
+#include "card/badge/badging.h"
 #include "card/shell/card_menus.h"
+#include "common/dde/dde_application.h"
 #include "common/names.h"
 #include "custlib/badging_settings.h"
 #include "custlib/program_window.h"
@@ -16,7 +18,7 @@ namespace orvessa {
 
 namespace {
 
-constexpr int kBadgeLoadingDefaultMs = 3000;
+// The order the designer is looked for at the close.
 constexpr const char *kDesignerTitles[] = {"Velcor Access Badge[Master Mode]", "Velcor Access Badge[Demo Mode]",
                                            "Velcor Access Badge[Server Mode]", "Velcor Access Badge[Browse Mode]"};
 
@@ -35,21 +37,45 @@ void CardDataWindow::setupWindow() {
 }
 
 void CardDataWindow::CreateBadgingLink() {
-    badging_ = std::make_unique<TBadgingSettings>();
-    badgeStartupState_ = 0;
-    badgingBusy_ = false;
-    if (badging_->GetEnabled() && !HasBadgeConversation())
-        std::fprintf(stderr, "orvessa: %s: [Badge] Enabled is on, but this build does not drive the badge designer "
-                             "yet\n",
+    badging_ = std::make_unique<TBadging>();
+    badging_->SetStartupState(0);
+    badging_->SetBusy(false);
+    SetProgramBadging(badging_.get());
+    if (!badging_->Settings().GetEnabled() || conversation_)
+        return;
+    // The shell's set-up starts DDE after this; the conversation only needs it to connect.
+    if (DDEApplication::Current()) {
+        conversation_ = new BadgeConv;
+        badging_->SetConversation(conversation_);
+    } else {
+        std::fprintf(stderr, "orvessa: %s: [Badge] Enabled is on, but there is no DDE here: the badge designer is not "
+                             "driven\n",
                      ProgramTable[PT_TitleCard]);
+    }
 }
 
-// Nothing else may refuse: the designer is asked to go, the link goes, then the shell's close.
+// Nothing else may refuse: the designer is asked to go, the conversation and the link go, then
+// the shell's close.
 bool CardDataWindow::canClose() {
     CloseBadgeDesigner();
+    killTimer(kBadgeTimerId);
+    if (conversation_) {
+        conversation_->DisconnectAll();
+        delete conversation_;
+        conversation_ = nullptr;
+    }
+    SetProgramBadging(nullptr);
     badging_.reset();
     return DataWindow::CanClose();
 }
+
+bool CardDataWindow::HasBadgeConversation() const { return badging_ && badging_->HasConversation(); }
+
+int CardDataWindow::BadgeStartupState() const { return badging_ ? badging_->StartupState() : 0; }
+
+bool CardDataWindow::BadgingBusy() const { return badging_ && badging_->Busy(); }
+
+const TBadgingSettings *CardDataWindow::BadgingSettings() const { return badging_ ? &badging_->Settings() : nullptr; }
 
 void CardDataWindow::evTimer(int id) {
     if (id == kBadgeTimerId)
@@ -59,16 +85,24 @@ void CardDataWindow::evTimer(int id) {
 }
 
 void CardDataWindow::OperatorTaken(bool atStart) {
-    if (atStart || (badgeStartupState_ == 0 && badging_ && badging_->GetEnabled()))
+    if (atStart || (BadgeStartupState() == 0 && badging_ && badging_->Settings().GetEnabled()))
         StartBadgeDesigner();
 }
 
 void CardDataWindow::StartBadgeDesigner() {
     if (!HasBadgeConversation())
         return;
-    setTimer(kBadgeTimerId, ini::profileInt(IniVocabulary[IV_Badge], "BadgeLoading", kBadgeLoadingDefaultMs));
+    badgeTimerMs_ = ini::profileInt(IniVocabulary[IV_Badge], "BadgeLoading", kBadgeLoadingDefaultMs);
+    if (badgeTimerMs_ <= 0) {
+        // A timer that never ticks would hold every command back for the rest of the run.
+        std::fprintf(stderr, "orvessa: %s: [Badge] BadgeLoading %d is not a period; %d ms is used\n",
+                     ProgramTable[PT_TitleCard], badgeTimerMs_, kBadgeLoadingDefaultMs);
+        badgeTimerMs_ = kBadgeLoadingDefaultMs;
+    }
+    setTimer(kBadgeTimerId, badgeTimerMs_);
     QMetaObject::invokeMethod(this, [this] { evTimer(kBadgeTimerId); }, Qt::QueuedConnection);
-    badgeStartupState_ = 1;
+    badging_->SetStartupState(1);
+    badgeStepsInState_ = 0;
     SetBadgingBusy(true);
 }
 
@@ -83,10 +117,9 @@ void CardDataWindow::CloseBadgeDesigner() {
         }
 }
 
-void CardDataWindow::BadgeStartupStep() {}
-
 void CardDataWindow::SetBadgingBusy(bool busy) {
-    badgingBusy_ = busy;
+    if (badging_)
+        badging_->SetBusy(busy);
     UpdateMenus();
 }
 

@@ -40,7 +40,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     Designer designer(settings, trace);
-    const auto *service = new CresmarkService(designer); // the DDE application owns it
+    // The DDE application owns it.
+    const auto *service = new CresmarkService(designer, settings.traceConversations ? &trace : nullptr);
     if (!service->Registered()) {
         trace.line("cannot offer DDE service \"Cresmark\"");
         return 1;

@@ -2,7 +2,7 @@
 // operator logged on, its General menu open, the Database Preferences dialog, the Operators list
 // and editor (operator_shots.h), the holiday list and editor (holiday_shots.h), the
 // time-schedule dialogs (schedule_shots.h), the Search Fields dialog (search_shots.h), the Misc Field
-// Names and Card Defaults dialogs (defaults_shots.h), and the frame once
+// Names and Card Defaults dialogs (defaults_shots.h), the card editor's Badge page (badge_shots.h), and the frame once
 // the commander station's operator has logged off (nobody: the privilege-bound commands and the
 // Cards, Access Groups and Schedules pop-ups grey). The program runs on a private site made for the
 // purpose (an operator "ADMIN").
@@ -17,6 +17,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 #include "programs/lunmar/resources/lunmar_resources.h"
+#include "tools/lunmar-screenshots/badge_shots.h"
 #include "tools/lunmar-screenshots/card_group_shots.h"
 #include "tools/lunmar-screenshots/defaults_shots.h"
 #include "tools/lunmar-screenshots/holiday_shots.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv) {
     dir.mkpath(QStringLiteral("."));
     RegisterLunmarResources();
     makeDatabase("Access Control");
+    PrepareBadgeSite();
 
     TGeneralOptions options("Access Control");
     SetProgramOptions(&options);
@@ -88,6 +90,7 @@ int main(int argc, char **argv) {
         });
         frame->command(card::CmPreferences);
         ok = SaveOperatorShots(*frame->Client(), dir) && ok;
+        ok = SaveBadgeScreenshots(*frame, dir) && ok; // before the 50,000 cards of the card groups
         ok = SaveCardGroupScreenshots(*frame, dir) && ok;
         ok = SaveDefaultsScreenshots(*frame, dir) && ok;
         // Before the holidays, which log the clerk on.

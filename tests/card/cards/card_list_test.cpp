@@ -3,6 +3,7 @@
 #include "tests/card/cards/card_list_fixture.h"
 
 #include "dbshell/edit_dialog.h"
+#include "common/pxtables/badge.h"
 #include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/test_hooks.h"
@@ -210,6 +211,38 @@ TEST_P(CardListTest, DeleteTakesTheCardsRows) {
     EXPECT_EQ((rowsWhere<pxCardGroups, pxCardGroupsRecord>(1, "7")), 0) << "card group row";
     EXPECT_EQ((rowsWhere<pxCardByNumber, pxCardByNumberRecord>(1, "8")), 1) << "the other card";
     EXPECT_EQ(countText(), "1");
+}
+
+// The badge row stays a table file beside the layout in SQL mode too.
+TEST_P(CardListTest, DeleteWithBadgingTakesTheBadgeRowAndItsPicture) {
+    const auto badges = site.root() / "badges";
+    std::filesystem::create_directories(badges / "velcor.~~~");
+    writeIni("[Badge]\nExists=Y\nBadgePath=" + (badges / "velcor.idc").string() + "\n");
+    ASSERT_TRUE(pxBadge().Create());
+    addCard("7", "Seven");
+    addCard("8", "Eight");
+    for (const auto &[key, photo] : {std::pair{7.0, "SEVEN001.PCX"}, std::pair{8.0, "EIGHT001.PCX"}}) {
+        pxBadgeRecord badge;
+        badge.SetNumber("Datakey", key);
+        badge.SetText("PhotoFile", photo);
+        ASSERT_TRUE(pxBadge().Insert(badge));
+        test::writeFile(badges / "velcor.~~~" / photo, "picture");
+    }
+    TokenDialog &list = openList();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Eight\t8", "Seven\t7"}));
+    list.List()->SetSelIndex(1);
+    ui::BoxRecorder boxes;
+    boxes.answers.push_back(ui::AnswerYes);
+    ui::queueDialogDriver([](ui::Dialog &) {});
+    list.notify(ExamDialog::DeleteId, ui::Notify::Clicked);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Eight\t8"}));
+    pxBadgeRecord badge;
+    badge.SetNumber("Datakey", 7);
+    EXPECT_FALSE(pxBadge().Find(badge)) << "the badge row";
+    EXPECT_FALSE(std::filesystem::exists(badges / "velcor.~~~" / "SEVEN001.PCX")) << "its picture";
+    badge.SetNumber("Datakey", 8);
+    EXPECT_TRUE(pxBadge().Find(badge)) << "the other card's row";
+    EXPECT_TRUE(std::filesystem::exists(badges / "velcor.~~~" / "EIGHT001.PCX"));
 }
 
 TEST_P(CardListTest, DuplicateCopiesTheCardAndItsGroups) {

@@ -1,5 +1,5 @@
-// The card program's dialog commands: the defaults commands open their dialogs; with [Badge]
-// Enabled on, nothing of the badge designer starts or closes yet.
+// The card program's dialog commands: each privilege-bound one is wired, the defaults commands open
+// their dialogs; with [Badge] Enabled on but no designer to start, the start-up says so once and ends.
 #include "tests/card/shell/card_window_fixture.h"
 
 using namespace orvessa;
@@ -31,22 +31,22 @@ TEST_F(CardWindowTest, TheDefaultsCommandsOpenTheirDialogs) {
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
 }
 
-TEST_F(CardWindowTest, WithBadgingEnabledTheDesignerNeitherStartsNorHoldsTheCommandsYet) {
-    writeIni("[Badge]\nEnabled=Y\nBadgeLoading=500\n");
-    ::testing::internal::CaptureStderr();
+TEST_F(CardWindowTest, WithBadgingEnabledButNoDesignerPathTheStartUpSaysSoOnceAndEnds) {
+    writeIni("[Badge]\nEnabled=Y\nBadgeLoading=50\n");
+    ui::BoxRecorder boxes;
     CardDataWindow &w = startLoggedOn("ADMIN");
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[Badge] Enabled is on, but this build does not drive the badge designer yet"),
-              std::string::npos)
-        << log;
     ASSERT_NE(w.BadgingSettings(), nullptr);
     EXPECT_TRUE(w.BadgingSettings()->GetEnabled());
-    EXPECT_EQ(w.BadgeStartupState(), 0);
+    ASSERT_TRUE(waitFor([&] { return w.BadgeStartupState() == 6 && !w.timerRunning(CardDataWindow::kBadgeTimerId); }));
     EXPECT_FALSE(w.BadgingBusy());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "The path to Cresmark is blank or not in the ini file.");
+    EXPECT_EQ(boxes.boxes[0].caption, "Setup missing");
     EXPECT_FALSE(w.timerRunning(CardDataWindow::kBadgeTimerId));
     EXPECT_EQ(enabledCommands().size(), 10u);
     w.EvOperatorChanged(std::string("ADMIN"));
-    EXPECT_EQ(w.BadgeStartupState(), 0) << "a later operator starts nothing either";
+    EXPECT_EQ(w.BadgeStartupState(), 6) << "a later operator starts nothing";
+    EXPECT_FALSE(w.timerRunning(CardDataWindow::kBadgeTimerId));
     frame()->close();
     EXPECT_EQ(w.BadgingSettings(), nullptr) << "the link goes at the close";
 }

@@ -2,6 +2,7 @@
 
 #include "common/dde/dde_system_topic.h"
 #include "tools/badgedesigner/designer/designer.h"
+#include "tools/badgedesigner/designer/trace.h"
 
 #include <cstring>
 
@@ -9,10 +10,23 @@ namespace badgedesigner {
 
 namespace dde = orvessa::dde;
 
-CresmarkService::CresmarkService(Designer &designer) : DDEService(kServiceName) {
+CresmarkService::CresmarkService(Designer &designer, Trace *conversations)
+    : DDEService(kServiceName), conversations_(conversations) {
     new TSystemTopic(this);
     new DatabaseTopic(this, designer);
     registered_ = Register();
+}
+
+void CresmarkService::OnConnectConfirm(DDETransaction &t) {
+    DDEService::OnConnectConfirm(t);
+    if (conversations_)
+        conversations_->line("conversation " + std::to_string(t.conversation) + " opened");
+}
+
+void CresmarkService::OnDisconnect(DDETransaction &t) {
+    DDEService::OnDisconnect(t);
+    if (conversations_)
+        conversations_->line("conversation " + std::to_string(t.conversation) + " closed");
 }
 
 DatabaseTopic::DatabaseTopic(DDEService *service, Designer &designer)

@@ -7,18 +7,24 @@
 namespace badgedesigner {
 
 class Designer;
+class Trace;
 
 class CresmarkService : public DDEService {
 public:
     static constexpr const char *kServiceName = "Cresmark";
     static constexpr const char *kTopicName = "Database";
 
-    // Registers the service; Registered() says whether that worked.
-    explicit CresmarkService(Designer &designer);
+    // Registers the service; Registered() says whether that worked. With a trace for
+    // conversations, each one opened and closed is a line of it (who held which connection).
+    explicit CresmarkService(Designer &designer, Trace *conversations = nullptr);
     bool Registered() const { return registered_; }
+
+    void OnConnectConfirm(DDETransaction &t) override;
+    void OnDisconnect(DDETransaction &t) override;
 
 private:
     bool registered_ = false;
+    Trace *conversations_ = nullptr;
 };
 
 class DatabaseTopic : public DDETopic {

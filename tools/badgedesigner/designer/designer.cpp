@@ -27,11 +27,6 @@ std::string pictureFolder() {
     return orvessa::paths::hostPath(folder.Text());
 }
 
-// A PhotoFile names a file in the picture folder, nothing else.
-bool isBareName(const std::string &name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
-}
-
 std::string numberText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", value);
@@ -157,7 +152,7 @@ BadgeContent Designer::contentOf(const BadgeRow &row, std::string *note) const {
         return content;
     const std::string folder = pictureFolder();
     std::string why;
-    if (!isBareName(row.photoFile) || folder.empty())
+    if (!orvessa::IsBarePictureName(row.photoFile) || folder.empty())
         why = "PhotoFile \"" + row.photoFile + "\" names no file in the picture folder";
     else if (std::optional<QImage> picture =
                  loadPicture((std::filesystem::path(folder) / row.photoFile).string(), &why))

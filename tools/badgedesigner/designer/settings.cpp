@@ -72,6 +72,8 @@ Settings Settings::load(std::vector<std::string> *notes) {
     settings.printer = read("Printer");
     settings.afterDdeMode = readMode("After DDEMODE", Mode::Server, false, notes);
     settings.traceFile = hostPathOrEmpty(read("Trace File"));
+    const std::string conversations = read("Trace Conversations");
+    settings.traceConversations = !conversations.empty() && (conversations[0] == 'Y' || conversations[0] == 'y');
     return settings;
 }
 

@@ -31,6 +31,7 @@ struct Settings {
     std::string printer;              // "Printer": a printer name, or a path ending in ".pdf"
     Mode afterDdeMode = Mode::Server; // "After DDEMODE": Server, Browse or Demo
     std::string traceFile;            // "Trace File", a host path; empty: standard error only
+    bool traceConversations = false;  // "Trace Conversations" Y: each DDE conversation opened and closed
 
     // Reads the section. A value that cannot be taken keeps its default and is said in notes.
     static Settings load(std::vector<std::string> *notes);
