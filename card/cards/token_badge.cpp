@@ -34,17 +34,20 @@ std::string keyText(double value) {
 
 // ---- filling the page ----
 
-void TokenEdit::FillTemplates() {
-    auto *box = control<ui::ComboBox>(TemplateId);
+void TokenEdit::FillTemplateBox(ui::ComboBox *box, const TBadgingSettings &badge, const std::string &wanted) {
     box->ClearList();
     for (int slot = 0; slot < TBadgingSettings::TemplateSlots; ++slot) {
         nstring name;
-        if (badgeSettings_.GetTemplate(name, slot))
+        if (badge.GetTemplate(name, slot))
             box->AddString(QString::number(slot) + QStringLiteral(" - ") + QString::fromUtf8(name.Text()));
     }
-    const std::string wanted = ini::profileString("Card", "Template", "0 - sample", TemplateBuffer);
     const int found = box->FindString(QString::fromStdString(wanted), 0);
     box->SetSelIndex(found >= 0 ? found : 0);
+}
+
+void TokenEdit::FillTemplates() {
+    FillTemplateBox(control<ui::ComboBox>(TemplateId), badgeSettings_,
+                    ini::profileString("Card", "Template", "0 - sample", TemplateBuffer));
 }
 
 // By the number and its " - ": a row of template 1 is not template 12's.

@@ -131,16 +131,8 @@ void TokenDefault::showGroups(const StringList &names) {
 }
 
 void TokenDefault::fillTemplates() {
-    auto *box = control<ui::ComboBox>(TokenEdit::TemplateId);
-    box->ClearList();
-    const TBadgingSettings badge;
-    for (int slot = 0; slot < TBadgingSettings::TemplateSlots; ++slot) {
-        nstring name;
-        if (badge.GetTemplate(name, slot))
-            box->AddString(QString::number(slot) + QStringLiteral(" - ") + QString::fromUtf8(name.Text()));
-    }
-    const int found = box->FindString(QString::fromStdString(cardKey("Template", "0 - sample")));
-    box->SetSelIndex(found >= 0 ? found : 0);
+    TokenEdit::FillTemplateBox(control<ui::ComboBox>(TokenEdit::TemplateId), TBadgingSettings(),
+                               cardKey("Template", "0 - sample"));
 }
 
 void TokenDefault::EditCardGroups() {

@@ -17,6 +17,7 @@
 namespace orvessa {
 
 class CardPicture;
+namespace ui { class ComboBox; }
 class CardUpdate;
 class TPictureControl;
 class TDateEdit;
@@ -105,6 +106,9 @@ public:
 
     // The keypad PIN of a number: its value mod 256 plus the keypad index (empty for none).
     static std::string KeypadPin(const std::string &number, int keypadIndex);
+    // The template box of the editor and of the defaults: each set [Badge] slot as "<n> - <name>", the
+    // wanted text selected when offered, else the first.
+    static void FillTemplateBox(ui::ComboBox *box, const TBadgingSettings &badge, const std::string &wanted);
     // The digit string plus one ("999" gives "1000").
     static std::string NextNumber(const std::string &digits);
 
