@@ -62,7 +62,7 @@ bool eventListShot(commander::ZandrelWindow &window, ZandrelFrame &frame, const 
     } events[] = {
         {"Door Forced", "1", "Front Door", 4},
         {"Door Held", "2", "Loading Dock", 19},
-        {"Tamper", "3", "Yard Gate", 6},
+        {"Access Granted", "3", "Yard Gate", 6},
         {"Door Ajar", "4", "Lobby", 2},
     };
     {
@@ -91,7 +91,9 @@ bool eventListShot(commander::ZandrelWindow &window, ZandrelFrame &frame, const 
         QTest::mouseClick(comment.control<QPushButton>(ui::IdOk), Qt::LeftButton);
     });
     window.CommentSelectedEvent();
-    list->SelectRow(-1);
+    // No row selected, so that every row shows its own colour.
+    list->clearSelection();
+    list->setCurrentIndex(QModelIndex());
     return saveFramed(frame, dir, "commander-event-list.png");
 }
 
@@ -112,6 +114,7 @@ int main(int argc, char **argv) {
     for (const auto &[key, colour] : {std::pair{"EvColor Urgent", 0x0000C0}, std::pair{"EvColor High", 0x0080E0},
                                       std::pair{"EvColor Medium", 0xC04000}, std::pair{"EvColor Low", 0x008000}})
         ini::writeProfileString("Commander Prefs", key, std::to_string(colour));
+    ini::writeProfileString("Commander", "EvCol1", "60");
 
     TGeneralOptions options("Commander");
     SetProgramOptions(&options);
