@@ -17,9 +17,7 @@
 #include "common/event_prefs.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/daily_tables.h"
-#include "common/pxtables/global_tables.h"
 #include "common/pxtables/history_rows.h"
-#include "common/pxtables/operator_password.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/general_options.h"
 #include "custlib/logon_dialog.h"
@@ -27,6 +25,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/test_hooks.h"
 #include "programs/bravoc/resources/bravoc_resources.h"
+#include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -173,16 +172,8 @@ struct Site {
         first = timedate().GetSeconds() - kEvents - 60;
         if (timedate(first).StartOfDay() != timedate().StartOfDay())
             first = timedate().StartOfDay() + 1;
+        shots::makeDatabase("Commander"); // ADMIN, password "admin"
         pxManager manager("Commander");
-        ConstructGlobalTables();
-        InitializeDatabase();
-        pxOperatorRecord op;
-        op.SetText("UserId", "ADMIN");
-        op.SetText("Name", "Administrator");
-        op.SetNumber("Privilege Mask", 0x1FFFF);
-        pxSetOperatorPassword(op, "pw");
-        GlobalTables.Operator->Insert(op);
-        DestroyGlobalTables();
         pxException responses;
         pxExceptionRecord row;
         row.SetText("Name", "Door Forced");
@@ -250,7 +241,7 @@ public:
         SetProgramOptions(&options_);
         ui::queueDialogDriver([](ui::Dialog &d) {
             QTest::keyClicks(d.control<QLineEdit>(LogonUserIdEdit), "ADMIN");
-            QTest::keyClicks(d.control<QLineEdit>(LogonPasswordEdit), "pw");
+            QTest::keyClicks(d.control<QLineEdit>(LogonPasswordEdit), "admin");
             QTest::mouseClick(d.control<QPushButton>(ui::IdOk), Qt::LeftButton);
         });
         app_ = std::make_unique<commander::ZandrelApp>(argc_, argv_);
