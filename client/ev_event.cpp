@@ -5,6 +5,7 @@
 #include "client/ev_response.h"
 #include "client/ex_dispatch.h"
 #include "client/zandrel_window.h"
+#include "common/dde/dde_stations.h"
 #include "common/ex_command.h"
 #include "common/names.h"
 #include "common/pxtables/history_rows.h"
@@ -36,6 +37,11 @@ std::string priorityWord(std::int32_t priority) {
 std::string caption(const std::string &text) { return text.substr(0, CaptionLength); }
 
 bool present(const char *name) { return *name && std::string(name) != NoFile; }
+
+// The commander shows the file named as stored; the client puts in its database drive.
+std::string shownFile(const std::string &stored) {
+    return CurrentStationBuild() == StationBuild::Commander ? paths::hostPath(stored) : EvStoredFilePath(stored);
+}
 
 } // namespace
 
@@ -79,8 +85,20 @@ EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, std::unique_ptr<pxEvAlertRe
         flags_ |= Acknowledged;
         priority_ = persistentPriority_;
     }
-    if (EvEventKeeper *keeper = CurrentEvEventKeeper())
+    if (EvEventKeeper *keeper = CurrentEvEventKeeper()) {
         keeper->Reloaded(*this);
+        // A station stopped after the history's acknowledgement, before the alert row's: the
+        // acknowledgement is finished from the history (its operator and time stay as stored).
+        if (!IsAcknowledged() && history_ && *history_->Text("hisTimeStampAck")) {
+            flags_ |= Acknowledged;
+            if (persistentPriority_ == 0) {
+                listed_ = false; // cleared: the reload lets its row go
+                return;
+            }
+            priority_ = persistentPriority_;
+            keeper->Kept(*this);
+        }
+    }
     PostToList();
 }
 
@@ -323,7 +341,7 @@ void EvEvent::ShowGraphic() {
     if (!graphics.Find(row))
         return;
     if (EvClientListBox *list = EvEventList())
-        list->ShowEventGraphicWindow(EvStoredFilePath(row.Text("Filename")), caption(trigger_->stateText));
+        list->ShowEventGraphicWindow(shownFile(row.Text("Filename")), caption(trigger_->stateText));
 }
 
 void EvEvent::ShowInstructions() {
@@ -338,7 +356,7 @@ void EvEvent::ShowInstructions() {
         return;
     }
     if (EvClientListBox *list = EvEventList())
-        list->ShowInstructionsWindow(EvStoredFilePath(row.Text("Filename")), caption(trigger_->stateText));
+        list->ShowInstructionsWindow(shownFile(row.Text("Filename")), caption(trigger_->stateText));
 }
 
 // The pictures lie in the badge designer's folder: its data file's name with ".~~~".

@@ -118,6 +118,18 @@ void ZandrelWindow::ShiftDayTables(timedate::Seconds newToday) {
     ini::writeProfileString(title(), IniVocabulary[IV_Today], std::to_string(newToday));
 }
 
+void ZandrelWindow::CloseDayTables() {
+    for (auto &day : history_)
+        day.reset();
+}
+
+void ZandrelWindow::ReopenDayTables(timedate::Seconds today) {
+    for (std::size_t i = 0; i < history_.size(); ++i) {
+        history_[i] = std::make_unique<pxEvHistory>(today + (static_cast<timedate::Seconds>(i) - 1) * timedate::kSecondsPerDay);
+        history_[i]->Create();
+    }
+}
+
 void ZandrelWindow::CloseTables() {
     for (auto &day : history_)
         day.reset();

@@ -218,6 +218,9 @@ protected:
     // Midnight: the day tables move on by one day to newToday, whose next day's table is made;
     // [Commander] "Today" follows.
     void ShiftDayTables(timedate::Seconds newToday);
+    // An archiving run: the day tables close, and reopen for that day (made when missing).
+    void CloseDayTables();
+    void ReopenDayTables(timedate::Seconds today);
 
     EvEventConv *eventConv_ = nullptr; // the DDE application owns it
 

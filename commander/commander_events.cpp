@@ -1,16 +1,22 @@
 #include "commander/commander_events.h"
 
+#include "client/archive_dialog.h"
 #include "client/day_of_event.h"
 #include "client/ev_list_box.h"
 #include "commander/commander_window.h"
+#include "common/archiving_pause.h"
 #include "common/names.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ini/ini.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 namespace orvessa::commander {
 
@@ -113,13 +119,79 @@ CommanderEvents::CommanderEvents(ZandrelWindow &window)
                window.Alerts()) {
     if (today_ == 0)
         today_ = timedate().StartOfDay();
+    window_.respondMessage(client::MsgArchiving, [this](std::uint64_t finished, std::int64_t) {
+        ArchivingTold(finished != 0);
+        return 0;
+    });
+    if (const char *point = std::getenv("ORVESSA_TEST_KILL_AT"))
+        killPoint_ = point;
+    if (const char *file = std::getenv("ORVESSA_TEST_EVENT_FILE"); file && *file) {
+        testEventFile_ = file;
+        window_.respondMessage(TestEventsMessage, [this](std::uint64_t, std::int64_t) {
+            TakeTestEvents();
+            return 0;
+        });
+    }
 }
 
-CommanderEvents::~CommanderEvents() = default;
+// The file is taken whole and removed, so a restarted station does not take it again.
+void CommanderEvents::TakeTestEvents() {
+    std::vector<std::string> texts;
+    {
+        std::ifstream in(testEventFile_, std::ios::binary);
+        for (std::string text; std::getline(in, text);)
+            texts.push_back(text);
+    }
+    std::remove(testEventFile_.c_str());
+    for (const std::string &text : texts)
+        window_.ReceiveEventText(text);
+}
+
+void CommanderEvents::KillPointReached(const char *point) const {
+    if (killPoint_ == point) {
+        std::fprintf(stderr, "commander: killed at %s\n", point);
+        std::raise(SIGKILL);
+    }
+}
+
+CommanderEvents::~CommanderEvents() {
+    for (std::uint32_t message : {client::MsgArchiving, TestEventsMessage})
+        window_.respondMessage(message, [](std::uint64_t, std::int64_t) { return 0; });
+}
+
+// A run of this station or of another program: the rows of its events wait, and no table the
+// run deletes stays open here.
+void CommanderEvents::ArchivingTold(bool finished) {
+    if (!finished) {
+        daysClosed_ = true;
+        window_.CloseDayTables();
+        return;
+    }
+    window_.ReopenDayTables(today_);
+    daysClosed_ = false;
+    FlushWaiting();
+}
+
+void CommanderEvents::FlushWaiting() {
+    if (!daysClosed_ && daily_.Waiting() > 0)
+        daily_.Flush();
+}
+
+template <typename Write>
+bool CommanderEvents::WriteDaily(DailyKind kind, const pxEvHistoryRecord &row, const std::string &comment,
+                                 Write write) {
+    if (!daysClosed_ && daily_.Waiting() == 0) {
+        const DailyWritePermit permit; // a run starting now waits for this write
+        if (!permit.ArchivingRuns())
+            return write();
+    }
+    return daily_.Keep(kind, DailyWriter::RowOf(row, comment));
+}
 
 std::string CommanderEvents::NewHandle() {
     char text[16];
     std::snprintf(text, sizeof text, "%07ld", static_cast<long>(handles_.Next()));
+    KillPointReached("handle");
     return text;
 }
 
@@ -137,6 +209,7 @@ void CommanderEvents::Created(EvEvent &event) {
         event.Print(false);
     if (event.Flags() & EvEvent::HistoryAtCreation)
         WriteTriggerHistory(event);
+    KillPointReached("history");
 }
 
 // The day after's table takes the event; once the clock has passed midnight the tables move on.
@@ -144,17 +217,19 @@ void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
     auto row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
     row->SetText("hisComment", "N");
     const timedate::Seconds day = dayOf(event.TriggerTime().GetSeconds());
-    if (pxEvHistory *table = OpenDayTable(day)) {
-        client::DayOfEvent(*table, *row, 0);
-        if (day == today_ + timedate::kSecondsPerDay && timedate().StartOfDay() == day) {
-            today_ = day;
-            window_.RollDays(today_);
+    WriteDaily(DailyKind::History, *row, {}, [&] {
+        if (pxEvHistory *table = OpenDayTable(day)) {
+            const bool written = client::DayOfEvent(*table, *row, 0);
+            if (day == today_ + timedate::kSecondsPerDay && timedate().StartOfDay() == day) {
+                today_ = day;
+                window_.RollDays(today_);
+            }
+            return written;
         }
-    } else {
         pxEvHistory other(day);
         other.Create();
-        client::DayOfEvent(other, *row, 0);
-    }
+        return client::DayOfEvent(other, *row, 0);
+    });
     event.SetHistoryRow(std::move(row));
 }
 
@@ -182,13 +257,13 @@ void CommanderEvents::Reloaded(EvEvent &event) {
         // from the alert now.
         row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
         row->SetText("hisComment", event.Comment().empty() ? "N" : "Y");
-        if (pxEvHistory *table = OpenDayTable(day))
-            found = client::DayOfEvent(*table, *row, 0);
-        else {
+        found = WriteDaily(DailyKind::History, *row, {}, [&] {
+            if (pxEvHistory *table = OpenDayTable(day))
+                return client::DayOfEvent(*table, *row, 0);
             pxEvHistory other(day);
             other.Create();
-            found = client::DayOfEvent(other, *row, 0);
-        }
+            return client::DayOfEvent(other, *row, 0);
+        });
     }
     if (found)
         event.SetHistoryRow(std::move(row));
@@ -211,9 +286,11 @@ bool CommanderEvents::Acknowledged(EvEvent &event) {
         return true;
     auto row = std::make_unique<pxEvHistoryRecord>(*event.HistoryRow());
     stampAcknowledge(*row, OperatorId());
-    if (!ReplaceHistory(*event.HistoryRow(), *row, event.TriggerTime().GetSeconds()))
+    if (!WriteDaily(DailyKind::Acknowledged, *row, {},
+                    [&] { return ReplaceHistory(*event.HistoryRow(), *row, event.TriggerTime().GetSeconds()); }))
         return false;
     event.SetHistoryRow(std::move(row));
+    KillPointReached("acknowledged");
     return true;
 }
 
@@ -257,16 +334,20 @@ void CommanderEvents::Commented(EvEvent &event) {
     const timedate::Seconds trigger = event.TriggerTime().GetSeconds();
     auto history = std::make_unique<pxEvHistoryRecord>(*event.HistoryRow());
     history->SetText("hisComment", "Y");
-    if (ReplaceHistory(*event.HistoryRow(), *history, trigger))
+    const bool written = WriteDaily(DailyKind::Commented, *history, event.Comment(), [&] {
+        if (!ReplaceHistory(*event.HistoryRow(), *history, trigger))
+            return false;
+        pxEvComment comments(trigger);
+        comments.Create();
+        pxEvCommentRecord row;
+        row.SetText("commTimeStampTrig", std::to_string(trigger));
+        row.SetText("commEHandle", event.Handle());
+        row.SetText("commCommentText", event.Comment());
+        comments.Delete(row);
+        return comments.Insert(row);
+    });
+    if (written)
         event.SetHistoryRow(std::move(history));
-    pxEvComment comments(trigger);
-    comments.Create();
-    pxEvCommentRecord row;
-    row.SetText("commTimeStampTrig", std::to_string(trigger));
-    row.SetText("commEHandle", event.Handle());
-    row.SetText("commCommentText", event.Comment());
-    comments.Delete(row);
-    comments.Insert(row);
 }
 
 } // namespace orvessa::commander

@@ -3,6 +3,7 @@
 // row into the day table of its trigger day, keeps its alert row in table "alert", and rewrites
 // those rows when the operator acknowledges, clears or comments the event.
 #include "client/ev_event.h"
+#include "common/daily_writer.h"
 #include "common/timedate.h"
 
 #include <cstdint>
@@ -52,6 +53,19 @@ public:
     void Commented(client::EvEvent &event) override;
 
     EvHandleSrc &Handles() { return handles_; }
+    // An archiving run (WM_USER+104): 0 closes the day tables, whose writes then wait in the
+    // spool; 1 reopens them and writes what waits.
+    void ArchivingTold(bool finished);
+    // What waits goes once no run holds the lock (the timer asks each second).
+    void FlushWaiting();
+    std::size_t Waiting() const { return daily_.Waiting(); }
+
+    // Test tooling for a real station process. ORVESSA_TEST_EVENT_FILE names a file of event
+    // texts, one a line, that the station takes (and removes) at each TestEventsMessage;
+    // ORVESSA_TEST_KILL_AT names the point of the event writes where the process kills itself
+    // (SIGKILL): "handle" (the counter written, nothing else), "history" (the history row, not the
+    // alert row), "acknowledged" (the history's acknowledgement, not the alert row's).
+    static constexpr std::uint32_t TestEventsMessage = 0x0400 + 990;
     // The station's current day ([Commander] "Today").
     timedate::Seconds Today() const { return today_; }
 
@@ -63,10 +77,21 @@ private:
     bool ReplaceHistory(const pxEvHistoryRecord &old, pxEvHistoryRecord &row, timedate::Seconds trigger);
     void ReplaceAlertRow(client::EvEvent &event, const client::pxEvAlertRecord &row);
     std::string OperatorId() const;
+    // The write now (under the writers' permit), or the row kept in the spool while a run goes
+    // on or earlier writes wait.
+    template <typename Write>
+    bool WriteDaily(DailyKind kind, const pxEvHistoryRecord &row, const std::string &comment, Write write);
+
+    void TakeTestEvents();
+    void KillPointReached(const char *point) const;
 
     ZandrelWindow &window_;
+    std::string killPoint_;
+    std::string testEventFile_;
     timedate::Seconds today_;
     EvHandleSrc handles_;
+    DailyWriter daily_;
+    bool daysClosed_ = false;
 };
 
 // The greatest handle in the alert table and the open day tables, 0 when none.

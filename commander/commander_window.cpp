@@ -115,6 +115,7 @@ void ZandrelWindow::OnTimer() {
     StepAlertLoading();
     AutoAcknowledgeDue();
     RelinkServerEvents();
+    events_->FlushWaiting();
     if (minute) {
         // Edited responses take effect within a minute.
         ClearResponseCache();

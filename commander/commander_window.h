@@ -42,6 +42,8 @@ public:
     pxEvAlert *Alerts() const { return AlertTable(); }
     pxEvHistory *DayTable(std::size_t day) const { return HistoryTable(day); }
     void RollDays(timedate::Seconds newToday) { ShiftDayTables(newToday); }
+    using orvessa::ZandrelWindow::CloseDayTables;
+    using orvessa::ZandrelWindow::ReopenDayTables;
     // An event text of the I/O server's link, the test-event program's or the station's own.
     void ReceiveEventText(const std::string &text);
 

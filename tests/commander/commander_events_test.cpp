@@ -4,16 +4,25 @@
 #include "client/ev_comment_dialog.h"
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
+#include "client/ev_windows.h"
 #include "commander/commander_events.h"
 #include "common/pxtables/daily_tables.h"
+#include "common/pxtables/spool_table.h"
 #include "common/pxtables/history_rows.h"
 #include "platform/ini/ini.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/client/event_rows.h"
 #include "tests/commander/commander_fixture.h"
+#include "tests/e2e/archive_run.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/pg_shared.h"
 
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <regex>
+#include <set>
 
 using namespace orvessa;
 using client::EvClientListBox;
@@ -275,6 +284,213 @@ TEST_F(CommanderEventsTest, AnEventOfTomorrowAfterMidnightRollsTheDayTables) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(site.data()) /
                                         (DailyTableName("hi", pxDayOf(tomorrow + timedate::kSecondsPerDay)) + ".db")))
         << "the new day after's table";
+}
+
+// Handles of the rows of a day's history file; none when the file is gone.
+std::set<std::string> handlesIn(const std::filesystem::path &file) {
+    std::set<std::string> handles;
+    if (!std::filesystem::exists(file))
+        return handles;
+    pxEvHistory day(file.stem().string(), file.parent_path().string().c_str());
+    pxEvHistoryRecord row;
+    for (bool more = day.SelectWhere(row); more; more = day.SelectNext(row))
+        handles.insert(row.Text("hisEHandle"));
+    day.SelectEnd();
+    return handles;
+}
+
+TEST_F(CommanderEventsTest, FiftyEventsDuringAnArchivingRunReachTheDayTablesAfterIt) {
+    const std::filesystem::path archives = site.site.root() / "archives";
+    std::filesystem::create_directories(archives);
+    site.writeIni("NoLoadIOServer=0\nArchiveDir=" + archives.string() +
+                  "\n[Network]\nServerName=.\n[Badge]\nEnabled=N\n");
+    startStation();
+    window().OnTimer(); // the reload of the (no) stored alerts is done before the run
+    const std::filesystem::path day = pxEvHistory(kNow).FullPath();
+    // History only before the run: the archiver rebuilds a day's history from the stored alerts.
+    for (int i = 0; i < 3; ++i)
+        receive("Quiet", kNow - 3000 + i, "B" + std::to_string(i));
+    const std::set<std::string> before = handlesIn(day);
+    ASSERT_EQ(before.size(), 3u);
+    std::set<std::string> during;
+
+    std::string acknowledged, commented;
+    client::TArchiveDialog::StepHook = [&](const char *step) {
+        if (std::string(step) != "told")
+            return;
+        EXPECT_EQ(commander().DayTable(1), nullptr) << "the day tables closed";
+        for (int i = 0; i < 50; ++i) {
+            receive("Kept", kNow - 2000 + i, "D" + std::to_string(i));
+            during.insert(list().EventAt(0).Handle());
+        }
+        acknowledged = list().EventAt(0).Handle();
+        acknowledgeRow(0);
+        EXPECT_EQ(list().EventAt(49).Handle(), acknowledged) << "kept at its persistent priority";
+        EXPECT_TRUE(list().EventAt(49).IsAcknowledged()) << "the acknowledgement waits in the spool, so it is done";
+        commented = list().EventAt(0).Handle();
+        ui::queueDialogDriver([](ui::Dialog &d) {
+            d.control<QLineEdit>(client::EvCmntDialog::CommentEditId)->setText("during the run");
+            QTest::mouseClick(d.control<QPushButton>(ui::IdOk), Qt::LeftButton);
+        });
+        list().SelectRow(0);
+        window().CommentSelectedEvent();
+        EXPECT_EQ(SpoolTable().RecordCount(), 52) << "50 rows, an acknowledgement and a comment wait";
+        EXPECT_EQ(handlesIn(day), before) << "no row while the run goes on";
+    };
+    test::ArchiveFromTheStation(window());
+    client::TArchiveDialog::StepHook = {};
+    ASSERT_EQ(during.size(), 50u);
+
+    EXPECT_EQ(SpoolTable().RecordCount(), 0) << "written after the run";
+    EXPECT_EQ(handlesIn(day), during) << "the day made afresh holds what came during the run";
+    ASSERT_NE(commander().DayTable(1), nullptr) << "the day tables open again";
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::filesystem::exists(commander().DayTable(i)->FullPath())) << "day table " << i << " made";
+    EXPECT_TRUE(std::filesystem::exists(archives / (day.stem().string() + ".zip"))) << "what came before is archived";
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(kNow - 2000 + 49, acknowledged, history));
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    const timedate::Seconds commentedAt = kNow - 2000 + 48;
+    ASSERT_TRUE(historyRow(commentedAt, commented, history));
+    EXPECT_STREQ(history.Text("hisComment"), "Y");
+    pxEvComment comments(commentedAt);
+    pxEvCommentRecord comment;
+    comment.SetText("commTimeStampTrig", std::to_string(commentedAt));
+    comment.SetText("commEHandle", commented);
+    ASSERT_TRUE(comments.Find(comment));
+    EXPECT_STREQ(comment.Text("commCommentText"), "during the run");
+
+    receive("Urgent", kNow - 10, "after");
+    EXPECT_TRUE(historyRow(kNow - 10, list().EventAt(0).Handle(), history)) << "written at once again";
+    EXPECT_EQ(SpoolTable().RecordCount(), 0);
+}
+
+TEST_F(CommanderEventsTest, AReloadFinishesAnAcknowledgementThatOnlyTheHistoryHolds) {
+    startStation();
+    receive("Kept", kNow - 30, "K");
+    receive("Urgent", kNow - 20, "U");
+    const std::string urgent = list().EventAt(0).Handle(), kept = list().EventAt(1).Handle();
+    stop();
+    // What a station stopped between the history's acknowledgement and the alert row leaves.
+    const std::string ackAt = std::to_string(kNow - 5);
+    {
+        pxManager manager("Commander");
+        for (const auto &[handle, trigger] : {std::pair{kept, kNow - 30}, std::pair{urgent, kNow - 20}}) {
+            pxEvHistory day(trigger);
+            pxEvHistoryRecord row;
+            row.SetText("hisTimeStampTrig", std::to_string(trigger));
+            row.SetText("hisEHandle", handle);
+            ASSERT_TRUE(day.Modify(row, [&](pxRecord &r) {
+                pxSetText(r, pxEvHistoryRecord::Index("hisOpAck"), "ADMIN");
+                pxSetText(r, pxEvHistoryRecord::Index("hisTimeStampAck"), ackAt);
+                return true;
+            })) << handle;
+        }
+    }
+    start();
+    window().OnTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertCount() == 1 && list().Count() == 1; }, 10000));
+    const EvEvent &event = list().EventAt(0);
+    EXPECT_EQ(event.Handle(), kept);
+    EXPECT_TRUE(event.IsAcknowledged()) << "finished from the history";
+    EXPECT_EQ(event.Priority(), 3) << "at its persistent priority";
+    pxAlertRecord alert;
+    ASSERT_TRUE(alertRow(kept, alert));
+    EXPECT_EQ(std::strtoul(alert.Text("Flags"), nullptr, 16) & 0x1, 0x1u) << "the alert row finished too";
+    EXPECT_FALSE(alertRow(urgent, alert)) << "no persistent priority: cleared";
+    for (const auto &[handle, trigger] : {std::pair{kept, kNow - 30}, std::pair{urgent, kNow - 20}}) {
+        pxEvHistoryRecord history;
+        ASSERT_TRUE(historyRow(trigger, handle, history));
+        EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN") << handle;
+        EXPECT_EQ(history.Text("hisTimeStampAck"), ackAt) << "the stored time stays: " << handle;
+    }
+}
+
+// The client puts its database drive before a stored file name; the commander shows the file
+// the name names.
+TEST_F(CommanderEventsTest, InstructionsAndGraphicsAreTheFilesNamedAsStoredAndAutoDisplayShowsIt) {
+    const std::filesystem::path onF = paths::hostPath("F:\\data");
+    std::filesystem::create_directories(onF.parent_path());
+    std::filesystem::create_directory_symlink(site.data(), onF);
+    ini::writeProfileString("Commander", "DataBaseDir", "F:\\data");
+    startStation();
+    {
+        pxException table;
+        pxExceptionRecord row;
+        row.SetText("Name", "Shown");
+        ASSERT_TRUE(table.Find(row) || (test::addResponse("Shown"), table.Find(row)));
+        row.SetText("Instructions", "Steps");
+        row.SetText("Graphics", "Plan");
+        row.SetText("Auto Display", "Y");
+        pxExceptionRecord old = row;
+        table.Delete(old);
+        table.Insert(row);
+        pxInstruction instructions;
+        pxInstructionRecord steps;
+        steps.SetText("Name", "Steps");
+        steps.SetText("Filename", "D:\\instruct\\steps.txt");
+        instructions.Insert(steps);
+    }
+    test::addGraphic("Plan", "D:\\plans\\plan.bmp");
+    std::filesystem::create_directories(paths::hostPath("D:\\instruct"));
+    std::filesystem::create_directories(paths::hostPath("D:\\plans"));
+    test::writeFile(paths::hostPath("D:\\instruct\\steps.txt"), "Shown as stored.");
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString(paths::hostPath("D:\\plans\\plan.bmp"))));
+    client::ClearResponseCache();
+
+    receive("Shown", kNow - 5);
+    ASSERT_EQ(list().Count(), 1);
+    ASSERT_NE(client::CurrentGraphicWindow(), nullptr) << "Auto Display opens the graphic at creation";
+    EXPECT_EQ(client::CurrentGraphicWindow()->CurrentFile().toStdString(), paths::hostPath("D:\\plans\\plan.bmp"));
+    list().SelectRow(0);
+    window().ShowSelectedInstructions();
+    ASSERT_NE(client::CurrentInstructionsWindow(), nullptr);
+    EXPECT_EQ(client::CurrentInstructionsWindow()->Edit()->toPlainText().toStdString(), "Shown as stored.");
+    acknowledgeRow(0);
+    EXPECT_EQ(client::CurrentGraphicWindow(), nullptr) << "and closes it at the acknowledgement";
+}
+
+TEST_F(CommanderEventsTest, ALoggedEventIsPrintedAtCreationAndAtItsAcknowledgement) {
+    const std::filesystem::path logs = site.site.root() / "eventlog";
+    std::filesystem::create_directories(logs);
+    site.writeIni("NoLoadIOServer=0\n[Commander Prefs]\nEvLogDevice=,," + (logs / "events.pdf").string() + "\n");
+    startStation();
+    receive("Kept", kNow - 60);
+    acknowledgeRow(0);
+    stop(); // the log's documents end with the station
+    std::string text;
+    for (const auto &entry : std::filesystem::directory_iterator(logs))
+        text += test::pdfText(entry.path());
+    const std::regex created("Event Time: \\d\\d:\\d\\d \\d\\d/\\d\\d/\\d\\d +Point: Door1\\s+"
+                             "State: alarm +APM: APM1\\s+Network: Plant");
+    const std::regex acknowledged("Ack Time: \\d\\d:\\d\\d \\d\\d/\\d\\d/\\d\\d +Point: Door1\\s+"
+                                  "State: alarm +APM: APM1\\s+Operator: ADMIN +Network: Plant\\s+Event Time: ");
+    EXPECT_TRUE(std::regex_search(text, created)) << "the creation form:\n" << text;
+    EXPECT_TRUE(std::regex_search(text, acknowledged)) << "the acknowledge form:\n" << text;
+}
+
+// "Minimize event window when empty": the list emptied folds the frame, the first event gives
+// it the size the window remembers.
+TEST_F(CommanderEventsTest, TheFirstEventGivesTheFoldedFrameItsSizeBack) {
+    ini::writeProfileString("Commander Prefs", "EvMinimize", "1");
+    startStation();
+    QWidget *frame = window().window();
+    receive("Urgent", kNow - 10);
+    acknowledgeRow(0); // cleared: the list is empty
+    ASSERT_EQ(list().Count(), 0);
+    const QSize folded = frame->size();
+    const QSize remembered(window().DisplayWidth(), window().DisplayHeight());
+    const QPoint corner = frame->pos();
+    EXPECT_LT(folded.height(), remembered.height() / 2) << "folded";
+    receive("Urgent", kNow - 5);
+    EXPECT_EQ(frame->width(), remembered.width()) << "unfolded";
+    EXPECT_GE(frame->height(), remembered.height()) << "unfolded";
+    EXPECT_EQ(frame->pos(), corner) << "at its corner";
+    const QSize unfolded = frame->size();
+    receive("Urgent", kNow - 4);
+    EXPECT_EQ(frame->size(), unfolded) << "only the first event unfolds it";
 }
 
 TEST(CommanderHandles, WrittenAheadAndAboveEveryStoredHandle) {

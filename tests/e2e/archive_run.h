@@ -11,6 +11,22 @@
 
 namespace orvessa::test {
 
+// Command 152 on the station, Keep History off, answered Yes; back once the dialog has closed.
+inline void ArchiveFromTheStation(ZandrelWindow &w) {
+    ui::BoxRecorder boxes;
+    boxes.answers.push_back(ui::AnswerYes);
+    bool ran = false;
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        ASSERT_EQ(d.resourceId(), client::ArchiveDialogId);
+        d.control<QCheckBox>(client::ArchiveKeepHistoryId)->setChecked(false);
+        QTest::mouseClick(d.control<QPushButton>(client::ArchiveButtonId), Qt::LeftButton);
+        ran = QTest::qWaitFor([&] { return !d.isRunning(); }, 30000);
+    });
+    w.command(client::CmArchiveId);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().caption << ": " << boxes.boxes.back().text;
+}
+
 class ArchiveRunSite : public StationTest {
 protected:
     void SetUp() override {
@@ -27,20 +43,7 @@ protected:
         StationTest::TearDown();
     }
 
-    void archiveFromTheStation(ZandrelWindow &w) {
-        ui::BoxRecorder boxes;
-        boxes.answers.push_back(ui::AnswerYes);
-        bool ran = false;
-        ui::queueDialogDriver([&](ui::Dialog &d) {
-            ASSERT_EQ(d.resourceId(), client::ArchiveDialogId);
-            d.control<QCheckBox>(client::ArchiveKeepHistoryId)->setChecked(false);
-            QTest::mouseClick(d.control<QPushButton>(client::ArchiveButtonId), Qt::LeftButton);
-            ran = QTest::qWaitFor([&] { return !d.isRunning(); }, 30000);
-        });
-        w.command(client::CmArchiveId);
-        EXPECT_TRUE(ran);
-        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().caption << ": " << boxes.boxes.back().text;
-    }
+    void archiveFromTheStation(ZandrelWindow &w) { ArchiveFromTheStation(w); }
 
     const std::filesystem::path archives = site.site.root() / "archives";
 };

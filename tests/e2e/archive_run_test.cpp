@@ -7,7 +7,7 @@
 #include "tests/e2e/archive_run.h"
 #include "tests/tools/eventmgr/eventmgr_run.h"
 #include "tests/tools/eventmgr/eventmgr_site.h"
-#include "tools/eventmgr/manager/spool_table.h"
+#include "common/pxtables/spool_table.h"
 
 #include <csignal>
 #include <set>
@@ -40,7 +40,7 @@ protected:
             found.insert(key.substr(key.find('/') + 1));
         return found;
     }
-    static long spooled() { return eventmgr::SpoolTable().RecordCount(); }
+    static long spooled() { return SpoolTable().RecordCount(); }
 
     // Raises three events before the run and three during it (killing the stand-in there when
     // asked, and starting it again after the run); checks where each went.

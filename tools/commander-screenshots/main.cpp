@@ -15,6 +15,7 @@
 #include "tools/client-screenshots/logon_shots.h"
 #include "tools/commander-screenshots/command_prefs_shots.h"
 #include "tools/screenshot-kit/shot_kit.h"
+#include "tools/commander-screenshots/event_list_shots.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -72,6 +73,7 @@ int main(int argc, char **argv) {
         app.InitMainWindow();
         ZandrelFrame *frame = app.Frame();
         const bool loggedOn = logonShots(*frame, dir, "commander");
+        ok = loggedOn && CommanderEventListShot(*app.Window(), dir) && ok;
         ok = loggedOn && systemMenuShot(*frame, dir) && ok;
         ok = loggedOn && CommanderDialogShots(*frame->Client(), dir) && ok;
     }

@@ -7,7 +7,7 @@
 // "TimeStampAck" and "OpAck". The history row's acknowledgement fields follow from that row
 // (at once, or from the spool); a stand-in killed between the two completes them at its next
 // start. Only then is an acknowledgement announced.
-#include "tools/eventmgr/manager/daily_writer.h"
+#include "common/daily_writer.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,10 @@
 #include <string_view>
 
 namespace eventmgr {
+
+using orvessa::DailyKind;
+using orvessa::DailyWriter;
+using orvessa::SpoolRecord;
 
 // Flag bits of an alert row's "Flags" (hexadecimal).
 inline constexpr std::uint32_t kFlagAcknowledged = 0x1;

@@ -1,4 +1,4 @@
-#include "tools/eventmgr/manager/daily_writer.h"
+#include "common/daily_writer.h"
 
 #include "common/archiving_pause.h"
 #include "common/names.h"
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace eventmgr {
+namespace orvessa {
 
 namespace {
 
@@ -27,7 +27,7 @@ timedate::Seconds triggerOf(const SpoolRecord &row) {
     return std::strtoll(row.Text("hisTimeStampTrig"), nullptr, 10);
 }
 
-void log(const std::string &text) { std::fprintf(stderr, "eventmgr: %s\n", text.c_str()); }
+void log(const std::string &text) { std::fprintf(stderr, "daily tables: %s\n", text.c_str()); }
 
 pxEvHistoryRecord historyOf(const SpoolRecord &row) {
     pxEvHistoryRecord history;
@@ -138,6 +138,19 @@ bool DailyWriter::Write(DailyKind kind, SpoolRecord row) {
     return Keep(row);
 }
 
+SpoolRecord DailyWriter::RowOf(const pxEvHistoryRecord &history, std::string_view comment) {
+    SpoolRecord row;
+    for (int i = 0; i < kHistoryFields; ++i)
+        pxSetText(row, i + kHistoryOffset, pxText(history, i));
+    row.SetText("CommentText", comment);
+    return row;
+}
+
+bool DailyWriter::Keep(DailyKind kind, SpoolRecord row) {
+    row.SetText("Kind", std::string(1, static_cast<char>(kind)));
+    return Keep(row);
+}
+
 bool DailyWriter::Apply(const SpoolRecord &row) {
     switch (static_cast<DailyKind>(*row.Text("Kind"))) {
     case DailyKind::History: return applyHistory(row);
@@ -177,4 +190,4 @@ std::size_t DailyWriter::Flush() {
     return waiting_;
 }
 
-} // namespace eventmgr
+} // namespace orvessa

@@ -1,4 +1,4 @@
-#include "tools/eventmgr/manager/spool_table.h"
+#include "common/pxtables/spool_table.h"
 
 #include "common/schema/schema.h"
 #include "platform/resources/resources.h"
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace eventmgr {
+namespace orvessa {
 
 void RegisterSpoolNames() {
     static std::once_flag registered;
@@ -32,4 +32,4 @@ void RegisterSpoolNames() {
     });
 }
 
-} // namespace eventmgr
+} // namespace orvessa

@@ -1,12 +1,12 @@
 #pragma once
-// The stand-in's own table of daily-table writes that wait: while an archive runs (its lock
+// The table of daily-table writes that wait: while an archive runs (its lock
 // "Archiving" is held) no daily table is touched, and a write that failed is tried again
 // later; both wait here, in order, with the whole row they write. Kinds: "H" a history row is
 // made, "A" its acknowledgement fields are filled, "C" a comment row is made and the history
 // row marked as commented.
 #include "common/pxtables/pxtable_of.h"
 
-namespace eventmgr {
+namespace orvessa {
 
 namespace layout {
 using namespace orvessa::schema::decl;
@@ -21,7 +21,7 @@ inline constexpr FieldLayout spoolFields[] = {
     A("hisCardHolder", 30), A("hisTimeStampAck", 11), A("hisDateTimeAck", 22), A("hisOpAck", 15),
     A("hisComment", 1), A("CommentText", 250),
 };
-// The string ids of the stand-in's own table, beyond the suite's.
+// The string ids of this table, beyond the suite's.
 inline constexpr TableLayout spoolTable{9900, "evspool", spoolFields, 1, Folder::Data, {{{"SpoolTable", "SpoolRecord"}}}};
 } // namespace layout
 
@@ -40,4 +40,4 @@ private:
 };
 class SpoolRecord : public pxRecordOf<layout::spoolTable> {};
 
-} // namespace eventmgr
+} // namespace orvessa

@@ -1,0 +1,208 @@
+// The commander's event rows when the station process is killed outright: handles never
+// repeat, and an event killed between two of its writes is, after the restart, absent, or
+// acknowledged or cleared with the operator and time it had, stored once. The station takes
+// its event texts from a file through its test hook and kills itself at a named point.
+#include "client/client_ids.h"
+#include "commander/commander_events.h"
+#include "common/names.h"
+#include "common/pxtables/daily_tables.h"
+#include "common/pxtables/history_rows.h"
+#include "common/pxtables/pxtables.h"
+#include "platform/ipc/window_messages.h"
+#include "tests/client/event_rows.h"
+#include "tests/client/station_site.h"
+#include "tests/programs/program_process.h"
+
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <set>
+
+using namespace orvessa;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUpMs = 20000;
+
+class BravocEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.addOperators({{user, "secret", 0x1FFFF}});
+        site.writeIni("NoLoadIOServer=0\n");
+        fs::create_directories(bin);
+        test::PlaceProgram(BRAVOC_PROGRAM, bin / "bravoc");
+        pxManager manager("Commander");
+        test::addResponse("Urgent", "1", "0", "Y", "N", "", "N", "Y");
+        test::addResponse("Kept", "2", "3", "Y", "N", "", "N", "Y");
+        setenv("ORVESSA_TEST_EVENT_FILE", events.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ORVESSA_TEST_EVENT_FILE");
+        unsetenv("ORVESSA_TEST_KILL_AT");
+    }
+
+    // The station started and logged on by itself; killing itself at `killAt` when given.
+    std::unique_ptr<test::Program> start(const std::string &killAt = "") {
+        if (killAt.empty())
+            unsetenv("ORVESSA_TEST_KILL_AT");
+        else
+            setenv("ORVESSA_TEST_KILL_AT", killAt.c_str(), 1);
+        auto station = std::make_unique<test::Program>((bin / "bravoc").string().c_str());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window().has_value(); }, kUpMs)) << station->read();
+        return station;
+    }
+    std::optional<ipc::WindowHandle> window() const {
+        const std::string caption = "Commander - USER: " + user;
+        for (const auto &w : ipc::registeredWindows())
+            if (w.className == ProgramTable[PT_ClassClient] && w.title.starts_with(caption))
+                return w.handle;
+        return std::nullopt;
+    }
+    // Event texts the station takes at once (the file goes when taken).
+    void send(int count, const std::string &response = "Urgent") {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(events); }, kUpMs)) << "the last ones taken";
+        std::ofstream out(events, std::ios::binary);
+        for (int i = 0; i < count; ++i, ++sent)
+            out << test::eventText(response, "Plant@APM1@D" + std::to_string(sent), 4, now + sent) << '\n';
+        out.close();
+        post(commander::CommanderEvents::TestEventsMessage);
+    }
+    void post(std::uint32_t message, std::uint64_t wParam = 0) const {
+        const auto w = window();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(ipc::postWindowMessage(*w, {message, wParam, 0}));
+    }
+    static bool killedItself(test::Program &station) {
+        return QTest::qWaitFor([&] { return !station.running(); }, kUpMs);
+    }
+
+    // The stored alerts: handle to Flags.
+    std::map<std::string, std::string> alerts() const {
+        pxManager manager("Commander");
+        pxEvAlert table;
+        pxAlertRecord row;
+        std::map<std::string, std::string> out;
+        for (bool more = table.SelectWhere(row); more; more = table.SelectNext(row))
+            out[row.Text("EHandle")] = row.Text("Flags");
+        table.SelectEnd();
+        return out;
+    }
+    bool alertsAre(std::size_t n) const {
+        return QTest::qWaitFor([&] { return alerts().size() == n; }, kUpMs);
+    }
+    // Today's history rows of the test's events (not the station's own logons) by handle: how
+    // many there are of each.
+    std::map<std::string, int> historyHandles() const {
+        pxManager manager("Commander");
+        pxEvHistory day(now);
+        pxEvHistoryRecord row;
+        std::map<std::string, int> out;
+        for (bool more = day.SelectWhere(row); more; more = day.SelectNext(row))
+            if (std::string_view(row.Text("hisApm")) == "APM1")
+                ++out[row.Text("hisEHandle")];
+        day.SelectEnd();
+        return out;
+    }
+    std::optional<pxEvHistoryRecord> history(const std::string &handle) const {
+        pxManager manager("Commander");
+        pxEvHistory day(now);
+        pxEvHistoryRecord row;
+        for (bool more = day.SelectWhere(row); more; more = day.SelectNext(row))
+            if (row.Text("hisEHandle") == handle) {
+                day.SelectEnd();
+                return row;
+            }
+        day.SelectEnd();
+        return std::nullopt;
+    }
+
+    test::StationSite site;
+    std::string user = test::AccountName();
+    fs::path bin = site.site.root() / "bin";
+    fs::path events = site.site.root() / "events.txt";
+    const timedate::Seconds now = timedate().GetSeconds() - 3600;
+    int sent = 0;
+};
+
+} // namespace
+
+TEST_F(BravocEventsTest, AStationKilledAfterTenEventsGivesNoHandleTwice) {
+    auto station = start();
+    send(10);
+    ASSERT_TRUE(alertsAre(10)) << station->read();
+    station.reset(); // SIGKILL
+    station = start();
+    send(10);
+    ASSERT_TRUE(alertsAre(20)) << "no key repeats: the ten stored alerts and ten new ones\n" << station->read();
+    const auto rows = historyHandles();
+    EXPECT_EQ(rows.size(), 20u);
+    for (const auto &[handle, count] : rows)
+        EXPECT_EQ(count, 1) << handle;
+}
+
+TEST_F(BravocEventsTest, AnEventKilledBetweenItsWritesIsAbsentOrFinishedAfterTheRestart) {
+    struct Case {
+        const char *point;
+        const char *response;
+        bool acknowledge;
+        // After the restart: whether its alert row is there, and acknowledged.
+        bool alerted, acknowledged;
+    };
+    const Case cases[] = {
+        {"handle", "Urgent", false, false, false},   // only the counter written: the event is absent
+        {"history", "Urgent", false, false, false},  // in history, never alerted
+        {"acknowledged", "Kept", true, true, true},  // kept at its persistent priority
+        {"acknowledged", "Urgent", true, false, false}, // no persistent priority: cleared
+    };
+    std::set<std::string> given;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.point) + " " + c.response);
+        auto station = start(c.point);
+        const std::size_t before = alerts().size();
+        send(1, c.response);
+        if (c.acknowledge) {
+            ASSERT_TRUE(alertsAre(before + 1)) << station->read();
+            post(ui::MsgCommand, client::CmFindNewId); // selected, as the operator would
+            post(ui::MsgCommand, client::CmAcknowledgeId);
+        }
+        ASSERT_TRUE(killedItself(*station)) << station->read();
+        EXPECT_NE(station->read().find(std::string("killed at ") + c.point), std::string::npos) << station->read();
+
+        // The event is the one whose handle is new.
+        std::string handle;
+        for (const auto &[h, count] : historyHandles())
+            if (!given.count(h))
+                handle = h;
+        const std::optional<pxEvHistoryRecord> stored = handle.empty() ? std::nullopt : history(handle);
+        EXPECT_EQ(stored.has_value(), std::string(c.point) != "handle") << "its history row";
+
+        station = start();
+        // The reload finishes what the history holds.
+        const auto settled = [&] {
+            const auto rows = alerts();
+            const bool alerted = !handle.empty() && rows.count(handle);
+            if (alerted != c.alerted)
+                return false;
+            return !alerted || ((std::strtoul(rows.at(handle).c_str(), nullptr, 16) & 0x1) != 0) == c.acknowledged;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, kUpMs)) << handle << "\n" << station->read();
+        if (stored) {
+            const auto after = history(handle);
+            ASSERT_TRUE(after);
+            EXPECT_EQ(historyHandles().at(handle), 1) << "stored once";
+            EXPECT_STREQ(after->Text("hisOpAck"), stored->Text("hisOpAck")) << "the same operator";
+            EXPECT_STREQ(after->Text("hisTimeStampAck"), stored->Text("hisTimeStampAck")) << "the same time";
+            if (c.acknowledge) {
+                EXPECT_EQ(std::string(after->Text("hisOpAck")), user.substr(0, 15));
+            }
+        }
+        if (!handle.empty())
+            given.insert(handle);
+        station.reset();
+    }
+}
