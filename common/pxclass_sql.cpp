@@ -136,10 +136,17 @@ public:
             if (c.field < 0 || c.field >= table_.FieldCount)
                 return false;
             const char type = table_.FieldTypes[c.field];
-            if (type != 'A' && !IsDecimal(c.text, type == 'S'))
-                return false;
+            if (type != 'A' && !IsDecimal(c.text, type == 'S')) {
+                if (!c.differs)
+                    return false;
+                text_ += (first ? "TRUE" : ""); // every number differs from it
+                first = false;
+                continue;
+            }
             const std::string value = type == 'A' ? WithoutTrailingBlanks(c.text) : c.text;
-            text_ += (first ? "" : " AND ") + Column(c.field) + " = " + Param(value);
+            // A missing text reads as blank, so it is compared as one.
+            const std::string column = c.differs && type == 'A' ? "COALESCE(" + Column(c.field) + ", '')" : Column(c.field);
+            text_ += (first ? "" : " AND ") + column + (c.differs ? " <> " : " = ") + Param(value);
             first = false;
         }
         return true;
@@ -635,6 +642,45 @@ bool _pxClass::SqlFirstRow(pxRecord &record) {
         return false;
     FillRecord(record, rows->front());
     NoteRead(record);
+    return true;
+}
+
+// The rows one by one from a query connection, as SelectWhere and SelectNext read them.
+bool _pxClass::SqlReadRows(pxRecord &record, const pxConditions &conditions, const double *keyRange,
+                           const std::function<bool()> &take) {
+    SqlSelectEnd(); // one iteration per table object: an earlier one gives up its slot
+    if (!MainConnection("ReadRows"))
+        return false;
+    pxSqlStatement select(*this);
+    select << "SELECT " << select.Columns() << " FROM " << select.Table();
+    if (!conditions.empty()) {
+        select << " WHERE ";
+        if (!select.AppendConditions(conditions))
+            return true; // no row can meet them
+    }
+    if (keyRange) {
+        if (KeyIndexes < 1 || FieldTypes[0] != 'N')
+            return false;
+        select << (conditions.empty() ? " WHERE " : " AND ") << select.Column(0) << " BETWEEN "
+               << select.Param(NumberText(keyRange[0])) << " AND " << select.Param(NumberText(keyRange[1]));
+    }
+    select << select.KeyOrder();
+    auto &connections = pxSqlConnections();
+    querySlot_ = AcquireQueryConnection();
+    connections.busy[querySlot_] = true;
+    sql::Connection *slot = connections.query[querySlot_].get();
+    if (!slot || !slot->start(select.Text(), select.Params())) {
+        SqlSelectEnd();
+        return false;
+    }
+    sql::Row row;
+    while (slot->next(row)) {
+        FillRecord(record, row);
+        NoteRead(record);
+        if (!take())
+            break;
+    }
+    SqlSelectEnd();
     return true;
 }
 

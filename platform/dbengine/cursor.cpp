@@ -223,7 +223,10 @@ Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, in
     return r;
 }
 
-Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
+// One move: the row comes from the read-ahead (read anew when used up, or when this program
+// wrote the table since); row points at it there, valid until the next read. The copy of the
+// current row is the caller's to make (fetch reads on from it, so it is made before).
+Result Cursor::Impl::advance(bool forward, const std::uint8_t *&row) {
     const Result edge = forward ? kAtEnd : kAtBeginning;
     if (matchesNothing || (forward && pos == Pos::afterLast) || (!forward && pos == Pos::beforeFirst)) {
         pos = forward ? Pos::afterLast : Pos::beforeFirst;
@@ -246,13 +249,20 @@ Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
         dropReadAhead();
         return edge;
     }
-    const std::uint8_t *row = ahead.data() + static_cast<std::size_t>(aheadIndex++) * recordSize();
-    currentRow.assign(row, row + recordSize());
+    row = ahead.data() + static_cast<std::size_t>(aheadIndex++) * recordSize();
     pos = Pos::onRow;
     rowVersion = aheadVersion;
     rowGeneration = aheadGeneration;
     if (!forward)
-        dropReadAhead();
+        dropReadAhead(); // the rows stay in the buffer until the next read
+    return kOk;
+}
+
+Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
+    const std::uint8_t *row = nullptr;
+    if (Result r = advance(forward, row); r != kOk)
+        return r;
+    currentRow.assign(row, row + recordSize());
     if (record)
         std::memcpy(record, row, recordSize());
     return kOk;

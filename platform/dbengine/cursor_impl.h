@@ -60,6 +60,7 @@ struct Cursor::Impl {
     Result checkNonePassed(bool forward, const std::uint8_t *row, const detail::RowCheck::Key &mark,
                            detail::RowCheck &check);
     Result keyExists(const detail::RowCheck::Key &key, bool &exists);
+    Result advance(bool forward, const std::uint8_t *&row);
     Result stepTo(bool forward, std::uint8_t *record);
     Result readCurrent(std::uint8_t *record);
     Result checkWritable(const char *operation) const;

@@ -148,6 +148,48 @@ Result Cursor::readBlock(int maxRows, std::uint8_t *buffer, int &rowsRead) {
     return kOk;
 }
 
+Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &take) {
+    auto &impl = *impl_;
+    const std::size_t size = static_cast<std::size_t>(props_.recordSize);
+    // The rows are handed where the read-ahead holds them; the cursor's copy of the current
+    // row is made only where a read goes on from it, and at the end.
+    const std::uint8_t *taken = nullptr;
+    for (;;) {
+        const bool reads = impl.aheadIndex >= impl.aheadCount || impl.aheadGeneration != impl.file->generation().value;
+        if (taken && reads) {
+            impl.currentRow.assign(taken, taken + size);
+            taken = nullptr;
+        }
+        const std::uint8_t *row = nullptr;
+        if (Result r = impl.advance(true, row); r != kOk)
+            return r;
+        taken = row;
+        if (!take(row))
+            break;
+    }
+    impl.currentRow.assign(taken, taken + size);
+    return kOk;
+}
+
+Result Cursor::setKeyRange(double low, double high) {
+    auto &impl = *impl_;
+    if (impl.desc().keyCount < 1 || impl.desc().fields[0].type != 'N')
+        return fail(kFailure, "A key range needs a number as the first key field.", {"Table: " + path()});
+    BoundValue from, to;
+    from.kind = to.kind = BoundValue::Kind::real;
+    from.real = low;
+    to.real = high;
+    impl.params.push_back(from);
+    impl.params.push_back(to);
+    const std::string first = std::to_string(impl.params.size() - 1), last = std::to_string(impl.params.size());
+    const std::string range = "c1 BETWEEN ?" + first + " AND ?" + last;
+    impl.condition = impl.condition.empty() ? range : "(" + impl.condition + ") AND " + range;
+    impl.pos = Pos::beforeFirst;
+    impl.dropReadAhead();
+    impl.chunk = kFirstReadAhead;
+    return kOk;
+}
+
 Result Cursor::recordCount(long &count) {
     count = 0;
     if (impl_->matchesNothing)
