@@ -93,7 +93,7 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
     const int first = static_cast<int>(impl.params.size()) + 1;
     Result r;
     // A plain table's seeks keep their statement on the connection; a query's are made per answer.
-    sqlite3_stmt *stmt = impl.condition.empty()
+    sqlite3_stmt *stmt = impl.condition.empty() && impl.rangeLow.empty()
                              ? impl.file->keySeek(n, r)
                              : impl.file->statement("SELECT " + impl.file->columns() + " FROM rows" +
                                                         impl.whereClause(impl.keyEquals(first, n)) + " ORDER BY " +
@@ -181,9 +181,12 @@ Result Cursor::setKeyRange(double low, double high) {
     to.real = high;
     impl.params.push_back(from);
     impl.params.push_back(to);
-    const std::string first = std::to_string(impl.params.size() - 1), last = std::to_string(impl.params.size());
-    const std::string range = "c1 BETWEEN ?" + first + " AND ?" + last;
-    impl.condition = impl.condition.empty() ? range : "(" + impl.condition + ") AND " + range;
+    // A second range narrows the first: both hold.
+    auto both = [](const std::string &earlier, const std::string &term) {
+        return earlier.empty() ? term : earlier + " AND " + term;
+    };
+    impl.rangeLow = both(impl.rangeLow, "c1 >= ?" + std::to_string(impl.params.size() - 1));
+    impl.rangeHigh = both(impl.rangeHigh, "c1 <= ?" + std::to_string(impl.params.size()));
     impl.pos = Pos::beforeFirst;
     impl.dropReadAhead();
     impl.chunk = kFirstReadAhead;
