@@ -328,7 +328,8 @@ bool _pxClass::ReadRows(pxRecord &row, const pxConditions &conditions, const dou
         return false;
     bool ok = true;
     if (TableHasRows()) {
-        // A range narrows a cursor of its own (a query's answer), never the table's.
+        // A range narrows a cursor of its own (a query's answer), never the table's; like any
+        // query's answer it reads the file, not the writes of a run of changes not yet ended.
         if (!conditions.empty() || keyRange)
             ok = RunQuery(conditions) && (!keyRange || Check(cursor_->setKeyRange(keyRange[0], keyRange[1]), __LINE__));
         else

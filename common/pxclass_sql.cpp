@@ -161,6 +161,26 @@ private:
     std::vector<Value> params_;
 };
 
+// "SELECT <every column> FROM <table>", with " WHERE " and the conditions when there are any;
+// false when they can match no row.
+bool SelectRows(pxSqlStatement &select, const pxConditions &conditions) {
+    select << "SELECT " << select.Columns() << " FROM " << select.Table();
+    if (conditions.empty())
+        return true;
+    select << " WHERE ";
+    return select.AppendConditions(conditions);
+}
+
+// Starts an iteration's query on a query connection of its own, kept in slot; false when it
+// could not start (the caller frees the slot).
+bool StartOnQuerySlot(int &slot, const pxSqlStatement &select) {
+    auto &connections = pxSqlConnections();
+    slot = AcquireQueryConnection();
+    connections.busy[slot] = true;
+    sql::Connection *connection = connections.query[slot].get();
+    return connection && connection->start(select.Text(), select.Params());
+}
+
 // A row as it came from the server into the row's buffers ("A" without trailing blanks,
 // the rest of the buffer cleared). A column counts its width in characters, a buffer in
 // bytes: a text that does not fit is cut before a character, never inside one.
@@ -585,18 +605,10 @@ bool _pxClass::SqlSelectWhere(pxRecord &record, const pxConditions &conditions) 
     if (!MainConnection("SelectWhere"))
         return false;
     pxSqlStatement select(*this);
-    select << "SELECT " << select.Columns() << " FROM " << select.Table();
-    if (!conditions.empty()) {
-        select << " WHERE ";
-        if (!select.AppendConditions(conditions))
-            return false;
-    }
+    if (!SelectRows(select, conditions))
+        return false;
     select << select.KeyOrder();
-    auto &connections = pxSqlConnections();
-    querySlot_ = AcquireQueryConnection();
-    connections.busy[querySlot_] = true;
-    sql::Connection *slot = connections.query[querySlot_].get();
-    if (!slot || !slot->start(select.Text(), select.Params())) {
+    if (!StartOnQuerySlot(querySlot_, select)) {
         SqlSelectEnd();
         return false;
     }
@@ -652,12 +664,8 @@ bool _pxClass::SqlReadRows(pxRecord &record, const pxConditions &conditions, con
     if (!MainConnection("ReadRows"))
         return false;
     pxSqlStatement select(*this);
-    select << "SELECT " << select.Columns() << " FROM " << select.Table();
-    if (!conditions.empty()) {
-        select << " WHERE ";
-        if (!select.AppendConditions(conditions))
-            return true; // no row can meet them
-    }
+    if (!SelectRows(select, conditions))
+        return true; // no row can meet them
     if (keyRange) {
         if (KeyIndexes < 1 || FieldTypes[0] != 'N')
             return false;
@@ -665,14 +673,11 @@ bool _pxClass::SqlReadRows(pxRecord &record, const pxConditions &conditions, con
                << select.Param(NumberText(keyRange[0])) << " AND " << select.Param(NumberText(keyRange[1]));
     }
     select << select.KeyOrder();
-    auto &connections = pxSqlConnections();
-    querySlot_ = AcquireQueryConnection();
-    connections.busy[querySlot_] = true;
-    sql::Connection *slot = connections.query[querySlot_].get();
-    if (!slot || !slot->start(select.Text(), select.Params())) {
+    if (!StartOnQuerySlot(querySlot_, select)) {
         SqlSelectEnd();
         return false;
     }
+    sql::Connection *slot = pxSqlConnections().query[querySlot_].get();
     sql::Row row;
     while (slot->next(row)) {
         FillRecord(record, row);
