@@ -147,6 +147,8 @@ TEST_P(CardListTest, ACardRangeListsTheCardsOfItsNumbers) {
     for (const auto &c : cases) {
         writeIni(std::string("[Card]\nUse Search=Y\nList Number Range=") + c.range + "\nList Format=1\n");
         openList();
+        // The load's timer may fire late on a loaded machine: its caption is the load's last step.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return list_->windowTitle().contains("Card Range"); }, 20000)) << c.range;
         EXPECT_EQ(rows(), c.rows) << c.range;
         list_.reset();
         stop();
