@@ -31,10 +31,13 @@ namespace orvessa::sql {
 class Connection;
 }
 
-// One condition of a condition list: field index (0-based) and the text its value must equal.
+// One condition of a condition list: field index (0-based) and the text its value must equal,
+// or with differs, must not equal (an empty text: the field must not be blank). A change of
+// values (ChangeFieldValueWhere) takes equalities only.
 struct pxCondition {
     int field;
     std::string text;
+    bool differs = false;
 };
 using pxConditions = std::vector<pxCondition>;
 
@@ -110,6 +113,16 @@ public:
     bool SelectWhere(pxRecord &record, const pxConditions &conditions = {});
     bool SelectNext(pxRecord &record, const pxConditions &conditions = {});
     bool SelectEnd();
+    // Every row that meets the conditions (none: every row), in key order, read into row one
+    // at a time and handed to take, which answers false to stop. Rows are read in blocks and
+    // each field goes straight into row, so a long walk costs little more than the table's
+    // own read. False when the walk could not be made (a failure, LastResult() says which);
+    // true when it was, with or without rows.
+    bool ReadRowsWhere(pxRecord &row, const pxConditions &conditions, const std::function<bool()> &take);
+    // The same over the rows whose first key field (a number field) lies from low to high,
+    // both included, found through the key instead of read and passed over.
+    bool ReadRowsInKeyRange(pxRecord &row, double low, double high, const pxConditions &conditions,
+                            const std::function<bool()> &take);
     bool FindFirstFlagged(pxRecord &record);
     // The first row in key order (a door's card rows: pending ones come before loaded ones);
     // false when the table has none.
@@ -164,6 +177,10 @@ protected:
     bool InsertCurrentRecord();
     bool DeleteCurrentRecord();
     bool GetRecordForKey(int n);
+    // The rows after the open cursor's position, read into row as ReadRowsWhere hands them:
+    // true when take stopped the walk (the cursor then stands on that row, as after
+    // MoveNext), false after the last row (LastResult() kAtEnd) or on a failure.
+    bool ReadOn(pxRecord &row, const std::function<bool()> &take);
 
 private:
     bool OpenTableCursor(orvessa::dbengine::OpenMode mode);
@@ -174,6 +191,9 @@ private:
     void CheckExistingTable();
     bool TableHasRows();
     bool ReadBlockRow(pxRecord &record);
+    bool ReadRows(pxRecord &row, const pxConditions &conditions, const double *keyRange,
+                  const std::function<bool()> &take);
+    bool FillFromRow(pxRecord &record, const std::uint8_t *row, const std::vector<int> &offsets);
     bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord);
 
     // What an update compares: the rows as read, in one canonical form for both engines.
@@ -212,6 +232,8 @@ private:
     void SqlSelectEnd();
     bool SqlFindFirstFlagged(pxRecord &record);
     bool SqlFirstRow(pxRecord &record);
+    bool SqlReadRows(pxRecord &row, const pxConditions &conditions, const double *keyRange,
+                     const std::function<bool()> &take);
 
     bool sqlFlag_ = false;
     int querySlot_ = -1;

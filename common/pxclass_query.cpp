@@ -31,7 +31,8 @@ auto appendTo(StringList &list) {
 bool Contradictory(const pxConditions &conditions) {
     for (std::size_t a = 0; a < conditions.size(); ++a)
         for (std::size_t b = a + 1; b < conditions.size(); ++b)
-            if (conditions[a].field == conditions[b].field && conditions[a].text != conditions[b].text)
+            if (conditions[a].field == conditions[b].field && !conditions[a].differs && !conditions[b].differs &&
+                conditions[a].text != conditions[b].text)
                 return true;
     return false;
 }
@@ -51,9 +52,9 @@ std::string _pxClass::QueryText(const pxConditions &conditions) const {
         if (!condition)
             text += "Check";
         else if (condition->text.empty())
-            text += "Check blank";
+            text += condition->differs ? "Check not blank" : "Check blank";
         else
-            text += "Check = " + dbengine::qbeQuote(condition->text);
+            text += (condition->differs ? "Check <> " : "Check = ") + dbengine::qbeQuote(condition->text);
         text += " | ";
     }
     return text + "\r\n";
@@ -239,6 +240,107 @@ bool _pxClass::SelectEnd() {
         Close();
     }
     return true;
+}
+
+// ---- bulk reads ----
+
+// A row of the engine straight into the caller's buffers: the texts as GetRecordFields gives
+// them (the buffers hold the field's whole width, so nothing is cut), numbers by their bytes.
+bool _pxClass::FillFromRow(pxRecord &record, const std::uint8_t *row, const std::vector<int> &offsets) {
+    const auto &fields = cursor_->description().fields;
+    for (int i = 0; i < FieldCount; ++i) {
+        const std::uint8_t *cell = row + offsets[static_cast<std::size_t>(i)];
+        void *dest = record.Field(i);
+        switch (fields[static_cast<std::size_t>(i)].type) {
+        case 'A': {
+            const auto *text = reinterpret_cast<const char *>(cell);
+            const std::size_t n = strnlen(text, static_cast<std::size_t>(fields[static_cast<std::size_t>(i)].width));
+            std::memcpy(dest, text, n);
+            static_cast<char *>(dest)[n] = 0;
+            break;
+        }
+        case 'N': std::memcpy(dest, cell, sizeof(double)); break;
+        default: {
+            std::int16_t value;
+            std::memcpy(&value, cell, sizeof value);
+            const std::int32_t wide = value;
+            std::memcpy(dest, &wide, sizeof wide);
+        }
+        }
+    }
+    NoteRead(record);
+    return true;
+}
+
+bool _pxClass::ReadOn(pxRecord &row, const std::function<bool()> &take) {
+    // Where each field lies in the engine's record ('A' width + 1 bytes, 'N' 8, 'S' 2). A row
+    // whose buffers are shaped otherwise goes through GetRecordFields, field by field.
+    const auto &fields = cursor_->description().fields;
+    bool direct = row.numrecs >= FieldCount && static_cast<int>(fields.size()) == FieldCount;
+    std::vector<int> offsets;
+    for (int i = 0, at = 0; direct && i < FieldCount; ++i) {
+        const dbengine::FieldDesc &f = fields[static_cast<std::size_t>(i)];
+        const int room = row.SizeOf(i);
+        direct = row.Field(i) && row.TypeOf(i) == f.type &&
+                 (f.type == 'A' ? room > f.width : room >= (f.type == 'N' ? 8 : 4));
+        offsets.push_back(at);
+        at += f.type == 'A' ? f.width + 1 : f.type == 'N' ? 8 : 2;
+    }
+    bool filled = true, stopped = false;
+    const Result r = cursor_->readRows([&](const std::uint8_t *engineRow) {
+        if (direct) {
+            filled = FillFromRow(row, engineRow, offsets);
+        } else {
+            record_ = const_cast<std::uint8_t *>(engineRow); // only read from
+            filled = GetRecordFields(row);
+            record_ = recordBuffer_.data();
+        }
+        stopped = filled && !take();
+        return filled && !stopped;
+    });
+    if (!filled)
+        return false;
+    return Check(r, __LINE__) && stopped;
+}
+
+bool _pxClass::ReadRowsWhere(pxRecord &row, const pxConditions &conditions, const std::function<bool()> &take) {
+    return ReadRows(row, conditions, nullptr, take);
+}
+
+bool _pxClass::ReadRowsInKeyRange(pxRecord &row, double low, double high, const pxConditions &conditions,
+                                  const std::function<bool()> &take) {
+    const double range[2] = {low, high};
+    return ReadRows(row, conditions, range, take);
+}
+
+bool _pxClass::ReadRows(pxRecord &row, const pxConditions &conditions, const double *keyRange,
+                        const std::function<bool()> &take) {
+    for (const auto &c : conditions)
+        if (c.field < 0 || c.field >= FieldCount)
+            return false;
+    if (keyRange && (KeyIndexes < 1 || FieldTypes[0] != 'N'))
+        return false;
+    if (sqlFlag_)
+        return SqlReadRows(row, conditions, keyRange, take);
+    if (Contradictory(conditions))
+        return true;
+    if (!Open(1))
+        return false;
+    bool ok = true;
+    if (TableHasRows()) {
+        // A range narrows a cursor of its own (a query's answer), never the table's; like any
+        // query's answer it reads the file, not the writes of a run of changes not yet ended.
+        if (!conditions.empty() || keyRange)
+            ok = RunQuery(conditions) && (!keyRange || Check(cursor_->setKeyRange(keyRange[0], keyRange[1]), __LINE__));
+        else
+            ok = Check(cursor_->setToBegin(), __LINE__);
+        ok = ok && (ReadOn(row, take) || lastResult_ == dbengine::kAtEnd);
+    } else if (lastResult_ != 0) {
+        ok = false;
+    }
+    EndQuery();
+    Close();
+    return ok;
 }
 
 bool _pxClass::FirstRow(pxRecord &record) {

@@ -136,10 +136,17 @@ public:
             if (c.field < 0 || c.field >= table_.FieldCount)
                 return false;
             const char type = table_.FieldTypes[c.field];
-            if (type != 'A' && !IsDecimal(c.text, type == 'S'))
-                return false;
+            if (type != 'A' && !IsDecimal(c.text, type == 'S')) {
+                if (!c.differs)
+                    return false;
+                text_ += (first ? "TRUE" : ""); // every number differs from it
+                first = false;
+                continue;
+            }
             const std::string value = type == 'A' ? WithoutTrailingBlanks(c.text) : c.text;
-            text_ += (first ? "" : " AND ") + Column(c.field) + " = " + Param(value);
+            // A missing text reads as blank, so it is compared as one.
+            const std::string column = c.differs && type == 'A' ? "COALESCE(" + Column(c.field) + ", '')" : Column(c.field);
+            text_ += (first ? "" : " AND ") + column + (c.differs ? " <> " : " = ") + Param(value);
             first = false;
         }
         return true;
@@ -153,6 +160,26 @@ private:
     std::string text_;
     std::vector<Value> params_;
 };
+
+// "SELECT <every column> FROM <table>", with " WHERE " and the conditions when there are any;
+// false when they can match no row.
+bool SelectRows(pxSqlStatement &select, const pxConditions &conditions) {
+    select << "SELECT " << select.Columns() << " FROM " << select.Table();
+    if (conditions.empty())
+        return true;
+    select << " WHERE ";
+    return select.AppendConditions(conditions);
+}
+
+// Starts an iteration's query on a query connection of its own, kept in slot; false when it
+// could not start (the caller frees the slot).
+bool StartOnQuerySlot(int &slot, const pxSqlStatement &select) {
+    auto &connections = pxSqlConnections();
+    slot = AcquireQueryConnection();
+    connections.busy[slot] = true;
+    sql::Connection *connection = connections.query[slot].get();
+    return connection && connection->start(select.Text(), select.Params());
+}
 
 // A row as it came from the server into the row's buffers ("A" without trailing blanks,
 // the rest of the buffer cleared). A column counts its width in characters, a buffer in
@@ -578,18 +605,10 @@ bool _pxClass::SqlSelectWhere(pxRecord &record, const pxConditions &conditions) 
     if (!MainConnection("SelectWhere"))
         return false;
     pxSqlStatement select(*this);
-    select << "SELECT " << select.Columns() << " FROM " << select.Table();
-    if (!conditions.empty()) {
-        select << " WHERE ";
-        if (!select.AppendConditions(conditions))
-            return false;
-    }
+    if (!SelectRows(select, conditions))
+        return false;
     select << select.KeyOrder();
-    auto &connections = pxSqlConnections();
-    querySlot_ = AcquireQueryConnection();
-    connections.busy[querySlot_] = true;
-    sql::Connection *slot = connections.query[querySlot_].get();
-    if (!slot || !slot->start(select.Text(), select.Params())) {
+    if (!StartOnQuerySlot(querySlot_, select)) {
         SqlSelectEnd();
         return false;
     }
@@ -635,6 +654,38 @@ bool _pxClass::SqlFirstRow(pxRecord &record) {
         return false;
     FillRecord(record, rows->front());
     NoteRead(record);
+    return true;
+}
+
+// The rows one by one from a query connection, as SelectWhere and SelectNext read them.
+bool _pxClass::SqlReadRows(pxRecord &record, const pxConditions &conditions, const double *keyRange,
+                           const std::function<bool()> &take) {
+    SqlSelectEnd(); // one iteration per table object: an earlier one gives up its slot
+    if (!MainConnection("ReadRows"))
+        return false;
+    pxSqlStatement select(*this);
+    if (!SelectRows(select, conditions))
+        return true; // no row can meet them
+    if (keyRange) {
+        if (KeyIndexes < 1 || FieldTypes[0] != 'N')
+            return false;
+        select << (conditions.empty() ? " WHERE " : " AND ") << select.Column(0) << " BETWEEN "
+               << select.Param(NumberText(keyRange[0])) << " AND " << select.Param(NumberText(keyRange[1]));
+    }
+    select << select.KeyOrder();
+    if (!StartOnQuerySlot(querySlot_, select)) {
+        SqlSelectEnd();
+        return false;
+    }
+    sql::Connection *slot = pxSqlConnections().query[querySlot_].get();
+    sql::Row row;
+    while (slot->next(row)) {
+        FillRecord(record, row);
+        NoteRead(record);
+        if (!take())
+            break;
+    }
+    SqlSelectEnd();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace orvessa {
@@ -190,6 +191,27 @@ bool CardSearchSettings::Matches(std::string_view name, std::string_view number)
             return false;
     }
     return cardRange.empty() || inRange(cardRange, number);
+}
+
+bool CardSearchSettings::NumberBounds(double &low, double &high) const {
+    if (!filterOn || cardRange.empty())
+        return false;
+    // The value of a bound as a number: rounding keeps the order, so a card number between the
+    // bounds has its value between theirs; one step more either way leaves room to spare.
+    auto valueOf = [](std::string_view text) {
+        const WholeNumber whole = readWhole(text);
+        const double value = whole.digits.empty() ? 0 : std::strtod(std::string(whole.digits).c_str(), nullptr);
+        return whole.negative ? -value : value;
+    };
+    const std::string_view range = cardRange;
+    const std::size_t dash = range.find('-');
+    low = valueOf(range.substr(0, dash));
+    high = dash == std::string_view::npos ? low
+           : dash + 1 == range.size()     ? HUGE_VAL
+                                          : valueOf(range.substr(dash + 1));
+    low = std::nextafter(low, -HUGE_VAL);
+    high = std::nextafter(high, HUGE_VAL);
+    return true;
 }
 
 bool CardSearchSettings::MatchesRow(std::string_view row) const {

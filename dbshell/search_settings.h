@@ -50,6 +50,10 @@ public:
     // A row of RowText's form: the name before the first tab, the number after it.
     bool MatchesRow(std::string_view row) const;
     const std::string &RowText(std::string &out, std::string_view name, std::string_view number) const;
+    // The values of card number a row must have to match, as the numbers "cardnum" keys its
+    // rows by (IntNumber): false when the search holds them to none (every number may match).
+    // Every matching card lies between low and high; others may too, so Matches still decides.
+    bool NumberBounds(double &low, double &high) const;
     // "  [ Name : A*    Name Range: A-M    Card Range : 100-200 ]", empty with nothing set.
     std::size_t Describe(std::string &out) const;
 

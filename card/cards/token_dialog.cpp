@@ -151,8 +151,7 @@ void TokenDialog::LoadList() {
     QStringList pending;
     std::string text;
     int walked = 0;
-    bool more = numbers.SelectWhere(row);
-    while (more) {
+    const auto take = [&] {
         search_.RowText(text, row.Text("Name"), row.Text("Number"));
         if (search_.MatchesRow(text))
             pending.push_back(QString::fromStdString(text));
@@ -166,11 +165,16 @@ void TokenDialog::LoadList() {
             setCount();
             QApplication::processEvents();
             if (closeAsked_)
-                break;
+                return false;
         }
-        more = numbers.SelectNext(row);
-    }
-    numbers.SelectEnd();
+        return true;
+    };
+    // A card range reads only the rows of its numbers, through the table's key.
+    double low = 0, high = 0;
+    if (search_.NumberBounds(low, high))
+        numbers.ReadRowsInKeyRange(row, low, high, {}, take);
+    else
+        numbers.ReadRowsWhere(row, {}, take);
     list_->AddStrings(pending);
     Sort(NameColumn, true);
     std::string caption = titleText_;

@@ -50,10 +50,18 @@ std::string Cursor::Impl::keyEquals(int firstParam, int keyFields) const {
     return text;
 }
 
-std::string Cursor::Impl::whereClause(const std::string &more) const {
-    if (condition.empty())
-        return more.empty() ? "" : " WHERE " + more;
-    return " WHERE (" + condition + ")" + (more.empty() ? "" : " AND " + more);
+std::string Cursor::Impl::whereClause(const std::string &more, int rangeEnds) const {
+    std::string terms = condition.empty() ? "" : "(" + condition + ")";
+    auto add = [&terms](const std::string &term) {
+        if (!term.empty())
+            terms += (terms.empty() ? "" : " AND ") + term;
+    };
+    if (rangeEnds & kLowEnd)
+        add(rangeLow);
+    if (rangeEnds & kHighEnd)
+        add(rangeHigh);
+    add(more);
+    return terms.empty() ? "" : " WHERE " + terms;
 }
 
 // Reads up to limit rows beyond the current position into the read-ahead. Rows go through
@@ -119,7 +127,9 @@ Result Cursor::Impl::checkNonePassed(bool forward, const std::uint8_t *row, cons
                                      return list;
                                  }() + ")";
     Result r;
-    sqlite3_stmt *stmt = file->statement("SELECT " + file->keyColumns() + " FROM rows" + whereClause(before) +
+    // Rows before the given one lie beyond its side of the range only.
+    const int ends = !row ? kLowEnd | kHighEnd : forward ? kLowEnd : kHighEnd;
+    sqlite3_stmt *stmt = file->statement("SELECT " + file->keyColumns() + " FROM rows" + whereClause(before, ends) +
                                              " ORDER BY " + columnList(1, keys, forward ? " DESC" : "") + " LIMIT 1",
                                          r);
     if (!stmt)
@@ -191,7 +201,9 @@ Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, in
         keyPart += (i > 1 ? " AND c" : "c") + std::to_string(i) + op + "?" + std::to_string(first + i - 1);
     }
     const int limitParam = first + rangeField;
-    const std::string sql = "SELECT " + file->columns() + " FROM rows" + whereClause(keyPart) + " ORDER BY " +
+    // Past the first key field the rows share the current row's, which lies in the range.
+    const int ends = rangeField == 0 ? kLowEnd | kHighEnd : rangeField > 1 ? 0 : forward ? kHighEnd : kLowEnd;
+    const std::string sql = "SELECT " + file->columns() + " FROM rows" + whereClause(keyPart, ends) + " ORDER BY " +
                             columnList(1, keys, forward ? "" : " DESC") + " LIMIT ?" + std::to_string(limitParam);
     Result r;
     sqlite3_stmt *stmt = file->statement(sql, r);
@@ -223,7 +235,10 @@ Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, in
     return r;
 }
 
-Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
+// One move: the row comes from the read-ahead (read anew when used up, or when this program
+// wrote the table since); row points at it there, valid until the next read. The copy of the
+// current row is the caller's to make (fetch reads on from it, so it is made before).
+Result Cursor::Impl::advance(bool forward, const std::uint8_t *&row) {
     const Result edge = forward ? kAtEnd : kAtBeginning;
     if (matchesNothing || (forward && pos == Pos::afterLast) || (!forward && pos == Pos::beforeFirst)) {
         pos = forward ? Pos::afterLast : Pos::beforeFirst;
@@ -246,13 +261,20 @@ Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
         dropReadAhead();
         return edge;
     }
-    const std::uint8_t *row = ahead.data() + static_cast<std::size_t>(aheadIndex++) * recordSize();
-    currentRow.assign(row, row + recordSize());
+    row = ahead.data() + static_cast<std::size_t>(aheadIndex++) * recordSize();
     pos = Pos::onRow;
     rowVersion = aheadVersion;
     rowGeneration = aheadGeneration;
     if (!forward)
-        dropReadAhead();
+        dropReadAhead(); // the rows stay in the buffer until the next read
+    return kOk;
+}
+
+Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
+    const std::uint8_t *row = nullptr;
+    if (Result r = advance(forward, row); r != kOk)
+        return r;
+    currentRow.assign(row, row + recordSize());
     if (record)
         std::memcpy(record, row, recordSize());
     return kOk;

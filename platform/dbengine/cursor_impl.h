@@ -31,6 +31,8 @@ struct Cursor::Impl {
     std::string condition; // SQL over c1..cn with parameters ?1..?m, or empty
     std::vector<BoundValue> params;
     bool matchesNothing = false;
+    // A range of the first key field (setKeyRange): its two bounds, parameters among params.
+    std::string rangeLow, rangeHigh; // "c1 >= ?n", "c1 <= ?m", or empty
 
     enum class Pos { beforeFirst, onRow, gone, afterLast };
     Pos pos = Pos::beforeFirst;
@@ -60,6 +62,7 @@ struct Cursor::Impl {
     Result checkNonePassed(bool forward, const std::uint8_t *row, const detail::RowCheck::Key &mark,
                            detail::RowCheck &check);
     Result keyExists(const detail::RowCheck::Key &key, bool &exists);
+    Result advance(bool forward, const std::uint8_t *&row);
     Result stepTo(bool forward, std::uint8_t *record);
     Result readCurrent(std::uint8_t *record);
     Result checkWritable(const char *operation) const;
@@ -73,7 +76,12 @@ struct Cursor::Impl {
     void bindParams(sqlite3_stmt *stmt) const;
     void bindKey(sqlite3_stmt *stmt, int firstParam, const std::uint8_t *record, int keyFields) const;
     std::string keyEquals(int firstParam, int keyFields) const;
-    std::string whereClause(const std::string &more) const;
+    // The condition, the key range's bounds named by rangeEnds (kLowEnd, kHighEnd) and more.
+    // A read that bounds the first key field itself names only the other end of the range:
+    // SQLite seeks the index by one bound on each side, so a second one would be the bound it
+    // seeks by and the other a test of every row between.
+    static constexpr int kLowEnd = 1, kHighEnd = 2;
+    std::string whereClause(const std::string &more, int rangeEnds = kLowEnd | kHighEnd) const;
 };
 
 } // namespace orvessa::dbengine

@@ -93,7 +93,7 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
     const int first = static_cast<int>(impl.params.size()) + 1;
     Result r;
     // A plain table's seeks keep their statement on the connection; a query's are made per answer.
-    sqlite3_stmt *stmt = impl.condition.empty()
+    sqlite3_stmt *stmt = impl.condition.empty() && impl.rangeLow.empty()
                              ? impl.file->keySeek(n, r)
                              : impl.file->statement("SELECT " + impl.file->columns() + " FROM rows" +
                                                         impl.whereClause(impl.keyEquals(first, n)) + " ORDER BY " +
@@ -145,6 +145,51 @@ Result Cursor::readBlock(int maxRows, std::uint8_t *buffer, int &rowsRead) {
         if (r != kOk)
             return r;
     }
+    return kOk;
+}
+
+Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &take) {
+    auto &impl = *impl_;
+    const std::size_t size = static_cast<std::size_t>(props_.recordSize);
+    // The rows are handed where the read-ahead holds them; the cursor's copy of the current
+    // row is made only where a read goes on from it, and at the end.
+    const std::uint8_t *taken = nullptr;
+    for (;;) {
+        const bool reads = impl.aheadIndex >= impl.aheadCount || impl.aheadGeneration != impl.file->generation().value;
+        if (taken && reads) {
+            impl.currentRow.assign(taken, taken + size);
+            taken = nullptr;
+        }
+        const std::uint8_t *row = nullptr;
+        if (Result r = impl.advance(true, row); r != kOk)
+            return r;
+        taken = row;
+        if (!take(row))
+            break;
+    }
+    impl.currentRow.assign(taken, taken + size);
+    return kOk;
+}
+
+Result Cursor::setKeyRange(double low, double high) {
+    auto &impl = *impl_;
+    if (impl.desc().keyCount < 1 || impl.desc().fields[0].type != 'N')
+        return fail(kFailure, "A key range needs a number as the first key field.", {"Table: " + path()});
+    BoundValue from, to;
+    from.kind = to.kind = BoundValue::Kind::real;
+    from.real = low;
+    to.real = high;
+    impl.params.push_back(from);
+    impl.params.push_back(to);
+    // A second range narrows the first: both hold.
+    auto both = [](const std::string &earlier, const std::string &term) {
+        return earlier.empty() ? term : earlier + " AND " + term;
+    };
+    impl.rangeLow = both(impl.rangeLow, "c1 >= ?" + std::to_string(impl.params.size() - 1));
+    impl.rangeHigh = both(impl.rangeHigh, "c1 <= ?" + std::to_string(impl.params.size()));
+    impl.pos = Pos::beforeFirst;
+    impl.dropReadAhead();
+    impl.chunk = kFirstReadAhead;
     return kOk;
 }
 

@@ -221,6 +221,17 @@ public:
     // fieldNos.
     Result readFieldTexts(const std::vector<int> &fieldNos, std::size_t destSize,
                           const std::function<void(const std::vector<const char *> &)> &take);
+    // The rows after the current position (from the first when there is none), in key order,
+    // each handed to take as a record buffer that is valid only during that call: read ahead
+    // and checked as next() reads them, without copying each row out. take answers false to
+    // stop; the cursor then stands on that row, as if next() had read it, so a later next()
+    // or readRows goes on after it. take must not use this cursor. kAtEnd after the last row.
+    Result readRows(const std::function<bool(const std::uint8_t *record)> &take);
+    // Narrows the rows this cursor moves over (of a table or a query answer) to those whose
+    // first key field, a number field, lies from low to high, both included; the key's index
+    // finds them. Moves, counts and reads then meet only those rows; the position goes
+    // before the first.
+    Result setKeyRange(double low, double high);
     Result recordCount(long &count);
     Result hasRows(bool &any);
 

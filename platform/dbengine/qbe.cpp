@@ -44,7 +44,17 @@ bool readEntry(std::string_view text, QbeEntry &entry) {
         entry.kind = Kind::checkBlank;
         return true;
     }
+    if (text == "Check not blank") {
+        entry.kind = Kind::checkDiffers;
+        entry.value.clear();
+        return true;
+    }
     std::size_t pos = 0;
+    if (text.starts_with("Check <> ")) {
+        pos = 9;
+        entry.kind = Kind::checkDiffers;
+        return readQuoted(text, pos, entry.value) && pos == text.size();
+    }
     if (text.starts_with("Check = ")) {
         pos = 8;
         entry.kind = Kind::checkEquals;

@@ -8,6 +8,8 @@
 //   Check                      the field is in the answer
 //   Check = "<value>"          ... and must equal the value
 //   Check blank                ... and must be blank
+//   Check <> "<value>"         ... and must not equal the value
+//   Check not blank            ... and must not be blank
 //   (empty)                    the field is not named by the query
 //   "<old>", CHANGETO "<new>"  change the field from old to new (the other entries empty,
 //                              or a condition)
@@ -22,9 +24,9 @@
 namespace orvessa::dbengine {
 
 struct QbeEntry {
-    enum class Kind { none, check, checkEquals, checkBlank, changeTo, equals };
+    enum class Kind { none, check, checkEquals, checkBlank, checkDiffers, changeTo, equals };
     Kind kind = Kind::none;
-    std::string value;    // checkEquals, equals, changeTo (the old value)
+    std::string value;    // checkEquals, checkDiffers, equals, changeTo (the old value)
     std::string newValue; // changeTo
 };
 

@@ -176,13 +176,21 @@ Result Statement::prepare(const std::string &text) {
             const QbeEntry &entry = *byField[f];
             const bool keyField = static_cast<int>(f) < keyCount;
             const bool indexRange = keyField && indexReaches;
+            const bool differs = entry.kind == QbeEntry::Kind::checkDiffers;
             if (keyField)
-                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && fields[f].type != 'A';
+                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && !differs && fields[f].type != 'A';
             if (entry.kind == QbeEntry::Kind::check)
                 continue;
             const std::string column = "c" + std::to_string(f + 1);
             const std::string &value = entry.kind == QbeEntry::Kind::checkBlank ? std::string() : entry.value;
             BoundValue bound;
+            if (differs) {
+                // A number differs from a text that is no number: no condition then.
+                if (boundValueFor(fields[f], value, bound))
+                    impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + "NOT (" +
+                                      equalsCondition(fields[f], false, column, bound, impl.params) + ")";
+                continue;
+            }
             // Numbers are never blank here, and a text that is no number matches no row.
             if (!boundValueFor(fields[f], value, bound)) {
                 impl.matchesNothing = true;

@@ -42,6 +42,9 @@ bool CCardeventsView::BeginReport() {
     m_strEndBound = std::to_string(m_tmEnd.GetSeconds() + 59);
     m_strTimeRange = std::to_string(m_tmStart.GetSeconds()) + "-" + m_strEndBound;
     m_pHistory->SetRange(m_tmStart.GetSeconds(), m_tmEnd.GetSeconds());
+    // The engine passes over events without a card as it reads (the first test, made again on
+    // each row).
+    m_pHistory->SetConditions({{pxEvHistoryRecord::Index("hisCard"), "", true}});
     return true;
 }
 
@@ -107,13 +110,12 @@ int CCardeventsView::BuildStep(bool) {
     }
     m_bBuilding = true;
     pxEvHistoryRecord row;
-    for (bool more = m_pHistory->FindFirst(row); more; more = m_pHistory->FindNext(row)) {
+    m_pHistory->ReadRows(row, true, [&] {
         bool pastEnd = false;
         if (Passes(row, pastEnd))
             AddLine(row);
-        if (pastEnd || m_pStore->Failed())
-            break;
-    }
+        return !pastEnd && !m_pStore->Failed();
+    });
     m_pHistory->CloseDay();
     m_bBuilding = false;
     if (!m_pHistory->Failure().empty())

@@ -82,6 +82,7 @@ public:
         return (conditions.empty() || RunQuery(conditions)) && MoveFirst() && GetRecordFields(row);
     }
     bool ReadNext(pxRecord &row) { return MoveNext() && GetRecordFields(row); }
+    bool ReadRest(pxRecord &row, const std::function<bool()> &take) { return ReadOn(row, take); }
 };
 
 class pxHistoryRange::DayComment : public pxEvComment {
@@ -304,6 +305,36 @@ bool pxHistoryRange::FindNext(pxRecord &row, int) {
             return false;
     }
     return false;
+}
+
+bool pxHistoryRange::ReadRows(pxRecord &row, bool first, const std::function<bool()> &take) {
+    if (first ? !FindFirst(row) : !Resume(row))
+        return false;
+    // row holds a row not handed yet: the first of a day.
+    bool pending = first;
+    for (;;) {
+        if (pending && !take())
+            return true;
+        if (m_pDayHistory->UsesSql()) {
+            while (m_pDayHistory->SelectNext(row, m_conditions))
+                if (!take())
+                    return true;
+        } else {
+            if (m_pDayHistory->ReadRest(row, take))
+                return true;
+            if (m_pDayHistory->LastResult() != dbengine::kAtEnd)
+                return Fail("The history of " + DayText() + " cannot be read (" + m_pDayHistory->FullPath() + ")");
+        }
+        // The day is done: on to the next one that has rows.
+        pending = false;
+        while (!pending && NextDay()) {
+            pending = FirstRowOfDay(row);
+            if (!pending && !m_strFailure.empty())
+                return false;
+        }
+        if (!pending)
+            return false;
+    }
 }
 
 // Closes the day and opens the next one that has a history table; false past the last day or

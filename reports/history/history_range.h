@@ -24,6 +24,7 @@
 #include "common/timedate.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,13 @@ public:
     // The following row, crossing into later days; false after the last row of the last day
     // (no day is left open then) or when a day could not be read (see Failure).
     bool FindNext(pxRecord &row, int conditions = 0);
+    // The walk in one call, for long walks: from the first row of the range (first) or after
+    // the row the walk stands on, each row into row and handed to take, which answers false
+    // to stop; the walk then stands on that row, so Resume, FindNext and ReadRows go on after
+    // it. The same rows as FindFirst and FindNext give, read in blocks. True when take stopped
+    // the walk; false when the range is done (no day is left open then) or a day could not be
+    // read (see Failure).
+    bool ReadRows(pxRecord &row, bool first, const std::function<bool()> &take);
     // A walk goes on after a pause (a report built in slices): true while a day is open on a
     // row. The caller's row keeps what it got last.
     bool Resume(pxRecord &row);

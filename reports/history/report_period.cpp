@@ -25,11 +25,28 @@ timedate PickedMinute(const QDateTimeEdit *date, const QDateTimeEdit *time, std:
 }
 
 std::string HistoryTimeText(const char *seconds) {
+    const long value = std::atol(seconds);
+    // The text names a minute, and a report's events come minute by minute: each minute is
+    // formatted once. Only moments whose fields are derived from the value (not the clock's,
+    // as below kFirstDerivedSeconds or past the year 9999) are kept; minutes begin on whole
+    // minutes of the offset's time, as the fields count them.
+    constexpr long kLastKept = 253402000000L;
+    const bool derived = value >= timedate::kFirstDerivedSeconds && value < kLastKept;
+    const long minute = (value - timedate::kOffset) / 60;
+    thread_local long keptMinute = -1;
+    thread_local std::string kept;
+    if (derived && minute == keptMinute)
+        return kept;
     timedate t;
-    t.SetSeconds(std::atol(seconds));
+    t.SetSeconds(value);
     // "%H:%M %m/%d/%y " in at most 16 characters.
     char text[17];
-    return t.Format(text, sizeof text, "%H:%M %m/%d/%y ");
+    std::string formatted = t.Format(text, sizeof text, "%H:%M %m/%d/%y ");
+    if (derived) {
+        keptMinute = minute;
+        kept = formatted;
+    }
+    return formatted;
 }
 
 } // namespace orvessa::reports

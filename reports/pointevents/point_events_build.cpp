@@ -132,13 +132,12 @@ int CPointevents::BuildStep(bool) {
     m_points.clear();
     m_nPointLookups = 0;
     pxEvHistoryRecord row;
-    for (bool more = m_pHistory->FindFirst(row); more; more = m_pHistory->FindNext(row)) {
+    m_pHistory->ReadRows(row, true, [&] {
         bool pastEnd = false;
         if (Passes(row, pastEnd))
             AddLine(row);
-        if (pastEnd || m_pStore->Failed())
-            break;
-    }
+        return !pastEnd && !m_pStore->Failed();
+    });
     m_pHistory->CloseDay();
     m_bBuilding = false;
     if (!m_pHistory->Failure().empty())

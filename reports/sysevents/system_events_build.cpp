@@ -183,21 +183,21 @@ int CSystemEventsView::BuildStep(bool first) {
     if (!m_pRow)
         m_pRow = std::make_unique<pxEvHistoryRecord>();
     pxEvHistoryRecord &row = *m_pRow;
-    bool more = first ? m_pHistory->FindFirst(row) : m_pHistory->Resume(row) && m_pHistory->FindNext(row);
-    for (; more; more = m_pHistory->FindNext(row)) {
+    bool sliceDone = false;
+    const bool stopped = m_pHistory->ReadRows(row, first, [&] {
         bool pastEnd = false;
         if (Passes(row, pastEnd))
             AddLine(row);
-        if (pastEnd || m_pStore->Failed()) {
-            m_pHistory->CloseDay();
-            break;
-        }
-        if (SliceUsedUp()) {
-            m_bBuilding = false;
-            return 1;
-        }
-    }
+        if (pastEnd || m_pStore->Failed())
+            return false;
+        sliceDone = SliceUsedUp();
+        return !sliceDone;
+    });
     m_bBuilding = false;
+    if (stopped && sliceDone)
+        return 1;
+    if (stopped)
+        m_pHistory->CloseDay();
     if (!m_pHistory->Failure().empty())
         m_pStore->Abandon(m_pHistory->Failure());
     else

@@ -1,6 +1,7 @@
 #include "common/strlist.h"
 #include "px_fixture.h"
 
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,4 +257,102 @@ TEST_P(QueryLayerTest, TrailingBlanksDoNotCountInConditions) {
     StringList bo;
     cards.GetFieldValuesWhere(bo, 0, {{1, "Bo"}});
     EXPECT_EQ(texts(bo), "1 2 ");
+}
+
+// The bulk read gives the rows SelectWhere and SelectNext give, in the same order, on both
+// engines: every row, equal and differing conditions (a blank one too), and a stop.
+TEST_P(QueryLayerTest, ReadRowsWhereGivesTheRowsOfTheIteration) {
+    fill(door, {{"Gate", "B", 1, 3, "I"}, {"Dock", "A", 2, -4, "A"}, {"Hall", "A", 2.5, 0, ""},
+                {"Hall", "C", 7, 1, "A"}, {"Yard", "A", 1e15, 2, " "}});
+    const struct {
+        const char *name;
+        pxConditions conditions;
+        const char *rows;
+    } cases[] = {
+        {"every row", {}, "Dock/A:2:-4:A Gate/B:1:3:I Hall/A:2.5:0: Hall/C:7:1:A Yard/A:1e+15:2: "},
+        {"equal", {{1, "A"}}, "Dock/A:2:-4:A Hall/A:2.5:0: Yard/A:1e+15:2: "},
+        {"differs", {{4, "A", true}}, "Gate/B:1:3:I Hall/A:2.5:0: Yard/A:1e+15:2: "},
+        {"not blank", {{4, "", true}}, "Dock/A:2:-4:A Gate/B:1:3:I Hall/C:7:1:A "},
+        {"blank", {{4, ""}}, "Hall/A:2.5:0: Yard/A:1e+15:2: "},
+        {"differs and equal", {{1, "A"}, {0, "Hall", true}}, "Dock/A:2:-4:A Yard/A:1e+15:2: "},
+        {"number differs", {{2, "2", true}, {4, "A"}}, "Hall/C:7:1:A "},
+        {"number differs from a word", {{2, "many", true}, {1, "C"}}, "Hall/C:7:1:A "},
+        {"contradictory", {{0, "Gate"}, {0, "Dock"}}, ""},
+    };
+    auto text = [](const pxDoorRecord &row) {
+        std::ostringstream out;
+        // A blank of one space: the table engine keeps it, the SQL server does not.
+        out << row.Key() << ":" << row.Count << ":" << row.Level << ":" << (row.Flags[0] == ' ' ? "" : row.Flags) << " ";
+        return out.str();
+    };
+    for (const auto &c : cases) {
+        std::string bulk, iterated;
+        pxDoorRecord row;
+        EXPECT_TRUE(door.ReadRowsWhere(row, c.conditions, [&] {
+            bulk += text(row);
+            return true;
+        })) << c.name;
+        EXPECT_EQ(bulk, c.rows) << c.name;
+        if (!c.conditions.empty() && std::string(c.name) != "contradictory") {
+            for (bool found = door.SelectWhere(row, c.conditions); found; found = door.SelectNext(row, c.conditions))
+                iterated += text(row);
+            door.SelectEnd();
+            EXPECT_EQ(iterated, c.rows) << c.name << " (SelectWhere)";
+        }
+        EXPECT_FALSE(door.IsOpen()) << c.name;
+    }
+    // A stop ends the walk there; the row holds the row it stopped on.
+    int taken = 0;
+    pxDoorRecord row;
+    EXPECT_TRUE(door.ReadRowsWhere(row, {}, [&] { return ++taken < 2; }));
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(row.Key(), "Gate/B");
+    EXPECT_FALSE(door.ReadRowsWhere(row, {{9, "x"}}, [] { return true; })); // no such field
+    // A row read by the walk is held to what was read, as one from SelectWhere.
+    pxDoorRecord read;
+    ASSERT_TRUE(door.ReadRowsWhere(read, {{0, "Dock"}}, [] { return true; }));
+    pxDoorRecord changed("Dock", "A", 9);
+    pxDoor other;
+    ASSERT_TRUE(other.Update(changed));
+    read.Count = 3;
+    EXPECT_FALSE(door.Update(read));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kRecordChanged);
+    // Conditions that differ go into a query, never into a change of values.
+    EXPECT_FALSE(door.ChangeFieldValueWhere(4, "A", "B", {{1, "A", true}}));
+    EXPECT_EQ(keys(door), "Dock/A Gate/B Hall/A Hall/C Yard/A ");
+}
+
+// A key range over a number key finds the rows from its low to its high end, both included,
+// alone or with conditions, on both engines; the table's own walk is not narrowed after it.
+TEST_P(QueryLayerTest, ReadRowsInKeyRangeTakesTheRangeOfTheKey) {
+    pxClass readings(kReadingId, 2, 1);
+    readings.SetField(0, kReadingId + 1, 'N', 8);
+    readings.SetField(1, kReadingId + 2, 'A', 10);
+    ASSERT_TRUE(readings.Create());
+    for (double value : {-5.0, 1.0, 2.5, 3.0, 10.0, 11.0, 40.0}) {
+        pxReadingRecord row(value, value > 5 ? "high" : "low");
+        ASSERT_TRUE(readings.Insert(row));
+    }
+    const struct {
+        double low, high;
+        pxConditions conditions;
+        const char *values;
+    } cases[] = {
+        {1, 10, {}, "1 2.5 3 10 "},      {2.5, 2.5, {}, "2.5 "},          {-100, 0, {}, "-5 "},
+        {11, 1, {}, ""},                 {0, 100, {{1, "high"}}, "10 11 40 "}, {0, 100, {{1, "high", true}}, "1 2.5 3 "},
+        {41, 1e300, {}, ""},
+    };
+    for (const auto &c : cases) {
+        std::ostringstream seen;
+        pxReadingRecord row(0, "");
+        EXPECT_TRUE(readings.ReadRowsInKeyRange(row, c.low, c.high, c.conditions, [&] {
+            seen << row.Value << " ";
+            return true;
+        })) << c.low << "-" << c.high;
+        EXPECT_EQ(seen.str(), c.values) << c.low << "-" << c.high;
+    }
+    EXPECT_EQ(readings.RecordCount(), 7);
+    // A text key has no number range.
+    pxDoorRecord row;
+    EXPECT_FALSE(door.ReadRowsInKeyRange(row, 1, 2, {}, [] { return true; }));
 }

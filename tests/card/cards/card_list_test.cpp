@@ -124,6 +124,38 @@ TEST_P(CardListTest, SearchFieldsNarrowTheListAndNameItsCaption) {
     EXPECT_EQ(ini::profileString("Card", "Use Search", "?"), "Y");
 }
 
+// A card range reads the rows of its numbers only; which cards it lists stays the search's
+// test of each number: both bounds included, leading zeros, open ends, and two 20-digit
+// numbers whose values are one and the same double.
+TEST_P(CardListTest, ACardRangeListsTheCardsOfItsNumbers) {
+    for (const auto &[number, name] : std::vector<std::pair<std::string, std::string>>{
+             {"99", "Ed"}, {"100", "Ann"}, {"0150", "Bo"}, {"200", "Cy"}, {"201", "Di"},
+             {"12345678901234567890", "Big"}, {"12345678901234567891", "Bigger"}})
+        addCard(number, name);
+    const struct {
+        const char *range;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"100-200", {"Ann\t100", "Bo\t0150", "Cy\t200"}},
+        {"150", {"Bo\t0150"}},
+        {"0150-0150", {"Bo\t0150"}},
+        {"-100", {"Ann\t100", "Ed\t99"}},
+        {"201-", {"Big\t12345678901234567890", "Bigger\t12345678901234567891", "Di\t201"}},
+        {"12345678901234567891-", {"Bigger\t12345678901234567891"}},
+        {"12345678901234567890", {"Big\t12345678901234567890"}},
+        {"300-250", {}},
+    };
+    for (const auto &c : cases) {
+        writeIni(std::string("[Card]\nUse Search=Y\nList Number Range=") + c.range + "\nList Format=1\n");
+        openList();
+        // The load's timer may fire late on a loaded machine: its caption is the load's last step.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return list_->windowTitle().contains("Card Range"); }, 20000)) << c.range;
+        EXPECT_EQ(rows(), c.rows) << c.range;
+        list_.reset();
+        stop();
+    }
+}
+
 TEST_P(CardListTest, SearchDialogChangesTheFields) {
     for (const auto &[number, name] : std::vector<std::pair<std::string, std::string>>{
              {"9", "Zed"}, {"10", "Adam"}, {"11", "Beth"}})

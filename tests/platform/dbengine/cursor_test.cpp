@@ -214,6 +214,81 @@ TEST_F(EngineTest, BlocksReadOnFromTheCurrentRow) {
 
 // One field of every row in key order, each text as getText gives it: numbers as decimal
 // text, texts cut to the room given and never inside a UTF-8 character.
+// A bulk read gives the rows next() gives, from where the cursor stands; a stop leaves the
+// cursor on that row, and a row written by another handle meanwhile is read.
+TEST_F(EngineTest, BulkReadsHandTheRowsOfTheWalk) {
+    auto c = open();
+    ASSERT_EQ(c->beginTransaction(), dbengine::kOk);
+    for (int i = 0; i < 700; ++i)
+        insert(*c, "N" + std::to_string(1000 + i), i % 2 ? "B" : "A", i, i % 100);
+    ASSERT_EQ(c->commit(), dbengine::kOk);
+    const std::string all = walk(*c);
+    std::string seen;
+    c->setToBegin();
+    auto take = [&](const std::uint8_t *rec) {
+        seen += text(*c, rec, 1) + "/" + text(*c, rec, 2) + " ";
+        return true;
+    };
+    EXPECT_EQ(c->readRows(take), dbengine::kAtEnd);
+    EXPECT_EQ(seen, all);
+    EXPECT_EQ(c->readRows(take), dbengine::kAtEnd); // after the end: nothing more
+
+    // Stopped at the 300th row, then on with next() and with another bulk read.
+    seen.clear();
+    c->setToBegin();
+    int n = 0;
+    EXPECT_EQ(c->readRows([&](const std::uint8_t *rec) { return take(rec) && ++n < 300; }), dbengine::kOk);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    ASSERT_EQ(c->current(rec.data()), dbengine::kOk);
+    EXPECT_EQ(text(*c, rec.data(), 1), "N1299");
+    ASSERT_EQ(c->next(rec.data()), dbengine::kOk);
+    take(rec.data());
+    auto other = open();
+    insert(*other, "N9999", "A");
+    EXPECT_EQ(c->readRows(take), dbengine::kAtEnd);
+    EXPECT_EQ(seen, all + "N9999/A ");
+}
+
+// A key range narrows a number-keyed table or a query answer to the rows from its low to its
+// high key, both included.
+TEST_F(EngineTest, KeyRangesNarrowTheRowsOfANumberKey) {
+    const std::string readings = (dir / "reading.db").string();
+    ASSERT_EQ(dbengine::createTable(readings, {{{"Value", 'N', 0}, {"Note", 'A', 8}}, 1, "Value"}), dbengine::kOk);
+    std::unique_ptr<dbengine::Cursor> c;
+    ASSERT_EQ(db->openTable(readings, dbengine::OpenMode::readWrite, c), dbengine::kOk);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    for (double v : {-3.0, 0.5, 1.0, 7.0, 20.0, 21.0}) {
+        c->initRecord(rec.data());
+        c->putNumber(rec.data(), 1, v);
+        c->putText(rec.data(), 2, v > 5 ? "high" : "low");
+        ASSERT_EQ(c->insert(rec.data()), dbengine::kOk);
+    }
+    auto values = [&](dbengine::Cursor &cursor) {
+        std::string seen;
+        cursor.setToBegin();
+        while (cursor.next(rec.data()) == dbengine::kOk)
+            seen += text(cursor, rec.data(), 1) + " ";
+        return seen;
+    };
+    ASSERT_EQ(c->setKeyRange(0.5, 20), dbengine::kOk);
+    EXPECT_EQ(values(*c), "0.5 1 7 20 ");
+    long count = 0;
+    ASSERT_EQ(c->recordCount(count), dbengine::kOk);
+    EXPECT_EQ(count, 4);
+    std::unique_ptr<dbengine::Statement> query;
+    std::unique_ptr<dbengine::Cursor> answer;
+    ASSERT_EQ(db->allocateStatement(query), dbengine::kOk);
+    ASSERT_EQ(query->prepare(readings + R"( | Value | Note | )" "\r\n" R"( | Check | Check <> "low" | )" "\r\n"),
+              dbengine::kOk)
+        << dbengine::lastError().message;
+    ASSERT_EQ(query->execute(answer), dbengine::kOk);
+    EXPECT_EQ(values(*answer), "7 20 21 ");
+    ASSERT_EQ(answer->setKeyRange(-10, 20.5), dbengine::kOk);
+    EXPECT_EQ(values(*answer), "7 20 ");
+    auto doors = open();
+    EXPECT_EQ(doors->setKeyRange(1, 2), dbengine::kFailure); // a text key
+}
+
 TEST_F(EngineTest, FieldTextsOfEveryRowInKeyOrder) {
     auto c = open();
     insert(*c, "Gate", "B", 12.75, -3);

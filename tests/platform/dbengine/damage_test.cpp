@@ -179,6 +179,11 @@ TEST_F(DamageTest, EveryReaderSaysDamagedInsteadOfSkippingOrBlanking) {
         }
         EXPECT_EQ(backward, dbengine::kIndexOutOfDate) << "walking backward";
 
+        int bulk = 0;
+        c->setToBegin();
+        EXPECT_EQ(c->readRows([&](const std::uint8_t *) { return ++bulk > 0; }), dbengine::kIndexOutOfDate);
+        EXPECT_LE(bulk, damage.row) << "a bulk read";
+
         int names = 0;
         EXPECT_EQ(c->readFieldTexts(damage.field, 16, [&](const char *) { ++names; }), dbengine::kIndexOutOfDate);
         EXPECT_LE(names, damage.row) << "a field list";

@@ -3,6 +3,7 @@
 // gone at every end of a walk, comments found by key, and a damaged archive stopping the walk.
 // The archives are written by the archiver itself.
 #include "reports/history/history_range.h"
+#include "reports/history/report_period.h"
 #include "tests/client/archiver_fixture.h"
 
 #include <algorithm>
@@ -318,3 +319,22 @@ TEST_F(HistoryRange, DamagedArchiveStopsTheWalkNamingTheDay) {
 }
 
 } // namespace
+
+// A history time names its minute: every second of a minute gives that minute's text, the next
+// second the next minute's, across days and years, whichever order they are asked in.
+TEST(HistoryTimeTextTest, EverySecondOfAMinuteNamesThatMinute) {
+    auto direct = [](timedate::Seconds seconds) {
+        timedate t;
+        t.SetSeconds(seconds);
+        char text[17];
+        return std::string(t.Format(text, sizeof text, "%H:%M %m/%d/%y "));
+    };
+    timedate firstOfJanuary(0, 0, 0, 1, 2025);
+    const timedate::Seconds newYear = firstOfJanuary.StartOfDay(); // 00:00 on 1/1/25
+    const timedate::Seconds cases[] = {newYear - 61, newYear - 60, newYear - 1, newYear, newYear + 59, newYear + 60,
+                                       newYear + 30, newYear - 1, newYear + 86399, newYear + 86400};
+    for (const timedate::Seconds at : cases)
+        EXPECT_EQ(orvessa::reports::HistoryTimeText(std::to_string(at).c_str()), direct(at)) << at;
+    EXPECT_EQ(orvessa::reports::HistoryTimeText(std::to_string(newYear - 1).c_str()), "23:59 12/31/24 ");
+    EXPECT_EQ(orvessa::reports::HistoryTimeText(std::to_string(newYear).c_str()), "00:00 01/01/25 ");
+}
