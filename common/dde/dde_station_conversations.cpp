@@ -32,7 +32,11 @@ void EvEventConv::SetReceiver(EventTextReceiver receiver) { eventReceiver = std:
 
 bool EvEventConv::Link() {
     // Connect is refused while the old conversation stands; the advise then renews its link.
-    Connect(service_.c_str(), "Event");
+    // A service that is not there is no fault: the caller tries again later, without a box.
+    if (!Connect(service_.c_str(), "Event") && !IsConnected()) {
+        linked_ = false;
+        return false;
+    }
     linked_ = Advise("Exception", true, false);
     if (!linked_) {
         const DDEApplication *app = DDEApplication::Current();
