@@ -7,7 +7,8 @@
 // Prints "ready" once the service is offered. Takes lines on standard input: "set <text>"
 // (carriage returns written "\r") makes the text the item's value, so that every hot link gets
 // it, answered "set"; "announce" asks the station's "Operator" topic for "<service> Started"
-// as the program does when it starts, answered "answer <text>"; "quit" ends.
+// as the program does when it starts, answered "answer <text>"; "ask <item>" asks that item of
+// the topic the same way; "quit" ends.
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_conversation.h"
 #include "common/dde/dde_server.h"
@@ -77,11 +78,12 @@ int main(int argc, char **argv) {
             if (line.rfind("set ", 0) == 0) {
                 service->Publish(unescaped(line.substr(4)));
                 std::cout << "set" << std::endl;
-            } else if (line == "announce") {
+            } else if (line == "announce" || line.rfind("ask ", 0) == 0) {
+                const std::string item = line == "announce" ? name + " Started" : line.substr(4);
                 DDEConversation station;
                 nstring answer;
                 if (station.Connect("Commander", "Operator"))
-                    station.Request((name + " Started").c_str(), answer);
+                    station.Request(item.c_str(), answer);
                 std::cout << "answer " << answer.Text() << std::endl;
             }
         }
