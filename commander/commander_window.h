@@ -48,13 +48,14 @@ public:
     bool TestEventsLinked() const;
 
 protected:
+    // The operator's lines go into the station's own list.
+    void AnnounceOperator(int verb) override;
     void PrepareDatabase() override;
     // No event manager: events come from the I/O server's DDE service.
     void StartEventSource() override {}
     void StartServerProgram() override;
     void CreateEventConversations() override;
     void CloseServerProgram() override;
-    void AnnounceOperator(int verb) override;
 
 private:
     void CreateDayTables();
