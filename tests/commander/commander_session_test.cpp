@@ -7,10 +7,13 @@
 #include "client/ev_trigger.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
+#include "common/names.h"
 #include "platform/autologoff/autologoff.h"
+#include "platform/ipc/shared_mapping.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/message_box.h"
 #include "tests/client/event_rows.h"
+#include "tests/client/report_partner.h"
 #include "tests/client/station_site.h"
 #include "tests/commander/commander_fixture.h"
 #include "tests/commander/event_server.h"
@@ -159,4 +162,28 @@ TEST_F(CommanderSessionTest, CtrlShiftAAcknowledgesOnlyWithTheEventsRight) {
         const bool acknowledged = QTest::qWaitFor([&] { return unacknowledged() < before; }, 1500);
         EXPECT_EQ(acknowledged, r.acknowledges) << r.user;
     }
+}
+
+TEST_F(CommanderSessionTest, TheReportManagerIsToldOfTheLogonAndClosedAtTheLogoff) {
+    test::ReportPartner partner(site.site.root() / "partner.log");
+    commander::ZandrelWindow &w = commanderLoggedOn();
+    EXPECT_TRUE(partner.said("operator ADMIN")) << "\"wm_kindrel\" and WM_USER+106\n" << partner.log();
+    w.command(client::CmLogoffId);
+    EXPECT_TRUE(partner.said("got " + std::to_string(client::MsgReportClose) + " 0 0")) << partner.log();
+}
+
+TEST_F(CommanderSessionTest, AReportManagerThatCannotBeToldIsClosedAfterTheBox) {
+    site.addOperators({{"SUPERVISOR12345", "pw", 0x1FFFF}});
+    test::ReportPartner partner(site.site.root() / "partner.log");
+    commanderLoggedOn();
+    ASSERT_TRUE(partner.said("operator ADMIN")) << partner.log();
+    // Someone holds the old mapping: it cannot take the longer user id.
+    ipc::SharedMapping held;
+    ASSERT_TRUE(held.open(IniVocabulary[IV_FileMappingReports]));
+    ui::BoxRecorder boxes;
+    changeOperator("SUPERVISOR12345", "pw");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to notify Report Manager of operator change.  Closing Report Manager.");
+    EXPECT_EQ(boxes.boxes[0].caption, "Velcor Access Logon");
+    EXPECT_TRUE(partner.said("got " + std::to_string(client::MsgReportClose) + " 0 0")) << partner.log();
 }
