@@ -38,12 +38,24 @@ bool EvEventConv::Link() {
         return false;
     }
     linked_ = Advise("Exception", true, false);
-    if (!linked_) {
-        const DDEApplication *app = DDEApplication::Current();
-        DDEApplication::ShowMessage(app ? app->AppName() : std::string(), NoEventLinkText());
-        DisconnectAll();
-    }
+    adviseTransaction_ = linked_ ? TransactionResult() : 0;
+    if (!linked_)
+        RefuseLink();
     return linked_;
+}
+
+void EvEventConv::RefuseLink() {
+    const DDEApplication *app = DDEApplication::Current();
+    DDEApplication::ShowMessage(app ? app->AppName() : std::string(), NoEventLinkText());
+    DisconnectAll();
+}
+
+void EvEventConv::OnTransactionComplete(DDETransaction &t) {
+    if (adviseTransaction_ == 0 || t.data1 != adviseTransaction_)
+        return;
+    adviseTransaction_ = 0;
+    if (t.data2 == 0)
+        RefuseLink();
 }
 
 std::string EvEventConv::AdviseText(const DDETransaction &t) {

@@ -174,3 +174,15 @@ TEST_F(CommanderLinkTest, LogonAndLogoffAreListedWithTheOperatorAndTheItemsFollo
     EXPECT_EQ(listed("<Logon>"), (std::vector<std::string>{"User ID: OP2", "User ID: ADMIN"}));
     EXPECT_EQ(caption(), "Commander - USER: OP2");
 }
+
+TEST_F(CommanderLinkTest, ARefusedHotLinkSaysSoAndWaitsForTheServersRequest) {
+    commander::ZandrelWindow &w = startStation();
+    EventServer server("IOServer", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 5000)) << "the timer's link, refused";
+    EXPECT_EQ(boxes, std::vector<std::string>{"No event link established"});
+    QTest::qWait(2500);
+    EXPECT_EQ(boxes.size(), 1u) << "no retry by the timer: the flag stays set";
+    EXPECT_TRUE(w.ServerEventsLinked());
+    EXPECT_EQ(server.announce(), "OK");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, 5000)) << "tried again at its request";
+}

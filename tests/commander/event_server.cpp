@@ -2,7 +2,7 @@
 // the service named on the command line, topic "Event", item "Exception", as an operator
 // station links to it.
 //
-//   event_server <service>
+//   event_server <service> [refuse]
 //
 // Prints "ready" once the service is offered. Takes lines on standard input: "set <text>"
 // (carriage returns written "\r") makes the text the item's value, so that every hot link gets
@@ -35,11 +35,21 @@ std::string unescaped(const std::string &text) {
     return out;
 }
 
+// With "refuse", hot links on the item are refused.
+class RefusingItem : public DDEItem {
+public:
+    using DDEItem::DDEItem;
+    void OnAdviseStart(DDETransaction &t) override { t.result = 0; }
+};
+
 class EventService : public DDEService {
 public:
-    explicit EventService(const char *name) : DDEService(name) {
+    EventService(const char *name, bool refuse) : DDEService(name) {
         topic_ = new DDETopic(this, "Event");
-        new DDEItem(topic_, "Exception");
+        if (refuse)
+            new RefusingItem(topic_, "Exception");
+        else
+            new DDEItem(topic_, "Exception");
         Register();
     }
     void Publish(const std::string &text) { topic_->SetItem("Exception", text.c_str()); }
@@ -55,7 +65,7 @@ int main(int argc, char **argv) {
     const std::string name = argc > 1 ? argv[1] : "IOServer";
     DDEApplication dde(name);
     dde.InitializeDDE();
-    auto *service = new EventService(name.c_str());
+    auto *service = new EventService(name.c_str(), argc > 2 && std::string(argv[2]) == "refuse");
     std::cout << "ready" << std::endl;
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -14,12 +14,16 @@ namespace orvessa::test {
 // The event items of one service in a process of its own.
 class EventServer {
 public:
-    explicit EventServer(const std::string &service) : service_(service) { start(); }
+    // refuse: hot links on its item are refused.
+    explicit EventServer(const std::string &service, bool refuse = false) : service_(service), refuse_(refuse) {
+        start();
+    }
     ~EventServer() { stop(); }
     void start() {
         lines_.clear();
         process_.setProgram(EVENT_SERVER);
-        process_.setArguments({QString::fromStdString(service_)});
+        process_.setArguments(refuse_ ? QStringList{QString::fromStdString(service_), "refuse"}
+                                      : QStringList{QString::fromStdString(service_)});
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
         EXPECT_TRUE(process_.waitForStarted(5000));
@@ -77,6 +81,7 @@ private:
     }
 
     std::string service_;
+    bool refuse_ = false;
     QProcess process_;
     std::vector<std::string> lines_;
 };
