@@ -70,7 +70,7 @@ void ZandrelWindow::CmLogon() {
     RestoreOperatorGeometry();
     if (ZandrelFrame *frame = Frame())
         frame->setMenu(ZandrelMenu());
-    TellEventManager(ExClientLogon);
+    AnnounceOperator(ExClientLogon);
     ApplyOperatorMenus();
     firstLogon_ = false;
 }
@@ -128,7 +128,7 @@ void ZandrelWindow::SetOperator(std::int32_t mask, const char *userId) {
 }
 
 void ZandrelWindow::CmLogoff() {
-    TellEventManager(ExClientLogoff);
+    AnnounceOperator(ExClientLogoff);
     operator_ = {};
     if (service_)
         service_->Operator()->OperatorChanged();
@@ -145,6 +145,8 @@ void ZandrelWindow::CmLogoff() {
         frame->setMenu(StartMenu());
     ApplyOperatorMenus();
 }
+
+void ZandrelWindow::AnnounceOperator(int verb) { TellEventManager(verb); }
 
 void ZandrelWindow::EvAutoLogout() {
     CloseChildDialogs();

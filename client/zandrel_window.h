@@ -211,6 +211,10 @@ protected:
     void SetCaption(const std::string &caption);
     // Every dialog open over the station is closed as by its close box.
     void CloseChildDialogs();
+    // The operator's logon and logoff (ExClientLogon, ExClientLogoff), with the operator still
+    // current: the monitoring client tells the event manager.
+    virtual void AnnounceOperator(int verb);
+    ZandrelService *Service() const { return service_; }
 
     // The station's alert table and its day tables (0 yesterday, 1 today, 2 tomorrow).
     pxEvAlert *AlertTable() const { return alerts_.get(); }

@@ -40,6 +40,7 @@ ZandrelWindow::~ZandrelWindow() {
         client::SetEvEventKeeper(nullptr);
     events_.reset();
     EvEventConv::SetReceiver({}); // it held this window
+    ForgetEventConversations();
     if (testEventConv_ && DDEApplication::Current())
         delete testEventConv_;
     testEventConv_ = nullptr;
@@ -94,12 +95,6 @@ void ZandrelWindow::RegisterHotKeys() {
     }
 }
 
-// The I/O server's event link and the test-event program's; linking them is the link's.
-void ZandrelWindow::CreateEventConversations() {
-    eventConv_ = new EvEventConv(ProgramTable[PT_DdeIOServer]);
-    testEventConv_ = new EvTestEventConv([this](const std::string &text) { ReceiveEventText(text); });
-}
-
 client::EvClientListBox *ZandrelWindow::EventListControl() const {
     return dynamic_cast<client::EvClientListBox *>(EventListBox());
 }
@@ -136,8 +131,6 @@ void ZandrelWindow::AutoAcknowledgeDue() {
         return;
     EventAcknowledged(tracker.Tracked()->Handle(), false);
 }
-
-void ZandrelWindow::RelinkServerEvents() {}
 
 // The next start starts the I/O server as the operator left it: minimised or not.
 void ZandrelWindow::CloseServerProgram() {

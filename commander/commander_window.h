@@ -46,8 +46,12 @@ public:
     using orvessa::ZandrelWindow::ReopenDayTables;
     // An event text of the I/O server's link, the test-event program's or the station's own.
     void ReceiveEventText(const std::string &text);
+    bool ServerEventsLinked() const;
+    bool TestEventsLinked() const;
 
 protected:
+    // The operator's lines go into the station's own list.
+    void AnnounceOperator(int verb) override;
     void PrepareDatabase() override;
     // No event manager: events come from the I/O server's DDE service.
     void StartEventSource() override {}
@@ -62,11 +66,15 @@ private:
     void RegisterHotKeys();
     // The event due for an automatic acknowledgement is acknowledged.
     void AutoAcknowledgeDue();
-    // The I/O server link's timer step; nothing to do until the link comes.
+    // The I/O server link's timer step.
     void RelinkServerEvents();
+    void ForgetEventConversations();
 
     std::unique_ptr<CommanderEvents> events_;
     EvTestEventConv *testEventConv_ = nullptr; // the DDE application owns it
 };
+
+// The line the station lists for an operator's logon (state 304) or logoff (305).
+std::string OperatorEventLine(bool logon, const std::string &userId);
 
 } // namespace orvessa::commander

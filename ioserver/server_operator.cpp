@@ -25,6 +25,10 @@ void IOServerWindow::ConnectOperatorLink() {
         nstring mask;
         if (operatorLink_->IsConnected() && operatorLink_->Request("Privilege Mask", mask))
             privilegeMask_ = std::strtol(mask.Text(), nullptr, 10);
+        // An operator logged on before this server started is told by no advise.
+        nstring user;
+        if (operatorLink_->IsConnected() && operatorLink_->Request("UserId", user))
+            SetOperator(std::string(user.Text()));
         nstring started;
         if (operatorLink_->IsConnected())
             operatorLink_->Request("IOServer Started", started);

@@ -6,11 +6,27 @@
 // line's wire time is what it would take on a 9600-baud serial line (bytes x 10 / 9600).
 // Printed: p50 and p99 of latency / wire time and of the latency itself; goal p99 latency at
 // most the wire time + 50 ms.
+// EventPathToCommander runs the commander station in this process beside the watcher, linked to
+// the same I/O server, and prints a second figure: from the line's last byte to the event taken
+// into the station's list (created, written to history and listed), against the same wire
+// time; goal p99 at most the wire time + 100 ms.
+#include "client/zandrel_frame.h"
+#include "commander/commander_app.h"
+#include "commander/commander_window.h"
+#include "common/dde/dde_station_conversations.h"
+#include "common/dde/dde_stations.h"
+#include "common/pxmanager.h"
+#include "common/pxtables/operator_password.h"
+#include "common/pxtables/pxtables.h"
+#include "custlib/general_options.h"
+#include "platform/ini/ini.h"
+#include "programs/bravoc/resources/bravoc_resources.h"
 #include "tools/panelsim/sim/network_panels.h"
 #include "tools/panelsim/sim/report_requests.h"
 #include "tools/panelsim/sim/simulator.h"
 #include "tools/panelsim/sim/tcp_far_end.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -26,6 +42,9 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kLines = 200;  // alarm and normal in turn
@@ -34,6 +53,7 @@ constexpr int kLineMs = 10000;
 constexpr int kStartMs = 180000;
 constexpr double kBaud = 9600;
 constexpr double kGoalMarginMs = 50;
+constexpr double kStationGoalMarginMs = 100;
 
 // The simulator's side of the TCP link, noting when a reply carrying the awaited text leaves.
 class TimedFarEnd : public panelsim::TcpFarEnd {
@@ -61,7 +81,7 @@ double Percentile(std::vector<double> values, double p) {
 
 class Experiment {
 public:
-    Experiment() {
+    explicit Experiment(bool station = false) : withStation_(station) {
         char pattern[] = "/tmp/orvessa-bench-XXXXXX";
         root_ = mkdtemp(pattern);
         ::setenv("ORVESSA_SITE_ROOT", root_.c_str(), 1);
@@ -83,6 +103,12 @@ public:
         launcher_.start();
     }
     ~Experiment() {
+        if (stationApp_) {
+            EvEventConv::SetReceiver({});
+            stationApp_.reset();
+            orvessa::SetProgramOptions(nullptr);
+            options_.reset();
+        }
         if (launcher_.state() != QProcess::NotRunning) {
             launcher_.terminate();
             if (!launcher_.waitForFinished(30000))
@@ -98,6 +124,8 @@ public:
                          launcher_.readAllStandardError().constData());
             return false;
         }
+        if (withStation_ && !startStation())
+            return false;
         for (int i = 0; i < kWarmUp + kLines; ++i) {
             const bool alarm = i % 2 == 0;
             double latencyMs = 0, wireMs = 0;
@@ -110,6 +138,11 @@ public:
                 latencies_.push_back(latencyMs);
                 ratios_.push_back(latencyMs / wireMs);
                 wireMs_ = wireMs;
+                if (withStation_) {
+                    const double stationMs = static_cast<double>(lastListedNs_ - line_.sentAtNs) / 1e6;
+                    stationLatencies_.push_back(stationMs);
+                    stationRatios_.push_back(stationMs / wireMs);
+                }
             }
         }
         return true;
@@ -125,7 +158,19 @@ public:
         std::printf("  goal p99 <= wire time + %.0f ms (%.1f ms, ratio %.2f): %s\n\n", kGoalMarginMs,
                     wireMs_ + kGoalMarginMs, (wireMs_ + kGoalMarginMs) / wireMs_,
                     l99 <= wireMs_ + kGoalMarginMs ? "met" : "MISSED");
+        if (!withStation_)
+            return;
+        const double s50 = Percentile(stationRatios_, 0.50), s99 = Percentile(stationRatios_, 0.99);
+        const double m50 = Percentile(stationLatencies_, 0.50), m99 = Percentile(stationLatencies_, 0.99);
+        std::printf("event path to the commander station (bravoc's window in this process), same lines:\n");
+        std::printf("  latency / wire time   p50 %6.2f   p99 %6.2f\n", s50, s99);
+        std::printf("  latency (ms)          p50 %6.1f   p99 %6.1f\n", m50, m99);
+        std::printf("  goal p99 <= wire time + %.0f ms (%.1f ms, ratio %.2f): %s\n\n", kStationGoalMarginMs,
+                    wireMs_ + kStationGoalMarginMs, (wireMs_ + kStationGoalMarginMs) / wireMs_,
+                    m99 <= wireMs_ + kStationGoalMarginMs ? "met" : "MISSED");
     }
+    double stationP50() const { return Percentile(stationRatios_, 0.50); }
+    double stationP99() const { return Percentile(stationRatios_, 0.99); }
     double p50() const { return Percentile(ratios_, 0.50); }
     double p99() const { return Percentile(ratios_, 0.99); }
 
@@ -135,12 +180,16 @@ private:
         std::string error;
         line_.awaited = alarm ? "#2 ALARM" : "#2 NORMAL";
         line_.sentAtNs = -1;
-        const std::size_t seen = exceptions_;
+        const std::size_t seen = exceptions_, listedBefore = listed_;
         if (!panelsim::TakeReportRequest(*panels_, alarm ? "input 1 2 alarm" : "input 1 2 normal", error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }
-        if (!waitFor([&] { return exceptions_ > seen && line_.sentAtNs >= 0; }, kLineMs))
+        if (!waitFor(
+                [&] {
+                    return exceptions_ > seen && line_.sentAtNs >= 0 && (!withStation_ || listed_ > listedBefore);
+                },
+                kLineMs))
             return false;
         latencyMs = static_cast<double>(lastExceptionNs_ - line_.sentAtNs) / 1e6;
         wireMs = static_cast<double>(line_.sentBytes) * 10.0 / kBaud * 1000.0;
@@ -161,6 +210,47 @@ private:
             output_.erase(0, scanned_);
             scanned_ = 0;
         }
+    }
+    // The commander station on the launcher's site, logged on as this account's operator, its
+    // event link made to the running I/O server; each event text it takes is timed.
+    bool startStation() {
+        const std::string ini = (root_ / "PRAXON32.INI").string();
+        ::setenv("ORVESSA_INI", ini.c_str(), 1);
+        orvessa::ini::writeProfileString("Commander", "NoLoadIOServer", "0");
+        const passwd *account = getpwuid(getuid());
+        {
+            pxManager manager("Commander");
+            pxOperator operators;
+            pxOperatorRecord row;
+            row.SetText("UserId", account && account->pw_name ? account->pw_name : "");
+            row.SetText("Name", "bench");
+            row.SetNumber("Privilege Mask", 0x1FFFF);
+            pxSetOperatorPassword(row, "bench");
+            operators.Insert(row);
+        }
+        UseStationBuild(StationBuild::Commander);
+        orvessa::RegisterBravocResources();
+        options_ = std::make_unique<orvessa::TGeneralOptions>("Commander");
+        orvessa::SetProgramOptions(options_.get());
+        static int argc = 1;
+        static char name[] = "bravoc";
+        static char *argv[] = {name, nullptr};
+        stationApp_ = std::make_unique<orvessa::commander::ZandrelApp>(argc, argv);
+        stationApp_->InitMainWindow();
+        stationApp_->Frame()->show();
+        auto *window = static_cast<orvessa::commander::ZandrelWindow *>(stationApp_->Frame()->Client());
+        if (!waitFor([&] { return window->ServerEventsLinked() && window->IsLoggedOn(); }, kLineMs)) {
+            std::fprintf(stderr, "the commander station did not link to the I/O server\n");
+            return false;
+        }
+        EvEventConv::SetReceiver([this, window](const std::string &text) {
+            window->ReceiveEventText(text);
+            if (text.find("Lobby Motion") != std::string::npos) {
+                lastListedNs_ = line_.clock.nsecsElapsed();
+                ++listed_;
+            }
+        });
+        return true;
     }
     bool waitFor(const std::function<bool()> &done, int ms) {
         QElapsedTimer waited;
@@ -185,13 +275,26 @@ private:
     qint64 lastExceptionNs_ = 0;
     std::vector<double> latencies_, ratios_;
     double wireMs_ = 0;
+    bool withStation_ = false;
+    std::unique_ptr<orvessa::TGeneralOptions> options_;
+    std::unique_ptr<orvessa::commander::ZandrelApp> stationApp_;
+    std::size_t listed_ = 0;
+    qint64 lastListedNs_ = 0;
+    std::vector<double> stationLatencies_, stationRatios_;
 };
 
-void EventPath(benchmark::State &state) {
+QCoreApplication &BenchApp() {
     static int argc = 1;
     static char name[] = "bench_event_path";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void EventPath(benchmark::State &state) {
+    BenchApp();
     for (auto _ : state) {
         Experiment experiment;
         if (!experiment.run()) {
@@ -204,5 +307,26 @@ void EventPath(benchmark::State &state) {
     }
 }
 BENCHMARK(EventPath)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+void EventPathToCommander(benchmark::State &state) {
+    BenchApp();
+    for (auto _ : state) {
+        Experiment experiment(true);
+        if (!experiment.run()) {
+            state.SkipWithError("the event path to the commander station did not run");
+            return;
+        }
+        experiment.report();
+        state.counters["p50_latency_per_wire"] = experiment.p50();
+        state.counters["p99_latency_per_wire"] = experiment.p99();
+        state.counters["station_p50_latency_per_wire"] = experiment.stationP50();
+        state.counters["station_p99_latency_per_wire"] = experiment.stationP99();
+    }
+}
+BENCHMARK(EventPathToCommander)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

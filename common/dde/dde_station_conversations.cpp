@@ -32,14 +32,30 @@ void EvEventConv::SetReceiver(EventTextReceiver receiver) { eventReceiver = std:
 
 bool EvEventConv::Link() {
     // Connect is refused while the old conversation stands; the advise then renews its link.
-    Connect(service_.c_str(), "Event");
-    linked_ = Advise("Exception", true, false);
-    if (!linked_) {
-        const DDEApplication *app = DDEApplication::Current();
-        DDEApplication::ShowMessage(app ? app->AppName() : std::string(), NoEventLinkText());
-        DisconnectAll();
+    // A service that is not there is no fault: the caller tries again later, without a box.
+    if (!Connect(service_.c_str(), "Event") && !IsConnected()) {
+        linked_ = false;
+        return false;
     }
+    linked_ = Advise("Exception", true, false);
+    adviseTransaction_ = linked_ ? TransactionResult() : 0;
+    if (!linked_)
+        RefuseLink();
     return linked_;
+}
+
+void EvEventConv::RefuseLink() {
+    const DDEApplication *app = DDEApplication::Current();
+    DDEApplication::ShowMessage(app ? app->AppName() : std::string(), NoEventLinkText());
+    DisconnectAll();
+}
+
+void EvEventConv::OnTransactionComplete(DDETransaction &t) {
+    if (adviseTransaction_ == 0 || t.data1 != adviseTransaction_)
+        return;
+    adviseTransaction_ = 0;
+    if (t.data2 == 0)
+        RefuseLink();
 }
 
 std::string EvEventConv::AdviseText(const DDETransaction &t) {

@@ -27,6 +27,9 @@ public:
     bool IsLinked() const { return linked_; }
 
     void OnAdviseData(DDETransaction &t) override;
+    // The hot-link request's answer: a refusal says so and disconnects (the flag stays set,
+    // so the link waits for the server's next "Started" request).
+    void OnTransactionComplete(DDETransaction &t) override;
 
     static void SetReceiver(EventTextReceiver receiver);
 
@@ -36,8 +39,11 @@ protected:
     static void Deliver(const std::string &text);
 
 private:
+    void RefuseLink();
+
     std::string service_;
     bool linked_ = false;
+    std::uint32_t adviseTransaction_ = 0;
 };
 
 class EvTestEventConv : public EvEventConv {

@@ -3,11 +3,12 @@
 #include "common/dde/dde_conversation.h"
 #include "common/names.h"
 #include "platform/ipc/shared_mapping.h"
+#include "tests/client/report_partner.h"
 #include "tests/client/station_fixture.h"
 
-#include <QProcess>
 
 using namespace orvessa;
+using test::ReportPartner;
 using test::StationTest;
 
 namespace {
@@ -22,31 +23,6 @@ public:
     }
     bool saw(const std::string &line) const { return std::find(got.begin(), got.end(), line) != got.end(); }
     std::vector<std::string> got;
-};
-
-// The recording report manager, started by the test.
-class ReportPartner {
-public:
-    explicit ReportPartner(const std::filesystem::path &log) : log_(log) {
-        process_.setProgram(REPORT_PARTNER);
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("ORVESSA_TEST_PARTNER_LOG", QString::fromStdString(log.string()));
-        process_.setProcessEnvironment(env);
-        process_.start();
-        EXPECT_TRUE(said("ready"));
-    }
-    ~ReportPartner() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    bool said(const std::string &line, int ms = 10000) {
-        return QTest::qWaitFor([&] { return test::readFile(log_).find(line + "\n") != std::string::npos; }, ms);
-    }
-    std::string log() const { return test::readFile(log_); }
-
-private:
-    std::filesystem::path log_;
-    QProcess process_;
 };
 
 } // namespace

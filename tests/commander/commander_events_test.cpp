@@ -51,6 +51,11 @@ protected:
         client::ClearResponseCache();
     }
     commander::ZandrelWindow &startStation() {
+        {
+            // The operator's logon line goes to history only here, so the list starts empty.
+            pxManager manager("Commander");
+            test::addResponse("<Logon>", "1", "4", "N");
+        }
         commander::ZandrelWindow &w = commanderLoggedOn();
         addResponse("Urgent", "1", "0", "Y");
         addResponse("Kept", "2", "3", "Y");
@@ -94,7 +99,7 @@ protected:
 } // namespace
 
 TEST_F(CommanderEventsTest, AnArrivingEventGetsItsHandleItsRowsAndItsPlace) {
-    ini::writeProfileString("Commander", "EventHandle", "41");
+    ini::writeProfileString("Commander", "EventHandle", "40"); // 40 for the logon line
     startStation();
     ui::BoxRecorder boxes;
     receive("Urgent", kNow - 5);

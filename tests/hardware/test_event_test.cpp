@@ -4,6 +4,8 @@
 // its own, or the monitoring client itself). Nothing reaches the I/O server.
 #include "common/dde/dde_conversation.h"
 #include "common/dde/dde_server.h"
+#include "common/pxtables/daily_tables.h"
+#include "common/pxtables/history_rows.h"
 #include "common/timedate.h"
 #include "dbshell/shell_menus.h"
 #include "hardware/setup_commands.h"
@@ -333,4 +335,53 @@ TEST_F(TestEventTest, AStationCheckedOnceIsNotAskedAgainWhenTheClientReplacesIt)
     ui::BoxRecorder boxes;
     openDialog([&](D &d) { EXPECT_TRUE(shown(d).test); });
     EXPECT_TRUE(boxes.boxes.empty()) << "not asked again";
+}
+
+// The commander station itself (bravoc, a process) takes the test events: asked once, it says
+// "OK" and links the dialog's item; each press is listed there once, in order.
+TEST_F(TestEventTest, TheCommanderStationListsEveryPressOnceAndInOrder) {
+    addPlant();
+    addResponse("Closed Alarm", {{"Priority", "2"}, {"Alert", "Y"}, {"History", "Y"}, {"Log", "N"}});
+    writeIni("NoLoadIOServer=0\nHistoryDir=" + (site.root() / "data").string() + "\n");
+    const passwd *account = getpwuid(getuid());
+    addOperators({{account && account->pw_name ? account->pw_name : "", 0x1FFFF}});
+    Program station(BRAVOC_PROGRAM, QStringList{});
+    startLoggedOn("ADMIN");
+    {
+        DDEConversation probe;
+        ASSERT_TRUE(waitFor([&] { return probe.Connect("Commander", "Operator"); }, 20000)) << station.log();
+        probe.DisconnectAll();
+    }
+    ui::BoxRecorder boxes;
+    constexpr int kPresses = 100;
+    openDialog([&](D &d) {
+        choose(d, D::PointId, "Front");
+        d.control<QRadioButton>(D::ClosedId)->click();
+        ASSERT_TRUE(shown(d).test) << "the station said OK";
+        for (int i = 1; i <= kPresses; ++i) {
+            now_ = kT + i;
+            QTest::mouseClick(d.control<QAbstractButton>(D::TestId), Qt::LeftButton);
+            QTest::qWait(5);
+        }
+    });
+    EXPECT_TRUE(boxes.boxes.empty()) << seen(boxes).front();
+    EXPECT_TRUE(ProgramTestEventRun().testsAllowed);
+
+    // The station's history of that day, by handle: one row per press, the times in order.
+    std::vector<std::pair<std::string, std::string>> rows;
+    const auto read = [&] {
+        rows.clear();
+        pxEvHistory day(kT + 1);
+        pxEvHistoryRecord row;
+        for (bool more = day.SelectWhere(row); more; more = day.SelectNext(row))
+            if (std::string(row.Text("hisPoint")) == "Front")
+                rows.emplace_back(row.Text("hisEHandle"), row.Text("hisTimeStampTrig"));
+        day.SelectEnd();
+        return rows.size() >= static_cast<std::size_t>(kPresses);
+    };
+    EXPECT_TRUE(waitFor(read, 20000)) << rows.size() << " rows\n" << station.log();
+    std::sort(rows.begin(), rows.end());
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kPresses)) << "none doubled";
+    for (int i = 0; i < kPresses; ++i)
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].second, std::to_string(kT + i + 1)) << "press " << i + 1;
 }

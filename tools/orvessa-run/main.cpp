@@ -6,19 +6,23 @@
 // program it started.
 //
 //   orvessa-run [--for SECONDS] [--panels serial:DEVICE | tcp:HOST:PORT] [--apm ADDRESS[:MODEL]]
-//               [--trace] [site folder]
+//               [--trace] [--station commander] [site folder]
 //
 // --panels puts the sample network on real panels (no simulator): a serial device, or a
 // host's TCP port; --apm gives the panel's address (1-99, default 1) and model (default 4420).
-// --trace shows the simulator's line traffic.
+// --trace shows the simulator's line traffic. --station commander runs the commander station
+// (bravoc), which starts the I/O server itself and lists its events, in place of starting the
+// server here.
 #include "tools/orvessa-run/child.h"
 #include "tools/orvessa-run/sample_site.h"
 
 #include "common/iodispatch.h"
+#include "common/names.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ini/ini.h"
+#include "platform/ipc/window_registry.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/operator_presence.h"
 
@@ -61,6 +65,7 @@ struct Options {
     int forSeconds = 0; // 0: until stopped
     run::PanelPlace place;
     bool trace = false;
+    bool commander = false; // the commander station starts the I/O server
 };
 
 bool ParsePanels(const std::string &value, run::PanelPlace &place) {
@@ -106,6 +111,10 @@ std::optional<Options> ParseOptions(int argc, char **argv) {
                 return std::nullopt;
         } else if (argument == "--trace") {
             options.trace = true;
+        } else if (argument == "--station" && hasValue) {
+            if (std::strcmp(argv[++i], "commander") != 0)
+                return std::nullopt;
+            options.commander = true;
         } else if (argument.empty() || argument[0] == '-' || options.siteFolder) {
             return std::nullopt;
         } else {
@@ -140,6 +149,8 @@ private:
     bool prepareSite();
     bool startPanels();
     bool startServer();
+    bool startCommander();
+    static bool serverWindowThere();
     void showTheRoad();
     bool waitUntil(const std::function<bool()> &done, int ms);
     bool keepRunning();
@@ -152,6 +163,7 @@ private:
     std::unique_ptr<run::Child> panels_;
     std::unique_ptr<run::Child> server_;
     std::unique_ptr<run::Child> watcher_;
+    std::unique_ptr<run::Child> station_;
     std::string panelTraffic_;
     QElapsedTimer clock_;
     bool childEnded_ = false;
@@ -171,8 +183,11 @@ bool Launcher::programsThere() const {
     const bool simulated = options_.place.kind == run::PanelPlace::Kind::Simulator;
     for (const Needed &n : {Needed{"tools/panelsim", "panelsim", "the panel simulator", "panelsim_tool"},
                             Needed{"programs/zemtra", "zemtra", "the I/O server", "zemtra"},
-                            Needed{"tools/orvessa-watch", "orvessa-watch", "the watcher", "orvessa-watch"}}) {
+                            Needed{"tools/orvessa-watch", "orvessa-watch", "the watcher", "orvessa-watch"},
+                            Needed{"programs/bravoc", "bravoc", "the commander station", "bravoc"}}) {
         if (!simulated && std::strcmp(n.name, "panelsim") == 0)
+            continue;
+        if (!options_.commander && std::strcmp(n.name, "bravoc") == 0)
             continue;
         const std::string path = Sibling(n.folder, n.name).toStdString();
         if (::access(path.c_str(), X_OK) != 0) {
@@ -288,12 +303,18 @@ bool Launcher::startPanels() {
 
 bool Launcher::startServer() {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    server_ = std::make_unique<run::Child>("zemtra", true);
-    if (!server_->start(Sibling("programs/zemtra", "zemtra"), display ? QStringList{} : QStringList{"--headless"})) {
-        std::fprintf(stderr, "orvessa-run: the I/O server did not start: %s", server_->errors().c_str());
-        return false;
+    if (options_.commander) {
+        if (!startCommander())
+            return false;
+    } else {
+        server_ = std::make_unique<run::Child>("zemtra", true);
+        if (!server_->start(Sibling("programs/zemtra", "zemtra"),
+                            display ? QStringList{} : QStringList{"--headless"})) {
+            std::fprintf(stderr, "orvessa-run: the I/O server did not start: %s", server_->errors().c_str());
+            return false;
+        }
+        std::printf("I/O server: zemtra%s (pid %ld)\n", display ? ", with its window" : ", headless", server_->pid());
     }
-    std::printf("I/O server: zemtra%s (pid %ld)\n", display ? ", with its window" : ", headless", server_->pid());
     watcher_ = std::make_unique<run::Child>("watch", true);
     if (!watcher_->start(Sibling("tools/orvessa-watch", "orvessa-watch"), {"--wait", "60"})) {
         std::fprintf(stderr, "orvessa-run: the watcher did not start: %s", watcher_->errors().c_str());
@@ -305,8 +326,34 @@ bool Launcher::startServer() {
     return true;
 }
 
+// The station starts the I/O server as it always does ([Commander] "NoLoadIOServer"), and
+// closes it when it is closed. Without a screen both run on the offscreen platform.
+bool Launcher::startCommander() {
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!display)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    orvessa::ini::writeProfileString("Commander", "NoLoadIOServer", "1");
+    station_ = std::make_unique<run::Child>("bravoc", true);
+    if (!station_->start(Sibling("programs/bravoc", "bravoc"), {})) {
+        std::fprintf(stderr, "orvessa-run: the commander station did not start: %s", station_->errors().c_str());
+        return false;
+    }
+    std::printf("Commander station: bravoc%s (pid %ld), which starts the I/O server\n",
+                display ? ", with its window" : ", offscreen", station_->pid());
+    if (!waitUntil(serverWindowThere, kPanelsUpMs)) {
+        std::fprintf(stderr, "orvessa-run: the commander station started no I/O server: %s", station_->errors().c_str());
+        return false;
+    }
+    std::printf("I/O server: zemtra, started by the commander station\n");
+    return true;
+}
+
+bool Launcher::serverWindowThere() {
+    return orvessa::ipc::findWindow(orvessa::ProgramTable[orvessa::PT_ClassIOServer], "").has_value();
+}
+
 void Launcher::pumpAll() {
-    for (run::Child *child : {panels_.get(), server_.get(), watcher_.get()}) {
+    for (run::Child *child : {panels_.get(), server_.get(), watcher_.get(), station_.get()}) {
         if (!child)
             continue;
         child->pump();
@@ -391,7 +438,7 @@ void Launcher::showTheRoad() {
 
 int Launcher::stopAll() {
     int worst = 0;
-    for (run::Child *child : {watcher_.get(), server_.get(), panels_.get()}) {
+    for (run::Child *child : {watcher_.get(), station_.get(), server_.get(), panels_.get()}) {
         if (!child)
             continue;
         const bool wasRunning = child->running();
@@ -401,6 +448,19 @@ int Launcher::stopAll() {
             std::printf("Stopped: %s (pid %ld), exit code %d\n", child->name().c_str(), pid, code);
         if (code != 0 && child != watcher_.get())
             worst = 1;
+        // The station closes the I/O server it started; the panels go after it.
+        if (child == station_.get() && wasRunning) {
+            QElapsedTimer waited;
+            waited.start();
+            while (serverWindowThere() && waited.elapsed() < kStopWaitMs)
+                QThread::msleep(50);
+            if (serverWindowThere()) {
+                std::printf("Stopped: the I/O server did not end with the commander station\n");
+                worst = 1;
+            } else {
+                std::printf("Stopped: zemtra, closed by the commander station\n");
+            }
+        }
     }
     std::fflush(stdout);
     return worst;
@@ -420,7 +480,7 @@ int Launcher::run() {
     std::fflush(stdout);
     waitUntil([] { return false; }, INT32_MAX);
     if (childEnded_ && !stopAsked) {
-        for (run::Child *child : {panels_.get(), server_.get(), watcher_.get()})
+        for (run::Child *child : {panels_.get(), server_.get(), watcher_.get(), station_.get()})
             if (child && !child->running())
                 std::fprintf(stderr, "orvessa-run: %s ended by itself\n", child->name().c_str());
         stopAll();
@@ -437,7 +497,7 @@ int main(int argc, char **argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: %s [--for SECONDS] [--panels serial:DEVICE | tcp:HOST:PORT] [--apm ADDRESS[:MODEL]] "
-                     "[--trace] [site folder]\n",
+                     "[--trace] [--station commander] [site folder]\n",
                      argv[0]);
         return 2;
     }

@@ -5,6 +5,7 @@
 #include "platform/ini/ini.h"
 #include "tables/door_cards.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -36,12 +37,16 @@ bool InsertOnce(Fields<Record> fields, std::string &error, Table table = Table()
     return false;
 }
 
+// The card read and the grant the launcher shows stay listed at the operator station.
 bool AddResponses(std::string &error) {
     for (const char *name : {"Valid Access", "Invalid Access", "Door Forced", "Door Command", "Input Alarm",
-                             "Input Normal", "Output Command"})
+                             "Input Normal", "Output Command"}) {
+        const bool shown = std::strcmp(name, "Valid Access") == 0 || std::strcmp(name, "Door Command") == 0;
         if (!InsertOnce<pxException, pxExceptionRecord>(
-                {{"Name", name}, {"Priority", "1"}, {"Log", "Y"}, {"History", "Y"}, {"Alert", "N"}}, error))
+                {{"Name", name}, {"Priority", "1"}, {"Log", "Y"}, {"History", "Y"}, {"Alert", shown ? "Y" : "N"}},
+                error))
             return false;
+    }
     return true;
 }
 

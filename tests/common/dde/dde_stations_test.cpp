@@ -186,7 +186,8 @@ TEST_F(DdeStations, MonitoringClientOnlyAcknowledgesEventData) {
     (void)ioServer;
 }
 
-TEST_F(DdeStations, MissingEventServerIsReportedAndLeavesNoConversation) {
+// The timer tries a missing server each second: no box each time, only a clear flag.
+TEST_F(DdeStations, MissingEventServerFailsSilentlyAndLeavesNoConversation) {
     UseStationBuild(StationBuild::Commander);
     std::vector<std::string> shown;
     const auto previousHandler = orvessa::msgbox::setHandler([&](const std::string &text, const std::string &, orvessa::msgbox::Style) {
@@ -197,6 +198,6 @@ TEST_F(DdeStations, MissingEventServerIsReportedAndLeavesNoConversation) {
     EXPECT_FALSE(conv->Link());
     EXPECT_FALSE(conv->IsLinked());
     EXPECT_FALSE(conv->IsConnected());
-    EXPECT_EQ(shown, std::vector<std::string>{"No event link established"});
+    EXPECT_TRUE(shown.empty()) << shown.front();
     orvessa::msgbox::setHandler(previousHandler);
 }
