@@ -3,7 +3,7 @@
 // still covers 75 of those doors with it (its cards worked out again there, marked on the
 // other 75). Ours: AccessGroupSave with the door-card work. Baseline: plain SQLite on the same
 // table files reaching the same rows, per door file one transaction with set statements.
-#include "bench/support/bench_site.h"
+#include "bench/support/card_site.h"
 #include "card/access/access_group_save.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -21,10 +21,8 @@ namespace {
 
 constexpr int kCards = 10000, kDoors = 150, kKeptDoors = 75;
 
-struct Site {
+struct Site : CardProgramSite {
     Site() {
-        dir = makeBenchSite();
-        manager = std::make_unique<pxManager>("Access Control");
         for (auto create : {+[] { return pxPoint().Create(); }, +[] { return pxPointGroupType().Create(); },
                             +[] { return pxAccessGroup().Create(); }, +[] { return pxAGCG().Create(); },
                             +[] { return pxCardAG().Create(); }, +[] { return pxCardGroupName().Create(); },
@@ -84,8 +82,6 @@ struct Site {
         SetProgramDispatchQueue(nullptr);
         queue.reset();
         sender.reset();
-        manager.reset();
-        std::filesystem::remove_all(dir);
     }
 
     static pxAccessScheduleRecord scheduleRow(const char *group, int door) {
@@ -139,8 +135,6 @@ struct Site {
         return n;
     }
 
-    std::filesystem::path dir;
-    std::unique_ptr<pxManager> manager;
     std::unique_ptr<ConfigDispatch> sender;
     std::unique_ptr<TDispatchQueue> queue;
 };

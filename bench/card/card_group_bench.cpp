@@ -3,7 +3,7 @@
 // the same rows of each table into "name<TAB>number" strings plus std::sort; and 10,000 member
 // rows written (CardGroupAddMembers) against plain SQLite inserts in one transaction into a
 // table of the same key. Both sides in the same run.
-#include "bench/support/bench_site.h"
+#include "bench/support/card_site.h"
 #include "card/cards/card_group_edit.h"
 #include "common/pxmanager.h"
 #include "dbshell/card_number.h"
@@ -19,28 +19,8 @@ using namespace orvessa;
 namespace {
 
 constexpr int kCards = 50000, kMembers = 10000;
-const char *const kFirstNames[] = {"Anna", "bob", "Carl", "Dora", "Erik", "fatima", "Gustav", "Hanna",
-                                   "Ivan", "Julia", "karin", "Lars", "Maja", "Nils", "Olga", "Per"};
-
-struct Site {
-    std::filesystem::path dir;
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<pxManager> manager;
-
-    Site() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bench_card_group";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-        dir = makeBenchSite();
-        manager = std::make_unique<pxManager>("Access Control");
-        Load();
-    }
-    ~Site() {
-        manager.reset();
-        std::filesystem::remove_all(dir);
-    }
+struct Site : BenchApplication, CardProgramSite {
+    Site() : BenchApplication("bench_card_group") { Load(); }
 
     static void Load() {
         pxCard cards;
@@ -53,22 +33,11 @@ struct Site {
             t->BeginChanges();
         }
         for (int i = 0; i < kCards; ++i) {
-            const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
-            const std::string number = std::to_string(i + 1);
-            const std::string holder = std::string(kFirstNames[mixed % 16]) + " " + std::to_string(mixed % 999983);
-            pxCardRecord row;
-            row.SetText("Number", number);
-            row.SetText("Name", holder);
-            cards.Insert(row);
-            pxCardByNumberRecord byNumber;
-            byNumber.SetNumber("IntNumber", i + 1);
-            byNumber.SetText("Number", number);
-            byNumber.SetText("Name", holder);
-            numbers.Insert(byNumber);
+            insertBenchCard(cards, numbers, i);
             if (i % 5 == 0) {
                 pxCardGroupsRecord member;
                 member.SetText("Name", "Big");
-                member.SetText("Number", number);
+                member.SetText("Number", std::to_string(i + 1));
                 members.Insert(member);
             }
         }

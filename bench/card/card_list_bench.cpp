@@ -3,7 +3,7 @@
 // against a QTreeView over a QStandardItemModel filled from one prepared SELECT of the same
 // cells of the "cardnum" file (the search as LIKE 'A%' with case_sensitive_like on, plus the
 // range), in the same run.
-#include "bench/support/bench_site.h"
+#include "bench/support/card_site.h"
 #include "card/cards/token_dialog.h"
 #include "common/pxmanager.h"
 #include "custlib/list_box_wind.h"
@@ -20,28 +20,8 @@ using namespace orvessa;
 namespace {
 
 constexpr int kCards = 100000;
-const char *const kFirstNames[] = {"Anna", "bob", "Carl", "Dora", "Erik", "fatima", "Gustav", "Hanna",
-                                   "Ivan", "Julia", "karin", "Lars", "Maja", "Nils", "Olga", "Per"};
-
-struct Site {
-    std::filesystem::path dir;
-    std::unique_ptr<QApplication> app;
-    std::unique_ptr<pxManager> manager;
-
-    Site() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "bench_card";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-        dir = makeBenchSite();
-        manager = std::make_unique<pxManager>("Access Control");
-        LoadCards();
-    }
-    ~Site() {
-        manager.reset();
-        std::filesystem::remove_all(dir);
-    }
+struct Site : BenchApplication, CardProgramSite {
+    Site() : BenchApplication("bench_card") { LoadCards(); }
 
     static void LoadCards() {
         pxCard cards;
@@ -52,21 +32,10 @@ struct Site {
             t->BeginChanges();
         }
         for (int i = 0; i < kCards; ++i) {
-            const unsigned mixed = static_cast<unsigned>(i) * 2654435761u;
-            const std::string number = std::to_string(i + 1);
-            const std::string holder = std::string(kFirstNames[mixed % 16]) + " " + std::to_string(mixed % 999983);
-            pxCardRecord row;
-            row.SetText("Number", number);
-            row.SetText("Name", holder);
-            cards.Insert(row);
-            pxCardByNumberRecord byNumber;
-            byNumber.SetNumber("IntNumber", i + 1);
-            byNumber.SetText("Number", number);
-            byNumber.SetText("Name", holder);
-            numbers.Insert(byNumber);
+            const std::string holder = insertBenchCard(cards, numbers, i);
             pxCardByNameRecord byName;
             byName.SetText("Name", holder);
-            byName.SetText("Number", number);
+            byName.SetText("Number", std::to_string(i + 1));
             names.Insert(byName);
         }
         for (_pxClass *t : std::initializer_list<_pxClass *>{&cards, &numbers, &names})

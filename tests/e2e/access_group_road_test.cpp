@@ -11,6 +11,7 @@
 #include "tables/door_cards.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <algorithm>
@@ -32,12 +33,7 @@ protected:
         pxTimeScheduleRecord schedule;
         schedule.SetText("Name", "Office");
         EXPECT_TRUE(pxTimeSchedule().Insert(schedule));
-        pxTimeIntervalRecord interval;
-        interval.SetText("Name", "Day");
-        interval.SetText("Time Schedule Name", "Office");
-        interval.SetText("Start Time", "08:00");
-        interval.SetText("Stop Time", "17:00");
-        EXPECT_TRUE(pxTimeInterval().Insert(interval));
+        EXPECT_TRUE(e2e::insertTimeInterval("Day", "Office", "08:00", "17:00"));
         pxCardGroupNameRecord cardGroup;
         cardGroup.SetText("Name", "CG1");
         cardGroup.SetText("CGHash", "1");
@@ -108,12 +104,9 @@ protected:
 };
 
 TEST_F(AccessGroupRoad, ANewGroupSendsItsCardsAndAKeptCardGroupIsNotRemoved) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420e", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=N\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("N") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420e", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "N"));
+    Program &panels = plant.panels, &server = plant.server();
 
     save("G1", AccessGroupSave::kNewGroup, true);
     ASSERT_TRUE(waitFor([&] { return count(panels.log(), "U 07-1:") > 0 && count(panels.log(), "U 07-2:") > 0; },

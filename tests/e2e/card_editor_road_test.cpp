@@ -7,6 +7,7 @@
 #include "card/schedules/schedule_rows.h"
 #include "tests/card/cards/card_list_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/support/door_card_rows.h"
 
@@ -44,20 +45,8 @@ protected:
         ASSERT_EQ(always.size(), 1u);
         for (const auto &door : kDoors) {
             e2e::addDoor(door.name, kPlant, door.address, door.hash);
-            pxAccessScheduleRecord schedule;
-            schedule.SetText("Access Group", "G");
-            schedule.SetText("Door", door.name);
-            schedule.SetText("Hash Number", std::to_string(door.hash));
-            schedule.SetText("Time Schedule", "<Always>");
-            schedule.SetText("Type", "Door");
-            ASSERT_TRUE(pxAccessSchedule().Insert(schedule)) << door.name;
-            pxAccessIntervalRecord zone;
-            zone.SetText("Door", door.name);
-            zone.SetText("Hash Number", std::to_string(door.hash));
-            zone.SetText("Time Interval", always[0]);
-            zone.SetText("APM Zone", "A");
-            zone.SetText("Times Used", "1");
-            ASSERT_TRUE(pxAccessInterval().Insert(zone)) << door.name;
+            ASSERT_TRUE(e2e::insertAccessSchedule("G", door.name, door.hash, "<Always>")) << door.name;
+            ASSERT_TRUE(e2e::insertAccessInterval(door.name, door.hash, always[0], "A")) << door.name;
             ASSERT_TRUE(pxDoorCard(door.hash).Create());
         }
         pxCardGroupNameRecord cardGroup;
@@ -68,10 +57,6 @@ protected:
         link.SetText("AGName", "G");
         link.SetText("CGName", "CG");
         ASSERT_TRUE(pxAGCG().Insert(link));
-    }
-    static std::string networkUp() {
-        pxManager manager("Access Control");
-        return e2e::networkInUse("N");
     }
     // Both doors' card rows: "D1[I 1234 1] D2[I 1234 1]".
     static std::string doorRows() {
@@ -99,13 +84,11 @@ protected:
 };
 
 TEST_P(CardEditorRoad, ANewCardInCGReachesBothDoorsAndLostLeavesThem) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7d:4420", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    writeIni("[Ports]\nCOM1=" + line.substr(4) +
-             "\n[IOServer]\nCOM1=N\n[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return networkUp() == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7d:4420", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { writeIni(ports + "[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n"); },
+        "N", "Access Control"));
+    Program &panels = plant.panels, &server = plant.server();
     openList();
 
     // Card 1234 with group CG, picked on the Card Groups page.

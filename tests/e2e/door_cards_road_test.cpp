@@ -8,6 +8,7 @@
 #include "tables/door_cards.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/support/door_card_rows.h"
 
@@ -28,37 +29,9 @@ protected:
         openSite("[Network]\nServerName=.\n");
         e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420e", .address = "7"});
         e2e::addDoor("Door1", {.network = "Net", .apm = "APM"}, 20, kHash);
-        pxTimeIntervalRecord interval;
-        interval.SetText("Name", "Day");
-        interval.SetText("Time Schedule Name", "Office");
-        interval.SetText("Start Time", "08:00");
-        interval.SetText("Stop Time", "17:00");
-        EXPECT_TRUE(pxTimeInterval().Insert(interval));
-        pxAccessScheduleRecord schedule;
-        schedule.SetText("Access Group", "Staff");
-        schedule.SetText("Door", "Door1");
-        schedule.SetText("Hash Number", std::to_string(kHash));
-        schedule.SetText("Time Schedule", "Office");
-        schedule.SetText("Type", "Door");
-        EXPECT_TRUE(pxAccessSchedule().Insert(schedule));
-        pxAccessIntervalRecord zone;
-        zone.SetText("Door", "Door1");
-        zone.SetText("Hash Number", std::to_string(kHash));
-        zone.SetText("Time Interval", "Day");
-        zone.SetText("APM Zone", "C");
-        zone.SetText("Times Used", "1");
-        EXPECT_TRUE(pxAccessInterval().Insert(zone));
-        for (const char *number : {"1234", "5678", "9012"}) {
-            pxCardRecord card;
-            card.SetText("Number", number);
-            card.SetText("Master", "N");
-            card.SetText("Override AntiPassback", "N");
-            EXPECT_TRUE(pxCard().Insert(card));
-            pxCardAGRecord granted;
-            granted.SetText("Card", number);
-            granted.SetText("Access Group", "Staff");
-            EXPECT_TRUE(pxCardAG().Insert(granted));
-        }
+        e2e::addGroupAtDoorInZone("Staff", "Door1", kHash, "C");
+        for (const char *number : {"1234", "5678", "9012"})
+            e2e::addCardInGroup(number, "Staff");
         // 5678 lost its group since it was loaded: its row asks for its removal.
         pxCardAGRecord lost;
         lost.SetText("Card", "5678");
@@ -88,12 +61,9 @@ protected:
 };
 
 TEST_F(DoorCardsRoad, PendingRowsReachThePanelAndEndLoadedOrGone) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420e", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420e", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "Net"));
+    Program &panels = plant.panels, &server = plant.server();
     ASSERT_TRUE(waitFor([] { return rows() == std::vector<std::string>{"I 1234 4", "I 9012 4"}; }, kSentMs))
         << joined(rows()) << server.log() << panels.log();
     ASSERT_TRUE(waitFor([&] { return panels.log().find("U 07-5678;") != std::string::npos; }, kSentMs))

@@ -8,6 +8,7 @@
 #include "common/pxtables/pxtables.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/ioserver/subscriber_process.h"
 
@@ -23,30 +24,14 @@ protected:
     DoorRoad() {
         openSite("[Network]\nServerName=.\n");
         e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420p", .address = "7"});
-        pxPointRecord point;
-        point.SetText("Name", "Door1");
-        point.SetText("Network", "Net");
-        point.SetText("APM", "APM");
-        point.SetText("Address", "20");
-        point.SetText("Type", "Access");
-        point.SetText("Hash Number", "1");
-        point.SetText("Current State", "3");
-        point.SetText("Enabled", "Y");
-        point.SetText("Shunted", "N");
-        point.SetText("Initialized", "Y");
-        point.SetText("Modified", "N");
-        EXPECT_TRUE(pxPoint().Insert(point));
-        pxAccessPointRecord door;
-        door.SetText("Name", "Door1");
-        door.SetText("Network", "Net");
-        door.SetText("APM", "APM");
-        door.SetText("Strike Point", "301");
-        door.SetText("Switch Point", "101");
-        door.SetText("Strike Time", "15");
-        door.SetText("Locked", "N");
-        door.SetText("Command Exception", "Cmd");
-        door.SetText("Forced Open Exception", "Forced");
-        EXPECT_TRUE(pxAccessPoint().Insert(door));
+        e2e::addDoor("Door1", {.network = "Net", .apm = "APM"}, 20, 1, [](pxAccessPointRecord &door) {
+            door.SetText("Strike Point", "301");
+            door.SetText("Switch Point", "101");
+            door.SetText("Strike Time", "15");
+            door.SetText("Locked", "N");
+            door.SetText("Command Exception", "Cmd");
+            door.SetText("Forced Open Exception", "Forced");
+        });
     }
 
     static std::string doorState() {
@@ -65,12 +50,9 @@ protected:
 };
 
 TEST_F(DoorRoad, AGrantPulsesTheStrikeAndAForcedDoorBecomesItsAlarm) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420p", "--trace", "--control"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420p", "--trace", "--control"});
+    ASSERT_NO_FATAL_FAILURE(plant.start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "Net"));
+    Program &panels = plant.panels, &server = plant.server();
     SubscriberProcess station({"ChangeOfState", "Exception"});
     ASSERT_TRUE(station.ready());
     // The door's start-up query has been answered once the panel's traffic settles.

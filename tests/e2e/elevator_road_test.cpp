@@ -18,6 +18,7 @@
 #include "tables/door_cards.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/support/door_card_rows.h"
 
@@ -62,17 +63,8 @@ protected:
         EXPECT_TRUE(pxPointGroup().Insert(member));
         addFloorSchedule("Office", "0");
         addAccessSchedule("Staff", "Office");
-        for (const char *number : {"1234", "123"}) {
-            pxCardRecord card;
-            card.SetText("Number", number);
-            card.SetText("Master", "N");
-            card.SetText("Override AntiPassback", "N");
-            EXPECT_TRUE(pxCard().Insert(card));
-            pxCardAGRecord granted;
-            granted.SetText("Card", number);
-            granted.SetText("Access Group", "Staff");
-            EXPECT_TRUE(pxCardAG().Insert(granted));
-        }
+        for (const char *number : {"1234", "123"})
+            e2e::addCardInGroup(number, "Staff");
         pxDoorCard table(kHash);
         EXPECT_TRUE(table.Create());
         pxDoorCardRecord row;
@@ -94,13 +86,7 @@ protected:
         EXPECT_TRUE(pxFloorSchedule().Insert(floorSchedule)) << schedule;
     }
     static void addAccessSchedule(const std::string &group, const std::string &schedule) {
-        pxAccessScheduleRecord row;
-        row.SetText("Access Group", group);
-        row.SetText("Door", "Lower");
-        row.SetText("Hash Number", std::to_string(kHash));
-        row.SetText("Time Schedule", schedule);
-        row.SetText("Type", "Floor");
-        EXPECT_TRUE(pxAccessSchedule().Insert(row)) << group;
+        EXPECT_TRUE(e2e::insertAccessSchedule(group, "Lower", kHash, schedule, "Floor")) << group;
     }
     static void addPoint(const std::string &name, const std::string &address, const std::string &type) {
         pxPointRecord point;
@@ -151,13 +137,10 @@ protected:
 };
 
 TEST_F(ElevatorRoad, CardsReachTheCarAndLostReportsAreReplayed) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420k", "--first-event", "7=100",
-                                      "--lose-events", "7=2", "--trace", "--control"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant(
+        {"--network", "--apm", "7:4420k", "--first-event", "7=100", "--lose-events", "7=2", "--trace", "--control"});
+    ASSERT_NO_FATAL_FAILURE(plant.start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "Net"));
+    Program &panels = plant.panels, &server = plant.server();
     ASSERT_TRUE(waitFor([] { return rows() == std::vector<std::string>{"I 1234 1"}; }, kSentMs))
         << server.log() << panels.log();
     EXPECT_TRUE(waitFor([&] { return panels.log().find("U 07-1234:;O;A") != std::string::npos; }, kSentMs))
@@ -180,25 +163,9 @@ TEST_F(ElevatorRoad, CardsReachTheCarAndLostReportsAreReplayed) {
 }
 
 TEST_F(ElevatorRoad, ASavedFloorScheduleReachesANewElevatorAndIsStoredByTheFirstLoad) {
-    pxTimeIntervalRecord interval;
-    interval.SetText("Name", "Late");
-    interval.SetText("Time Schedule Name", "Evening");
-    interval.SetText("Start Time", "17:00");
-    interval.SetText("Stop Time", "22:00");
-    EXPECT_TRUE(pxTimeInterval().Insert(interval));
-    pxAccessIntervalRecord zone;
-    zone.SetText("Door", "Lower");
-    zone.SetText("Hash Number", std::to_string(kHash));
-    zone.SetText("Time Interval", "Late");
-    zone.SetText("APM Zone", "D");
-    zone.SetText("Times Used", "1");
-    EXPECT_TRUE(pxAccessInterval().Insert(zone));
-    pxAccessScheduleRecord schedule;
-    schedule.SetText("Access Group", "Staff");
-    schedule.SetText("Door", "Lower");
-    schedule.SetText("Hash Number", std::to_string(kHash));
-    schedule.SetText("Time Schedule", "Evening");
-    schedule.SetText("Type", "Floor");
+    EXPECT_TRUE(e2e::insertTimeInterval("Late", "Evening", "17:00", "22:00"));
+    EXPECT_TRUE(e2e::insertAccessInterval("Lower", kHash, "Late", "D"));
+    pxAccessScheduleRecord schedule = e2e::accessScheduleRow("Staff", "Lower", kHash, "Evening", "Floor");
     {
         // The editor's bookkeeping, as the card program saves the access group.
         FloorScheduleCheck check("Staff");
@@ -215,12 +182,9 @@ TEST_F(ElevatorRoad, ASavedFloorScheduleReachesANewElevatorAndIsStoredByTheFirst
     pending.SetText("Card", "1234");
     ASSERT_TRUE(pxDoorCard(kHash).Delete(pending));
 
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420k", "--trace"});
-    const std::string line = panels.firstLine();
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420k", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "Net"));
+    Program &panels = plant.panels, &server = plant.server();
     // Schedule B of floor 1 (mask byte 0 = 128) in zone D.
     EXPECT_TRUE(waitFor([&] { return panels.log().find("E 07-B;B:D:128,000,000,000,000,000,000,000") !=
                                      std::string::npos; },
@@ -264,12 +228,9 @@ TEST_F(ElevatorRoad, AFloorGroupLeavingOneGroupLeavesTheCardItsOtherGroupsFloors
     addFloorSchedule("Evening", "1");
     addAccessSchedule("Night", "Evening");
 
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420k", "--trace"});
-    const std::string line = panels.firstLine();
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420k", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "Net"));
+    Program &panels = plant.panels, &server = plant.server();
     ASSERT_TRUE(waitFor([] { return rows() == std::vector<std::string>{"I 1234 3"}; }, kSentMs))
         << server.log() << panels.log();
     // Both letters, in the order the groups' schedules are met.

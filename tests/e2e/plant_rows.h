@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace orvessa::test::e2e {
@@ -55,8 +56,9 @@ inline void addPlantRows(const PlantRows &rows = {}) {
 }
 
 // A door of the APM, as the door editor leaves it: its point row (at `address`, 20 the first door)
-// and its access-point row.
-inline void addDoor(const std::string &name, const PlantRows &at, int address, int hash) {
+// and its access-point row, which `setDoor` may fill further.
+inline void addDoor(const std::string &name, const PlantRows &at, int address, int hash,
+                    const std::function<void(pxAccessPointRecord &)> &setDoor = {}) {
     pxPointRecord point;
     point.SetText("Name", name);
     point.SetText("Network", at.network);
@@ -74,6 +76,8 @@ inline void addDoor(const std::string &name, const PlantRows &at, int address, i
     door.SetText("Name", name);
     door.SetText("Network", at.network);
     door.SetText("APM", at.apm);
+    if (setDoor)
+        setDoor(door);
     EXPECT_TRUE(pxAccessPoint().Insert(door)) << name;
 }
 
@@ -100,29 +104,64 @@ inline std::string apmInitialized(const std::string &apm = "Gate", const std::st
     return findApm(row, apm, network) ? row.Text("Initialized") : "<missing>";
 }
 
-// The access group opens the door (of that hash number) on schedule "Office", whose one interval
-// "Day" (08:00-17:00) is the door's APM zone.
-inline void addGroupAtDoorInZone(const std::string &group, const std::string &door, int hash, const std::string &zone) {
+// A card with no master right and no anti-passback override, in the access group.
+inline void addCardInGroup(const std::string &number, const std::string &group) {
+    pxCardRecord card;
+    card.SetText("Number", number);
+    card.SetText("Master", "N");
+    card.SetText("Override AntiPassback", "N");
+    EXPECT_TRUE(pxCard().Insert(card)) << number;
+    pxCardAGRecord granted;
+    granted.SetText("Card", number);
+    granted.SetText("Access Group", group);
+    EXPECT_TRUE(pxCardAG().Insert(granted)) << number;
+}
+
+inline bool insertTimeInterval(const std::string &name, const std::string &schedule, const std::string &start,
+                               const std::string &stop) {
     pxTimeIntervalRecord interval;
-    interval.SetText("Name", "Day");
-    interval.SetText("Time Schedule Name", "Office");
-    interval.SetText("Start Time", "08:00");
-    interval.SetText("Stop Time", "17:00");
-    EXPECT_TRUE(pxTimeInterval().Insert(interval));
-    pxAccessScheduleRecord schedule;
-    schedule.SetText("Access Group", group);
-    schedule.SetText("Door", door);
-    schedule.SetText("Hash Number", std::to_string(hash));
-    schedule.SetText("Time Schedule", "Office");
-    schedule.SetText("Type", "Door");
-    EXPECT_TRUE(pxAccessSchedule().Insert(schedule));
+    interval.SetText("Name", name);
+    interval.SetText("Time Schedule Name", schedule);
+    interval.SetText("Start Time", start);
+    interval.SetText("Stop Time", stop);
+    return pxTimeInterval().Insert(interval);
+}
+
+// The group's time schedule at a door ("Door") or floor group ("Floor") of that hash number.
+inline pxAccessScheduleRecord accessScheduleRow(const std::string &group, const std::string &door, int hash,
+                                                const std::string &schedule, const std::string &type = "Door") {
+    pxAccessScheduleRecord row;
+    row.SetText("Access Group", group);
+    row.SetText("Door", door);
+    row.SetText("Hash Number", std::to_string(hash));
+    row.SetText("Time Schedule", schedule);
+    row.SetText("Type", type);
+    return row;
+}
+inline bool insertAccessSchedule(const std::string &group, const std::string &door, int hash,
+                                 const std::string &schedule, const std::string &type = "Door") {
+    pxAccessScheduleRecord row = accessScheduleRow(group, door, hash, schedule, type);
+    return pxAccessSchedule().Insert(row);
+}
+
+// The time interval used at the door (of that hash number) as the APM zone.
+inline bool insertAccessInterval(const std::string &door, int hash, const std::string &interval,
+                                 const std::string &zone) {
     pxAccessIntervalRecord row;
     row.SetText("Door", door);
     row.SetText("Hash Number", std::to_string(hash));
-    row.SetText("Time Interval", "Day");
+    row.SetText("Time Interval", interval);
     row.SetText("APM Zone", zone);
     row.SetText("Times Used", "1");
-    EXPECT_TRUE(pxAccessInterval().Insert(row));
+    return pxAccessInterval().Insert(row);
+}
+
+// The access group opens the door (of that hash number) on schedule "Office", whose one interval
+// "Day" (08:00-17:00) is the door's APM zone.
+inline void addGroupAtDoorInZone(const std::string &group, const std::string &door, int hash, const std::string &zone) {
+    EXPECT_TRUE(insertTimeInterval("Day", "Office", "08:00", "17:00"));
+    EXPECT_TRUE(insertAccessSchedule(group, door, hash, "Office"));
+    EXPECT_TRUE(insertAccessInterval(door, hash, "Day", zone));
 }
 
 } // namespace orvessa::test::e2e

@@ -8,6 +8,7 @@
 #include "tables/door_cards.h"
 #include "tests/card/schedules/schedule_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <regex>
@@ -28,10 +29,6 @@ protected:
         e2e::addPlantRows(kPlant);
         e2e::addDoor("D20", kPlant, 20, kDoorHash);
         ASSERT_TRUE(pxDoorCard(kDoorHash).Create());
-    }
-    static std::string networkUp() {
-        pxManager manager("Access Control");
-        return e2e::networkInUse("N");
     }
     // A new access group "G1" made in its list and editor, the schedule given to the door in the
     // Add Access Schedule dialog.
@@ -64,13 +61,11 @@ protected:
 };
 
 TEST_F(ScheduleRoad, AnOfficeScheduleMadeInTheDialogsReachesTheDoorsZone) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5:4420e", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    writeIni("[Ports]\nCOM1=" + line.substr(4) +
-             "\n[IOServer]\nCOM1=N\n[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return networkUp() == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "5:4420e", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { writeIni(ports + "[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n"); },
+        "N", "Access Control"));
+    Program &panels = plant.panels, &server = plant.server();
     openList();
 
     const std::string office = "08:00-17:00 MTWHF  00:00-00:00  00:00-00:00";
