@@ -6,6 +6,7 @@
 // and compared without them, as the SQL server of the original mode did.
 #include "common/pxclass.h"
 #include "common/pxclass_detail.h"
+#include "common/pxclass_whole_run.h"
 #include "common/pxmanager.h"
 #include "common/pxrecord.h"
 #include "common/strlist.h"
@@ -262,10 +263,15 @@ private:
     bool begun_ = false;
 };
 
+// The table whose run of changes began as a whole run (one run at a time in the program).
+const _pxClass *wholeRunTable = nullptr;
+
 // One writing statement: as it is, or within a run of changes behind a savepoint (a refused
-// statement would otherwise spoil the whole run). The rows it touched, or -1.
-long long ExecuteWrite(sql::Connection &main, const std::string &text, const std::vector<Value> &params) {
-    if (!main.inTransaction())
+// statement would otherwise spoil the whole run; a whole run takes that). The rows it touched,
+// or -1.
+long long ExecuteWrite(sql::Connection &main, const std::string &text, const std::vector<Value> &params,
+                       bool wholeRun = false) {
+    if (!main.inTransaction() || wholeRun)
         return main.execute(text, params);
     SqlWriteScope scope(main);
     if (!scope.Begun())
@@ -299,7 +305,17 @@ bool _pxClass::SqlBeginChanges() {
     return main->execute("BEGIN") >= 0;
 }
 
+bool BeginWholeChanges(_pxClass &table) {
+    if (!table.BeginChanges())
+        return false;
+    if (table.UsesSql())
+        wholeRunTable = &table;
+    return true;
+}
+
 bool _pxClass::SqlEndChanges(bool keep) {
+    if (wholeRunTable == this)
+        wholeRunTable = nullptr;
     sql::Connection *main = MainConnection("EndChanges");
     if (!main || !main->inTransaction())
         return false; // the link broke: the server has undone the run
@@ -386,7 +402,7 @@ bool _pxClass::SqlInsert(pxRecord &record) {
         insert << (i ? ", " : "") << insert.Param(std::move(value));
     }
     insert << ")";
-    if (ExecuteWrite(*main, insert.Text(), insert.Params()) != 1)
+    if (ExecuteWrite(*main, insert.Text(), insert.Params(), this == wholeRunTable) != 1)
         return false;
     NoteRead(record);
     return true;
@@ -399,7 +415,8 @@ bool _pxClass::SqlDelete(pxRecord &record) {
     pxSqlStatement remove(*this);
     remove << "DELETE FROM " << remove.Table() << " WHERE ";
     // Only a row that was there and is gone now is a delete.
-    return remove.AppendKeyCondition(record, KeyIndexes) && ExecuteWrite(*main, remove.Text(), remove.Params()) > 0;
+    return remove.AppendKeyCondition(record, KeyIndexes) &&
+           ExecuteWrite(*main, remove.Text(), remove.Params(), this == wholeRunTable) > 0;
 }
 
 // The old row goes and the new one comes in one transaction, so a failed insert leaves the
@@ -429,7 +446,8 @@ bool _pxClass::SqlWriteRow(sql::Connection &main, pxRecord &record) {
     }
     update << " WHERE ";
     // Only a row that is there is written: a key that matches nothing is a failed update.
-    const bool written = update.AppendKeyCondition(record, KeyIndexes) && ExecuteWrite(main, update.Text(), update.Params()) > 0;
+    const bool written = update.AppendKeyCondition(record, KeyIndexes) &&
+                         ExecuteWrite(main, update.Text(), update.Params(), this == wholeRunTable) > 0;
     if (!written && lastResult_ == 0)
         lastResult_ = dbengine::kRowNotFound;
     return written;
@@ -521,7 +539,7 @@ bool _pxClass::SqlChangeFieldValue(int i, const char *oldText, const char *newTe
         if (!change.AppendConditions(conditions))
             return true; // no row can meet them
     }
-    return ExecuteWrite(*main, change.Text(), change.Params()) >= 0;
+    return ExecuteWrite(*main, change.Text(), change.Params(), this == wholeRunTable) >= 0;
 }
 
 long _pxClass::SqlRecordCount() {

@@ -118,8 +118,17 @@ void IOApm::ClearZone(int doorPoint, char zone) { QueueRejectable(ZoneLine(doorP
 
 void IOApm::DownloadCard(int doorPoint, const std::string &card, char letter) {
     pxCardRecord row;
-    if (!FindCardRow(card, row))
-        return;
+    if (FindCardRow(card, row))
+        DownloadCardOf(doorPoint, card, row, letter);
+}
+
+void IOApm::SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) {
+    pxCardRecord row;
+    if (!letters.empty() && FindCardRow(card, row))
+        SendCardIntervalsOf(doorPoint, card, row, letters);
+}
+
+void IOApm::DownloadCardOf(int doorPoint, const std::string &card, const pxCardRecord &, char letter) {
     QueueRejectable(PanelLine("U %02d-%s;%c", DoorAddress(doorPoint), card.c_str(), letter));
 }
 

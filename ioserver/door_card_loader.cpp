@@ -2,6 +2,7 @@
 // "D" remove) a few a pass, sends each card with the zones it is valid in at this door (its
 // access groups, direct and through card groups, their schedules at this door and the zones of
 // those schedules' intervals) and rewrites the row as loaded ("I", with the zone mask).
+#include "common/pxclass_whole_run.h"
 #include "common/pxmanager.h"
 #include "common/timedate.h"
 #include "ioserver/card_rights.h"
@@ -117,7 +118,7 @@ std::vector<std::string> IOAccessPoint::cardIntervals(const std::string &card) {
     return intervals;
 }
 
-int IOAccessPoint::sendZones(const std::string &card, const std::string &letters, bool master) {
+int IOAccessPoint::sendZones(const std::string &card, const std::string &letters, const pxCardRecord &row) {
     int mask = 0;
     std::string kept;
     for (const char letter : letters) {
@@ -126,12 +127,12 @@ int IOAccessPoint::sendZones(const std::string &card, const std::string &letters
             continue;
         mask |= 1 << bit;
         if (modelCode() < APM_4420E)
-            apm().DownloadCard(address(), card, letter);
+            apm().DownloadCardOf(address(), card, row, letter);
         else
             kept += letter;
     }
     if (modelCode() >= APM_4420E && !kept.empty())
-        apm().SendCardIntervals(address(), card, master ? "S" : kept);
+        apm().SendCardIntervalsOf(address(), card, row, IsMasterCard(row) ? "S" : kept);
     return mask;
 }
 
@@ -150,7 +151,7 @@ int IOAccessPoint::DownloadCard(const std::string &card) {
         for (const pxAccessIntervalRecord &zone : intervals_)
             if (interval == zone.Text("Time Interval"))
                 letters += zone.Text("APM Zone")[0];
-    return sendZones(card, letters, IsMasterCard(row));
+    return sendZones(card, letters, row);
 }
 
 int IOAccessPoint::RedownloadCard(const pxDoorCardRecord &stored) {
@@ -170,7 +171,7 @@ int IOAccessPoint::RedownloadCard(const pxDoorCardRecord &stored) {
     for (int bit = 0; bit < 16; ++bit)
         if (mask & (1 << bit))
             letters += ZoneLetter(bit);
-    sendZones(card, letters, IsMasterCard(row));
+    sendZones(card, letters, row);
     return mask;
 }
 
@@ -222,10 +223,13 @@ bool IOAccessPoint::rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &lo
     pxDoorCardRecord there(pending);
     if (!doorCards_->Delete(pending) && doorCards_->Find(there))
         return false;
-    if (mask == 0 || doorCards_->Insert(loaded))
+    if (mask == 0)
         return true;
+    // An earlier loaded row of the card is out of date: it makes way first, as a refused
+    // insert would spoil the pass's run.
     pxDoorCardRecord earlier(loaded);
-    return doorCards_->Find(earlier) && doorCards_->Delete(earlier) && doorCards_->Insert(loaded);
+    doorCards_->Delete(earlier);
+    return doorCards_->Insert(loaded);
 }
 
 void IOAccessPoint::endPass() {
@@ -310,7 +314,7 @@ void IOAccessPoint::LoadCardsStep() {
     if (doorCards_ && UsingSql) {
         if (pending_.empty())
             fillPending();
-        grouped_ = !pending_.empty() && doorCards_->BeginChanges();
+        grouped_ = !pending_.empty() && BeginWholeChanges(*doorCards_);
         while (handled < batch && !cardsLoaded_ && !pending_.empty() && !passFailed_) {
             const pxDoorCardRecord row = pending_.front();
             pending_.pop_front();
@@ -321,7 +325,7 @@ void IOAccessPoint::LoadCardsStep() {
         endPass();
         foundNothing = pending_.empty();
     } else if (doorCards_) {
-        grouped_ = !ServerServices().Closing() && doorCards_->BeginChanges();
+        grouped_ = !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
         while (handled < batch && !cardsLoaded_ && !ServerServices().Closing() && !passFailed_) {
             pxDoorCardRecord row;
             if (!nextRow(row)) {

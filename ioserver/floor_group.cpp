@@ -1,5 +1,6 @@
 #include "ioserver/floor_group.h"
 
+#include "common/pxclass_whole_run.h"
 #include "common/pxmanager.h"
 #include "ioserver/io_elevator.h"
 #include "ioserver/io_network.h"
@@ -112,7 +113,7 @@ void FloorGroup::LoadCardsStep() {
     if (UsingSql && pending_.empty() && !loaded_)
         fillPending();
     // The step's rewrites go as one run of changes: one commit a step, not one a row.
-    inRun_ = !ServerServices().Closing() && doorCards_->BeginChanges();
+    inRun_ = !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
     while (taken < batch && !loaded_ && !ServerServices().Closing()) {
         pxDoorCardRecord row;
         if (UsingSql) {
@@ -184,12 +185,11 @@ bool FloorGroup::rewrite(const pxDoorCardRecord &row, std::int32_t value) {
     pxDoorCardRecord pending(row), there(row);
     bool done = doorCards_->Delete(pending) || !doorCards_->Find(there);
     if (done && value != 0) {
-        pxDoorCardRecord loaded = loadedRow(row.Text("Card"), value);
-        if (!doorCards_->Insert(loaded)) {
-            // An earlier loaded row of the card is out of date: it makes way.
-            pxDoorCardRecord earlier(loaded);
-            done = doorCards_->Find(earlier) && doorCards_->Delete(earlier) && doorCards_->Insert(loaded);
-        }
+        // An earlier loaded row of the card is out of date: it makes way first, as a refused
+        // insert would spoil the step's run.
+        pxDoorCardRecord loaded = loadedRow(row.Text("Card"), value), earlier(loaded);
+        doorCards_->Delete(earlier);
+        done = doorCards_->Insert(loaded);
     }
     if (done) {
         failureLogged_ = false;
@@ -222,6 +222,7 @@ FloorGroup::Rights FloorGroup::readRights(const std::string &card) {
         return rights;
     rights.master = IsMasterCard(row);
     rights.groups = cardGroups_.Of(card);
+    rights.row = row;
     return rights;
 }
 
@@ -254,7 +255,9 @@ int FloorGroup::sendRights(const std::string &card, const Rights &rights) {
             bits |= bit;
             letters += letter;
         }
-    if (!letters.empty())
+    if (!letters.empty() && rights.row)
+        elevator_.SendFloorCardOf(panelAddress_, card, *rights.row, rights.master ? "S" : "", letters);
+    else if (!letters.empty())
         elevator_.SendFloorCard(panelAddress_, card, rights.master ? "S" : "", letters);
     return static_cast<std::int32_t>(bits);
 }
@@ -276,7 +279,7 @@ int FloorGroup::evaluateCached(const std::string &card) {
         LoadSchedules();
     if (schedules_.empty())
         return 0;
-    return sendRights(card, {.standing = CardStanding::Valid, .master = kept.master, .groups = kept.groups});
+    return sendRights(card, {.standing = CardStanding::Valid, .master = kept.master, .groups = kept.groups, .row = {}});
 }
 
 int FloorGroup::ReloadCard(const std::string &card) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ private:
         CardStanding standing = CardStanding::Unknown;
         bool master = false;
         std::vector<std::string> groups;
+        std::optional<pxCardRecord> row; // as just read; none for the kept rights
     };
     Rights readRights(const std::string &card);
     // The card's rights with those kept by the elevator for the card it evaluated last.

@@ -135,7 +135,8 @@ private:
     // The time intervals of a card at this door, through its access groups and their schedules.
     std::vector<std::string> cardIntervals(const std::string &card);
     // The card's zone letters sent as the model wants; mask of letters.
-    int sendZones(const std::string &card, const std::string &letters, bool master);
+    // The card's row as just read goes with the lines (its master and override marks).
+    int sendZones(const std::string &card, const std::string &letters, const pxCardRecord &row);
     // The bit of a zone of this door, logging a letter that is none once.
     int zoneBitOf(char letter);
     void deleteFromPanel(const std::string &card);

@@ -150,9 +150,14 @@ public:
     // A zone of the first door from the interval's times, by [IOServer] "Holiday Active".
     virtual void SendZone(int doorPoint, char zone, const std::string &interval, bool skipEmpty);
     virtual void ClearZone(int doorPoint, char zone);
-    virtual void DownloadCard(int doorPoint, const std::string &card, char letter);
-    virtual void SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) {
-        (void)doorPoint, (void)card, (void)letters;
+    // A card's line for one zone, and (4420e and later) for its zone letters, from the card's
+    // row as read now. The Of forms take the row the caller has just read for the card.
+    void DownloadCard(int doorPoint, const std::string &card, char letter);
+    void SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters);
+    virtual void DownloadCardOf(int doorPoint, const std::string &card, const pxCardRecord &row, char letter);
+    virtual void SendCardIntervalsOf(int doorPoint, const std::string &card, const pxCardRecord &row,
+                                     const std::string &letters) {
+        (void)doorPoint, (void)card, (void)row, (void)letters;
     }
     virtual void RemoveCard(int doorPoint, const std::string &card);
     virtual void PulseOutput(int pointAddress, int seconds);

@@ -118,10 +118,7 @@ void IOApm4420::AppendOptions(std::string &options) {
     options += ",9";
 }
 
-void IOApm4420::DownloadCard(int doorPoint, const std::string &card, char letter) {
-    pxCardRecord row;
-    if (!FindCardRow(card, row))
-        return;
+void IOApm4420::DownloadCardOf(int doorPoint, const std::string &card, const pxCardRecord &row, char letter) {
     const bool overrides = doors() == 1 && std::string(row.Text("Override AntiPassback")) == "Y";
     // Reported when refused, as the 4410's card lines are: a card the panel did not take
     // would otherwise count as loaded.

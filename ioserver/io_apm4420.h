@@ -17,7 +17,7 @@ public:
     // The card format, occupancy and keypad lines, then the initialize line.
     void Initialize() override;
     // "U nn-[P]<card>;<letter>", "P" when the card overrides anti-passback on a one-door APM.
-    void DownloadCard(int doorPoint, const std::string &card, char letter) override;
+    void DownloadCardOf(int doorPoint, const std::string &card, const pxCardRecord &row, char letter) override;
     // Door 20's schedule fills zones "J" and "K", output 302's zone "I".
     void SendScheduleZones(int pointAddress, const std::string &schedule, bool skipEmpty) override;
     void AppendOptions(std::string &options) override;

@@ -123,9 +123,9 @@ void IOApm4420e::SendSiteCodes() {
     QueueCommand(PanelLine("S %02d-%s,%s", address(), network.Text("Site Code"), row.Text("Site Codes")));
 }
 
-void IOApm4420e::SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) {
-    pxCardRecord row;
-    if (letters.empty() || !FindCardRow(card, row))
+void IOApm4420e::SendCardIntervalsOf(int doorPoint, const std::string &card, const pxCardRecord &row,
+                                     const std::string &letters) {
+    if (letters.empty())
         return;
     const bool overrides = doors() == 1 && std::string(row.Text("Override AntiPassback")) == "Y";
     // Reported when refused, as the 4420's card lines are.

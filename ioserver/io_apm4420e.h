@@ -43,7 +43,8 @@ public:
     void SendZone(int doorPoint, char zone, const std::string &interval, bool skipEmpty) override;
     void ClearZone(int doorPoint, char zone) override;
     // "U nn-[P]<card>:<letters>".
-    void SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) override;
+    void SendCardIntervalsOf(int doorPoint, const std::string &card, const pxCardRecord &row,
+                             const std::string &letters) override;
     // The zone rows changed since they were last sent ("Y", or "D" deleted) are sent and marked.
     void SendScheduleZones(int pointAddress, const std::string &schedule, bool skipEmpty) override;
     void AppendOptions(std::string &options) override;

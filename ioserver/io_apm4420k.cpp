@@ -141,9 +141,9 @@ void IOApm4420k::SendCardFormat() {
         QueueCardFormat(row.Text("Card Format"));
 }
 
-void IOApm4420k::SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) {
-    pxCardRecord row;
-    if (letters.empty() || !FindCardRow(card, row))
+void IOApm4420k::SendCardIntervalsOf(int doorPoint, const std::string &card, const pxCardRecord &row,
+                                     const std::string &letters) {
+    if (letters.empty())
         return;
     const char *prefix = doors() == 1 && is(row.Text("Override AntiPassback"), "Y") ? "P" : "";
     const std::string start = row.Text("Start Date"), end = row.Text("End Date");

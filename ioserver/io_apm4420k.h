@@ -26,7 +26,8 @@ public:
     void OpenStateDialog() override;
     // "U nn-[P]<card>:<letters>", ending ";L:<start>-<end>" for a card with both dates while
     // the model row last read has limited use on.
-    void SendCardIntervals(int doorPoint, const std::string &card, const std::string &letters) override;
+    void SendCardIntervalsOf(int doorPoint, const std::string &card, const pxCardRecord &row,
+                             const std::string &letters) override;
     void SendCardFormat() override;
 
     // "w nn-<part>" for each of the first two ";"-parts of "Custom Wiegand".

@@ -216,7 +216,13 @@ bool IOElevator::AnyFloorGroupLoading() const {
 void IOElevator::SendFloorCard(int panelAddress, const std::string &card, const std::string &flag,
                                const std::string &letters) {
     pxCardRecord row;
-    if (letters.empty() || !FindCardRow(card, row))
+    if (!letters.empty() && FindCardRow(card, row))
+        SendFloorCardOf(panelAddress, card, row, flag, letters);
+}
+
+void IOElevator::SendFloorCardOf(int panelAddress, const std::string &card, const pxCardRecord &row,
+                                 const std::string &flag, const std::string &letters) {
+    if (letters.empty())
         return;
     const std::string start = row.Text("Start Date"), end = row.Text("End Date");
     QueueCommand(!start.empty() && !end.empty()

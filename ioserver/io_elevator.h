@@ -66,6 +66,9 @@ public:
     // ";L:<start>-<end>" when the card has both dates. Nothing for a card without a row.
     virtual void SendFloorCard(int panelAddress, const std::string &card, const std::string &flag,
                                const std::string &letters);
+    // The same from the card's row the caller has just read.
+    void SendFloorCardOf(int panelAddress, const std::string &card, const pxCardRecord &row, const std::string &flag,
+                         const std::string &letters);
     // The event code of a card report: 0x400 for the exit reader, 0x800-0x809 by status and reason.
     static int CardEventCode(char direction, char status, const std::string &reason);
     // Up to 30 leading "0" gone.

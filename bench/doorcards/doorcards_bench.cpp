@@ -6,7 +6,8 @@
 // at zones A-H. Ours: every door's loading passes back to back until every row is "I". The
 // baseline reaches the same end rows with plain SQL: per door one transaction that sets Flags
 // and Intervals from one join over cardag, accsched, timeint and accint. Target: ours within
-// 3x. The SQL statements a card costs are printed.
+// 3x. The SQL statements a card costs are printed, and the pacing alone: the rows marked a
+// pass at a time with plain SQL, one commit a pass and nothing read.
 //
 // Wire: the cards of one 4420p door's table to the simulated panel over a pseudo-terminal read
 // at 9600 baud (10 bits a character), with the default pacing (4 rows a pass, an APM pass a
@@ -24,7 +25,8 @@
 // eight loads), a door alone four: the doors also run at one row a step, for the cost a row.
 // DOORCARDS_FLOOR_ROUNDS (default 3) rounds, medians.
 //
-// DOORCARDS_ONLY=floors runs the floor-group case alone.
+// DOORCARDS_ONLY=floors runs the floor-group case alone, DOORCARDS_ONLY=bookkeeping the
+// bookkeeping alone.
 //
 // Sizes: DOORCARDS_DOORS (default 30) x DOORCARDS_CARDS (default 2,000) for the bookkeeping,
 // DOORCARDS_WIRE_CARDS (default 2,000) for the wire and DOORCARDS_DEFAULT_SECONDS (default 30)
@@ -91,10 +93,12 @@ const int kDefaultSeconds = setting("DOORCARDS_DEFAULT_SECONDS", 30);
 const int kFloorCards = setting("DOORCARDS_FLOOR_CARDS", 10000);
 constexpr int kFloorGroups = 8;
 constexpr double kFloorTarget = 1.5;
-bool floorsOnly() {
-    const char *only = std::getenv("DOORCARDS_ONLY");
-    return only && std::string(only) == "floors";
+bool only(const char *part) {
+    const char *chosen = std::getenv("DOORCARDS_ONLY");
+    return chosen && std::string(chosen) == part;
 }
+bool floorsOnly() { return only("floors"); }
+bool bookkeepingOnly() { return only("bookkeeping"); }
 
 std::string cardNumber(int n) { return std::to_string(kFirstCard + n); }
 std::string doorName(int d) { return "D" + std::to_string(d); }
@@ -390,6 +394,7 @@ struct BookkeepingResult {
     double oursSeconds = 0, baselineSeconds = 0;
     double oursCpu = 0, baselineCpu = 0; // this process's CPU time (the server's is not in it)
     double statementsPerCard = 0;
+    double pacingSeconds = 0; // the least the pacing costs: plain SQL, one commit a pass, no reads
     bool sameRows = false;
     EndRows ours, baseline;
 };
@@ -516,6 +521,64 @@ double baselineOnServer(int doors, sql::Connection &plain) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
+// The pacing alone: per door, the rows marked "I" a pass at a time (the rows a pass takes,
+// one transaction each, one UPDATE naming them), nothing read. No loader can do less while it
+// commits each pass, so this shows how near the target the pacing lets one come.
+constexpr int kPassRows = IOAccessPoint::kBatchAlone;
+
+std::string passUpdate(const std::string &table, const std::string &flags, const std::string &card,
+                       const std::string &mask, const char *mark) {
+    std::string text = "UPDATE " + table + " SET " + flags + " = 'I', " + mask + " = 1 WHERE " + card + " IN (";
+    for (int k = 0; k < kPassRows; ++k)
+        text += std::string(k ? ", " : "") + mark + std::to_string(k + 1);
+    return text + ")";
+}
+
+double pacingOnFiles(int doors) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int d = 0; d < doors; ++d) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(pxDoorCard(hashOf(d)).FullPath().c_str(), &db);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, passUpdate("rows", "c1", "c2", "c3", "?").c_str(), -1, &statement, nullptr);
+        for (int first = 0; first < kCards; first += kPassRows) {
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            std::vector<std::string> cards;
+            for (int k = 0; k < kPassRows; ++k)
+                cards.push_back(cardNumber(first + k));
+            for (int k = 0; k < kPassRows; ++k)
+                sqlite3_bind_text(statement, k + 1, cards[k].c_str(), -1, SQLITE_STATIC);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+double pacingOnServer(int doors, sql::Connection &plain) {
+    pxDoorCard sample(hashOf(0));
+    auto column = [&](int i) { return sql::quoteIdentifier(sample.FieldNames[i]); };
+    QElapsedTimer clock;
+    clock.start();
+    for (int d = 0; d < doors; ++d) {
+        const std::string update = passUpdate(sql::quoteIdentifier(pxDoorCard(hashOf(d)).TableName()), column(0),
+                                              column(1), column(2), "$");
+        for (int first = 0; first < kCards; first += kPassRows) {
+            std::vector<sql::Value> cards;
+            for (int k = 0; k < kPassRows; ++k)
+                cards.emplace_back(cardNumber(first + k));
+            plain.execute("BEGIN");
+            plain.execute(update, cards);
+            plain.execute("COMMIT");
+        }
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
 // The database of a case: table files, or the SQL server of a private cluster.
 struct CaseDatabase {
     explicit CaseDatabase(bool useSql) : sql(useSql) {
@@ -570,11 +633,17 @@ BookkeepingResult bookkeeping(bool sql) {
             sql::Connection::open({db.pg->socketDir(), db.pg->port(), "Access", db.pg->user(), std::nullopt, "bench"});
         plain->execute("ANALYZE");
         result.baselineSeconds = baselineOnServer(kDoors, *plain);
+        result.baselineCpu = cpuSeconds() - cpu;
+        result.baseline = endRows(kDoors);
+        resetToPending(kDoors);
+        result.pacingSeconds = pacingOnServer(kDoors, *plain);
     } else {
         result.baselineSeconds = baselineOnFiles(kDoors);
+        result.baselineCpu = cpuSeconds() - cpu;
+        result.baseline = endRows(kDoors);
+        resetToPending(kDoors);
+        result.pacingSeconds = pacingOnFiles(kDoors);
     }
-    result.baselineCpu = cpuSeconds() - cpu;
-    result.baseline = endRows(kDoors);
     result.sameRows = result.ours == result.baseline && result.ours.loaded == static_cast<long>(kDoors) * kCards;
     return result;
 }
@@ -722,16 +791,20 @@ Results &results(benchmark::State &state) {
     static QCoreApplication app(argc, argv);
     static Results run = [] {
         Results r;
-        r.floorFiles = floorGroupCase(false);
-        r.floorServer = floorGroupCase(true);
+        if (!bookkeepingOnly()) {
+            r.floorFiles = floorGroupCase(false);
+            r.floorServer = floorGroupCase(true);
+        }
         if (floorsOnly()) {
             printFloorGroups(r.floorFiles, r.floorServer);
             return r;
         }
         r.files = bookkeeping(false);
         r.server = bookkeeping(true);
-        r.paced = wire(false);
-        r.maximum = wire(true);
+        if (!bookkeepingOnly()) {
+            r.paced = wire(false);
+            r.maximum = wire(true);
+        }
         std::printf("\nbookkeeping, %d doors x %d cards      ours s  baseline s   ratio  statements/card  rows\n",
                     kDoors, kCards);
         std::printf("%-36s %9s %11s %8s (real time; CPU time of this process beside it)\n", "", "", "", "");
@@ -743,7 +816,12 @@ Results &results(benchmark::State &state) {
                         ratio <= kBookkeepingTarget ? "  (target 3x: met)" : "  (target 3x: MISSED)");
             std::printf("%-36s %9.2f %11.3f %7.1fx  CPU\n", "", b.oursCpu, b.baselineCpu,
                         b.baselineCpu > 0 ? b.oursCpu / b.baselineCpu : 0);
+            std::printf("%-36s %9.2f %11.3f %7.1fx  the pacing alone (a commit a pass of %d rows, nothing read)\n",
+                        "", b.pacingSeconds, b.baselineSeconds,
+                        b.baselineSeconds > 0 ? b.pacingSeconds / b.baselineSeconds : 0, kPassRows);
         }
+        if (bookkeepingOnly())
+            return r;
         std::printf("\nwire, 4420p door at %d baud             cards    bytes   seconds  line use\n", kWireBaud);
         for (const auto &[label, w, target] : {std::tuple<const char *, WireResult &, bool>{"default pacing", r.paced, false},
                                                std::tuple<const char *, WireResult &, bool>{"maximum, short loop", r.maximum,

@@ -2,6 +2,9 @@
 // see all of it or none of it; on a table file and on the SQL server alike.
 #include "px_fixture.h"
 
+#include "common/pxclass_whole_run.h"
+#include "platform/sqlclient/sqlclient.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,4 +181,35 @@ TEST_F(SqlChangesTest, OneRunAtATimeOnTheConnection) {
     EXPECT_EQ(rows(door), kBefore);
     EXPECT_TRUE(other.BeginChanges()) << "the connection is free again";
     EXPECT_TRUE(other.EndChanges());
+}
+
+// A whole run is kept whole; after a refused change the caller cancels it, and on the SQL
+// server it could not be kept anyway. Its changes go without a savepoint each; the runs after
+// it are ordinary again.
+TEST_P(ChangesTest, AWholeRunStandsOrFallsTogether) {
+    ASSERT_TRUE(BeginWholeChanges(door));
+    pxDoorRecord added("Yard", "D", 2, 3, "F"), again("Ctr", "A", 7, 7, "F");
+    const std::uint64_t before = orvessa::sql::statementsSent();
+    EXPECT_TRUE(door.Insert(added));
+    EXPECT_EQ(orvessa::sql::statementsSent() - before, sql() ? 1u : 0u) << "one statement, no savepoint";
+    EXPECT_FALSE(door.Insert(again));
+    if (sql()) {
+        EXPECT_FALSE(door.EndChanges()) << "a refused change spoils the whole run";
+    } else {
+        EXPECT_TRUE(door.CancelChanges());
+    }
+    EXPECT_FALSE(door.InChanges());
+    EXPECT_EQ(rows(door), kBefore);
+
+    ASSERT_TRUE(BeginWholeChanges(door));
+    changeEverything(door);
+    ASSERT_TRUE(door.EndChanges());
+    EXPECT_EQ(rows(door), kAfter);
+
+    ASSERT_TRUE(door.BeginChanges());
+    pxDoorRecord later("Zone", "E", 4, 4, "F"), twice("Ctr", "A", 7, 7, "F");
+    EXPECT_FALSE(door.Insert(twice));
+    EXPECT_TRUE(door.Insert(later)) << "an ordinary run goes on after a refusal";
+    ASSERT_TRUE(door.EndChanges());
+    EXPECT_EQ(rows(door), std::string(kAfter) + "Zone/E=4/4 ");
 }
