@@ -153,9 +153,24 @@ void MemberSet::AddAll(std::vector<std::string> &&texts) {
             Add(text);
         return;
     }
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    base_ = std::move(texts);
+    // Sorted as views past the prefix all texts share (a fill's texts mostly begin alike), then
+    // moved into place: the sort swaps no strings and compares only what differs.
+    std::size_t shared = texts.empty() ? 0 : texts.front().size();
+    for (const std::string &text : texts) {
+        const std::size_t n = std::min(shared, text.size());
+        shared = static_cast<std::size_t>(std::mismatch(text.data(), text.data() + n, texts.front().data()).first -
+                                          text.data());
+    }
+    std::vector<std::pair<std::string_view, std::size_t>> order;
+    order.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        order.emplace_back(std::string_view(texts[i]).substr(shared), i);
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    base_.clear();
+    base_.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (base_.empty() || std::string_view(base_.back()).substr(shared) != order[i].first)
+            base_.push_back(std::move(texts[order[i].second]));
     gone_.assign(base_.size(), 0);
     live_ = base_.size();
 }
