@@ -48,6 +48,7 @@ TListBoxWind::~TListBoxWind() = default;
 // and divider double-clicks reported, nothing sorted by the header.
 void TListBoxWind::Build() {
     setModel(model_);
+    verticalHeader()->setModel(&model_->rowCountModel());
     setItemDelegate(delegate_);
     setShowGrid(false);
     setWordWrap(false);

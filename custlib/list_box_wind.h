@@ -210,6 +210,9 @@ protected:
     void changeEvent(QEvent *event) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
     ListBoxWindModel &Model() const { return *model_; }
+    // True while a row with its own text shows field n of that text in column n (the base
+    // EvGetDispInfo); a window whose EvGetDispInfo shows other texts answers false.
+    virtual bool CellsAreOwnFields() const { return true; }
     int SortedPosition(const QString &text) const;
 
 private:
@@ -251,6 +254,9 @@ public:
 
     // The row's object (item data), or null.
     const nstring *Object(int row) const;
+
+protected:
+    bool CellsAreOwnFields() const override { return false; }
 };
 
 } // namespace orvessa

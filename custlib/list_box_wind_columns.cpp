@@ -84,9 +84,15 @@ int TListBoxWind::FirstColumnWidth() const {
 }
 
 // As wide as the widest cell text (with its two blanks and margin) and the title.
+// Rows with their own text are measured in place, without a copy of each cell.
 int TListBoxWind::ContentWidth(int column) const {
     int widest = 0;
+    const bool inPlace = CellsAreOwnFields();
     for (int row = 0; row < GetCount(); ++row) {
+        if (inPlace && model_->hasOwnText(row)) {
+            widest = std::max(widest, charWidths_.Width(FieldOf(model_->ownText(row), column)));
+            continue;
+        }
         const QString text = GetItemText(row, column);
         widest = std::max(widest, charWidths_.Width(column == 0 ? FieldOf(text, 0) : QStringView(text)));
     }

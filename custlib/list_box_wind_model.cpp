@@ -6,6 +6,18 @@
 
 namespace orvessa {
 
+void ListBoxWindRowCount::setRows(int rows) {
+    if (rows == rows_)
+        return;
+    // A header that loses sections walks every one left for hidden ones; emptied first, it
+    // only lays the new count out.
+    if (rows < rows_ && rows > 0)
+        setRows(0);
+    beginResetModel();
+    rows_ = rows;
+    endResetModel();
+}
+
 ListBoxWindModel::ListBoxWindModel(TListBoxWind &owner) : QAbstractTableModel(&owner), owner_(owner) {}
 
 int ListBoxWindModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : size(); }
@@ -66,6 +78,7 @@ void ListBoxWindModel::insertTexts(int row, const QStringList &texts) {
         rows_.insert(row, added.size(), Row{});
         std::move(added.begin(), added.end(), rows_.begin() + row);
     }
+    rowCount_.setRows(size());
     endInsertRows();
 }
 
@@ -74,6 +87,7 @@ void ListBoxWindModel::insertDataRow(int row, std::intptr_t data) {
         return;
     beginInsertRows({}, row, row);
     rows_.insert(row, Row{QString(), data, false});
+    rowCount_.setRows(size());
     endInsertRows();
 }
 
@@ -82,6 +96,7 @@ bool ListBoxWindModel::removeRow(int row) {
         return false;
     beginRemoveRows({}, row, row);
     rows_.remove(row);
+    rowCount_.setRows(size());
     endRemoveRows();
     return true;
 }
@@ -91,6 +106,7 @@ void ListBoxWindModel::clear() {
         return;
     beginResetModel();
     rows_.clear();
+    rowCount_.setRows(0);
     endResetModel();
 }
 

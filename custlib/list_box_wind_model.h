@@ -28,6 +28,22 @@ Q_DECLARE_TYPEINFO(orvessa::ListBoxWindRow, Q_RELOCATABLE_TYPE);
 
 namespace orvessa {
 
+// The rows as the view's (hidden) row header counts them: their number only. A header that
+// follows the rows' own insertions and removals walks all its sections for each one; told of a
+// new count at once, it lays its sections out in one pass.
+class ListBoxWindRowCount : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    void setRows(int rows);
+
+private:
+    int rows_ = 0;
+};
+
 class ListBoxWindModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -63,12 +79,16 @@ public:
     bool removeColumn(int at);
     const Column &column(int at) const { return columns_[static_cast<std::size_t>(at)]; }
 
+    // What the view's row header counts.
+    ListBoxWindRowCount &rowCountModel() { return rowCount_; }
+
 private:
     using Row = ListBoxWindRow;
 
     TListBoxWind &owner_;
     QList<Row> rows_;
     std::vector<Column> columns_;
+    ListBoxWindRowCount rowCount_;
 };
 
 } // namespace orvessa

@@ -109,18 +109,95 @@ std::string StringTrio::Join(std::string_view network, std::string_view apm, std
 
 // ---- MemberSet ----
 
-void MemberSet::AddAll(std::vector<std::string> &&texts) {
-    std::sort(texts.begin(), texts.end());
-    for (std::string &text : texts)
-        texts_.emplace_hint(texts_.end(), std::move(text));
+std::size_t MemberSet::InBase(std::string_view text) const {
+    const auto at = std::lower_bound(base_.begin(), base_.end(), text,
+                                     [](const std::string &a, std::string_view b) { return a < b; });
+    return at != base_.end() && *at == text ? static_cast<std::size_t>(at - base_.begin()) : std::string::npos;
+}
+
+bool MemberSet::Add(std::string_view text) {
+    const std::size_t at = InBase(text);
+    if (at == std::string::npos)
+        return extra_.emplace(text).second;
+    if (!gone_[at])
+        return false;
+    gone_[at] = 0;
+    ++live_;
+    return true;
 }
 
 bool MemberSet::Remove(std::string_view text) {
-    const auto at = texts_.find(text);
-    if (at == texts_.end())
+    const std::size_t at = InBase(text);
+    if (at == std::string::npos) {
+        const auto found = extra_.find(text);
+        if (found == extra_.end())
+            return false;
+        extra_.erase(found);
+        return true;
+    }
+    if (gone_[at])
         return false;
-    texts_.erase(at);
+    gone_[at] = 1;
+    --live_;
     return true;
+}
+
+bool MemberSet::Has(std::string_view text) const {
+    const std::size_t at = InBase(text);
+    return at == std::string::npos ? extra_.find(text) != extra_.end() : !gone_[at];
+}
+
+void MemberSet::AddAll(std::vector<std::string> &&texts) {
+    if (!base_.empty() || !extra_.empty()) {
+        for (const std::string &text : texts)
+            Add(text);
+        return;
+    }
+    // Sorted as views past the prefix all texts share (a fill's texts mostly begin alike), then
+    // moved into place: the sort swaps no strings and compares only what differs.
+    std::size_t shared = texts.empty() ? 0 : texts.front().size();
+    for (const std::string &text : texts) {
+        const std::size_t n = std::min(shared, text.size());
+        shared = static_cast<std::size_t>(std::mismatch(text.data(), text.data() + n, texts.front().data()).first -
+                                          text.data());
+    }
+    std::vector<std::pair<std::string_view, std::size_t>> order;
+    order.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        order.emplace_back(std::string_view(texts[i]).substr(shared), i);
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    base_.clear();
+    base_.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (base_.empty() || std::string_view(base_.back()).substr(shared) != order[i].first)
+            base_.push_back(std::move(texts[order[i].second]));
+    gone_.assign(base_.size(), 0);
+    live_ = base_.size();
+}
+
+void MemberSet::Flush() {
+    base_.clear();
+    gone_.clear();
+    live_ = 0;
+    extra_.clear();
+}
+
+bool MemberSet::const_iterator::fromBase() const {
+    return base_ < set_->base_.size() && (extra_ == set_->extra_.end() || set_->base_[base_] < *extra_);
+}
+
+void MemberSet::const_iterator::skipGone() {
+    while (base_ < set_->base_.size() && set_->gone_[base_])
+        ++base_;
+}
+
+MemberSet::const_iterator &MemberSet::const_iterator::operator++() {
+    if (fromBase())
+        ++base_;
+    else
+        ++extra_;
+    skipGone();
+    return *this;
 }
 
 // ---- PointMemberLists ----

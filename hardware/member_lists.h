@@ -10,7 +10,9 @@
 #include "dbshell/group_edit.h"
 #include "platform/ui/dialog_resource.h"
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -45,24 +47,69 @@ private:
     std::string network_, apm_, point_;
 };
 
-// A sorted set of texts (exact text, case included).
+// A sorted set of texts (exact text, case included). A fill (AddAll into an empty set) is kept
+// as one sorted array whose texts leave and come back by a flag, so filling and emptying tens of
+// thousands of texts allocates no node per text; other texts go to a tree beside it.
 class MemberSet {
 public:
     // False when the text was there already.
-    bool Add(std::string_view text) { return texts_.emplace(text).second; }
+    bool Add(std::string_view text);
     // False when the text was not there.
     bool Remove(std::string_view text);
     // Many texts at once (a fill): sorted first, so each goes in at the end.
     void AddAll(std::vector<std::string> &&texts);
-    bool Has(std::string_view text) const { return texts_.find(text) != texts_.end(); }
-    std::size_t Count() const { return texts_.size(); }
-    bool IsEmpty() const { return texts_.empty(); }
-    void Flush() { texts_.clear(); }
-    auto begin() const { return texts_.begin(); }
-    auto end() const { return texts_.end(); }
+    bool Has(std::string_view text) const;
+    std::size_t Count() const { return live_ + extra_.size(); }
+    bool IsEmpty() const { return Count() == 0; }
+    void Flush();
+
+    // In sorted order: the fill's texts still there and the others, merged.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string *;
+        using reference = const std::string &;
+
+        const_iterator() = default;
+        reference operator*() const { return fromBase() ? set_->base_[base_] : *extra_; }
+        pointer operator->() const { return &**this; }
+        const_iterator &operator++();
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++*this;
+            return was;
+        }
+        bool operator==(const const_iterator &other) const {
+            return base_ == other.base_ && extra_ == other.extra_;
+        }
+
+    private:
+        friend class MemberSet;
+        using Extra = std::set<std::string, std::less<>>::const_iterator;
+        const_iterator(const MemberSet *set, std::size_t base, Extra extra) : set_(set), base_(base), extra_(extra) {
+            skipGone();
+        }
+        bool fromBase() const;
+        void skipGone();
+
+        const MemberSet *set_ = nullptr;
+        std::size_t base_ = 0;
+        Extra extra_{};
+    };
+    using iterator = const_iterator;
+    const_iterator begin() const { return {this, 0, extra_.begin()}; }
+    const_iterator end() const { return {this, base_.size(), extra_.end()}; }
 
 private:
-    std::set<std::string, std::less<>> texts_;
+    // The fill's position of a text, or npos.
+    std::size_t InBase(std::string_view text) const;
+
+    std::vector<std::string> base_; // sorted, no repeats
+    std::vector<char> gone_;        // per base text: removed since the fill
+    std::size_t live_ = 0;          // base texts not gone
+    std::set<std::string, std::less<>> extra_; // never holds a base text
 };
 
 // The member-list object of the point group and interlock editors (the editor inherits it

@@ -11,8 +11,10 @@
 #include "tests/support/temp_site.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -272,6 +274,42 @@ TEST(ListBoxWind, KeysMoveByRowsAndRowsCloseUpWhenOneLeaves) {
     EXPECT_EQ(w.GetSelIndex(), 198);
     EXPECT_TRUE(w.viewport()->rect().intersects(w.visualRect(w.model()->index(198, 0)))) << "the last row in view";
     EXPECT_EQ(w.visualRect(w.model()->index(198, 0)).top() - w.visualRect(w.model()->index(197, 0)).top(), height);
+}
+
+// A long list scrolled to its end while rows join and leave at either end: the row shown under
+// a point is the row the view places there, and the scroll range follows the row count.
+TEST(ListBoxWind, AScrolledListPlacesItsRowsWhileRowsJoinAndLeave) {
+    ShownWindow shown;
+    TListBoxWind &w = *shown.window;
+    QStringList texts;
+    for (int i = 0; i < 2000; ++i)
+        texts << QStringLiteral("Row %1").arg(i);
+    w.AddStrings(texts);
+    const auto placed = [&w](const char *step) {
+        const int last = w.GetCount() - 1;
+        w.SetSelIndex(last);
+        QApplication::processEvents();
+        const QRect rect = w.visualRect(w.model()->index(last, 0));
+        EXPECT_TRUE(w.viewport()->rect().contains(rect.center())) << step;
+        EXPECT_EQ(w.indexAt(rect.center()).row(), last) << step;
+        EXPECT_EQ(w.rowAt(rect.center().y()), last) << step;
+        EXPECT_EQ(w.verticalScrollBar()->value(), w.verticalScrollBar()->maximum()) << step;
+    };
+    placed("filled");
+    const int range = w.verticalScrollBar()->maximum();
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_EQ(w.DeleteString(0), 1999 - n);
+        placed("a first row left");
+    }
+    EXPECT_LT(w.verticalScrollBar()->maximum(), range);
+    ASSERT_EQ(w.DeleteString(w.GetCount() - 1), 1994);
+    placed("the last row left");
+    w.AddString(QStringLiteral("Joined"));
+    placed("a row joined");
+    EXPECT_EQ(w.GetString(w.GetCount() - 1), QStringLiteral("Joined"));
+    EXPECT_EQ(w.GetString(0), QStringLiteral("Row 5"));
+    w.ClearList();
+    EXPECT_EQ(w.rowAt(0), -1);
 }
 
 TEST(ListBoxWind, RedrawResumesOnlyWhenEverySuspensionHasEnded) {

@@ -10,6 +10,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace orvessa;
 
@@ -101,6 +102,41 @@ TEST(StringTrioTest, ATextSplitsAtItsFirstTwoSeparators) {
         EXPECT_EQ(point, c.point) << c.text;
     }
     EXPECT_STREQ(StringTrio("Net1", "A1", "Door 1").Text(), "Net1 @ A1 @ Door 1");
+}
+
+// A filled set against a plain ordered set through the same steps: short texts (kept inside the
+// string) and long ones, repeats in the fill, texts leaving and coming back, texts never filled.
+TEST(MemberSetTest, AFilledSetAnswersAsAnOrderedSetThroughEveryStep) {
+    const std::string lng = "Network @ APM with a long name @ ";
+    std::vector<std::string> fill{lng + "b", "N @ A @ c", lng + "a", "N @ A @ c", "N @ A @ a", lng + "b", ""};
+    MemberSet set;
+    std::set<std::string> model(fill.begin(), fill.end());
+    set.AddAll(std::vector<std::string>(fill));
+    const auto same = [&](const char *step) {
+        EXPECT_EQ(std::vector<std::string>(set.begin(), set.end()), std::vector<std::string>(model.begin(), model.end()))
+            << step;
+        EXPECT_EQ(set.Count(), model.size()) << step;
+    };
+    same("fill");
+    struct Step {
+        bool add;
+        std::string text;
+    } steps[] = {{false, lng + "a"}, {false, lng + "a"}, {true, "N @ A @ b"}, {true, lng + "a"},
+                 {true, lng + "a"},  {false, "N @ A @ b"}, {false, "missing"}, {true, "N @ A @ 0"},
+                 {false, ""},        {false, "N @ A @ a"}, {false, "N @ A @ c"}, {false, lng + "b"},
+                 {false, lng + "a"}, {false, "N @ A @ 0"}};
+    for (const Step &step : steps) {
+        const std::string name = (step.add ? "add " : "remove ") + step.text;
+        EXPECT_EQ(step.add ? set.Add(step.text) : set.Remove(step.text),
+                  step.add ? model.insert(step.text).second : model.erase(step.text) == 1)
+            << name;
+        EXPECT_EQ(set.Has(step.text), model.count(step.text) == 1) << name;
+        same(name.c_str());
+    }
+    EXPECT_TRUE(set.IsEmpty());
+    set.AddAll({"x", "w"}); // a fill into an emptied set that still holds its earlier fill
+    model = {"w", "x"};
+    same("second fill");
 }
 
 TEST_F(MemberListsTest, APointShowsInOneListAndTheSetsFollowEachMove) {
