@@ -367,6 +367,8 @@ void EvClientListBox::LoadNextAlert() {
     }
     if (!pendingAlerts_.empty())
         ui::postMessage(this, MsgLoadNextAlert);
+    else if (EvEventKeeper *keeper = CurrentEvEventKeeper())
+        keeper->ReloadEnded();
 }
 
 bool EvClientListBox::event(QEvent *e) {

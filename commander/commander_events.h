@@ -51,6 +51,7 @@ public:
     void Kept(client::EvEvent &event) override;
     void Cleared(const std::string &handle) override;
     void Commented(client::EvEvent &event) override;
+    void ReloadEnded() override;
 
     EvHandleSrc &Handles() { return handles_; }
     // An archiving run (WM_USER+104): 0 closes the day tables, whose writes then wait in the
@@ -76,6 +77,9 @@ private:
     // The history row replaced in its day's table (a temporary table for another day).
     bool ReplaceHistory(const pxEvHistoryRecord &old, pxEvHistoryRecord &row, timedate::Seconds trigger);
     void ReplaceAlertRow(client::EvEvent &event, const client::pxEvAlertRecord &row);
+    // The reload's cleared alert rows are deleted in runs of the alert table (one sync a run);
+    // any other change of the table, and the reload's end, commits the run first.
+    void EndClearingRun();
     std::string OperatorId() const;
     // The write now (under the writers' permit), or the row kept in the spool while a run goes
     // on or earlier writes wait.
@@ -92,6 +96,7 @@ private:
     EvHandleSrc handles_;
     DailyWriter daily_;
     bool daysClosed_ = false;
+    int clearedInRun_ = 0;
 };
 
 // The greatest handle in the alert table and the open day tables, 0 when none.
