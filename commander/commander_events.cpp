@@ -330,6 +330,7 @@ void CommanderEvents::Cleared(const std::string &handle) {
     const client::EvClientListBox *list = client::EvEventList();
     if (list && list->IsLoading() && !alerts->UsesSql() && (alerts->InChanges() || alerts->BeginChanges())) {
         alerts->Delete(row);
+        KillPointReached("cleared");
         if (++clearedInRun_ >= ClearingRunLength)
             EndClearingRun();
         return;

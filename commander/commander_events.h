@@ -65,7 +65,8 @@ public:
     // texts, one a line, that the station takes (and removes) at each TestEventsMessage;
     // ORVESSA_TEST_KILL_AT names the point of the event writes where the process kills itself
     // (SIGKILL): "handle" (the counter written, nothing else), "history" (the history row, not the
-    // alert row), "acknowledged" (the history's acknowledgement, not the alert row's).
+    // alert row), "acknowledged" (the history's acknowledgement, not the alert row's), "cleared"
+    // (a row the start-up reload cleared, deleted in its run, the run not committed).
     static constexpr std::uint32_t TestEventsMessage = 0x0400 + 990;
     // The station's current day ([Commander] "Today").
     timedate::Seconds Today() const { return today_; }
