@@ -42,6 +42,8 @@ public:
     virtual void Cleared(const std::string &handle) = 0;
     // The operator's comment: the alert row, the history's mark and the comment row.
     virtual void Commented(EvEvent &event) = 0;
+    // The last stored alert of the start-up reload was taken: what the reload changed is stored.
+    virtual void ReloadEnded() {}
 };
 
 EvEventKeeper *CurrentEvEventKeeper();

@@ -27,6 +27,8 @@ namespace {
 
 const char *section() { return ProgramTable[PT_TitleClient]; }
 constexpr const char *HandleKey = "EventHandle";
+// At most this many of the reload's cleared rows wait for one commit.
+constexpr int ClearingRunLength = 500;
 
 timedate::Seconds dayOf(timedate::Seconds seconds) { return timedate(seconds).StartOfDay(); }
 
@@ -155,6 +157,7 @@ void CommanderEvents::KillPointReached(const char *point) const {
 }
 
 CommanderEvents::~CommanderEvents() {
+    EndClearingRun();
     for (std::uint32_t message : {client::MsgArchiving, TestEventsMessage})
         window_.respondMessage(message, [](std::uint64_t, std::int64_t) { return 0; });
 }
@@ -163,6 +166,7 @@ CommanderEvents::~CommanderEvents() {
 // run deletes stays open here.
 void CommanderEvents::ArchivingTold(bool finished) {
     if (!finished) {
+        EndClearingRun();
         daysClosed_ = true;
         window_.CloseDayTables();
         return;
@@ -235,6 +239,7 @@ void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
 
 void CommanderEvents::Listed(EvEvent &event) {
     auto row = std::make_unique<pxEvAlertRecord>(client::EvAlertRow(event));
+    EndClearingRun();
     if (pxEvAlert *alerts = window_.Alerts())
         alerts->Insert(*row);
     event.SetAlertRow(std::move(row));
@@ -299,6 +304,7 @@ void CommanderEvents::ReplaceAlertRow(EvEvent &event, const pxEvAlertRecord &cha
     const pxEvAlertRecord *old = event.AlertRow();
     if (!alerts || !old)
         return;
+    EndClearingRun();
     pxEvAlertRecord existing(*old), row(changed);
     if (alerts->Replace(existing, row))
         event.SetAlertRow(std::make_unique<pxEvAlertRecord>(row));
@@ -318,7 +324,29 @@ void CommanderEvents::Cleared(const std::string &handle) {
         return;
     pxAlertRecord row;
     row.SetText("EHandle", handle);
+    // Only the reload's clearing waits for a commit: its history acknowledgement is stored
+    // already, so a station stopped before the commit finishes the event from that row at
+    // its next start. Any other row goes at once.
+    const client::EvClientListBox *list = client::EvEventList();
+    if (list && list->IsLoading() && !alerts->UsesSql() && (alerts->InChanges() || alerts->BeginChanges())) {
+        alerts->Delete(row);
+        KillPointReached("cleared");
+        if (++clearedInRun_ >= ClearingRunLength)
+            EndClearingRun();
+        return;
+    }
+    EndClearingRun();
     alerts->Delete(row);
+}
+
+void CommanderEvents::ReloadEnded() { EndClearingRun(); }
+
+// A run that cannot commit keeps none of its deletions: the rows come back at the next start
+// and are cleared again from their acknowledged history.
+void CommanderEvents::EndClearingRun() {
+    clearedInRun_ = 0;
+    if (pxEvAlert *alerts = window_.Alerts(); alerts && alerts->InChanges())
+        alerts->EndChanges();
 }
 
 // A second comment replaces the event's comment row (the row's key is the trigger time and

@@ -51,6 +51,7 @@ public:
     void Kept(client::EvEvent &event) override;
     void Cleared(const std::string &handle) override;
     void Commented(client::EvEvent &event) override;
+    void ReloadEnded() override;
 
     EvHandleSrc &Handles() { return handles_; }
     // An archiving run (WM_USER+104): 0 closes the day tables, whose writes then wait in the
@@ -64,7 +65,8 @@ public:
     // texts, one a line, that the station takes (and removes) at each TestEventsMessage;
     // ORVESSA_TEST_KILL_AT names the point of the event writes where the process kills itself
     // (SIGKILL): "handle" (the counter written, nothing else), "history" (the history row, not the
-    // alert row), "acknowledged" (the history's acknowledgement, not the alert row's).
+    // alert row), "acknowledged" (the history's acknowledgement, not the alert row's), "cleared"
+    // (a row the start-up reload cleared, deleted in its run, the run not committed).
     static constexpr std::uint32_t TestEventsMessage = 0x0400 + 990;
     // The station's current day ([Commander] "Today").
     timedate::Seconds Today() const { return today_; }
@@ -76,6 +78,9 @@ private:
     // The history row replaced in its day's table (a temporary table for another day).
     bool ReplaceHistory(const pxEvHistoryRecord &old, pxEvHistoryRecord &row, timedate::Seconds trigger);
     void ReplaceAlertRow(client::EvEvent &event, const client::pxEvAlertRecord &row);
+    // The reload's cleared alert rows are deleted in runs of the alert table (one sync a run);
+    // any other change of the table, and the reload's end, commits the run first.
+    void EndClearingRun();
     std::string OperatorId() const;
     // The write now (under the writers' permit), or the row kept in the spool while a run goes
     // on or earlier writes wait.
@@ -92,6 +97,7 @@ private:
     EvHandleSrc handles_;
     DailyWriter daily_;
     bool daysClosed_ = false;
+    int clearedInRun_ = 0;
 };
 
 // The greatest handle in the alert table and the open day tables, 0 when none.

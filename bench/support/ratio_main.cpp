@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,13 +32,7 @@ public:
             std::string key, side;
             if (!splitName(run.benchmark_name(), key, side))
                 continue;
-            // Repeated runs (--benchmark_repetitions, best interleaved) keep each side's
-            // fastest: on a loaded machine the slow runs measure the load.
-            auto [at, first] = times_[key].try_emplace(side, Times{run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()});
-            if (!first) {
-                at->second.cpu = std::min(at->second.cpu, run.GetAdjustedCPUTime());
-                at->second.real = std::min(at->second.real, run.GetAdjustedRealTime());
-            }
+            times_[key][side].push_back(Times{run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()});
         }
     }
     void Finalize() override {
@@ -45,12 +40,14 @@ public:
         // Client-server cases spend most of their time waiting for the server: the real-time
         // figure is the one to read there.
         std::printf("\n%-50s %12s %12s\n", "ratio (ours / baseline)", "cpu time", "real time");
-        for (const auto &[key, sides] : times_) {
+        for (auto &[key, sides] : times_) {
             auto ours = sides.find("ours"), base = sides.find("baseline");
-            if (ours == sides.end() || base == sides.end() || base->second.cpu <= 0 || base->second.real <= 0)
+            if (ours == sides.end() || base == sides.end())
                 continue;
-            std::printf("%-50s %11.2fx %11.2fx\n", key.c_str(), ours->second.cpu / base->second.cpu,
-                        ours->second.real / base->second.real);
+            const Times o = medianRun(ours->second), b = medianRun(base->second);
+            if (b.cpu <= 0 || b.real <= 0)
+                continue;
+            std::printf("%-50s %11.2fx %11.2fx\n", key.c_str(), o.cpu / b.cpu, o.real / b.real);
         }
     }
 
@@ -58,7 +55,13 @@ private:
     struct Times {
         double cpu = 0, real = 0;
     };
-    std::map<std::string, std::map<std::string, Times>> times_;
+    // Repeated runs (--benchmark_repetitions, interleaved or not): each side's median run by
+    // CPU time, its real time taken from that same run, so both figures of a side are one run's.
+    static Times medianRun(std::vector<Times> &runs) {
+        std::sort(runs.begin(), runs.end(), [](const Times &a, const Times &b) { return a.cpu < b.cpu; });
+        return runs[(runs.size() - 1) / 2];
+    }
+    std::map<std::string, std::map<std::string, std::vector<Times>>> times_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // acknowledged or cleared with the operator and time it had, stored once. The station takes
 // its event texts from a file through its test hook and kills itself at a named point.
 #include "client/client_ids.h"
+#include "client/ev_event.h"
 #include "commander/commander_events.h"
 #include "common/names.h"
 #include "common/pxtables/daily_tables.h"
@@ -14,6 +15,7 @@
 #include "tests/programs/program_process.h"
 
 #include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 using namespace orvessa;
 namespace fs = std::filesystem;
@@ -205,4 +208,54 @@ TEST_F(BravocEventsTest, AnEventKilledBetweenItsWritesIsAbsentOrFinishedAfterThe
             given.insert(handle);
         station.reset();
     }
+}
+
+// 80 stored alerts: the reload lists 75 and clears the 5 oldest. Killed with the first cleared
+// row's deletion not yet committed, the restart finds its history acknowledged and clears it
+// with that operator and time; the other four are cleared then, each acknowledged once.
+TEST_F(BravocEventsTest, AStationKilledDuringTheReloadsClearingLosesNoAcknowledgement) {
+    constexpr int stored = 80, listed = 75;
+    std::vector<std::string> handles;
+    {
+        pxManager manager("Commander");
+        pxEvAlert table;
+        table.Create();
+        pxEvHistory day(now);
+        day.Create();
+        for (int i = 0; i < stored; ++i, ++sent) {
+            char handle[16];
+            std::snprintf(handle, sizeof handle, "%07d", i + 1);
+            const client::EvEvent event(std::make_unique<client::EvTrigger>(test::eventText(
+                                            "Urgent", "Plant@APM1@D" + std::to_string(sent), 4, now + sent)),
+                                        handle);
+            pxAlertRecord alert = client::EvAlertRow(event);
+            alert.SetText("Flags", "F0000");
+            ASSERT_TRUE(table.Insert(alert)) << handle;
+            pxEvHistoryRecord row = client::EvHistoryRow(event);
+            row.SetText("hisComment", "N");
+            ASSERT_TRUE(day.Insert(row)) << handle;
+            handles.push_back(handle);
+        }
+    }
+    auto station = start("cleared");
+    ASSERT_TRUE(killedItself(*station)) << station->read();
+    const std::optional<pxEvHistoryRecord> first = history(handles.front());
+    ASSERT_TRUE(first && *first->Text("hisTimeStampAck")) << "the first cleared row's acknowledgement is stored";
+    EXPECT_EQ(alerts().size(), static_cast<std::size_t>(stored)) << "its deletion was undone";
+
+    station = start();
+    ASSERT_TRUE(alertsAre(listed)) << station->read();
+    const auto rows = alerts();
+    for (int i = 0; i < stored; ++i) {
+        const std::string &handle = handles[static_cast<std::size_t>(i)];
+        const bool cleared = i < stored - listed;
+        EXPECT_EQ(rows.count(handle) == 0, cleared) << handle;
+        const auto after = history(handle);
+        ASSERT_TRUE(after) << handle;
+        EXPECT_EQ(historyHandles().at(handle), 1) << handle << " stored once";
+        EXPECT_EQ(*after->Text("hisTimeStampAck") != 0, cleared) << handle << " acknowledged";
+    }
+    const auto again = history(handles.front());
+    EXPECT_STREQ(again->Text("hisOpAck"), first->Text("hisOpAck")) << "the same operator";
+    EXPECT_STREQ(again->Text("hisTimeStampAck"), first->Text("hisTimeStampAck")) << "the same time";
 }
