@@ -145,12 +145,15 @@ void CommanderEvents::TakeTestEvents() {
             texts.push_back(text);
     }
     std::remove(testEventFile_.c_str());
+    testEventsTaken_ = true;
     for (const std::string &text : texts)
         window_.ReceiveEventText(text);
 }
 
+// The points of an event's writes count once test events came: the station's own logon line,
+// written at start, comes before them. The reload's point is reached before any.
 void CommanderEvents::KillPointReached(const char *point) const {
-    if (killPoint_ == point) {
+    if (killPoint_ == point && (testEventsTaken_ || killPoint_ == "cleared")) {
         std::fprintf(stderr, "commander: killed at %s\n", point);
         std::raise(SIGKILL);
     }

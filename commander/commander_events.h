@@ -92,6 +92,7 @@ private:
 
     ZandrelWindow &window_;
     std::string killPoint_;
+    bool testEventsTaken_ = false;
     std::string testEventFile_;
     timedate::Seconds today_;
     EvHandleSrc handles_;

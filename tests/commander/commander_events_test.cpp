@@ -312,11 +312,12 @@ TEST_F(CommanderEventsTest, FiftyEventsDuringAnArchivingRunReachTheDayTablesAfte
     startStation();
     window().OnTimer(); // the reload of the (no) stored alerts is done before the run
     const std::filesystem::path day = pxEvHistory(kNow).FullPath();
+    const std::size_t logon = handlesIn(day).size(); // the operator's logon line
     // History only before the run: the archiver rebuilds a day's history from the stored alerts.
     for (int i = 0; i < 3; ++i)
         receive("Quiet", kNow - 3000 + i, "B" + std::to_string(i));
     const std::set<std::string> before = handlesIn(day);
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before.size(), logon + 3);
     std::set<std::string> during;
 
     std::string acknowledged, commented;

@@ -40,6 +40,8 @@ protected:
         fs::create_directories(bin);
         test::PlaceProgram(BRAVOC_PROGRAM, bin / "bravoc");
         pxManager manager("Commander");
+        // The station's own logon line goes to history only, so the lists hold the test's events.
+        test::addResponse("<Logon>", "1", "4", "N");
         test::addResponse("Urgent", "1", "0", "Y", "N", "", "N", "Y");
         test::addResponse("Kept", "2", "3", "Y", "N", "", "N", "Y");
         setenv("ORVESSA_TEST_EVENT_FILE", events.c_str(), 1);
