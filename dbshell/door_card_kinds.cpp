@@ -65,15 +65,15 @@ bool DoorCardWork::ReplaceDoorRow(const char *card, const char *door, char from,
     row.SetCard(card);
     row.SetIntervals(intervals);
     auto &flags = known_.byCard[card];
-    if (from) {
-        row.SetFlags(std::string(1, from));
-        if (doorCards_->Delete(row))
-            flags.erase(from);
-    }
     row.SetFlags(std::string(1, to));
     const bool inserted = doorCards_->Insert(row);
     if (inserted)
         flags[to] = intervals;
+    if (from && PlacedDoorRow(row, inserted)) {
+        row.SetFlags(std::string(1, from));
+        if (doorCards_->Delete(row))
+            flags.erase(from);
+    }
     return inserted;
 }
 

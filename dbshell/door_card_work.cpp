@@ -133,21 +133,32 @@ bool DoorCardWork::CardInTable(const char *card, pxCardRecord &row) {
 
 // ---- one door's rows ----
 
+// The new row goes in before the one it replaces goes out (the flags are part of the key): a
+// refused insert leaves the card's row at the door as it was, not none.
+bool DoorCardWork::PlacedDoorRow(pxAPCardRecord &row, bool inserted) {
+    if (inserted)
+        return true;
+    // Already there (an insert refused on the key): the row it replaces still goes.
+    pxAPCardRecord stored = row;
+    return doorCards_->FindByKeys(stored, 3);
+}
+
 void DoorCardWork::AddDoorCard(const char *card, const char *door) {
     if (!card || !*card || !door || !*door)
         return;
     pxAPCardRecord &row = *row_;
     row.SetDoor(door);
     row.SetCard(card);
+    // A card to load carries no intervals of its own (not those of an earlier look-up).
+    row.SetFlags("F");
+    row.SetIntervals(0);
+    if (!PlacedDoorRow(row, doorCards_->Insert(row)))
+        return;
     row.SetFlags("I");
     if (!doorCards_->Delete(row)) {
         row.SetFlags("D");
         doorCards_->Delete(row);
     }
-    // A card to load carries no intervals of its own (not those of an earlier look-up).
-    row.SetFlags("F");
-    row.SetIntervals(0);
-    doorCards_->Insert(row);
 }
 
 void DoorCardWork::MarkDoorCard(const char *card, const char *door) {
@@ -161,9 +172,11 @@ void DoorCardWork::MarkDoorCard(const char *card, const char *door) {
         if (!doorCards_->FindByKeys(row, 3))
             continue;
         // The "D" row carries the intervals of the row it replaces.
-        doorCards_->Delete(row);
         row.SetFlags("D");
-        doorCards_->Insert(row);
+        if (PlacedDoorRow(row, doorCards_->Insert(row))) {
+            row.SetFlags(flags);
+            doorCards_->Delete(row);
+        }
         return;
     }
 }

@@ -129,6 +129,7 @@ private:
     void AddKnownDoorCard(const char *card, const char *door);
     void MarkKnownDoorCard(const char *card, const char *door);
     bool ReplaceDoorRow(const char *card, const char *door, char from, char to, std::int32_t intervals);
+    bool PlacedDoorRow(pxAPCardRecord &row, bool inserted);
 
     struct AccessGroupRow {
         std::string name, hash;

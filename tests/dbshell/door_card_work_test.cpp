@@ -1,6 +1,7 @@
 // The door-card bookkeeping without its dialog: each kind of update on real tables (table
 // files and the SQL server), what it reports, what it queues.
 #include "door_card_fixture.h"
+#include "tests/ioserver/card_table_faults.h"
 
 #include "platform/dbengine/dbengine.h"
 
@@ -301,6 +302,39 @@ TEST_P(DoorCardWorkTest, NothingQueuedWhenSendingIsNotAllowed) {
     EXPECT_EQ(doorRows(102), "F:7/0");
     EXPECT_EQ(agHashOf("G17"), "-17");
     EXPECT_EQ(queue->PathCount(), 0u);
+}
+
+// A door table that refuses new rows (a full disk) keeps each card's row as it was: the new row
+// goes in before the one it replaces goes out, alone and as a step of a run.
+TEST_P(DoorCardWorkTest, ARefusedNewRowKeepsTheRowItWouldReplace) {
+    struct Case {
+        const char *name, *before;
+        bool add;
+    };
+    const Case cases[] = {
+        {"I marked", "I:1000/5", false},
+        {"F marked", "F:1000/3", false},
+        {"I added", "I:1000/6", true},
+        {"D added", "D:1000/4", true},
+    };
+    int door = 600;
+    for (const Case &c : cases)
+        for (bool inARun : {false, true}) {
+            const std::string hash = std::to_string(++door);
+            setDoorRows(door, c.before);
+            const auto lift = orvessa::test::RefuseNewRows(GetParam() == Engine::sql, door, 0);
+            {
+                DoorCardWork work(progress);
+                if (inARun)
+                    work.UpdateDoorCards(listOf({"1000"}), listOf({hash}), 0, c.add);
+                else if (c.add)
+                    work.AddDoorCard("1000", hash.c_str());
+                else
+                    work.MarkDoorCard("1000", hash.c_str());
+            }
+            lift();
+            EXPECT_EQ(doorRows(door), c.before) << c.name << (inARun ? " in a run" : "");
+        }
 }
 
 TEST_P(DoorCardWorkTest, ACheckedInsertThatFailsIsShown) {
