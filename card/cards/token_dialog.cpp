@@ -146,6 +146,10 @@ void TokenDialog::LoadList() {
     WaitCursor wait;
     setChildrenEnabled(false);
     list_->ClearList();
+    // The list takes the rows of each step in one insertion but is not painted until the walk
+    // ends: a repaint per step (rows, scroll bars) was most of a long load, and the rows shown
+    // mid-walk were in number order, not yet sorted. The count is what shows the progress.
+    list_->SetRedraw(false);
     pxCardByNumber numbers;
     pxCardByNumberRecord row;
     QStringList pending;
@@ -177,6 +181,7 @@ void TokenDialog::LoadList() {
         numbers.ReadRowsWhere(row, {}, take);
     list_->AddStrings(pending);
     Sort(NameColumn, true);
+    list_->SetRedraw(true);
     std::string caption = titleText_;
     if (search_.filterOn) {
         std::string described;

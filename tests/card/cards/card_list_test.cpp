@@ -56,6 +56,7 @@ TEST_P(CardListTest, LoadsEveryCardCountingAsItGoes) {
     EXPECT_FALSE(deleteEnabled) << "Delete during the load";
     EXPECT_TRUE(boxes.boxes.empty()) << "no delete question during the load";
     EXPECT_EQ(countText(), "1200");
+    EXPECT_TRUE(list_->List()->updatesEnabled()) << "the list paints again once loaded";
     EXPECT_EQ(list_->windowTitle(), "Cards");
     const auto all = rows();
     ASSERT_EQ(all.size(), 1200u);
@@ -89,6 +90,7 @@ TEST_P(CardListTest, ACloseDuringTheLoadStopsTheWalk) {
     EXPECT_FALSE(list_->isRunning()) << "closed once the walk stopped";
     EXPECT_EQ(list_->closeCode(), ui::IdCancel);
     EXPECT_LT(list_->List()->GetCount(), 1500) << "the walk stopped early";
+    EXPECT_TRUE(list_->List()->updatesEnabled()) << "the list paints again after a stopped walk";
 }
 
 TEST_P(CardListTest, SearchFieldsNarrowTheListAndNameItsCaption) {
