@@ -24,25 +24,25 @@ constexpr int ListHeight = 140;
 constexpr int GroupListWidth = 300;
 
 // The network row and its status beside it, as the three dialogs show them.
-std::vector<ui::ControlSpec> networkRow() {
+std::vector<ui::ControlDef> networkRow() {
     return {{IdNone, ControlKind::Label, "Networks:"},
             {NetworkListId, ControlKind::DropDownList, "", ui::StyleSorted},
             {NetworkStatusId, ControlKind::Text, "Unknown", ui::StyleBeside, 20, 120}};
 }
 
-std::vector<ui::ControlSpec> statusBox(const char *icon) {
+std::vector<ui::ControlDef> statusBox(const char *icon) {
     return {{StatusGroupId, ControlKind::GroupBox, "Status"},
             {IdNone, ControlKind::Icon, icon},
             {PointStatusId, ControlKind::Text, "Unknown", ui::StyleCentred | ui::StyleFramed, 20, StatusWidth},
             {IdNone, ControlKind::EndGroup}};
 }
 
-void append(std::vector<ui::ControlSpec> &to, const std::vector<ui::ControlSpec> &more) {
+void append(std::vector<ui::ControlDef> &to, const std::vector<ui::ControlDef> &more) {
     to.insert(to.end(), more.begin(), more.end());
 }
 
 ui::DialogResource doorDialog() {
-    std::vector<ui::ControlSpec> c = networkRow();
+    std::vector<ui::ControlDef> c = networkRow();
     append(c, statusBox(DoorIconName));
     append(c, {{TreePlaceholderId, ControlKind::Placeholder, "", ui::StyleNone, 0, TreeWidth, TreeHeight},
                {ToggleButtonId, ControlKind::PushButton, "&Access"},
@@ -56,7 +56,7 @@ ui::DialogResource doorDialog() {
 
 // The input and output dialogs: one table, the icon and the list's points told apart.
 ui::DialogResource pointDialog(int id, const char *title, const char *icon, const char *toggle) {
-    std::vector<ui::ControlSpec> c = networkRow();
+    std::vector<ui::ControlDef> c = networkRow();
     append(c, {{IdNone, ControlKind::Label, "APMs:"}, {ApmListId, ControlKind::DropDownList, "", ui::StyleSorted}});
     append(c, statusBox(icon));
     append(c, {{PointListId, ControlKind::ListBox, "", ui::StyleSorted, 0, 0, ListHeight},

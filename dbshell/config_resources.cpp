@@ -14,7 +14,7 @@ namespace {
 using ui::ControlKind;
 
 // The list dialogs: title and picture above the list, the four buttons below it.
-std::vector<ui::ControlSpec> listControls() {
+std::vector<ui::ControlDef> listControls() {
     return {
         {510, ControlKind::Text, "", ui::StyleNone, 0, 300},
         {512, ControlKind::Placeholder, "", ui::StyleBeside, 0, 40, 40},
@@ -30,13 +30,13 @@ ui::DialogResource listDialog() { return {kListDialog, "", listControls()}; }
 
 // The same with a network and an APM to choose and a figure of the selected row.
 ui::DialogResource listDialogWithSelectors() {
-    std::vector<ui::ControlSpec> controls{
+    std::vector<ui::ControlDef> controls{
         {ui::IdNone, ControlKind::Label, "Ne&twork"},
         {505, ControlKind::DropDownList, "", ui::StyleSorted, 31},
         {ui::IdNone, ControlKind::Label, "&APM"},
         {506, ControlKind::DropDownList, "", ui::StyleSorted, 31},
     };
-    for (const ui::ControlSpec &c : listControls()) {
+    for (const ui::ControlDef &c : listControls()) {
         controls.push_back(c);
         if (c.id == 500) {
             controls.push_back({190, ControlKind::Text, "Reader Address :"});

@@ -89,7 +89,7 @@ ui::DialogResource oldApmEditor() {
 }
 
 // Every control of the three later models; each editor's tab pages show its own.
-std::vector<ui::ControlSpec> familySettingsPage() {
+std::vector<ui::ControlDef> familySettingsPage() {
     return {
         {287, ControlKind::GroupBox, "Cards"},
         {233, ControlKind::Label, "&Buffered Events"},
@@ -111,7 +111,7 @@ std::vector<ui::ControlSpec> familySettingsPage() {
     };
 }
 
-std::vector<ui::ControlSpec> familyOptionsPage() {
+std::vector<ui::ControlDef> familyOptionsPage() {
     return {
         {255, ControlKind::GroupBox, "Egress"},
         {240, ControlKind::CheckBox, "Enable Egress"},
@@ -141,7 +141,7 @@ std::vector<ui::ControlSpec> familyOptionsPage() {
 }
 
 // A list with its label and its three buttons.
-void familyPointList(std::vector<ui::ControlSpec> &c, int label, const char *text, int list, int add, int edit,
+void familyPointList(std::vector<ui::ControlDef> &c, int label, const char *text, int list, int add, int edit,
                      int remove) {
     c.push_back({label, ControlKind::Label, text});
     c.push_back({list, ControlKind::ListBox, "", ui::StyleSorted, 0, 220, 120});
@@ -159,7 +159,7 @@ struct FamilyTotals {
     int modules, onBoard, module, total, onBoardTotal, moduleTotal, defined, onBoardDefined, moduleDefined;
 };
 
-void familyTotals(std::vector<ui::ControlSpec> &c, const FamilyTotals &t) {
+void familyTotals(std::vector<ui::ControlDef> &c, const FamilyTotals &t) {
     c.push_back({t.group, ControlKind::GroupBox, t.title});
     c.push_back({t.modulesLabel, ControlKind::Label, t.modulesText});
     c.push_back({t.modules, ControlKind::DropDownList, "", ui::StyleNone, 3});
@@ -174,7 +174,7 @@ void familyTotals(std::vector<ui::ControlSpec> &c, const FamilyTotals &t) {
 }
 
 ui::DialogResource familyEditor() {
-    std::vector<ui::ControlSpec> c = {
+    std::vector<ui::ControlDef> c = {
         {246, ControlKind::Label, "APM &Name :"},
         {245, ControlKind::Edit, "", ui::StyleNone, 30},
         {249, ControlKind::Label, "Reader &Address :"},
@@ -183,7 +183,7 @@ ui::DialogResource familyEditor() {
         {250, ControlKind::Text, "", ui::StyleBeside, 3, 30},
         {260, ControlKind::TabControl},
     };
-    const auto add = [&c](const std::vector<ui::ControlSpec> &page) { c.insert(c.end(), page.begin(), page.end()); };
+    const auto add = [&c](const std::vector<ui::ControlDef> &page) { c.insert(c.end(), page.begin(), page.end()); };
     add(familySettingsPage());
     add(familyOptionsPage());
     familyPointList(c, 209, "Doors", 208, 210, 201, 200);

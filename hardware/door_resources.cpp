@@ -13,14 +13,14 @@ using ui::ControlKind;
 using ui::IdNone;
 
 // One row of a response or script column: label, list, and for three events the card box.
-void eventRow(std::vector<ui::ControlSpec> &c, int label, const char *text, int list, int cardBox = 0) {
+void eventRow(std::vector<ui::ControlDef> &c, int label, const char *text, int list, int cardBox = 0) {
     c.push_back({label, ControlKind::Label, text});
     c.push_back({list, ControlKind::DropDownList, "", ui::StyleSorted, 30, 160});
     if (cardBox)
         c.push_back({cardBox, ControlKind::CheckBox, "", ui::StyleBeside});
 }
 
-std::vector<ui::ControlSpec> header() {
+std::vector<ui::ControlDef> header() {
     return {
         {113, ControlKind::Label, "Door Name:"},
         {111, ControlKind::Edit, "", ui::StyleNone, 30},
@@ -41,8 +41,8 @@ std::vector<ui::ControlSpec> header() {
     };
 }
 
-void doorPage(std::vector<ui::ControlSpec> &c) {
-    const std::vector<ui::ControlSpec> page = {
+void doorPage(std::vector<ui::ControlDef> &c) {
+    const std::vector<ui::ControlDef> page = {
         {132, ControlKind::Label, "Open Schedule: "},
         {131, ControlKind::DropDownList, "", ui::StyleSorted, 30, 160},
         {105, ControlKind::Label, "Door &Position Shunt Schedule:"},
@@ -66,7 +66,7 @@ void doorPage(std::vector<ui::ControlSpec> &c) {
     c.insert(c.end(), page.begin(), page.end());
 }
 
-void responsePage(std::vector<ui::ControlSpec> &c) {
+void responsePage(std::vector<ui::ControlDef> &c) {
     c.push_back({170, ControlKind::GroupBox, "Event Responses"});
     c.push_back({169, ControlKind::Text, ""});
     c.push_back({149, ControlKind::Text, "Display       Card Graphic"});
@@ -81,7 +81,7 @@ void responsePage(std::vector<ui::ControlSpec> &c) {
     c.push_back({IdNone, ControlKind::EndGroup});
 }
 
-void scriptPage(std::vector<ui::ControlSpec> &c) {
+void scriptPage(std::vector<ui::ControlDef> &c) {
     c.push_back({153, ControlKind::GroupBox, "Event Scripts"});
     eventRow(c, 154, "Valid Access:", 155);
     eventRow(c, 156, "Invalid Access:", 157);
@@ -94,7 +94,7 @@ void scriptPage(std::vector<ui::ControlSpec> &c) {
 }
 
 ui::DialogResource doorEditor() {
-    std::vector<ui::ControlSpec> c = header();
+    std::vector<ui::ControlDef> c = header();
     c.push_back({178, ControlKind::TabControl});
     doorPage(c);
     responsePage(c);

@@ -14,7 +14,7 @@ using ui::ControlKind;
 using ui::IdNone;
 
 // One state's box: its message, graphic, response and script.
-void stateBox(std::vector<ui::ControlSpec> &c, int box, const char *caption, const int ids[8]) {
+void stateBox(std::vector<ui::ControlDef> &c, int box, const char *caption, const int ids[8]) {
     c.push_back({box, ControlKind::GroupBox, caption});
     c.push_back({ids[0], ControlKind::Label, "Message:"});
     c.push_back({ids[1], ControlKind::Edit, "", ui::StyleNone, 30, 160});
@@ -28,7 +28,7 @@ void stateBox(std::vector<ui::ControlSpec> &c, int box, const char *caption, con
 }
 
 ui::DialogResource inputEditor() {
-    std::vector<ui::ControlSpec> c = {
+    std::vector<ui::ControlDef> c = {
         {107, ControlKind::Label, "Input Name:"},
         {105, ControlKind::Edit, "", ui::StyleNone, 30},
         {113, ControlKind::Label, "Number:"},
@@ -59,11 +59,11 @@ ui::DialogResource inputEditor() {
 }
 
 ui::DialogResource interlockEditor() {
-    std::vector<ui::ControlSpec> c = {
+    std::vector<ui::ControlDef> c = {
         {IdNone, ControlKind::Icon, "LogoIcon"},
         {120, ControlKind::Text, "Point &Name", ui::StyleNone, 120, 520},
     };
-    const std::vector<ui::ControlSpec> lists = PointMemberLists::ResourceControls("Points Interlocked:", "Points Avai&lable:");
+    const std::vector<ui::ControlDef> lists = PointMemberLists::ResourceControls("Points Interlocked:", "Points Avai&lable:");
     c.insert(c.end(), lists.begin(), lists.end());
     c.push_back({ui::IdOk, ControlKind::DefaultButton, "&OK"});
     c.push_back({ui::IdCancel, ControlKind::PushButton, "&Cancel"});

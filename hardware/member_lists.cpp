@@ -207,7 +207,7 @@ PointMemberLists::PointMemberLists(pxClass *memberTable, pxClass *pointTable, co
 
 PointMemberLists::~PointMemberLists() = default;
 
-std::vector<ui::ControlSpec> PointMemberLists::ResourceControls(const char *membersCaption,
+std::vector<ui::ControlDef> PointMemberLists::ResourceControls(const char *membersCaption,
                                                                  const char *availableCaption) {
     using ui::ControlKind;
     // The caption over the member list is as wide as the list and the arrows, so the second

@@ -132,7 +132,7 @@ public:
 
     // The controls' entries of a dialog resource, in layout order: captions, lists side by
     // side with the arrows between them.
-    static std::vector<ui::ControlSpec> ResourceControls(const char *membersCaption, const char *availableCaption);
+    static std::vector<ui::ControlDef> ResourceControls(const char *membersCaption, const char *availableCaption);
     // Makes the two lists and the arrow buttons on the dialog (its resource holds the entries
     // above) and wires the arrows: add (110) and remove (111) get the notification code.
     void CreateMemberControls(ui::Dialog &dialog, pxClass &pointTable, std::function<void(int code)> add,

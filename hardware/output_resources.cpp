@@ -14,7 +14,7 @@ using ui::ControlKind;
 using ui::IdNone;
 
 // One state's box: its message, graphic and script.
-void stateBox(std::vector<ui::ControlSpec> &c, int box, const char *caption, const int ids[6]) {
+void stateBox(std::vector<ui::ControlDef> &c, int box, const char *caption, const int ids[6]) {
     c.push_back({box, ControlKind::GroupBox, caption});
     c.push_back({ids[0], ControlKind::Label, "Message:"});
     c.push_back({ids[1], ControlKind::Edit, "", ui::StyleNone, 30, 160});
@@ -26,7 +26,7 @@ void stateBox(std::vector<ui::ControlSpec> &c, int box, const char *caption, con
 }
 
 ui::DialogResource outputEditor() {
-    std::vector<ui::ControlSpec> c = {
+    std::vector<ui::ControlDef> c = {
         {106, ControlKind::Label, "Output Name:"},
         {105, ControlKind::Edit, "", ui::StyleNone, 30},
         {114, ControlKind::Label, "Number:"},

@@ -20,11 +20,11 @@ constexpr res::StringEntry kCaptions[] = {
 };
 
 ui::DialogResource pointGroupEditor() {
-    std::vector<ui::ControlSpec> controls{
+    std::vector<ui::ControlDef> controls{
         {ui::IdNone, ui::ControlKind::Label, "Group &Name:"},
         {PointGroupEdit::NameId, ui::ControlKind::Edit, "", ui::StyleNone, PointGroupEdit::NameLength, 220},
     };
-    for (const ui::ControlSpec &c : PointMemberLists::ResourceControls("Points in this &Group", "Points Avai&lable"))
+    for (const ui::ControlDef &c : PointMemberLists::ResourceControls("Points in this &Group", "Points Avai&lable"))
         controls.push_back(c);
     controls.push_back({ui::IdOk, ui::ControlKind::DefaultButton, "&OK"});
     controls.push_back({ui::IdCancel, ui::ControlKind::PushButton, "&Cancel"});

@@ -33,8 +33,8 @@ std::vector<ApmPropertiesDialog *> &openDialogs() {
     return dialogs;
 }
 
-std::vector<ui::ControlSpec> stateControls(bool restarts) {
-    std::vector<ui::ControlSpec> c = {
+std::vector<ui::ControlDef> stateControls(bool restarts) {
+    std::vector<ui::ControlDef> c = {
         {IdNone, ControlKind::Label, "APM:"},
         {D::ID_NAME, ControlKind::Text, "Text14", ui::StyleBeside, D::kNameLength, 200},
         {IdNone, ControlKind::Label, "Type:"},

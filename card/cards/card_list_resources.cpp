@@ -36,7 +36,7 @@ ui::DialogResource cardList() {
 // members and carries the search switch.
 ui::DialogResource picker(int id, bool sorted, bool cards) {
     const unsigned listStyle = (sorted ? ui::StyleSorted : ui::StyleNone) | (cards ? ui::StyleMultiSelect : ui::StyleNone);
-    std::vector<ui::ControlSpec> controls{
+    std::vector<ui::ControlDef> controls{
         {103, ControlKind::Text, "Just do it:"},
         {104, ControlKind::Text, "Just do it:", ui::StyleBeside},
         {102, ControlKind::ListBox, "", listStyle, 0, 220, 220},

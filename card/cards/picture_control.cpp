@@ -10,9 +10,9 @@ namespace {
 
 QString resourceText(const ui::Dialog *dialog, int controlId) {
     if (const ui::DialogResource *resource = ui::findDialogResource(dialog->resourceId()))
-        for (const ui::ControlSpec &spec : resource->controls)
-            if (spec.id == controlId)
-                return QString::fromStdString(spec.text);
+        for (const ui::ControlDef &control : resource->controls)
+            if (control.id == controlId)
+                return QString::fromStdString(control.text);
     return {};
 }
 

@@ -54,13 +54,13 @@ TimeScheduleEdit::TimeScheduleEdit(QWidget *parent, int mode, ScheduleTables &ta
 // The report buttons in the schedule's box, the two arrows between the boxes and the interval
 // buttons in the library's box, where the operator looks for them.
 void TimeScheduleEdit::LayOut() {
-    auto buttons = [this](std::initializer_list<ui::ControlSpec> specs, bool centred) {
+    auto buttons = [this](std::initializer_list<ui::ControlDef> controls, bool centred) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         if (centred)
             row->addStretch(1);
-        for (const ui::ControlSpec &spec : specs)
-            row->addWidget(addControl(spec));
+        for (const ui::ControlDef &control : controls)
+            row->addWidget(addControl(control));
         row->addStretch(1);
         return row;
     };

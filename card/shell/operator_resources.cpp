@@ -16,30 +16,30 @@ namespace orvessa {
 namespace {
 
 using ui::ControlKind;
-using ui::ControlSpec;
+using ui::ControlDef;
 using ui::IdNone;
 
 constexpr int RowNameWidth = 120;
 constexpr int ColumnWidth = 96;
 
-ControlSpec rowName(const char *text) { return {IdNone, ControlKind::Label, text, ui::StyleNone, 0, RowNameWidth}; }
-ControlSpec box(int id) { return {id, ControlKind::CheckBox, "", ui::StyleBeside}; }
-ControlSpec heading(const char *text) { return {IdNone, ControlKind::Text, text, ui::StyleBeside, 0, ColumnWidth}; }
+ControlDef rowName(const char *text) { return {IdNone, ControlKind::Label, text, ui::StyleNone, 0, RowNameWidth}; }
+ControlDef box(int id) { return {id, ControlKind::CheckBox, "", ui::StyleBeside}; }
+ControlDef heading(const char *text) { return {IdNone, ControlKind::Text, text, ui::StyleBeside, 0, ColumnWidth}; }
 
-void addHeadings(std::vector<ControlSpec> &controls, const char *first, const char *second) {
+void addHeadings(std::vector<ControlDef> &controls, const char *first, const char *second) {
     controls.push_back({IdNone, ControlKind::Text, "", ui::StyleNone, 0, RowNameWidth});
     controls.push_back(heading(first));
     controls.push_back(heading(second));
 }
 
-void addRow(std::vector<ControlSpec> &controls, const char *name, int first, int second) {
+void addRow(std::vector<ControlDef> &controls, const char *name, int first, int second) {
     controls.push_back(rowName(name));
     controls.push_back(box(first));
     controls.push_back(box(second));
 }
 
 ui::DialogResource operatorEditor() {
-    std::vector<ControlSpec> c{
+    std::vector<ControlDef> c{
         {IdNone, ControlKind::Label, "&User ID"},
         {149, ControlKind::Edit, "", ui::StyleNone, 15},
         {IdNone, ControlKind::Label, "&Password"},

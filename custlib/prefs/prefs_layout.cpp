@@ -14,7 +14,7 @@ namespace orvessa {
 
 using namespace prefs_ids;
 using ui::ControlKind;
-using ui::ControlSpec;
+using ui::ControlDef;
 
 namespace {
 
@@ -25,7 +25,7 @@ class PageBuilder {
 public:
     PageBuilder(ui::Dialog &dialog, std::vector<int> &ids) : dialog_(dialog), ids_(ids) {}
 
-    QWidget *make(const ControlSpec &desc) {
+    QWidget *make(const ControlDef &desc) {
         QWidget *w = dialog_.addControl(desc);
         if (desc.id >= 0)
             ids_.push_back(desc.id);

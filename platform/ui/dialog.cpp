@@ -175,7 +175,7 @@ void Dialog::showControl(int id, bool shown) {
     row->setVisible(any);
 }
 
-QWidget *Dialog::addControl(const ControlSpec &desc) {
+QWidget *Dialog::addControl(const ControlDef &desc) {
     QWidget *w = makeControl(desc);
     if (!w)
         return nullptr;

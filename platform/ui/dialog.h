@@ -40,7 +40,7 @@ public:
     void showControl(int id, bool shown);
     // A control of a table that the dialog's own code places (pages laid out by hand): made,
     // named and wired like the laid-out ones, a child of the dialog until placed.
-    QWidget *addControl(const ControlSpec &desc);
+    QWidget *addControl(const ControlDef &desc);
 
     // Response table entries.
     void respond(int id, Notify notification, std::function<void()> handler);

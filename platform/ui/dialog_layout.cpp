@@ -37,7 +37,7 @@ bool isField(ControlKind k) {
 bool isButton(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::DefaultButton; }
 
 // Fields wide enough for their text limit, within sensible bounds.
-int fieldWidth(const QWidget *w, const ControlSpec &desc) {
+int fieldWidth(const QWidget *w, const ControlDef &desc) {
     if (desc.width > 0)
         return desc.width;
     const int perChar = w->fontMetrics().averageCharWidth();
@@ -45,7 +45,7 @@ int fieldWidth(const QWidget *w, const ControlSpec &desc) {
     return std::clamp(perChar * chars + 16, 120, 360);
 }
 
-QLineEdit *makeEdit(const ControlSpec &desc, bool password) {
+QLineEdit *makeEdit(const ControlDef &desc, bool password) {
     auto *e = new QLineEdit(QString::fromStdString(desc.text));
     if (desc.textLimit > 0)
         e->setMaxLength(desc.textLimit);
@@ -62,7 +62,7 @@ QLineEdit *makeEdit(const ControlSpec &desc, bool password) {
     return e;
 }
 
-QWidget *makePlaceholder(const ControlSpec &desc) {
+QWidget *makePlaceholder(const ControlDef &desc) {
     auto *f = new QFrame;
     if (desc.style & StyleFramed)
         f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -71,7 +71,7 @@ QWidget *makePlaceholder(const ControlSpec &desc) {
     return f;
 }
 
-QWidget *makeControlOfKind(const ControlSpec &desc) {
+QWidget *makeControlOfKind(const ControlDef &desc) {
     const QString text = QString::fromStdString(desc.text);
     switch (desc.kind) {
     case ControlKind::Label:
@@ -152,7 +152,7 @@ QWidget *makeControlOfKind(const ControlSpec &desc) {
 
 } // namespace
 
-QWidget *makeControl(const ControlSpec &desc) {
+QWidget *makeControl(const ControlDef &desc) {
     QWidget *w = makeControlOfKind(desc);
     if (w && (desc.style & StyleDisabled))
         w->setEnabled(false);
@@ -208,10 +208,10 @@ public:
         column_ = outer_;
     }
 
-    void run(const std::vector<ControlSpec> &controls) {
+    void run(const std::vector<ControlDef> &controls) {
         controls_ = &controls;
         for (std::size_t i = 0; i < controls.size(); ++i) {
-            const ControlSpec &desc = controls[i];
+            const ControlDef &desc = controls[i];
             if (desc.kind == ControlKind::GroupBox) {
                 auto *box = new QGroupBox(QString::fromStdString(desc.text));
                 name(box, desc.id);
@@ -276,7 +276,7 @@ private:
     }
 
     // The tab row sits on top of its page area; sections go on the area until EndTabs.
-    void beginTabs(const ControlSpec &desc) {
+    void beginTabs(const ControlDef &desc) {
         endTabs();
         auto *tabs = new QTabBar;
         tabs->setDrawBase(false);
@@ -329,7 +329,7 @@ private:
     }
 
     QWidget *dialog_;
-    const std::vector<ControlSpec> *controls_ = nullptr;
+    const std::vector<ControlDef> *controls_ = nullptr;
     std::map<int, QWidget *> &byId_;
     QVBoxLayout *outer_;
     QVBoxLayout *column_;                 // where sections go: the dialog or a page area

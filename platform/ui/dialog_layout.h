@@ -26,6 +26,6 @@ QWidget *tabPageArea(const QWidget *tabControl);
 void layOutDialog(QWidget *dialog, const DialogResource &resource, std::map<int, QWidget *> &byId);
 
 // The widget for one control of a table, not yet placed or named (nullptr for a group box).
-QWidget *makeControl(const ControlSpec &desc);
+QWidget *makeControl(const ControlDef &desc);
 
 } // namespace orvessa::ui

@@ -53,8 +53,8 @@ enum ControlStyle : unsigned {
                             // beside its scroll bar, the text of a radio button)
 };
 
-struct ControlSpec {
-    ControlSpec(int id_, ControlKind kind_, std::string text_ = {}, unsigned style_ = StyleNone, int textLimit_ = 0,
+struct ControlDef {
+    ControlDef(int id_, ControlKind kind_, std::string text_ = {}, unsigned style_ = StyleNone, int textLimit_ = 0,
                 int width_ = 0, int height_ = 0)
         : id(id_), kind(kind_), text(std::move(text_)), style(style_), textLimit(textLimit_), width(width_),
           height(height_) {}
@@ -71,7 +71,7 @@ struct ControlSpec {
 struct DialogResource {
     int id = 0;
     std::string title;
-    std::vector<ControlSpec> controls;
+    std::vector<ControlDef> controls;
 };
 
 // Resource tables by number, for code that opens a dialog by id. A program registers its

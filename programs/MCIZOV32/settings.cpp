@@ -123,7 +123,7 @@ public:
         : ui::Dialog(parent, ConfigDialogResource()), parameter_(parameter) {
         setObjectName(kConfigDialogName);
         ArrangeGroups(this);
-        for (const ui::ControlSpec &c : ConfigDialogResource().controls)
+        for (const ui::ControlDef &c : ConfigDialogResource().controls)
             if (c.id != ui::IdNone)
                 respond(c.id, ui::Notify::Clicked, [this, id = c.id] { ConfigDlgProc(this, kCommand, id, 0); });
         // The window layer lays controls out enabled: the two the video follows anyway are greyed here.

@@ -11,13 +11,13 @@ using ui::IdNone;
 using ui::IdOk;
 
 // A scroll bar with its label before it and its value static beside it.
-inline void AddBarRow(std::vector<ui::ControlSpec> &controls, int labelId, const char *label, int bar, int value) {
+inline void AddBarRow(std::vector<ui::ControlDef> &controls, int labelId, const char *label, int bar, int value) {
     controls.emplace_back(labelId, ControlKind::Label, label);
     controls.emplace_back(bar, ControlKind::ScrollBar);
     controls.emplace_back(value, ControlKind::Text, "0", ui::StyleBeside, 0, 44);
 }
 
-inline void AddButtons(std::vector<ui::ControlSpec> &controls, bool reset = true) {
+inline void AddButtons(std::vector<ui::ControlDef> &controls, bool reset = true) {
     controls.emplace_back(IdOk, ControlKind::DefaultButton, "OK");
     controls.emplace_back(IdCancel, ControlKind::PushButton, "Cancel");
     if (reset)
@@ -25,7 +25,7 @@ inline void AddButtons(std::vector<ui::ControlSpec> &controls, bool reset = true
 }
 
 inline ui::DialogResource VideoSetupResource() {
-    std::vector<ui::ControlSpec> c;
+    std::vector<ui::ControlDef> c;
     AddBarRow(c, IdNone, "Brightness", 1020, 1015);
     AddBarRow(c, IdNone, "Contrast", 1021, 1016);
     AddBarRow(c, 1394, "Saturation", 1022, 1017);
@@ -48,7 +48,7 @@ inline ui::DialogResource VideoSetupResource() {
 }
 
 inline ui::DialogResource GrabSetupResource() {
-    std::vector<ui::ControlSpec> c;
+    std::vector<ui::ControlDef> c;
     AddBarRow(c, IdNone, "Brightness", 1000, 1011);
     AddBarRow(c, IdNone, "Contrast", 1003, 1012);
     AddBarRow(c, IdNone, "Field Delay", 1004, 1013);
@@ -70,7 +70,7 @@ inline ui::DialogResource GrabSetupResource() {
 }
 
 inline ui::DialogResource ConfigureResource() {
-    std::vector<ui::ControlSpec> c{
+    std::vector<ui::ControlDef> c{
         {1372, ControlKind::CheckBox, "Scale Video"}, {1374, ControlKind::CheckBox, "Keep Aspect", ui::StyleBeside},
         {1375, ControlKind::CheckBox, "Field Rep"},   {1376, ControlKind::CheckBox, "One Field", ui::StyleBeside},
         {1379, ControlKind::CheckBox, "Mono Comp"},   {1371, ControlKind::CheckBox, "Alt Sources", ui::StyleBeside},
@@ -83,7 +83,7 @@ inline ui::DialogResource ConfigureResource() {
 }
 
 inline ui::DialogResource AdvancedConfigureResource() {
-    std::vector<ui::ControlSpec> c{{IdNone, ControlKind::Label, "Serial Address"}, {1300, ControlKind::DropDownList}};
+    std::vector<ui::ControlDef> c{{IdNone, ControlKind::Label, "Serial Address"}, {1300, ControlKind::DropDownList}};
     AddBarRow(c, IdNone, "Series Delay", 1362, 1364);
     AddBarRow(c, IdNone, "LTE Max MS", 1400, 1405);
     c.insert(c.end(), {{1345, ControlKind::CheckBox, "Remote Grab"},

@@ -60,7 +60,7 @@ std::vector<std::string> CCardeventsView::EventWords() {
 ui::DialogResource CCardeventsView::Form() {
     using ui::ControlKind;
     // The pickers' places; the view puts its date and time pickers there.
-    auto picker = [](int id) { return ui::ControlSpec(id, ControlKind::Edit, "", ui::StyleNone, 10); };
+    auto picker = [](int id) { return ui::ControlDef(id, ControlKind::Edit, "", ui::StyleNone, 10); };
     return {kFormId,
             kCardEventsTitle,
             {

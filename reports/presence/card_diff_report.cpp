@@ -38,7 +38,7 @@ CCardDiffFrame::CCardDiffFrame() : CRptChildFrame(kCardDiffTitle) {
 ui::DialogResource CCardDiffView::Form() {
     using ui::ControlKind;
     using ui::IdNone;
-    auto picker = [](int id) { return ui::ControlSpec(id, ControlKind::Edit, "", ui::StyleNone, 10); };
+    auto picker = [](int id) { return ui::ControlDef(id, ControlKind::Edit, "", ui::StyleNone, 10); };
     return {kFormId,
             kCardDiffTitle,
             {

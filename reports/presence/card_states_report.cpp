@@ -33,7 +33,7 @@ void WriteSwitch(const char *key, bool on) { ini::writeProfileString(kCardStates
 ui::DialogResource CCardStateView::Form() {
     using ui::ControlKind;
     using ui::IdNone;
-    auto picker = [](int id) { return ui::ControlSpec(id, ControlKind::Edit, "", ui::StyleNone, 10); };
+    auto picker = [](int id) { return ui::ControlDef(id, ControlKind::Edit, "", ui::StyleNone, 10); };
     return {kFormId,
             kCardStatesTitle,
             {

@@ -67,7 +67,7 @@ std::vector<std::string> CSystemEventsView::StateWords() {
 ui::DialogResource CSystemEventsView::Form() {
     using ui::ControlKind;
     // The pickers' places; the view puts its date and time pickers there.
-    auto picker = [](int id) { return ui::ControlSpec(id, ControlKind::Edit, "", ui::StyleNone, 10); };
+    auto picker = [](int id) { return ui::ControlDef(id, ControlKind::Edit, "", ui::StyleNone, 10); };
     return {kFormId,
             kSystemEventsTitle,
             {

@@ -18,7 +18,7 @@
 
 using namespace orvessa;
 using ui::ControlKind;
-using ui::ControlSpec;
+using ui::ControlDef;
 
 namespace {
 
