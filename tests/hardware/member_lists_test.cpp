@@ -8,8 +8,11 @@
 #include "platform/ui/dialog.h"
 #include "tests/support/temp_site.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
 
 using namespace orvessa;
@@ -221,4 +224,96 @@ TEST_F(MemberListsTest, TheArrowsTellADoubleClickFromAClick) {
     lists->EnableArrows();
     doubleClick(lists->RemoveButton());
     EXPECT_EQ(moves, (std::vector<std::string>{"remove 0", "remove 5"}));
+}
+
+// The point lists place their rows themselves; a list window laid out by the view's own row
+// header, of the same size, rows and columns, is what they must match at every step: rows
+// leaving at either end and joining while scrolled, keys, a click, a row shown on request.
+TEST_F(MemberListsTest, APointListPlacesItsRowsAsAListWindowDoesWhileRowsMove) {
+    GroupEdit::ListWindow *list = lists->AvailableList();
+    auto *reference = new TListBoxWind(dialog.get(), 9602, 0, 0, list->width(), list->height());
+    reference->setGeometry(list->geometry().translated(0, list->height() + 10));
+    reference->Create();
+    reference->SetSeparator(QStringLiteral("@"));
+    for (const char *title : {"Network", "APM", "Point"})
+        reference->InsertColumn(reference->GetColumnCount(), QString::fromLatin1(title), PointMemberLists::ColumnWidth);
+    dialog->resize(dialog->width(), reference->geometry().bottom() + 10);
+    std::vector<StringTrio> points;
+    for (int n = 0; n < 300; ++n)
+        points.emplace_back("Net1", "APM " + std::to_string(n / 40), "Input " + std::to_string(1000 + n));
+    fill(points, {});
+    QStringList texts;
+    for (int row = 0; row < list->GetCount(); ++row)
+        texts << list->GetString(row);
+    reference->AddStrings(texts);
+    reference->SetSelIndex(0);
+    for (TListBoxWind *w : {static_cast<TListBoxWind *>(list), reference})
+        w->AutoSizeColumns(-1);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+
+    const auto same = [&](const std::string &step) {
+        QApplication::processEvents();
+        ASSERT_EQ(list->GetCount(), reference->GetCount()) << step;
+        EXPECT_EQ(list->GetSelIndex(), reference->GetSelIndex()) << step;
+        for (auto bar : {&QAbstractScrollArea::verticalScrollBar, &QAbstractScrollArea::horizontalScrollBar}) {
+            const QScrollBar *ours = (list->*bar)(), *theirs = (reference->*bar)();
+            EXPECT_EQ(ours->value(), theirs->value()) << step;
+            EXPECT_EQ(ours->maximum(), theirs->maximum()) << step;
+            EXPECT_EQ(ours->pageStep(), theirs->pageStep()) << step;
+            EXPECT_EQ(ours->isVisible(), theirs->isVisible()) << step;
+        }
+        for (int row : {0, list->GetSelIndex(), list->GetCount() - 1})
+            EXPECT_EQ(list->visualRect(list->model()->index(row, 1)), reference->visualRect(reference->model()->index(row, 1)))
+                << step << ", row " << row;
+        const QRect area = list->viewport()->rect();
+        for (QPoint at : {area.topLeft(), area.center(), area.bottomLeft(), QPoint(area.right(), area.center().y())})
+            EXPECT_EQ(list->indexAt(at), list->model()->index(reference->indexAt(at).row(), reference->indexAt(at).column()))
+                << step << ", at " << at.x() << "," << at.y();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        EXPECT_EQ(list->grab().toImage(), reference->grab().toImage()) << step << ": drawn alike";
+    };
+    const auto both = [&](const std::function<void(TListBoxWind &)> &step) {
+        step(*list);
+        step(*reference);
+    };
+    same("filled");
+    both([](TListBoxWind &w) { w.SetSelIndex(w.GetCount() - 1); });
+    same("the last row shown");
+
+    struct Step {
+        const char *name;
+        std::function<void(TListBoxWind &)> run;
+    } steps[] = {
+        {"first rows leave", [](TListBoxWind &w) { for (int n = 0; n < 3; ++n) w.DeleteString(0); }},
+        {"the last row leaves", [](TListBoxWind &w) { w.DeleteString(w.GetCount() - 1); w.SetSelIndex(w.GetCount() - 1); }},
+        {"a row joins", [](TListBoxWind &w) { w.SetSelIndex(w.AddString(QStringLiteral("Net9 @ APM 9 @ Joined"))); }},
+        {"up", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_Up); }},
+        {"page up", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_PageUp); }},
+        {"page up again", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_PageUp); }},
+        {"home", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_Home); }},
+        {"up at the top", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_Up); }},
+        {"page down", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_PageDown); }},
+        {"down", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_Down); }},
+        {"a click on the fourth row shown",
+         [](TListBoxWind &w) {
+             const QRect row = w.visualRect(w.model()->index(w.indexAt({2, 2}).row() + 3, 0));
+             QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, row.center());
+         }},
+        {"a click below the rows after most left",
+         [](TListBoxWind &w) {
+             while (w.GetCount() > 4)
+                 w.DeleteString(w.GetCount() - 1);
+             QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, w.viewport()->rect().bottomLeft() - QPoint(-5, 5));
+         }},
+        {"end", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_End); }},
+        {"page down at the end", [](TListBoxWind &w) { QTest::keyClick(&w, Qt::Key_PageDown); }},
+        {"a row joins a short list", [](TListBoxWind &w) { w.AddString(QStringLiteral("Net9 @ APM 9 @ Late")); }},
+        {"emptied", [](TListBoxWind &w) { w.ClearList(); }},
+    };
+    for (const Step &step : steps) {
+        both(step.run);
+        same(step.name);
+    }
 }
