@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 namespace orvessa {
@@ -363,24 +364,42 @@ void MemberSet::AddAll(std::vector<std::string> &&texts) {
             Add(text);
         return;
     }
-    // Sorted as views past the prefix all texts share (a fill's texts mostly begin alike), then
-    // moved into place: the sort swaps no strings and compares only what differs.
+    // Sorted past the prefix all texts share (a fill's texts mostly begin alike), by their next
+    // sixteen bytes packed as two numbers and only on a tie by the rest, then moved into place:
+    // the sort swaps no strings and most comparisons are two integer compares.
     std::size_t shared = texts.empty() ? 0 : texts.front().size();
     for (const std::string &text : texts) {
         const std::size_t n = std::min(shared, text.size());
         shared = static_cast<std::size_t>(std::mismatch(text.data(), text.data() + n, texts.front().data()).first -
                                           text.data());
     }
-    std::vector<std::pair<std::string_view, std::size_t>> order;
+    struct Keyed {
+        std::uint64_t high, low;
+        std::size_t index;
+    };
+    const auto pack = [](std::string_view text, std::size_t from) {
+        std::uint64_t key = 0;
+        for (std::size_t i = from; i < from + 8; ++i)
+            key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+        return key;
+    };
+    const auto rest = [&](std::size_t i) { return std::string_view(texts[i]).substr(shared); };
+    std::vector<Keyed> order;
     order.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
-        order.emplace_back(std::string_view(texts[i]).substr(shared), i);
-    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        order.push_back({pack(rest(i), 0), pack(rest(i), 8), i});
+    std::sort(order.begin(), order.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return rest(a.index) < rest(b.index);
+    });
     base_.clear();
     base_.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
-        if (base_.empty() || std::string_view(base_.back()).substr(shared) != order[i].first)
-            base_.push_back(std::move(texts[order[i].second]));
+        if (base_.empty() || std::string_view(base_.back()).substr(shared) != rest(order[i].index))
+            base_.push_back(std::move(texts[order[i].index]));
     gone_.assign(base_.size(), 0);
     live_ = base_.size();
 }

@@ -142,6 +142,28 @@ TEST(MemberSetTest, AFilledSetAnswersAsAnOrderedSetThroughEveryStep) {
     same("second fill");
 }
 
+// A fill's order is the texts' own byte order wherever they differ: within the first bytes
+// past their shared beginning, beyond them, in bytes above 127, and where one text is the
+// beginning of another (also when the other goes on with a zero byte).
+TEST(MemberSetTest, AFillIsInTheTextsOwnOrderWhereverTheyDiffer) {
+    const std::string lead = "Net1 @ APM ";
+    const std::string tails[] = {"7 @ Input 0123456789 b", "7 @ Input 0123456789 a", "7 @ Input 0123456789", "7",
+                                 std::string("7\0", 2), std::string("7\0\0", 3), "7 @ Input 0123456789 a\xC3\xA9",
+                                 "7 @ Input 0123456789 a\x7F", "\xC3\x89 @ x", "A @ x", "7 @ Input 012345678",
+                                 "7 @ Input 0123456788 z", "", "7 @ Input 0123456789 b", "z @ x", "7 @ z", "7 @ \xC3"};
+    std::vector<std::string> fill;
+    for (const std::string &tail : tails)
+        fill.push_back(lead + tail);
+    for (int n = 0; n < 200; ++n) // enough texts that the sort partitions
+        fill.push_back(lead + std::to_string(n % 13) + " @ Input " + std::to_string(977 * n % 1000));
+    const std::set<std::string> model(fill.begin(), fill.end());
+    MemberSet set;
+    set.AddAll(std::vector<std::string>(fill));
+    EXPECT_EQ(std::vector<std::string>(set.begin(), set.end()), std::vector<std::string>(model.begin(), model.end()));
+    for (const std::string &text : fill)
+        EXPECT_TRUE(set.Has(text)) << text;
+}
+
 TEST_F(MemberListsTest, APointShowsInOneListAndTheSetsFollowEachMove) {
     fill({kD, kC, kB, kA}, {kB});
     EXPECT_EQ(lines(lists->AvailableList()), (std::vector<std::string>{kA.Text(), kC.Text(), kD.Text()}))
