@@ -397,9 +397,14 @@ void MemberSet::AddAll(std::vector<std::string> &&texts) {
     });
     base_.clear();
     base_.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (base_.empty() || std::string_view(base_.back()).substr(shared) != rest(order[i].index))
-            base_.push_back(std::move(texts[order[i].index]));
+    // A repeat has the key of the text before it; only then are the rests compared.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Keyed &at = order[i], *before = i > 0 ? &order[i - 1] : nullptr;
+        if (before && before->high == at.high && before->low == at.low &&
+            std::string_view(base_.back()).substr(shared) == rest(at.index))
+            continue;
+        base_.push_back(std::move(texts[at.index]));
+    }
     gone_.assign(base_.size(), 0);
     live_ = base_.size();
 }
