@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace badgedesigner::test {
 
 namespace {
@@ -37,7 +39,16 @@ DesignerSite::DesignerSite(const std::string &designerSettings) {
 DesignerRun::DesignerRun(DesignerSite &site, const std::string &title) : site_(site) {
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
     process_.start(QStringLiteral(BADGE_DESIGNER), {});
-    started_ = process_.waitForStarted() && waitForWindow(title, true, kStartMs);
+    // The window shows a moment before the trace says "started": wait for both, so that a
+    // test's trace mark falls after the start line.
+    started_ = process_.waitForStarted() && waitForWindow(title, true, kStartMs) &&
+               QTest::qWaitFor(
+                   [&] {
+                       const auto lines = traceLines();
+                       return std::any_of(lines.begin(), lines.end(),
+                                          [](const std::string &line) { return line.rfind("started: ", 0) == 0; });
+                   },
+                   kStartMs);
 }
 
 DesignerRun::~DesignerRun() {
