@@ -134,6 +134,24 @@ public:
 
     static std::string Key(timedate::Seconds at, const std::string &handle) { return std::to_string(at) + "/" + handle; }
 
+    // A day's history of n "Logon" rows of one handle, every two seconds from its midnight, in
+    // one run; the first `commented` rows marked as having a comment.
+    void FillDay(timedate::Seconds day, int n, const char *handle, int commented = 0) const {
+        pxEvHistory table(day, history.string().c_str());
+        table.Create();
+        ASSERT_TRUE(table.BeginChanges());
+        for (int i = 0; i < n; ++i) {
+            pxEvHistoryRecord row;
+            row.SetText("hisTimeStampTrig", std::to_string(day + 2 * i));
+            row.SetText("hisEHandle", handle);
+            row.SetText("hisState", "Logon");
+            if (commented > 0)
+                row.SetText("hisComment", i < commented ? "Y" : "N");
+            ASSERT_TRUE(table.Insert(row));
+        }
+        ASSERT_TRUE(table.EndChanges());
+    }
+
     // Every file of the history folder whose name begins with "x" (the copies' old names).
     std::vector<std::string> StrayCopies() const {
         std::vector<std::string> stray;
@@ -271,19 +289,7 @@ TEST_F(HistoryRange, CopiesOfAnEndedProgramAreRemoved) {
 // row once, every row that was there before it began among them.
 TEST_F(HistoryRange, AnotherProgramWritesTheDayWhileItIsRead) {
     constexpr int kRows = 3000;
-    {
-        pxEvHistory table(kDay1, history.string().c_str());
-        table.Create();
-        ASSERT_TRUE(table.BeginChanges());
-        for (int i = 0; i < kRows; ++i) {
-            pxEvHistoryRecord row;
-            row.SetText("hisTimeStampTrig", std::to_string(kDay1 + 2 * i));
-            row.SetText("hisEHandle", "0");
-            row.SetText("hisState", "Logon");
-            ASSERT_TRUE(table.Insert(row));
-        }
-        ASSERT_TRUE(table.EndChanges());
-    }
+    ASSERT_NO_FATAL_FAILURE(FillDay(kDay1, kRows, "0"));
     dbengine::shutdown(); // the writer below opens handles of its own
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -333,18 +339,7 @@ TEST_F(HistoryRange, AnotherProgramWritesTheDayWhileItIsRead) {
 TEST_F(HistoryRange, ADayKeptBusyStopsTheWalkNamingTheDay) {
     constexpr int kRows = 2000; // more than any read-ahead holds: the walk goes back to the file
     for (const timedate::Seconds day : {kDay1, kDay2}) {
-        pxEvHistory table(day, history.string().c_str());
-        table.Create();
-        ASSERT_TRUE(table.BeginChanges());
-        for (int i = 0; i < kRows; ++i) {
-            pxEvHistoryRecord row;
-            row.SetText("hisTimeStampTrig", std::to_string(day + 2 * i));
-            row.SetText("hisEHandle", "1");
-            row.SetText("hisState", "Logon");
-            row.SetText("hisComment", i < 2 ? "Y" : "N");
-            ASSERT_TRUE(table.Insert(row));
-        }
-        ASSERT_TRUE(table.EndChanges());
+        ASSERT_NO_FATAL_FAILURE(FillDay(day, kRows, "1", 2));
         pxEvComment comments(day, history.string().c_str());
         comments.Create();
         for (int i = 0; i < 2; ++i) {
