@@ -27,6 +27,8 @@ Result failSqlite(sqlite3 *db, int rc, const std::string &table, const std::stri
 
 std::string hostPathOf(const std::string &tablePath);
 std::chrono::milliseconds busyTimeout();
+// Has db wait up to the busy time-out whenever another program holds the file.
+void waitWhenBusy(sqlite3 *db);
 
 // Where each field lives in a record buffer.
 struct Layout {

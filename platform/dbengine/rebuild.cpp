@@ -120,7 +120,7 @@ Result descriptionFor(const std::string &host, const std::string &path, const Ta
     int rc = sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Result r = kFailure;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, static_cast<int>(busyTimeout().count()));
+        waitWhenBusy(db);
         // SQLite refuses a file shorter than its header says unless the schema may be written;
         // only read here, it lets the description of a file cut short be read.
         sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);

@@ -29,7 +29,7 @@ Result snapshotTable(const std::string &path, const std::string &copyHostPath) {
     int rc = sqlite3_open_v2(host.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr);
     Result r = kOk;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(source, static_cast<int>(busyTimeout().count()));
+        waitWhenBusy(source);
         rc = sqlite3_open_v2(copyHostPath.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK)
             r = failSqlite(copy, rc, path, "snapshot");

@@ -95,7 +95,7 @@ Result verifyTableStatus(const std::string &path, const TableDesc *declared, Ver
     int rc = sqlite3_open_v2(host.c_str(), &raw.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(raw.db, 1);
-        sqlite3_busy_timeout(raw.db, static_cast<int>(busyTimeout().count()));
+        waitWhenBusy(raw.db);
         allowShortFile(raw.db);
         pragmaValue(raw.db, "PRAGMA schema_version", rc);
     }

@@ -38,7 +38,7 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
     if (rc != SQLITE_OK)
         return failSqlite(file->db_, rc, tablePath, "open");
     sqlite3_extended_result_codes(file->db_, 1);
-    sqlite3_busy_timeout(file->db_, static_cast<int>(busyTimeout().count()));
+    waitWhenBusy(file->db_);
     // Pages are checked as they are read, so a damaged page fails instead of giving fewer rows.
     sqlite3_exec(file->db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
     // Room for the pages of a large table (a site's 50,000 points take about 5 MB), so that a

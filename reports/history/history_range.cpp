@@ -4,6 +4,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/daily_names.h"
 #include "platform/archive/archive.h"
+#include "platform/dbengine/busy.h"
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 #include "platform/sqlclient/sqlclient.h"
@@ -163,13 +164,30 @@ bool pxHistoryRange::OpenDay(int mode) {
     m_pDayHistory = std::make_unique<DayHistory>(day, historyFolder.c_str());
     m_pDayComment = std::make_unique<DayComment>(comments, commentFolder.c_str());
     if (!m_pDayHistory->Open(mode)) {
-        // A table that will not open is passed over, as a day without rows.
+        // A table that will not open is passed over, as a day without rows; but not one that
+        // another program kept busy: its rows are there, and the report would go without them.
+        if (Busy(*m_pDayHistory))
+            return Fail(BusyText(*m_pDayHistory));
         CloseDay();
         return false;
     }
-    if (m_bExtractedComment || liveComment)
+    if (m_bExtractedComment || liveComment) {
         m_bCommentOpen = m_pDayComment->Open(mode);
+        if (!m_bCommentOpen && Busy(*m_pDayComment))
+            return Fail(BusyText(*m_pDayComment));
+    }
     return true;
+}
+
+// The table's last operation failed because another program kept its file busy past the
+// engine's time-out.
+bool pxHistoryRange::Busy(const _pxClass &table) {
+    return !table.UsesSql() && table.LastResult() != 0 && dbengine::lastError().code == table.LastResult() &&
+           dbengine::lastFailureWasBusy();
+}
+
+std::string pxHistoryRange::BusyText(const _pxClass &table) const {
+    return "The history of " + DayText() + " cannot be read (" + table.FullPath() + "): another program kept it busy";
 }
 
 // The archived tables of the day into a private folder, the live rows merged in; false (with
@@ -288,6 +306,8 @@ bool pxHistoryRange::FindFirst(pxRecord &row, int) {
 }
 
 bool pxHistoryRange::FindNext(pxRecord &row, int) {
+    if (!m_strFailure.empty())
+        CloseDay(); // a comment of the day could not be read
     if (!m_pDayHistory)
         return false;
     if (m_bOnRow) {
@@ -341,6 +361,8 @@ bool pxHistoryRange::ReadRows(pxRecord &row, bool first, const std::function<boo
 // on a failure (no day open then).
 bool pxHistoryRange::NextDay() {
     CloseDay();
+    if (!m_strFailure.empty())
+        return false; // a comment of the day could not be read
     for (timedate::Seconds day = m_nCurrentDay + timedate::kSecondsPerDay; day <= m_nLastDay;
          day += timedate::kSecondsPerDay) {
         SetDay(day);
@@ -352,7 +374,7 @@ bool pxHistoryRange::NextDay() {
     return false;
 }
 
-bool pxHistoryRange::Resume(pxRecord &) { return m_pDayHistory && m_bOnRow; }
+bool pxHistoryRange::Resume(pxRecord &) { return m_pDayHistory && m_bOnRow && m_strFailure.empty(); }
 
 bool pxHistoryRange::FindComment(pxRecord &comment, const pxConditions &pairs) {
     if (pairs.empty() || !m_pDayComment || !m_bCommentOpen)
@@ -374,6 +396,13 @@ bool pxHistoryRange::FindComment(pxRecord &comment, const pxConditions &pairs) {
                            ? (n >= m_pDayComment->KeyCount() ? m_pDayComment->Find(comment)
                                                              : m_pDayComment->FindByKeys(comment, n))
                            : m_pDayComment->SeekFirst(comment, n);
+    // A comment that could not be looked up is not a missing one: the walk fails. The day stays
+    // open (a ReadRows may be reading it); the walk stops at its next step.
+    if (!found && Busy(*m_pDayComment)) {
+        m_strFailure = BusyText(*m_pDayComment);
+        std::fprintf(stderr, "kindrel: %s\n", m_strFailure.c_str());
+        return false;
+    }
     if (!found)
         return false;
     // The seek stops at the first row of that key, or none: the texts must match exactly.

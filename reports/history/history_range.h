@@ -14,7 +14,9 @@
 //
 // A day whose archive cannot be read, or whose copy cannot be made or merged, stops the walk:
 // FindFirst or FindNext answers false and Failure() names the day, so a report is not taken for
-// complete. A day without tables is passed over.
+// complete; so does a day's table that cannot be read, or that another program kept busy past
+// the engine's time-out (a comment lookup that meets that answers false, sets Failure and the
+// walk stops at its next step). A day without tables is passed over.
 //
 // On the SQL server every day of the range is walked with a query on its table; a day whose
 // table does not exist is passed over. The SQL server has no archives.
@@ -90,6 +92,8 @@ private:
     bool TakeArchive(const std::string &archive, bool liveHistory, bool liveComment, std::string &historyFolder,
                      std::string &commentFolder);
     bool Fail(const std::string &why);
+    static bool Busy(const _pxClass &table);
+    std::string BusyText(const _pxClass &table) const;
     std::string DayName() const;
     std::string DayText() const;
     bool SqlTableExists(const std::string &name) const;

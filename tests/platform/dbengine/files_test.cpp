@@ -1,6 +1,8 @@
 #include "engine_fixture.h"
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
@@ -221,6 +223,64 @@ TEST_F(EngineTest, OneProcessInsertsWhileAnotherIterates) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the inserting process saw failures";
     EXPECT_EQ(seen, kRows);
     EXPECT_GT(walks, 2);
+}
+
+// A program that commits row after row without a pause leaves the file free only for moments
+// between its commits; a reader waiting for the file still gets in within the busy time-out,
+// at every read of walk after walk.
+TEST_F(EngineTest, AReaderGetsInBetweenTheCommitsOfANonstopWriter) {
+    dbengine::shutdown(); // no idle handle may cross the fork
+    int started[2], stop[2];
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe2(stop, O_NONBLOCK), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(started[0]);
+        std::unique_ptr<dbengine::Database> own;
+        dbengine::Database::open(dbengine::OpenMode::readWrite, own);
+        std::unique_ptr<dbengine::Cursor> c;
+        if (own->openTable(path, dbengine::OpenMode::readWrite, c) != kOk)
+            _exit(1);
+        std::vector<std::uint8_t> rec(c->properties().recordSize);
+        char byte;
+        for (int i = 0; read(stop[0], &byte, 1) != 1; ++i) {
+            c->initRecord(rec.data());
+            c->putText(rec.data(), 1, "K" + std::to_string(100000 + i));
+            c->putText(rec.data(), 2, "A");
+            if (c->insert(rec.data()) != kOk)
+                _exit(1);
+            if (i == 20 && write(started[1], "x", 1) != 1)
+                _exit(2);
+        }
+        _exit(0);
+    }
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the writer started";
+    dbengine::setBusyTimeout(std::chrono::seconds(1));
+    auto c = open(dbengine::OpenMode::readOnly);
+    ASSERT_TRUE(c);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    long rows = 0;
+    for (int walk = 0; walk < 20; ++walk) {
+        c->setToBegin();
+        dbengine::Result r;
+        long seen = 0;
+        while ((r = c->next(rec.data())) == kOk)
+            ++seen;
+        EXPECT_EQ(r, dbengine::kAtEnd) << "walk " << walk << " after " << seen << " rows: " << dbengine::lastError().message;
+        if (r != dbengine::kAtEnd)
+            break;
+        EXPECT_GE(seen, rows) << "walk " << walk << ": rows are only added";
+        rows = seen;
+    }
+    dbengine::setBusyTimeout(std::chrono::seconds(10));
+    ASSERT_EQ(write(stop[1], "x", 1), 1);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer saw failures";
+    EXPECT_GT(rows, 20);
 }
 
 // A program killed while it creates tables leaves its private half-made files; the next

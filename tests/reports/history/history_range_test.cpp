@@ -7,7 +7,10 @@
 #include "tests/client/archiver_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,77 @@ using namespace orvessa::test;
 namespace {
 
 const timedate::Seconds kDay3 = secondsOf(1998, 1, 3);
+
+// Another program that holds a table file write-locked (an open write transaction) when told,
+// for a while or until it is let go. Made before any table is opened, so no handle of this
+// program crosses into it.
+class LockingProgram {
+public:
+    LockingProgram() {
+        dbengine::shutdown();
+        if (pipe(orders_) != 0 || pipe(answers_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(orders_[1]);
+            close(answers_[0]);
+            Serve();
+        }
+        close(orders_[0]);
+        close(answers_[1]);
+    }
+    ~LockingProgram() {
+        if (pid_ <= 0)
+            return;
+        close(orders_[1]); // its end
+        waitpid(pid_, nullptr, 0);
+    }
+    // Locks the file, and lets it go after holdMs (-1: when Release is called); true once held.
+    bool Lock(const fs::path &file, int holdMs = -1) {
+        const std::string order = std::to_string(holdMs) + " " + file.string() + "\n";
+        char held = 0;
+        return write(orders_[1], order.data(), order.size()) == static_cast<ssize_t>(order.size()) &&
+               read(answers_[0], &held, 1) == 1 && held == 'y';
+    }
+    bool Release() {
+        char done = 0;
+        return write(orders_[1], "\n", 1) == 1 && read(answers_[0], &done, 1) == 1;
+    }
+
+private:
+    [[noreturn]] void Serve() {
+        std::string line;
+        char c;
+        while (read(orders_[0], &c, 1) == 1) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            const auto space = line.find(' ');
+            const int holdMs = std::atoi(line.substr(0, space).c_str());
+            sqlite3 *db = nullptr;
+            bool held = sqlite3_open(line.substr(space + 1).c_str(), &db) == SQLITE_OK &&
+                        sqlite3_busy_timeout(db, 10000) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            line.clear();
+            if (write(answers_[1], held ? "y" : "n", 1) != 1)
+                break;
+            if (holdMs >= 0)
+                usleep(static_cast<useconds_t>(holdMs) * 1000);
+            else
+                while (read(orders_[0], &c, 1) == 1 && c != '\n') {
+                }
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            if (holdMs < 0 && write(answers_[1], "r", 1) != 1)
+                break;
+        }
+        _exit(0);
+    }
+
+    pid_t pid_ = -1;
+    int orders_[2] = {-1, -1}, answers_[2] = {-1, -1};
+};
 
 class HistoryRange : public ArchiverSite {
 public:
@@ -59,6 +133,24 @@ public:
     bool hadTmp = false;
 
     static std::string Key(timedate::Seconds at, const std::string &handle) { return std::to_string(at) + "/" + handle; }
+
+    // A day's history of n "Logon" rows of one handle, every two seconds from its midnight, in
+    // one run; the first `commented` rows marked as having a comment.
+    void FillDay(timedate::Seconds day, int n, const char *handle, int commented = 0) const {
+        pxEvHistory table(day, history.string().c_str());
+        table.Create();
+        ASSERT_TRUE(table.BeginChanges());
+        for (int i = 0; i < n; ++i) {
+            pxEvHistoryRecord row;
+            row.SetText("hisTimeStampTrig", std::to_string(day + 2 * i));
+            row.SetText("hisEHandle", handle);
+            row.SetText("hisState", "Logon");
+            if (commented > 0)
+                row.SetText("hisComment", i < commented ? "Y" : "N");
+            ASSERT_TRUE(table.Insert(row));
+        }
+        ASSERT_TRUE(table.EndChanges());
+    }
 
     // Every file of the history folder whose name begins with "x" (the copies' old names).
     std::vector<std::string> StrayCopies() const {
@@ -197,19 +289,7 @@ TEST_F(HistoryRange, CopiesOfAnEndedProgramAreRemoved) {
 // row once, every row that was there before it began among them.
 TEST_F(HistoryRange, AnotherProgramWritesTheDayWhileItIsRead) {
     constexpr int kRows = 3000;
-    {
-        pxEvHistory table(kDay1, history.string().c_str());
-        table.Create();
-        ASSERT_TRUE(table.BeginChanges());
-        for (int i = 0; i < kRows; ++i) {
-            pxEvHistoryRecord row;
-            row.SetText("hisTimeStampTrig", std::to_string(kDay1 + 2 * i));
-            row.SetText("hisEHandle", "0");
-            row.SetText("hisState", "Logon");
-            ASSERT_TRUE(table.Insert(row));
-        }
-        ASSERT_TRUE(table.EndChanges());
-    }
+    ASSERT_NO_FATAL_FAILURE(FillDay(kDay1, kRows, "0"));
     dbengine::shutdown(); // the writer below opens handles of its own
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -250,6 +330,105 @@ TEST_F(HistoryRange, AnotherProgramWritesTheDayWhileItIsRead) {
     for (const auto &[stamp, handle] : keys)
         before += handle == "0";
     EXPECT_EQ(before, kRows);
+}
+
+// Another program keeps a day's table busy past the engine's time-out: wherever the walk meets
+// it (opening the first day, crossing into a later day, reading on in a day, looking up a
+// comment), the walk stops with the day named and never answers as if the rows had ended; the
+// rows it gave are the range's first ones, in order. Both walks, FindNext's and ReadRows'.
+TEST_F(HistoryRange, ADayKeptBusyStopsTheWalkNamingTheDay) {
+    constexpr int kRows = 2000; // more than any read-ahead holds: the walk goes back to the file
+    for (const timedate::Seconds day : {kDay1, kDay2}) {
+        ASSERT_NO_FATAL_FAILURE(FillDay(day, kRows, "1", 2));
+        pxEvComment comments(day, history.string().c_str());
+        comments.Create();
+        for (int i = 0; i < 2; ++i) {
+            pxEvCommentRecord c;
+            c.SetText("commTimeStampTrig", std::to_string(day + 2 * i));
+            c.SetText("commEHandle", "1");
+            c.SetText("commCommentText", "noted");
+            ASSERT_TRUE(comments.Insert(c));
+        }
+    }
+    const fs::path hi1 = history / "hi010198.db", hi2 = history / "hi010298.db", co1 = history / "co010198.db";
+    LockingProgram other;
+
+    // Every row of the walk as "time", looking up the comment of each row that has one (the
+    // first two); after the first row, `after` runs (it may lock a file).
+    auto walk = [&](bool readRows, const std::function<void()> &after) {
+        std::vector<std::string> rows;
+        auto reader = Reader(kDay1, kDay2);
+        pxEvHistoryRecord row;
+        auto take = [&] {
+            rows.push_back(row.Text("hisTimeStampTrig"));
+            pxEvCommentRecord comment;
+            if (std::string(row.Text("hisComment")) == "Y" &&
+                !reader->FindComment(comment, {{0, row.Text("hisTimeStampTrig")}, {1, "1"}}))
+                rows.back() += " without its comment";
+            if (rows.size() == 1)
+                after();
+            return true;
+        };
+        if (readRows)
+            reader->ReadRows(row, true, take);
+        else
+            for (bool more = reader->FindFirst(row); more; more = reader->FindNext(row))
+                take();
+        EXPECT_FALSE(reader->IsDayOpen());
+        return std::make_pair(rows, reader->Failure());
+    };
+    std::vector<std::string> all;
+    for (const timedate::Seconds day : {kDay1, kDay2})
+        for (int i = 0; i < kRows; ++i)
+            all.push_back(std::to_string(day + 2 * i));
+    ASSERT_EQ(walk(false, [] {}).first, all);
+
+    struct Case {
+        const char *what;
+        fs::path file;
+        bool fromTheStart;
+        const char *day;
+        std::size_t rowsBefore; // npos: some, fewer than all
+    } cases[] = {
+        {"the first day's table, at the walk's start", hi1, true, "01/01/98", 0},
+        {"a later day's table", hi2, true, "01/02/98", kRows},
+        {"the day's table, read on", hi1, false, "01/01/98", std::string::npos},
+        {"the day's comments", co1, false, "01/01/98", std::string::npos},
+    };
+    dbengine::setBusyTimeout(std::chrono::milliseconds(200));
+    for (const Case &c : cases)
+        for (const bool readRows : {false, true}) {
+            const std::string what = std::string(c.what) + (readRows ? " (ReadRows)" : " (FindNext)");
+            SCOPED_TRACE(what);
+            dbengine::shutdown(); // no idle handle keeps the longer time-out
+            if (c.fromTheStart) {
+                ASSERT_TRUE(other.Lock(c.file)) << what;
+            }
+            const auto [rows, failure] = walk(readRows, [&] {
+                if (!c.fromTheStart) {
+                    ASSERT_TRUE(other.Lock(c.file)) << what;
+                }
+            });
+            ASSERT_TRUE(other.Release()) << what;
+            EXPECT_NE(failure.find(c.day), std::string::npos) << what << ": " << failure;
+            if (c.rowsBefore != std::string::npos) {
+                EXPECT_EQ(rows.size(), c.rowsBefore) << what;
+            }
+            EXPECT_LT(rows.size(), all.size()) << what;
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin(),
+                                   [](const std::string &got, const std::string &want) { return got.rfind(want, 0) == 0; }))
+                << what << ": the first rows of the range, in order";
+        }
+    dbengine::setBusyTimeout(std::chrono::seconds(10));
+
+    // Held for less than the time-out, the file is waited for: every row, no failure.
+    dbengine::shutdown();
+    for (const bool readRows : {false, true}) {
+        ASSERT_TRUE(other.Lock(hi1, 300));
+        const auto [rows, failure] = walk(readRows, [] {});
+        EXPECT_EQ(rows, all) << (readRows ? "ReadRows" : "FindNext");
+        EXPECT_EQ(failure, "");
+    }
 }
 
 TEST_F(HistoryRange, FindCommentAnswersOnlyForTheExactKey) {
