@@ -42,6 +42,7 @@ struct Cursor::Impl {
     std::vector<std::uint8_t> currentRow;
 
     std::vector<std::uint8_t> ahead;
+    std::vector<std::uint8_t> aheadSpare; // a bulk read's second block, kept for the next
     int aheadCount = 0, aheadIndex = 0;
     std::uint64_t aheadGeneration = 0;
     // The file's data version (PRAGMA data_version) when the read-ahead was read, and when

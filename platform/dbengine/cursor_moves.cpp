@@ -257,8 +257,10 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
                                                          const std::function<bool(const std::uint8_t *)> &take,
                                                          const std::uint8_t *&taken, Result &result) {
     const std::size_t size = static_cast<std::size_t>(recordSize());
+    // The block moves aside and the read goes into the spare one, which keeps its room.
     std::vector<std::uint8_t> block;
     block.swap(ahead);
+    ahead.swap(aheadSpare);
     const int count = aheadCount, from = aheadIndex;
     const std::uint64_t generation = aheadGeneration;
     const long long version = aheadVersion;
@@ -278,6 +280,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
     // Puts this block back as the read-ahead, standing before row next.
     auto restore = [&](int next) {
         reader.wait();
+        aheadSpare.swap(ahead);
         ahead.swap(block);
         aheadCount = count;
         aheadIndex = next;
@@ -304,6 +307,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
         }
     }
     reader.wait();
+    aheadSpare.swap(block);
     result = read == kOk ? kOk : fail(error.code, error.message, error.context);
     return BlockEnd::next;
 }
