@@ -74,13 +74,9 @@ bool CCardeventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) const 
 
 void CCardeventsView::AddLine(const pxEvHistoryRecord &row) {
     const char entryExit = *row.Text("hisEntryExit");
-    // Made in place, in room for every text (a list initializer would copy each text once more).
-    CStringArray line;
-    line.reserve(m_bAcknowledged ? 11 : 9);
-    line.push_back(HistoryTimeText(row.Text("hisTimeStampTrig")));
-    for (const char *text : {row.Text("hisCard"), row.Text("hisCardHolder"), row.Text("hisNet"), row.Text("hisApm"),
-                             row.Text("hisPoint")})
-        line.emplace_back(text);
+    CStringArray line = LineWith(m_bAcknowledged ? 11 : 9,
+                                 {HistoryTimeText(row.Text("hisTimeStampTrig")), row.Text("hisCard"),
+                                  row.Text("hisCardHolder"), row.Text("hisNet"), row.Text("hisApm"), row.Text("hisPoint")});
     line.emplace_back(entryExit == 'E' ? "Entry: " : entryExit == 'X' ? "Exit " : "").append(row.Text("hisState"));
     line.emplace_back(row.Text("hisAncData"));
     if (m_bAcknowledged) {

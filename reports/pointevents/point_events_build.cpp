@@ -101,13 +101,9 @@ bool CPointevents::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CPointevents::AddLine(const pxEvHistoryRecord &row) {
-    // Made in place, in room for every text (a list initializer would copy each text once more).
-    CStringArray line;
-    line.reserve(m_bAcknowledged ? 9 : 7);
-    line.push_back(HistoryTimeText(row.Text("hisTimeStampTrig")));
-    for (const char *text : {row.Text("hisNet"), row.Text("hisApm"), row.Text("hisPoint"), row.Text("hisState"),
-                             row.Text("hisAncData")})
-        line.emplace_back(text);
+    CStringArray line = LineWith(m_bAcknowledged ? 9 : 7, {HistoryTimeText(row.Text("hisTimeStampTrig")), row.Text("hisNet"),
+                                                          row.Text("hisApm"), row.Text("hisPoint"), row.Text("hisState"),
+                                                          row.Text("hisAncData")});
     if (m_bAcknowledged) {
         const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
         line.emplace_back(acknowledged ? HistoryTimeText(row.Text("hisTimeStampAck")) : "");

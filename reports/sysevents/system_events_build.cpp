@@ -152,12 +152,8 @@ bool CSystemEventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CSystemEventsView::AddLine(const pxEvHistoryRecord &row) {
-    // Made in place, in room for every text (a list initializer would copy each text once more).
-    CStringArray line;
-    line.reserve(m_bAcknowledged ? 8 : 6);
-    for (const char *text : {row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"), row.Text("hisState"),
-                             row.Text("hisAncData")})
-        line.emplace_back(text);
+    CStringArray line = LineWith(m_bAcknowledged ? 8 : 6, {row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"),
+                                                          row.Text("hisState"), row.Text("hisAncData")});
     if (m_bAcknowledged) {
         const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
         line.emplace_back(acknowledged ? row.Text("hisDateTimeAck") : "");
