@@ -79,9 +79,16 @@ bool MatchText(const std::string &pattern, const std::string &text) {
     return pattern.empty() || WildMatch(pattern.c_str(), text.c_str());
 }
 
+bool MatchText(const std::string &pattern, const char *text) {
+    return pattern.empty() || WildMatch(pattern.c_str(), text);
+}
+
 bool WildMatch(const char *pattern, const char *text) {
     if (!pattern || !text)
         return true;
+    // Without a wild character the pattern is "<all>", "<none>" or the text itself.
+    if (!std::strpbrk(pattern, "*?"))
+        return std::strcmp(pattern, "<all>") == 0 || (std::strcmp(pattern, "<none>") != 0 && std::strcmp(pattern, text) == 0);
     return Matcher(pattern, text).matchFrom(0, 0);
 }
 
@@ -105,6 +112,35 @@ bool NumberInRange(const char *range, const char *number) {
     if (value < lowValue)
         return false;
     return high.empty() || value <= LeadingInteger(high.c_str());
+}
+
+NumberRange::NumberRange(const std::string &range) {
+    if (range.empty())
+        return;
+    const std::string limited(range.c_str(), strnlen(range.c_str(), kRangeLength));
+    const auto dash = limited.find('-');
+    if (dash == std::string::npos) {
+        m_kind = Kind::one;
+        m_nOnly = LeadingInteger(limited.c_str());
+        return;
+    }
+    m_kind = Kind::span;
+    const std::string low = limited.substr(0, dash);
+    const std::string high = limited.substr(dash + 1);
+    m_dLow = low.empty() ? 0.0 : std::atof(low.c_str());
+    m_bOpenHigh = high.empty();
+    m_nHigh = m_bOpenHigh ? 0 : LeadingInteger(high.c_str());
+}
+
+bool NumberRange::Holds(const char *number) const {
+    if (m_kind == Kind::any || !number)
+        return true;
+    const long value = LeadingInteger(number);
+    if (m_kind == Kind::one)
+        return value == m_nOnly;
+    if (value < m_dLow)
+        return false;
+    return m_bOpenHigh || value <= m_nHigh;
 }
 
 } // namespace orvessa::reports

@@ -11,6 +11,7 @@ namespace orvessa::reports {
 
 // An empty pattern takes every text; otherwise WildMatch.
 bool MatchText(const std::string &pattern, const std::string &text);
+bool MatchText(const std::string &pattern, const char *text);
 // A null pattern or text matches.
 bool WildMatch(const char *pattern, const char *text);
 // An empty range takes every number; otherwise NumberInRange.
@@ -18,5 +19,20 @@ bool MatchNumberRange(const std::string &range, const std::string &number);
 // The leading integer of number against the range (at most its first 31 characters); a null
 // range or text matches.
 bool NumberInRange(const char *range, const char *number);
+
+// A range read once, for a test made on every row of a build: the same answers as
+// MatchNumberRange with the range's text.
+class NumberRange {
+public:
+    explicit NumberRange(const std::string &range = std::string());
+    bool Holds(const char *number) const;
+
+private:
+    enum class Kind { any, one, span } m_kind = Kind::any;
+    long m_nOnly = 0;
+    double m_dLow = 0;
+    bool m_bOpenHigh = true;
+    long m_nHigh = 0;
+};
 
 } // namespace orvessa::reports

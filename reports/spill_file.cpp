@@ -15,12 +15,22 @@ constexpr char kMagic[4] = {'O', 'R', 'S', '1'};
 
 void putCount(std::string &out, std::size_t n) {
     const auto v = static_cast<std::uint32_t>(n);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    out.append(bytes, sizeof bytes);
 }
 
 std::string encode(const Chunk &chunk) {
-    std::string out(kMagic, sizeof kMagic);
+    // The size first, so the texts are appended without the string growing.
+    std::size_t size = sizeof kMagic + 4;
+    for (const CStringArray &line : chunk) {
+        size += 4;
+        for (const std::string &text : line)
+            size += 4 + text.size();
+    }
+    std::string out;
+    out.reserve(size);
+    out.append(kMagic, sizeof kMagic);
     putCount(out, chunk.size());
     for (const CStringArray &line : chunk) {
         putCount(out, line.size());

@@ -11,6 +11,9 @@ namespace orvessa::dbengine {
 // A lookup reads a few rows; a walk through the table soon reads hundreds at a time.
 inline constexpr int kFirstReadAhead = 8;
 inline constexpr int kMaxReadAhead = 512;
+// A long bulk read (readRows) reads blocks of this many rows, the next while its caller takes
+// the rows of the one before.
+inline constexpr int kBulkReadAhead = 8192;
 
 struct DatabaseState {
     OpenMode mode = OpenMode::readWrite;
@@ -39,6 +42,7 @@ struct Cursor::Impl {
     std::vector<std::uint8_t> currentRow;
 
     std::vector<std::uint8_t> ahead;
+    std::vector<std::uint8_t> aheadSpare; // a bulk read's second block, kept for the next
     int aheadCount = 0, aheadIndex = 0;
     std::uint64_t aheadGeneration = 0;
     // The file's data version (PRAGMA data_version) when the read-ahead was read, and when
@@ -64,6 +68,13 @@ struct Cursor::Impl {
     Result keyExists(const detail::RowCheck::Key &key, bool &exists);
     Result advance(bool forward, const std::uint8_t *&row);
     Result stepTo(bool forward, std::uint8_t *record);
+    // How takeRestReadingNext ended: take stopped on a row; the next block is in the read-ahead
+    // (or its read failed: result); the table was written through another handle meanwhile,
+    // so the rest of the block is to be read anew.
+    enum class BlockEnd { stopped, next, changed };
+    class BlockReader; // the thread that reads the blocks of one bulk read
+    BlockEnd takeRestReadingNext(BlockReader &reader, const std::function<bool(const std::uint8_t *)> &take,
+                                 const std::uint8_t *&taken, Result &result);
     Result readCurrent(std::uint8_t *record);
     Result checkWritable(const char *operation) const;
     Result beginWrite(const char *operation);

@@ -3,6 +3,10 @@
 #include "platform/dbengine/row_check.h"
 
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 
 namespace orvessa::dbengine {
 
@@ -148,8 +152,67 @@ Result Cursor::readBlock(int maxRows, std::uint8_t *buffer, int &rowsRead) {
     return kOk;
 }
 
+// One job at a time on a thread of its own, for the blocks of one bulk read (a thread per block
+// would cost its start each time).
+class Cursor::Impl::BlockReader {
+public:
+    BlockReader() = default;
+    BlockReader(const BlockReader &) = delete;
+    BlockReader &operator=(const BlockReader &) = delete;
+    ~BlockReader() {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void start(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(job);
+            done_ = false;
+        }
+        if (thread_.joinable())
+            wake_.notify_all();
+        else
+            thread_ = std::thread([this] { run(); });
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return done_; });
+    }
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), "table-read");
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || job_; });
+            if (!job_)
+                return;
+            const std::function<void()> job = std::move(job_);
+            job_ = nullptr;
+            lock.unlock();
+            job();
+            lock.lock();
+            done_ = true;
+            wake_.notify_all();
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> job_;
+    bool done_ = true, quit_ = false;
+};
+
 Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &take) {
     auto &impl = *impl_;
+    Impl::BlockReader reader;
     const std::size_t size = static_cast<std::size_t>(props_.recordSize);
     // The rows are handed where the read-ahead holds them; the cursor's copy of the current
     // row is made only where a read goes on from it, and at the end.
@@ -160,6 +223,20 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
             impl.currentRow.assign(taken, taken + size);
             taken = nullptr;
         }
+        // Once the walk is long, the next block is read while the rest of this one is taken.
+        if (taken && impl.chunk >= kMaxReadAhead && !impl.aheadEndsAnswer) {
+            Result r = kOk;
+            const auto end = impl.takeRestReadingNext(reader, take, taken, r);
+            if (end == Impl::BlockEnd::changed)
+                continue;
+            if (end == Impl::BlockEnd::stopped)
+                break;
+            // The block is done: the cursor's row is already its last.
+            taken = nullptr;
+            if (r != kOk)
+                return r;
+            continue;
+        }
         const std::uint8_t *row = nullptr;
         if (Result r = impl.advance(true, row); r != kOk)
             return r;
@@ -169,6 +246,70 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
     }
     impl.currentRow.assign(taken, taken + size);
     return kOk;
+}
+
+// The rows of the read-ahead not taken yet go to take while a thread of its own reads the block
+// after them, from the block's last row, as advance would once they are all taken. The cursor is
+// left as the serial walk would leave it: on a stop, on the row taken with the rest of this
+// block ahead; after the block, on its last row (copied; taken no longer points at it) with the
+// next block ahead.
+Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
+                                                         const std::function<bool(const std::uint8_t *)> &take,
+                                                         const std::uint8_t *&taken, Result &result) {
+    const std::size_t size = static_cast<std::size_t>(recordSize());
+    // The block moves aside and the read goes into the spare one, which keeps its room.
+    std::vector<std::uint8_t> block;
+    block.swap(ahead);
+    ahead.swap(aheadSpare);
+    const int count = aheadCount, from = aheadIndex;
+    const std::uint64_t generation = aheadGeneration;
+    const long long version = aheadVersion;
+    const std::uint8_t *last = block.data() + static_cast<std::size_t>(count - 1) * size;
+    currentRow.assign(last, last + size);
+    Result read = kOk;
+    ErrorInfo error;
+    reader.start([this, &read, &error] {
+        try {
+            read = fetch(true, kBulkReadAhead);
+        } catch (...) {
+            read = fail(kFailure, "The table could not be read: out of memory.", {"Table: " + table()});
+        }
+        if (read != kOk)
+            error = lastError();
+    });
+    // Puts this block back as the read-ahead, standing before row next.
+    auto restore = [&](int next) {
+        reader.wait();
+        aheadSpare.swap(ahead);
+        ahead.swap(block);
+        aheadCount = count;
+        aheadIndex = next;
+        aheadGeneration = generation;
+        aheadVersion = version;
+        aheadEndsAnswer = false;
+    };
+    for (int i = from; i < count; ++i) {
+        taken = block.data() + static_cast<std::size_t>(i) * size;
+        bool more;
+        try {
+            more = take(taken);
+        } catch (...) {
+            restore(i + 1);
+            throw;
+        }
+        if (!more) {
+            restore(i + 1);
+            return BlockEnd::stopped;
+        }
+        if (file->generation().value != generation) {
+            restore(i + 1);
+            return BlockEnd::changed;
+        }
+    }
+    reader.wait();
+    aheadSpare.swap(block);
+    result = read == kOk ? kOk : fail(error.code, error.message, error.context);
+    return BlockEnd::next;
 }
 
 Result Cursor::setKeyRange(double low, double high) {

@@ -46,9 +46,11 @@ void storeValue(const Column &value, const TableDesc &desc, const Layout &layout
     std::uint8_t *slot = record + layout.offsets[static_cast<std::size_t>(field)];
     const FieldDesc &f = desc.fields[static_cast<std::size_t>(field)];
     if (f.type == 'A') {
-        std::memset(slot, 0, static_cast<std::size_t>(f.width) + 1);
-        if (value.bytes)
-            std::memcpy(slot, value.bytes, std::min(value.size, static_cast<std::size_t>(f.width)));
+        const auto room = static_cast<std::size_t>(f.width) + 1;
+        const std::size_t n = value.bytes ? std::min(value.size, room - 1) : 0;
+        if (n)
+            std::memcpy(slot, value.bytes, n);
+        std::memset(slot + n, 0, room - n);
     } else if (f.type == 'N') {
         std::memcpy(slot, &value.number, sizeof value.number);
     } else {

@@ -101,6 +101,10 @@ std::string equalsCondition(const FieldDesc &field, bool indexRange, const std::
     params.push_back(value);
     const std::string bare = "?" + std::to_string(params.size());
     const std::string equal = column + " = " + bare + " COLLATE RTRIM";
+    // Blank: a text that is empty or begins with a character above the blank is told at once;
+    // only those that may be blanks only go through the collation.
+    if (!indexRange && value.text.empty())
+        return "(" + column + " = '' OR (" + column + " < '!' AND " + equal + "))";
     if (!indexRange)
         return equal;
     params.push_back(upTo);

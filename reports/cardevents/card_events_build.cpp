@@ -41,6 +41,8 @@ bool CCardeventsView::BeginReport() {
     m_tmEnd = PickedTime(kEndDate, kEndTime, m_strEndDate, m_strEndTime);
     m_strEndBound = std::to_string(m_tmEnd.GetSeconds() + 59);
     m_strTimeRange = std::to_string(m_tmStart.GetSeconds()) + "-" + m_strEndBound;
+    m_timeRange = NumberRange(m_strTimeRange);
+    m_cardRange = NumberRange(m_strCardRange);
     m_pHistory->SetRange(m_tmStart.GetSeconds(), m_tmEnd.GetSeconds());
     // The engine passes over events without a card as it reads (the first test, made again on
     // each row).
@@ -56,11 +58,11 @@ bool CCardeventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) const 
     if (!MatchText(m_strName, row.Text("hisCardHolder")) || !MatchText(m_strNetwork, row.Text("hisNet")) ||
         !MatchText(m_strAccessPoint, row.Text("hisPoint")))
         return false;
-    if (!MatchNumberRange(m_strCardRange, card))
+    if (!m_cardRange.Holds(card))
         return false;
     if (!MatchText(m_strEventType, row.Text("hisState")))
         return false;
-    if (!MatchNumberRange(m_strTimeRange, row.Text("hisTimeStampTrig"))) {
+    if (!m_timeRange.Holds(row.Text("hisTimeStampTrig"))) {
         // Time stamps compare as texts, as they always have.
         pastEnd = std::strcmp(row.Text("hisTimeStampTrig"), m_strEndBound.c_str()) > 0;
         return false;
@@ -72,16 +74,11 @@ bool CCardeventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) const 
 
 void CCardeventsView::AddLine(const pxEvHistoryRecord &row) {
     const char entryExit = *row.Text("hisEntryExit");
-    const std::string event =
-        std::string(entryExit == 'E' ? "Entry: " : entryExit == 'X' ? "Exit " : "") + row.Text("hisState");
-    CStringArray line{HistoryTimeText(row.Text("hisTimeStampTrig")),
-                      row.Text("hisCard"),
-                      row.Text("hisCardHolder"),
-                      row.Text("hisNet"),
-                      row.Text("hisApm"),
-                      row.Text("hisPoint"),
-                      event,
-                      row.Text("hisAncData")};
+    CStringArray line = LineWith(m_bAcknowledged ? 11 : 9,
+                                 {HistoryTimeText(row.Text("hisTimeStampTrig")), row.Text("hisCard"),
+                                  row.Text("hisCardHolder"), row.Text("hisNet"), row.Text("hisApm"), row.Text("hisPoint")});
+    line.emplace_back(entryExit == 'E' ? "Entry: " : entryExit == 'X' ? "Exit " : "").append(row.Text("hisState"));
+    line.emplace_back(row.Text("hisAncData"));
     if (m_bAcknowledged) {
         const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
         line.emplace_back(acknowledged ? HistoryTimeText(row.Text("hisTimeStampAck")) : "");

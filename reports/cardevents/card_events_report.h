@@ -13,6 +13,7 @@
 #include "common/pxtables/pxtables.h"
 #include "common/timedate.h"
 #include "reports/app/report_frame.h"
+#include "reports/criteria_match.h"
 #include "reports/print_view.h"
 
 #include <memory>
@@ -89,6 +90,8 @@ private:
     timedate m_tmStart;
     timedate m_tmEnd;
     std::string m_strTimeRange;
+    NumberRange m_timeRange; // m_strTimeRange as read for the build
+    NumberRange m_cardRange; // m_strCardRange as read for the build
     std::string m_strEndBound;
 
     std::string m_strAccessPoint = "<all>";

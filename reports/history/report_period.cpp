@@ -33,18 +33,24 @@ std::string HistoryTimeText(const char *seconds) {
     constexpr long kLastKept = 253402000000L;
     const bool derived = value >= timedate::kFirstDerivedSeconds && value < kLastKept;
     const long minute = (value - timedate::kOffset) / 60;
-    thread_local long keptMinute = -1;
-    thread_local std::string kept;
-    if (derived && minute == keptMinute)
-        return kept;
+    // Two minutes are kept: an event's trigger and its acknowledgement alternate.
+    thread_local long keptMinute[2] = {-1, -1};
+    thread_local std::string kept[2];
+    thread_local int older = 0;
+    for (int i = 0; derived && i < 2; ++i)
+        if (minute == keptMinute[i]) {
+            older = 1 - i;
+            return kept[i];
+        }
     timedate t;
     t.SetSeconds(value);
     // "%H:%M %m/%d/%y " in at most 16 characters.
     char text[17];
     std::string formatted = t.Format(text, sizeof text, "%H:%M %m/%d/%y ");
     if (derived) {
-        keptMinute = minute;
-        kept = formatted;
+        keptMinute[older] = minute;
+        kept[older] = formatted;
+        older = 1 - older;
     }
     return formatted;
 }

@@ -85,6 +85,7 @@ bool CSystemEventsView::BeginReport() {
     m_tmEnd = PickedTime(kEndDate, kEndTime, m_strEndDate, m_strEndTime);
     m_strEndBound = std::to_string(m_tmEnd.GetSeconds() + 59);
     m_strTimeRange = std::to_string(m_tmStart.GetSeconds()) + "-" + m_strEndBound;
+    m_timeRange = NumberRange(m_strTimeRange);
     m_pHistory->SetRange(m_tmStart.GetSeconds(), m_tmEnd.GetSeconds());
     // The engine passes over point and card events as it reads (the first test, made again on
     // each row).
@@ -140,7 +141,7 @@ bool CSystemEventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
     const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
     if (!(acknowledged ? m_bAcknowledged : m_bUnacknowledged))
         return false;
-    if (!MatchNumberRange(m_strTimeRange, row.Text("hisTimeStampTrig"))) {
+    if (!m_timeRange.Holds(row.Text("hisTimeStampTrig"))) {
         // Time stamps compare as texts, as they always have.
         pastEnd = std::strcmp(row.Text("hisTimeStampTrig"), m_strEndBound.c_str()) > 0;
         return false;
@@ -151,8 +152,8 @@ bool CSystemEventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CSystemEventsView::AddLine(const pxEvHistoryRecord &row) {
-    CStringArray line{row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"), row.Text("hisState"),
-                      row.Text("hisAncData")};
+    CStringArray line = LineWith(m_bAcknowledged ? 8 : 6, {row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"),
+                                                          row.Text("hisState"), row.Text("hisAncData")});
     if (m_bAcknowledged) {
         const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
         line.emplace_back(acknowledged ? row.Text("hisDateTimeAck") : "");

@@ -15,6 +15,7 @@
 #include "common/pxtables/pxtables.h"
 #include "common/timedate.h"
 #include "reports/app/report_frame.h"
+#include "reports/criteria_match.h"
 #include "reports/print_view.h"
 
 #include <memory>
@@ -97,6 +98,7 @@ private:
     timedate m_tmStart;
     timedate m_tmEnd;
     std::string m_strTimeRange;
+    NumberRange m_timeRange; // m_strTimeRange as read for the build
     std::string m_strEndBound;
     std::unique_ptr<pxNetwork> m_pNetwork;
     std::unique_ptr<pxAPM> m_pApm;

@@ -249,6 +249,71 @@ TEST_F(EngineTest, BulkReadsHandTheRowsOfTheWalk) {
     EXPECT_EQ(seen, all + "N9999/A ");
 }
 
+// A long bulk read reads its blocks ahead while the rows before are taken: a stop anywhere
+// leaves the cursor on that row with the rest still to come, and a write through another
+// handle during the walk is read as the walk goes on.
+TEST_F(EngineTest, LongBulkReadsStopAnywhereAndSeeWritesMeanwhile) {
+    auto c = open();
+    ASSERT_EQ(c->beginTransaction(), dbengine::kOk);
+    for (int i = 0; i < 6000; ++i)
+        insert(*c, "N" + std::to_string(10000 + i), i % 2 ? "B" : "A");
+    ASSERT_EQ(c->commit(), dbengine::kOk);
+    const std::string all = walk(*c);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    auto name = [&](const std::uint8_t *r) { return text(*c, r, 1) + "/" + text(*c, r, 2) + " "; };
+    const struct {
+        const char *name;
+        int stopAfter;
+    } stops[] = {{"in the first blocks", 100},        {"on the first long block's first row", 169},
+                 {"inside a long block", 1000},       {"on a long block's last row", 2216},
+                 {"on the next block's first row", 2217}, {"in the last block", 5000},
+                 {"on the last row", 6000}};
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        std::string seen;
+        int n = 0;
+        c->setToBegin();
+        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
+            seen += name(r);
+            return ++n < stop.stopAfter;
+        }),
+                  dbengine::kOk);
+        ASSERT_EQ(c->current(rec.data()), dbengine::kOk);
+        EXPECT_EQ(text(*c, rec.data(), 1), "N" + std::to_string(10000 + stop.stopAfter - 1));
+        const dbengine::Result moved = c->next(rec.data());
+        if (stop.stopAfter < 6000) {
+            ASSERT_EQ(moved, dbengine::kOk);
+            seen += name(rec.data());
+        } else {
+            EXPECT_EQ(moved, dbengine::kAtEnd);
+        }
+        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
+            seen += name(r);
+            return true;
+        }),
+                  dbengine::kAtEnd);
+        EXPECT_EQ(seen, all);
+    }
+
+    // At the 1000th row another handle writes a row ahead of the walk and one behind it.
+    auto other = open();
+    std::string seen;
+    int n = 0;
+    c->setToBegin();
+    EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
+        seen += name(r);
+        if (++n == 1000) {
+            insert(*other, "N12500", "C");
+            insert(*other, "N10001", "C");
+        }
+        return true;
+    }),
+              dbengine::kAtEnd);
+    std::string expected = all;
+    expected.replace(expected.find("N12500/A "), 9, "N12500/A N12500/C ");
+    EXPECT_EQ(seen, expected);
+}
+
 // A key range narrows a number-keyed table or a query answer to the rows from its low to its
 // high key, both included.
 TEST_F(EngineTest, KeyRangesNarrowTheRowsOfANumberKey) {
