@@ -191,12 +191,9 @@ std::unique_ptr<EvEvent> EvClientListBox::RemoveEventAt(int row) {
         ShowWarningString(StrNoSuchEvent);
         return nullptr;
     }
-    // The selection moves to the row it ends on before its own row goes: the view lays out
-    // its rows once for the move, rather than once for a cleared selection and again for the
-    // new one (a full list drops its bottom row, often the selected one, for every event).
-    if (selected == row && Count() > 1)
-        SetSelIndex(row == Count() - 1 ? row - 1 : row + 1);
-    DeleteString(row);
+    // The selection goes to the row it ends on rather than being cleared with its row (a full
+    // list drops its bottom row, often the selected one, for every event).
+    DeleteSelectedString(row);
     std::unique_ptr<EvEvent> event = std::move(events_[static_cast<std::size_t>(row)]);
     events_.erase(events_.begin() + row);
     byHandle_.erase(event->Handle());
