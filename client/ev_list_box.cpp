@@ -352,6 +352,7 @@ void EvClientListBox::LoadNextAlert() {
             EvStoredTexts{response, alert->Text("Net"), alert->Text("Apm"), alert->Text("Point"), alert->Text("State"),
                           alert->Text("DLong2"), alert->Text("TimeStampTrig"), alert->Text("DataStr")});
         const std::string handle = alert->Text("EHandle");
+        reloadTaking_ = true;
         auto event = std::make_unique<EvEvent>(std::move(trigger), std::move(alert));
         // A station keeping its own rows lets an alert go that it cannot show or that a full
         // list cleared; a duplicate of a listed event leaves the listed one's row alone.
@@ -360,6 +361,7 @@ void EvClientListBox::LoadNextAlert() {
         const bool duplicate = listed != byHandle_.end() && listed->second != event.get();
         if (keeper && !duplicate && (!event->ResponseKnown() || !event->IsListed()))
             keeper->Cleared(handle);
+        reloadTaking_ = false;
         TakeNewEvent(std::move(event), response, this);
     }
     if (!pendingAlerts_.empty())
