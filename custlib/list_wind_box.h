@@ -102,6 +102,8 @@ public:
     void ODASelect(QPainter &dc, const QRect &item, int row, bool selected) const;
     void ODAFocus(QPainter &dc, const QRect &item) const;
 
+    void doItemsLayout() override;
+
 protected:
     virtual void SetupWindow();
     virtual void Init();
@@ -109,7 +111,6 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // Deleting the selected line leaves none selected, as the list view does.
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
-    void doItemsLayout() override;
     void updateGeometries() override;
     void changeEvent(QEvent *event) override;
 
