@@ -191,12 +191,9 @@ std::unique_ptr<EvEvent> EvClientListBox::RemoveEventAt(int row) {
         ShowWarningString(StrNoSuchEvent);
         return nullptr;
     }
-    // The selection moves to the row it ends on before its own row goes: the view lays out
-    // its rows once for the move, rather than once for a cleared selection and again for the
-    // new one (a full list drops its bottom row, often the selected one, for every event).
-    if (selected == row && Count() > 1)
-        SetSelIndex(row == Count() - 1 ? row - 1 : row + 1);
-    DeleteString(row);
+    // The selection goes to the row it ends on rather than being cleared with its row (a full
+    // list drops its bottom row, often the selected one, for every event).
+    DeleteSelectedString(row);
     std::unique_ptr<EvEvent> event = std::move(events_[static_cast<std::size_t>(row)]);
     events_.erase(events_.begin() + row);
     byHandle_.erase(event->Handle());
@@ -355,6 +352,7 @@ void EvClientListBox::LoadNextAlert() {
             EvStoredTexts{response, alert->Text("Net"), alert->Text("Apm"), alert->Text("Point"), alert->Text("State"),
                           alert->Text("DLong2"), alert->Text("TimeStampTrig"), alert->Text("DataStr")});
         const std::string handle = alert->Text("EHandle");
+        reloadTaking_ = true;
         auto event = std::make_unique<EvEvent>(std::move(trigger), std::move(alert));
         // A station keeping its own rows lets an alert go that it cannot show or that a full
         // list cleared; a duplicate of a listed event leaves the listed one's row alone.
@@ -363,6 +361,7 @@ void EvClientListBox::LoadNextAlert() {
         const bool duplicate = listed != byHandle_.end() && listed->second != event.get();
         if (keeper && !duplicate && (!event->ResponseKnown() || !event->IsListed()))
             keeper->Cleared(handle);
+        reloadTaking_ = false;
         TakeNewEvent(std::move(event), response, this);
     }
     if (!pendingAlerts_.empty())

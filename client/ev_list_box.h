@@ -75,6 +75,9 @@ public:
     int BeepingCount() const { return beepingCount_; }
     const EvLTimer &AutoAckTracker() const { return autoAck_; }
     bool IsLoading() const { return !pendingAlerts_.empty(); }
+    // While the start-up reload takes a stored alert: what is acknowledged and cleared meanwhile
+    // is the reload's own doing (a full list making room), never the operator's.
+    bool IsReloadTaking() const { return reloadTaking_; }
     // The station's settings of the list: at most limit events (0: no limit), the least urgent
     // cleared to make room; whether the priorities not in "EvDisplay" are left out.
     void SetListLimit(int limit) { limit_ = limit; }
@@ -126,6 +129,7 @@ private:
     std::uint32_t localHandles_ = 0;
     int limit_ = 0;
     bool displayFilter_ = true;
+    bool reloadTaking_ = false;
 };
 
 } // namespace orvessa::client

@@ -27,8 +27,10 @@ namespace {
 
 const char *section() { return ProgramTable[PT_TitleClient]; }
 constexpr const char *HandleKey = "EventHandle";
-// At most this many of the reload's cleared rows wait for one commit.
+// At most this many of the reload's cleared rows wait for one commit, and not for longer than
+// this (an archiving run waits for the history runs).
 constexpr int ClearingRunLength = 500;
+constexpr std::chrono::milliseconds ClearingRunAge{1000};
 
 timedate::Seconds dayOf(timedate::Seconds seconds) { return timedate(seconds).StartOfDay(); }
 
@@ -153,7 +155,7 @@ void CommanderEvents::TakeTestEvents() {
 // The points of an event's writes count once test events came: the station's own logon line,
 // written at start, comes before them. The reload's point is reached before any.
 void CommanderEvents::KillPointReached(const char *point) const {
-    if (killPoint_ == point && (testEventsTaken_ || killPoint_ == "cleared")) {
+    if (killPoint_ == point && (testEventsTaken_ || killPoint_ == "cleared" || killPoint_ == "clearing")) {
         std::fprintf(stderr, "commander: killed at %s\n", point);
         std::raise(SIGKILL);
     }
@@ -180,8 +182,10 @@ void CommanderEvents::ArchivingTold(bool finished) {
 }
 
 void CommanderEvents::FlushWaiting() {
-    if (!daysClosed_ && daily_.Waiting() > 0)
+    if (!daysClosed_ && daily_.Waiting() > 0) {
+        EndClearingRun();
         daily_.Flush();
+    }
 }
 
 template <typename Write>
@@ -221,6 +225,7 @@ void CommanderEvents::Created(EvEvent &event) {
 
 // The day after's table takes the event; once the clock has passed midnight the tables move on.
 void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
+    EndClearingRun();
     auto row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
     row->SetText("hisComment", "N");
     const timedate::Seconds day = dayOf(event.TriggerTime().GetSeconds());
@@ -263,6 +268,7 @@ void CommanderEvents::Reloaded(EvEvent &event) {
     if (!found) {
         // A station stopped between the alert row and the history row: the history is written
         // from the alert now.
+        EndClearingRun();
         row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
         row->SetText("hisComment", event.Comment().empty() ? "N" : "Y");
         found = WriteDaily(DailyKind::History, *row, {}, [&] {
@@ -294,11 +300,50 @@ bool CommanderEvents::Acknowledged(EvEvent &event) {
         return true;
     auto row = std::make_unique<pxEvHistoryRecord>(*event.HistoryRow());
     stampAcknowledge(*row, OperatorId());
+    if (const std::optional<bool> inRun = AcknowledgeInClearingRun(event, *row)) {
+        if (*inRun)
+            event.SetHistoryRow(std::move(row));
+        return *inRun;
+    }
+    EndClearingRun();
     if (!WriteDaily(DailyKind::Acknowledged, *row, {},
                     [&] { return ReplaceHistory(*event.HistoryRow(), *row, event.TriggerTime().GetSeconds()); }))
         return false;
     event.SetHistoryRow(std::move(row));
     KillPointReached("acknowledged");
+    return true;
+}
+
+// Only what the reload clears itself waits: nobody saw those events acknowledged, so a station
+// stopped before the run's commit finds them as they were stored and clears them again; the
+// operator's acknowledgements and anything printed are stored on their own.
+std::optional<bool> CommanderEvents::AcknowledgeInClearingRun(EvEvent &event, pxEvHistoryRecord &row) {
+    const client::EvClientListBox *list = client::EvEventList();
+    const pxEvAlert *alerts = window_.Alerts();
+    pxEvHistory *table = OpenDayTable(dayOf(event.TriggerTime().GetSeconds()));
+    if (!list || !list->IsReloadTaking() || !alerts || alerts->UsesSql() || !table || table->UsesSql() ||
+        (event.Flags() & EvEvent::PrintAtAcknowledge) || daysClosed_ || daily_.Waiting() > 0)
+        return std::nullopt;
+    const bool ours = std::find(historyRuns_.begin(), historyRuns_.end(), table) != historyRuns_.end();
+    if (!ours && table->InChanges())
+        return std::nullopt;
+    if (!clearingPermit_) {
+        clearingPermit_.emplace();
+        clearingSince_ = std::chrono::steady_clock::now();
+        if (clearingPermit_->ArchivingRuns()) {
+            clearingPermit_.reset();
+            return std::nullopt;
+        }
+    }
+    if (!ours) {
+        if (!table->BeginChanges())
+            return std::nullopt;
+        historyRuns_.push_back(table);
+    }
+    pxEvHistoryRecord existing(*event.HistoryRow());
+    if (!client::WriteHistoryRow(*table, existing, row))
+        return false;
+    KillPointReached("clearing");
     return true;
 }
 
@@ -331,6 +376,12 @@ void CommanderEvents::Cleared(const std::string &handle) {
     // already, so a station stopped before the commit finishes the event from that row at
     // its next start. Any other row goes at once.
     const client::EvClientListBox *list = client::EvEventList();
+    if (list && list->IsLoading() && !historyRuns_.empty()) {
+        clearedAfterHistory_.push_back(handle);
+        if (++clearedInRun_ >= ClearingRunLength || std::chrono::steady_clock::now() - clearingSince_ >= ClearingRunAge)
+            EndClearingRun();
+        return;
+    }
     if (list && list->IsLoading() && !alerts->UsesSql() && (alerts->InChanges() || alerts->BeginChanges())) {
         alerts->Delete(row);
         KillPointReached("cleared");
@@ -345,16 +396,38 @@ void CommanderEvents::Cleared(const std::string &handle) {
 void CommanderEvents::ReloadEnded() { EndClearingRun(); }
 
 // A run that cannot commit keeps none of its deletions: the rows come back at the next start
-// and are cleared again from their acknowledged history.
+// and are cleared again from their acknowledged history. A history run that cannot commit
+// keeps the alert rows of its events for the next start.
 void CommanderEvents::EndClearingRun() {
     clearedInRun_ = 0;
-    if (pxEvAlert *alerts = window_.Alerts(); alerts && alerts->InChanges())
+    bool acknowledged = true;
+    for (pxEvHistory *table : historyRuns_)
+        acknowledged = table->EndChanges() && acknowledged;
+    historyRuns_.clear();
+    clearingPermit_.reset();
+    const std::vector<std::string> cleared = std::move(clearedAfterHistory_);
+    clearedAfterHistory_.clear();
+    pxEvAlert *alerts = window_.Alerts();
+    if (!alerts)
+        return;
+    if (acknowledged && !cleared.empty()) {
+        const bool inRun = alerts->InChanges() || alerts->BeginChanges();
+        for (const std::string &handle : cleared) {
+            pxAlertRecord row;
+            row.SetText("EHandle", handle);
+            alerts->Delete(row);
+            if (inRun)
+                KillPointReached("cleared");
+        }
+    }
+    if (alerts->InChanges())
         alerts->EndChanges();
 }
 
 // A second comment replaces the event's comment row (the row's key is the trigger time and
 // the handle).
 void CommanderEvents::Commented(EvEvent &event) {
+    EndClearingRun();
     if (event.AlertRow()) {
         pxEvAlertRecord row(*event.AlertRow());
         row.SetText("CommentText", event.Comment());

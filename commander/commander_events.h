@@ -3,10 +3,15 @@
 // row into the day table of its trigger day, keeps its alert row in table "alert", and rewrites
 // those rows when the operator acknowledges, clears or comments the event.
 #include "client/ev_event.h"
+#include "common/archiving_pause.h"
 #include "common/daily_writer.h"
 #include "common/timedate.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 class pxEvAlert;
 class pxEvHistory;
@@ -66,7 +71,8 @@ public:
     // ORVESSA_TEST_KILL_AT names the point of the event writes where the process kills itself
     // (SIGKILL): "handle" (the counter written, nothing else), "history" (the history row, not the
     // alert row), "acknowledged" (the history's acknowledgement, not the alert row's), "cleared"
-    // (a row the start-up reload cleared, deleted in its run, the run not committed).
+    // (a row the start-up reload cleared, deleted in its run, the run not committed), "clearing"
+    // (the first acknowledgement of the reload's clearing written in its run, not committed).
     static constexpr std::uint32_t TestEventsMessage = 0x0400 + 990;
     // The station's current day ([Commander] "Today").
     timedate::Seconds Today() const { return today_; }
@@ -79,8 +85,13 @@ private:
     bool ReplaceHistory(const pxEvHistoryRecord &old, pxEvHistoryRecord &row, timedate::Seconds trigger);
     void ReplaceAlertRow(client::EvEvent &event, const client::pxEvAlertRecord &row);
     // The reload's cleared alert rows are deleted in runs of the alert table (one sync a run);
-    // any other change of the table, and the reload's end, commits the run first.
+    // any other change of the table, and the reload's end, commits the run first. The reload's
+    // own clearing also writes its history acknowledgements in runs of their day tables, which
+    // commit before its alert rows go; any other write of those tables commits them first.
     void EndClearingRun();
+    // The acknowledgement of an event the reload clears written in its day table's run: nullopt
+    // when it cannot wait (it is then written on its own), else whether it was written.
+    std::optional<bool> AcknowledgeInClearingRun(client::EvEvent &event, pxEvHistoryRecord &row);
     std::string OperatorId() const;
     // The write now (under the writers' permit), or the row kept in the spool while a run goes
     // on or earlier writes wait.
@@ -99,6 +110,11 @@ private:
     DailyWriter daily_;
     bool daysClosed_ = false;
     int clearedInRun_ = 0;
+    // The clearing's history runs hold the writers' permit, so an archiving run waits for them.
+    std::optional<DailyWritePermit> clearingPermit_;
+    std::vector<pxEvHistory *> historyRuns_;
+    std::vector<std::string> clearedAfterHistory_;
+    std::chrono::steady_clock::time_point clearingSince_;
 };
 
 // The greatest handle in the alert table and the open day tables, 0 when none.

@@ -4,10 +4,12 @@
 #include "platform/ui/dialog_layout.h"
 #include "platform/ui/list_controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace orvessa {
@@ -76,9 +78,22 @@ bool ListWindModel::removeLine(int row) {
 bool ListWindModel::setCell(int row, int column, const QString &text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= Columns)
         return false;
+    // A line break or a character another font may draw can make a line taller.
+    if (plain_)
+        plain_ = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return (c.unicode() >= 0x20 && c.unicode() < 0x7F) || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+        });
     rows_[row][static_cast<std::size_t>(column)] = text;
     emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
     return true;
+}
+
+bool ListWindModel::takeLine(int row, int from) {
+    if (row < 0 || row >= rowCount() || from < 0 || from >= rowCount() || row == from)
+        return false;
+    rows_[row] = rows_[from];
+    emit dataChanged(index(row, 0), index(row, Columns - 1), {Qt::DisplayRole});
+    return removeLine(from);
 }
 
 // ---- TListWindBox ----
@@ -172,6 +187,65 @@ int TListWindBox::InsertString(const QString &text, int index) {
 }
 
 int TListWindBox::DeleteString(int index) { return model_->removeLine(index) ? GetCount() : -1; }
+
+// The selection moves off the line before it goes, so it is never cleared. Done as it reads,
+// the move makes the view lay out the lines inserted since its last layout there and then (to
+// repaint the two lines and scroll to the new one); a list taking a line at its top and losing
+// its selected bottom one for each event would lay out once per event. Where the scroll would
+// change nothing, the selected line takes its neighbour's cells and the neighbour goes instead:
+// the same lines, texts and selection, and the selection never moves.
+int TListWindBox::DeleteSelectedString(int index) {
+    const int count = GetCount();
+    if (index < 0 || index >= count)
+        return -1;
+    if (count == 1 || GetSelIndex() != index)
+        return DeleteString(index);
+    const int next = index == count - 1 ? index - 1 : index + 1;
+    const QModelIndex current = currentIndex();
+    if (current.row() == index && current.column() == 0 && ScrollToKeepsView(next))
+        return model_->takeLine(index, next) ? GetCount() : -1;
+    SetSelIndex(next);
+    return DeleteString(index);
+}
+
+// One scroll step a line, lines of one height, no scroll bar coming or going and nothing that
+// sizes the view changed since the last layout: the pending layout leaves the page and the top
+// line as they are (the top only lowered to the last full page), so the line's place is known.
+bool TListWindBox::ScrollToKeepsView(int row) const {
+    if (!laidOut_ || !isVisible() || !updatesEnabled() || !hasAutoScroll() || verticalScrollMode() != ScrollPerItem ||
+        !uniformRowHeights() || !model_->PlainLines() || QAccessible::isActive() ||
+        viewport()->size() != laidViewport_ || header()->length() != laidHeaderLength_ ||
+        horizontalScrollBar()->value() != 0)
+        return false;
+    const QScrollBar *bar = verticalScrollBar();
+    const int page = bar->pageStep(), count = GetCount();
+    if (page <= 0 || (bar->maximum() > 0) != (count > page))
+        return false;
+    const int top = std::min(bar->value(), std::max(0, count - page));
+    return row >= top && row < top + page;
+}
+
+void TListWindBox::NoteLayout() {
+    laidOut_ = true;
+    laidViewport_ = viewport()->size();
+    laidHeaderLength_ = header()->length();
+}
+
+void TListWindBox::doItemsLayout() {
+    QTreeView::doItemsLayout();
+    NoteLayout();
+}
+
+void TListWindBox::updateGeometries() {
+    QTreeView::updateGeometries();
+    NoteLayout();
+}
+
+void TListWindBox::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        laidOut_ = false;
+    QTreeView::changeEvent(event);
+}
 
 void TListWindBox::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) {
     ui::dropCurrentLineIfRemoved(*this, parent, first, last);

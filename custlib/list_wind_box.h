@@ -41,10 +41,15 @@ public:
     bool removeLine(int row);
     bool setCell(int row, int column, const QString &text);
     const QString &cell(int row, int column) const { return rows_[row][static_cast<std::size_t>(column)]; }
+    // The line at row takes the cells of the line at from, which goes.
+    bool takeLine(int row, int from);
+    // Every cell ever written is one line of printable Latin-1 text: every line is of one height.
+    bool PlainLines() const { return plain_; }
 
 private:
     QList<Cells> rows_; // keeps room at its front, so a line inserted at the top moves no others
     Cells titles_;
+    bool plain_ = true;
 };
 
 class TListWindBox : public QTreeView {
@@ -67,6 +72,9 @@ public:
     int InsertString(const QString &text, int index);
     // The count after the deletion, or -1.
     int DeleteString(int index);
+    // As selecting the line that takes its place (the next, or the one above for the last) and
+    // then deleting it; a line that is not selected, or the only one, is deleted as DeleteString.
+    int DeleteSelectedString(int index);
     int GetSelIndex() const;
     // Selects and focuses the line: 1, or -1 for an index outside the list.
     int SetSelIndex(int index);
@@ -94,6 +102,8 @@ public:
     void ODASelect(QPainter &dc, const QRect &item, int row, bool selected) const;
     void ODAFocus(QPainter &dc, const QRect &item) const;
 
+    void doItemsLayout() override;
+
 protected:
     virtual void SetupWindow();
     virtual void Init();
@@ -101,9 +111,15 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // Deleting the selected line leaves none selected, as the list view does.
     void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
+    void updateGeometries() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void build();
+    void NoteLayout();
+    // Whether scrolling to the line would leave the view as it is, told from the last layout
+    // without running a pending one.
+    bool ScrollToKeepsView(int row) const;
 
     ListWindModel *model_;
     ListWindModel::Cells cells_;
@@ -111,6 +127,10 @@ private:
     std::array<QColor, 4> colours_;
     int widthAttribute_ = 0; // the width given at construction (0: taken from a dialog)
     bool created_ = false;
+    // The view's measures at its last layout: a font or style change since makes them stale.
+    bool laidOut_ = false;
+    QSize laidViewport_;
+    int laidHeaderLength_ = 0;
 };
 
 } // namespace orvessa

@@ -4,9 +4,10 @@
 // the 76th on the bottom event cleared (its history acknowledged, its alert row deleted); against
 // inserting the same row texts at row 0 of a shown QListView plus plain prepared SQLite inserts of
 // the same alert and history rows, one file each (target at most 2x). AddEvent: the list alone
-// (75 at most, the oldest cleared) against the same QListView fill (at most 2x). Reload: 10,000
-// stored alerts with their history rows reloaded at start-up, 75 listed and the rest cleared,
-// against plain SQLite doing the same reads and writes (at most 1.5x); Reload75 the same with 75.
+// (75 at most, the oldest cleared) against the same QListView fill (at most 2x), both timed from
+// the first row selected in a focused list. Reload: 10,000 stored alerts with their history rows
+// reloaded at start-up, 75 listed and the rest cleared, against plain SQLite doing the same reads
+// and writes (at most 1.5x); Reload75 the same with 75.
 #include "bench/support/bench_site.h"
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
@@ -272,11 +273,21 @@ private:
     std::unique_ptr<commander::ZandrelApp> app_;
 };
 
-void fillAtRowZero(QStringListModel &model, const QStringList &rows) {
-    for (const QString &row : rows) {
-        model.insertRows(0, 1);
-        model.setData(model.index(0), row);
-    }
+void insertAtRowZero(QStringListModel &model, const QString &row) {
+    model.insertRows(0, 1);
+    model.setData(model.index(0), row);
+}
+
+// Both lists are timed from one state: shown, active and focused, the first row in and
+// selected, as an operator leaves a list with an event picked (the selection then moves down
+// with its row, in a full list onto the bottom row).
+void holdFocus(QWidget &view) {
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.setFocus();
+    if (!QTest::qWaitForWindowActive(&view))
+        std::fprintf(stderr, "bench: the list did not become active\n");
+    QApplication::processEvents();
 }
 
 void ReceiveException_ours(benchmark::State &state) {
@@ -340,16 +351,19 @@ void AddEvent_ours(benchmark::State &state) {
         auto list = std::make_unique<EvClientListBox>(nullptr, nullptr, 2222, 0, 0, 640, 400);
         list->SetListLimit(kListed);
         list->SetDisplayFilter(false);
-        list->show();
+        holdFocus(*list);
+        if (list->AddEvent(events.front().get()))
+            (void)events.front().release();
+        list->SetSelIndex(0);
         QApplication::processEvents();
         state.ResumeTiming();
-        for (auto &event : events)
-            if (list->AddEvent(event.get()))
-                (void)event.release();
+        for (std::size_t i = 1; i < events.size(); ++i)
+            if (list->AddEvent(events[i].get()))
+                (void)events[i].release();
         QApplication::processEvents();
         state.PauseTiming();
-        if (list->Count() != kListed)
-            state.SkipWithError("the list does not hold 75");
+        if (list->Count() != kListed || list->GetSelIndex() != kListed - 1)
+            state.SkipWithError("the list does not hold 75 with its bottom row selected");
         list.reset();
         events.clear();
         state.ResumeTiming();
@@ -363,11 +377,18 @@ void AddEvent_baseline(benchmark::State &state) {
         QStringListModel model;
         QListView view;
         view.setModel(&model);
-        view.show();
+        holdFocus(view);
+        insertAtRowZero(model, s.rows.front());
+        view.setCurrentIndex(model.index(0));
         QApplication::processEvents();
         state.ResumeTiming();
-        fillAtRowZero(model, s.rows);
+        for (qsizetype i = 1; i < s.rows.size(); ++i)
+            insertAtRowZero(model, s.rows[i]);
         QApplication::processEvents();
+        state.PauseTiming();
+        if (view.currentIndex().row() != kEvents - 1 || !view.selectionModel()->isSelected(view.currentIndex()))
+            state.SkipWithError("the first row is not selected");
+        state.ResumeTiming();
     }
 }
 

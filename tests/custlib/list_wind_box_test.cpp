@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 using namespace orvessa;
@@ -180,4 +184,136 @@ TEST(ListWindBox, MouseAndKeysStillPickLinesAfterTheSelectedLineIsDeleted) {
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(heard, (std::vector<int>{2, -1, 0, 1, -1, 0})) << "from none, Down takes the first line";
     EXPECT_EQ(box->GetCellText(box->GetSelIndex(), 1), "APM 1");
+}
+
+namespace {
+
+// What a look at the box shows: every line's cells, the selection, the current cell and where
+// the view is scrolled.
+struct BoxState {
+    std::vector<QStringList> lines;
+    int selected, currentRow, currentColumn, top, left;
+    bool operator==(const BoxState &) const = default;
+};
+
+BoxState stateOf(const TListWindBox &box) {
+    BoxState s{{}, box.GetSelIndex(), box.currentIndex().row(), box.currentIndex().column(),
+               box.verticalScrollBar()->value(), box.horizontalScrollBar()->value()};
+    for (int row = 0; row < box.GetCount(); ++row)
+        s.lines.push_back(cellsOf(box, row));
+    return s;
+}
+
+std::string describe(const BoxState &s);
+void PrintTo(const BoxState &s, std::ostream *out) { *out << describe(s); }
+
+std::string describe(const BoxState &s) {
+    std::string out = "selected " + std::to_string(s.selected) + ", current " + std::to_string(s.currentRow) + "/" +
+                      std::to_string(s.currentColumn) + ", top " + std::to_string(s.top) + ", left " +
+                      std::to_string(s.left) + ", lines";
+    for (const QStringList &line : s.lines)
+        out += " " + line.front().toStdString();
+    return out;
+}
+
+// The event list's removal of a row and its taking of a new top row, with the deletion either
+// DeleteSelectedString or what it stands for: the neighbour selected, then the line deleted.
+void removeRow(TListWindBox &box, int row, bool selectedDelete) {
+    int selected = box.GetSelIndex();
+    if (selectedDelete) {
+        box.DeleteSelectedString(row);
+    } else {
+        if (selected == row && box.GetCount() > 1)
+            box.SetSelIndex(row == box.GetCount() - 1 ? row - 1 : row + 1);
+        box.DeleteString(row);
+    }
+    if (selected >= box.GetCount())
+        selected = box.GetCount() - 1;
+    else if (row < selected)
+        --selected;
+    if (selected >= 0)
+        box.SetSelIndex(selected);
+}
+
+void takeTopRow(TListWindBox &box, const QString &text) {
+    const int selected = box.GetSelIndex();
+    box.InsertString(text, 0);
+    if (selected >= 0)
+        box.SetSelIndex(selected + 1);
+}
+
+} // namespace
+
+// Deleting the selected line with the selection going to its neighbour leaves every line, the
+// selection, the current cell and the scrolling as selecting the neighbour and deleting the line
+// would: once, and for a full list taking an event at its top and losing its selected bottom row
+// many times over, with or without the event loop between the events.
+TEST(ListWindBox, DeletingTheSelectedLineEndsAsSelectingItsNeighbourFirst) {
+    constexpr int LastInView = -2, Bottom = -1;
+    struct Case {
+        const char *name;
+        int lines, selected, top, left;
+        const char *extra; // after every line's text
+        int remove;        // the line deleted (the bottom one for events)
+        int events;        // 0: one deletion
+        bool settle;       // the event loop runs after each event
+    } cases[] = {
+        {"last line selected, in view", 30, 29, Bottom, 0, "", 29, 0, false},
+        {"last line selected, view at the top", 30, 29, 0, 0, "", 29, 0, false},
+        {"first line selected", 30, 0, 0, 0, "", 0, 0, false},
+        {"middle line selected, in view", 30, 5, 0, 0, "", 5, 0, false},
+        {"the last line in view selected", 30, LastInView, 0, 0, "", LastInView, 0, false},
+        {"the only line", 1, 0, 0, 0, "", 0, 0, false},
+        {"another line selected", 10, 3, 0, 0, "", 7, 0, false},
+        {"scrolled sideways", 30, 29, Bottom, 150, "", 29, 0, false},
+        {"a line break in a cell", 30, 29, Bottom, 0, "\tone\ntwo", 29, 0, false},
+        {"a character from another font", 30, 29, Bottom, 0, "\t\u9580", 29, 0, false},
+        {"events, bottom selected, at the bottom", 75, 74, Bottom, 0, "", 74, 200, false},
+        {"events, bottom selected, view at the top", 75, 74, 0, 0, "", 74, 200, false},
+        {"events, selection above the bottom", 75, 40, 30, 0, "", 74, 200, false},
+        {"events, one a loop pass", 75, 74, Bottom, 0, "", 74, 120, true},
+        {"events, one a loop pass, view in the middle", 75, 74, 20, 0, "", 74, 120, true},
+        {"events, Latin-1 accents", 75, 74, Bottom, 0, "\t\u00e9t\u00e9", 74, 120, false},
+    };
+    for (const Case &k : cases) {
+        std::vector<std::unique_ptr<TListWindBox>> boxes;
+        for (int b = 0; b < 2; ++b) {
+            auto box = std::make_unique<TListWindBox>(nullptr, 500, 0, 0, 640, 240);
+            if (k.left > 0)
+                box->SetColumnWidths({300, 300, 300, 300, 300, 300});
+            for (int i = 0; i < k.lines; ++i)
+                box->InsertString(QString("line %1\tAPM\tDoor%2").arg(i).arg(k.extra), i);
+            box->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get())) << k.name;
+            QApplication::processEvents();
+            boxes.push_back(std::move(box));
+        }
+        const int page = boxes[0]->verticalScrollBar()->pageStep();
+        ASSERT_LT(page, 30) << k.name << ": the box must not show every line";
+        const int selected = k.selected == LastInView ? page - 1 : k.selected;
+        const int remove = k.remove == LastInView ? page - 1 : k.remove;
+        for (auto &box : boxes) {
+            box->SetSelIndex(selected);
+            box->verticalScrollBar()->setValue(k.top == Bottom ? box->verticalScrollBar()->maximum() : k.top);
+            box->horizontalScrollBar()->setValue(k.left);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(stateOf(*boxes[0]), stateOf(*boxes[1])) << k.name;
+        for (int b = 0; b < 2; ++b) {
+            TListWindBox &box = *boxes[static_cast<std::size_t>(b)];
+            if (k.events == 0) {
+                removeRow(box, remove, b == 0);
+                continue;
+            }
+            for (int e = 0; e < k.events; ++e) {
+                removeRow(box, box.GetCount() - 1, b == 0);
+                takeTopRow(box, QString("event %1\tAPM\tDoor%2").arg(e).arg(k.extra));
+                if (k.settle)
+                    QApplication::processEvents();
+            }
+        }
+        QApplication::processEvents();
+        const BoxState got = stateOf(*boxes[0]), want = stateOf(*boxes[1]);
+        EXPECT_EQ(got, want) << k.name;
+    }
 }

@@ -126,6 +126,47 @@ protected:
         return std::nullopt;
     }
 
+    // Stored alerts of "Urgent" events with their history rows, as a station stopped with that
+    // many listed leaves them; their handles, oldest first.
+    std::vector<std::string> storeUrgentAlerts(int stored) {
+        std::vector<std::string> handles;
+        pxManager manager("Commander");
+        pxEvAlert table;
+        table.Create();
+        pxEvHistory day(now);
+        day.Create();
+        for (int i = 0; i < stored; ++i, ++sent) {
+            char handle[16];
+            std::snprintf(handle, sizeof handle, "%07d", i + 1);
+            const client::EvEvent event(std::make_unique<client::EvTrigger>(test::eventText(
+                                            "Urgent", "Plant@APM1@D" + std::to_string(sent), 4, now + sent)),
+                                        handle);
+            pxAlertRecord alert = client::EvAlertRow(event);
+            alert.SetText("Flags", "F0000");
+            EXPECT_TRUE(table.Insert(alert)) << handle;
+            pxEvHistoryRecord row = client::EvHistoryRow(event);
+            row.SetText("hisComment", "N");
+            EXPECT_TRUE(day.Insert(row)) << handle;
+            handles.push_back(handle);
+        }
+        return handles;
+    }
+    // After the reload of those alerts: the listed newest keep their rows, the oldest are
+    // cleared, and every one has its history row once, acknowledged when cleared.
+    void expectTheOldestCleared(const std::vector<std::string> &handles, int listed) const {
+        const auto rows = alerts();
+        const int stored = static_cast<int>(handles.size());
+        for (int i = 0; i < stored; ++i) {
+            const std::string &handle = handles[static_cast<std::size_t>(i)];
+            const bool cleared = i < stored - listed;
+            EXPECT_EQ(rows.count(handle) == 0, cleared) << handle;
+            const auto after = history(handle);
+            ASSERT_TRUE(after) << handle;
+            EXPECT_EQ(historyHandles().at(handle), 1) << handle << " stored once";
+            EXPECT_EQ(*after->Text("hisTimeStampAck") != 0, cleared) << handle << " acknowledged";
+        }
+    }
+
     test::StationSite site;
     std::string user = test::AccountName();
     fs::path bin = site.site.root() / "bin";
@@ -217,28 +258,8 @@ TEST_F(BravocEventsTest, AnEventKilledBetweenItsWritesIsAbsentOrFinishedAfterThe
 // with that operator and time; the other four are cleared then, each acknowledged once.
 TEST_F(BravocEventsTest, AStationKilledDuringTheReloadsClearingLosesNoAcknowledgement) {
     constexpr int stored = 80, listed = 75;
-    std::vector<std::string> handles;
-    {
-        pxManager manager("Commander");
-        pxEvAlert table;
-        table.Create();
-        pxEvHistory day(now);
-        day.Create();
-        for (int i = 0; i < stored; ++i, ++sent) {
-            char handle[16];
-            std::snprintf(handle, sizeof handle, "%07d", i + 1);
-            const client::EvEvent event(std::make_unique<client::EvTrigger>(test::eventText(
-                                            "Urgent", "Plant@APM1@D" + std::to_string(sent), 4, now + sent)),
-                                        handle);
-            pxAlertRecord alert = client::EvAlertRow(event);
-            alert.SetText("Flags", "F0000");
-            ASSERT_TRUE(table.Insert(alert)) << handle;
-            pxEvHistoryRecord row = client::EvHistoryRow(event);
-            row.SetText("hisComment", "N");
-            ASSERT_TRUE(day.Insert(row)) << handle;
-            handles.push_back(handle);
-        }
-    }
+    const std::vector<std::string> handles = storeUrgentAlerts(stored);
+    ASSERT_FALSE(HasFailure());
     auto station = start("cleared");
     ASSERT_TRUE(killedItself(*station)) << station->read();
     const std::optional<pxEvHistoryRecord> first = history(handles.front());
@@ -247,17 +268,29 @@ TEST_F(BravocEventsTest, AStationKilledDuringTheReloadsClearingLosesNoAcknowledg
 
     station = start();
     ASSERT_TRUE(alertsAre(listed)) << station->read();
-    const auto rows = alerts();
-    for (int i = 0; i < stored; ++i) {
-        const std::string &handle = handles[static_cast<std::size_t>(i)];
-        const bool cleared = i < stored - listed;
-        EXPECT_EQ(rows.count(handle) == 0, cleared) << handle;
-        const auto after = history(handle);
-        ASSERT_TRUE(after) << handle;
-        EXPECT_EQ(historyHandles().at(handle), 1) << handle << " stored once";
-        EXPECT_EQ(*after->Text("hisTimeStampAck") != 0, cleared) << handle << " acknowledged";
-    }
+    expectTheOldestCleared(handles, listed);
     const auto again = history(handles.front());
     EXPECT_STREQ(again->Text("hisOpAck"), first->Text("hisOpAck")) << "the same operator";
     EXPECT_STREQ(again->Text("hisTimeStampAck"), first->Text("hisTimeStampAck")) << "the same time";
+}
+
+// Killed before the reload's clearing commits its history acknowledgements: none of them is
+// stored and no alert row went, so the restart finds the rows as they were stored and clears
+// the oldest again, each acknowledged once.
+TEST_F(BravocEventsTest, AStationKilledBeforeTheReloadsClearingCommitsFindsTheRowsAsStored) {
+    constexpr int stored = 80, listed = 75;
+    const std::vector<std::string> handles = storeUrgentAlerts(stored);
+    ASSERT_FALSE(HasFailure());
+    auto station = start("clearing");
+    ASSERT_TRUE(killedItself(*station)) << station->read();
+    EXPECT_EQ(alerts().size(), static_cast<std::size_t>(stored)) << "no alert row went";
+    for (const std::string &handle : handles) {
+        const auto row = history(handle);
+        ASSERT_TRUE(row) << handle;
+        EXPECT_STREQ(row->Text("hisTimeStampAck"), "") << handle << ": no acknowledgement was committed";
+    }
+
+    station = start();
+    ASSERT_TRUE(alertsAre(listed)) << station->read();
+    expectTheOldestCleared(handles, listed);
 }
