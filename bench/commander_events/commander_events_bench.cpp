@@ -8,6 +8,7 @@
 // stored alerts with their history rows reloaded at start-up, 75 listed and the rest cleared,
 // against plain SQLite doing the same reads and writes (at most 1.5x); Reload75 the same with 75.
 #include "bench/support/bench_site.h"
+#include "bench/support/shown_rows.h"
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
 #include "client/zandrel_frame.h"
@@ -30,9 +31,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -272,13 +271,6 @@ private:
     std::unique_ptr<commander::ZandrelApp> app_;
 };
 
-void fillAtRowZero(QStringListModel &model, const QStringList &rows) {
-    for (const QString &row : rows) {
-        model.insertRows(0, 1);
-        model.setData(model.index(0), row);
-    }
-}
-
 void ReceiveException_ours(benchmark::State &state) {
     Site &s = site();
     for (auto _ : state) {
@@ -306,17 +298,12 @@ void ReceiveException_baseline(benchmark::State &state) {
         fs::remove(s.dir / "plain-alert.db");
         fs::remove(s.dir / "plain-history.db");
         auto plain = std::make_unique<PlainTables>(s.dir);
-        QStringListModel model;
-        QListView view;
-        view.setModel(&model);
-        view.show();
-        QApplication::processEvents();
+        ShownRows shown;
         state.ResumeTiming();
         for (int i = 0; i < kEvents; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             plain->insert(handleOf(i), s.points[k], s.times[k]);
-            model.insertRows(0, 1);
-            model.setData(model.index(0), s.rows.value(i));
+            shown.insertAtTop(s.rows.value(i));
         }
         QApplication::processEvents();
         state.PauseTiming();
@@ -360,13 +347,10 @@ void AddEvent_baseline(benchmark::State &state) {
     Site &s = site();
     for (auto _ : state) {
         state.PauseTiming();
-        QStringListModel model;
-        QListView view;
-        view.setModel(&model);
-        view.show();
-        QApplication::processEvents();
+        ShownRows shown;
         state.ResumeTiming();
-        fillAtRowZero(model, s.rows);
+        for (const QString &row : s.rows)
+            shown.insertAtTop(row);
         QApplication::processEvents();
     }
 }
