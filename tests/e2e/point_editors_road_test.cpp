@@ -44,18 +44,8 @@ protected:
     }
     // An output as an earlier save left it, set up on the panel already.
     static void addOutput(const std::string &name, int number, const std::string &pulse = "5") {
-        pxPointRecord point;
-        point.SetText("Name", name);
-        point.SetText("Network", "Net1");
-        point.SetText("APM", "A1");
-        point.SetText("Address", std::to_string(300 + number));
-        point.SetText("Type", "Output");
+        pxPointRecord point = e2e::pointRow(name, "Net1", "A1", std::to_string(300 + number), "Output", "1");
         point.SetText("Time Schedule", "<Never>");
-        point.SetText("Current State", "1");
-        point.SetText("Enabled", "Y");
-        point.SetText("Shunted", "N");
-        point.SetText("Initialized", "Y");
-        point.SetText("Modified", "N");
         EXPECT_TRUE(pxPoint().Insert(point)) << name;
         pxOutputPointRecord output;
         output.SetText("Name", name);
