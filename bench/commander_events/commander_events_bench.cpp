@@ -9,6 +9,7 @@
 // reloaded at start-up, 75 listed and the rest cleared, against plain SQLite doing the same reads
 // and writes (at most 1.5x); Reload75 the same with 75.
 #include "bench/support/bench_site.h"
+#include "bench/support/shown_rows.h"
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
 #include "client/zandrel_frame.h"
@@ -31,9 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -273,11 +272,6 @@ private:
     std::unique_ptr<commander::ZandrelApp> app_;
 };
 
-void insertAtRowZero(QStringListModel &model, const QString &row) {
-    model.insertRows(0, 1);
-    model.setData(model.index(0), row);
-}
-
 // Both lists are timed from one state: shown, active and focused, the first row in and
 // selected, as an operator leaves a list with an event picked (the selection then moves down
 // with its row, in a full list onto the bottom row).
@@ -317,17 +311,12 @@ void ReceiveException_baseline(benchmark::State &state) {
         fs::remove(s.dir / "plain-alert.db");
         fs::remove(s.dir / "plain-history.db");
         auto plain = std::make_unique<PlainTables>(s.dir);
-        QStringListModel model;
-        QListView view;
-        view.setModel(&model);
-        view.show();
-        QApplication::processEvents();
+        ShownRows shown;
         state.ResumeTiming();
         for (int i = 0; i < kEvents; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             plain->insert(handleOf(i), s.points[k], s.times[k]);
-            model.insertRows(0, 1);
-            model.setData(model.index(0), s.rows.value(i));
+            shown.insertAtTop(s.rows.value(i));
         }
         QApplication::processEvents();
         state.PauseTiming();
@@ -374,19 +363,18 @@ void AddEvent_baseline(benchmark::State &state) {
     Site &s = site();
     for (auto _ : state) {
         state.PauseTiming();
-        QStringListModel model;
-        QListView view;
-        view.setModel(&model);
-        holdFocus(view);
-        insertAtRowZero(model, s.rows.front());
-        view.setCurrentIndex(model.index(0));
+        ShownRows shown;
+        holdFocus(shown.view);
+        shown.insertAtTop(s.rows.front());
+        shown.view.setCurrentIndex(shown.model.index(0));
         QApplication::processEvents();
         state.ResumeTiming();
         for (qsizetype i = 1; i < s.rows.size(); ++i)
-            insertAtRowZero(model, s.rows[i]);
+            shown.insertAtTop(s.rows[i]);
         QApplication::processEvents();
         state.PauseTiming();
-        if (view.currentIndex().row() != kEvents - 1 || !view.selectionModel()->isSelected(view.currentIndex()))
+        if (shown.view.currentIndex().row() != kEvents - 1 ||
+            !shown.view.selectionModel()->isSelected(shown.view.currentIndex()))
             state.SkipWithError("the first row is not selected");
         state.ResumeTiming();
     }

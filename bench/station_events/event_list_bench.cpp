@@ -4,6 +4,7 @@
 // 1,000 events by handle among 10,000 listed (each re-sorted under its persistent priority),
 // against finding each row by a scan of the model's texts and moving it to the end.
 #include "bench/support/bench_site.h"
+#include "bench/support/shown_rows.h"
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
 #include "common/event_prefs.h"
@@ -12,8 +13,6 @@
 #include "programs/oskeln/resources/oskeln_resources.h"
 
 #include <QApplication>
-#include <QListView>
-#include <QStringListModel>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <memory>
@@ -111,18 +110,12 @@ void EventsArrive_baseline(benchmark::State &state) {
     Site &s = site();
     for (auto _ : state) {
         state.PauseTiming();
-        QStringListModel model;
-        QListView view;
-        view.setModel(&model);
-        view.show();
-        QApplication::processEvents();
+        ShownRows shown;
         state.ResumeTiming();
-        for (int i = kEvents - 1; i >= 0; --i) {
-            model.insertRows(0, 1);
-            model.setData(model.index(0), s.rows.value(i)); // the oldest row arrives first
-        }
+        for (int i = kEvents - 1; i >= 0; --i)
+            shown.insertAtTop(s.rows.value(i)); // the oldest row arrives first
         QApplication::processEvents();
-        if (model.rowCount() != kEvents)
+        if (shown.model.rowCount() != kEvents)
             state.SkipWithError("not every row was inserted");
     }
     state.counters["events/s"] = benchmark::Counter(kEvents, benchmark::Counter::kIsIterationInvariantRate);
@@ -150,11 +143,8 @@ void AckByHandle_baseline(benchmark::State &state) {
     Site &s = site();
     for (auto _ : state) {
         state.PauseTiming();
-        QStringListModel model(s.rows);
-        QListView view;
-        view.setModel(&model);
-        view.show();
-        QApplication::processEvents();
+        ShownRows shown(s.rows);
+        QStringListModel &model = shown.model;
         QStringList handles;
         for (int i = 0; i < kEvents; ++i)
             handles.append(QString::fromStdString(s.handles[static_cast<std::size_t>(kEvents - 1 - i)]));

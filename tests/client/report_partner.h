@@ -1,6 +1,8 @@
 #pragma once
 // The recording report manager (report_partner), started by a station's test; the test defines
 // REPORT_PARTNER, the program's path.
+#include "client/client_ids.h"
+#include "platform/ui/test_hooks.h"
 #include "tests/support/temp_site.h"
 
 #include <QProcess>
@@ -31,6 +33,14 @@ public:
         return QTest::qWaitFor([&] { return test::readFile(log_).find(line + "\n") != std::string::npos; }, ms);
     }
     std::string log() const { return test::readFile(log_); }
+    // The station could not tell it of the new operator: one box said so, and it was closed.
+    // Call it inside ASSERT_NO_FATAL_FAILURE.
+    void expectClosedAfterTheBox(const ui::BoxRecorder &boxes) {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Unable to notify Report Manager of operator change.  Closing Report Manager.");
+        EXPECT_EQ(boxes.boxes[0].caption, "Velcor Access Logon");
+        EXPECT_TRUE(said("got " + std::to_string(client::MsgReportClose) + " 0 0")) << log();
+    }
 
 private:
     std::filesystem::path log_;

@@ -8,6 +8,7 @@
 #include "common/dde/dde_stations.h"
 #include "common/dde/dde_window_link.h"
 #include "tests/client/command_fixture.h"
+#include "tests/support/helper_process.h"
 
 #include <QComboBox>
 #include <QProcess>
@@ -22,18 +23,10 @@ using namespace client;
 class StateServer {
 public:
     StateServer() {
-        process_.setProgram(STATE_CHANGE_SERVER);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
+        EXPECT_TRUE(StartHelper(process_, STATE_CHANGE_SERVER));
         EXPECT_TRUE(waitForLine("ready")) << "the server offers its item";
     }
-    ~StateServer() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
-        process_.waitForFinished(3000);
-    }
+    ~StateServer() { StopHelper(process_); }
     void publish(const std::string &path) {
         say("publish " + path);
         EXPECT_TRUE(waitForLine("published")) << path;
@@ -50,10 +43,7 @@ public:
     }
 
 private:
-    void say(const std::string &line) {
-        process_.write((line + "\n").c_str());
-        process_.waitForBytesWritten(2000);
-    }
+    void say(const std::string &line) { SendLine(process_, line); }
     // The test's event loop runs meanwhile: the dialog answers the server from it.
     bool waitForLine(const std::string &start, std::string *line = nullptr) {
         return QTest::qWaitFor(

@@ -182,8 +182,5 @@ TEST_F(CommanderSessionTest, AReportManagerThatCannotBeToldIsClosedAfterTheBox) 
     ASSERT_TRUE(held.open(IniVocabulary[IV_FileMappingReports]));
     ui::BoxRecorder boxes;
     changeOperator("SUPERVISOR12345", "pw");
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Unable to notify Report Manager of operator change.  Closing Report Manager.");
-    EXPECT_EQ(boxes.boxes[0].caption, "Velcor Access Logon");
-    EXPECT_TRUE(partner.said("got " + std::to_string(client::MsgReportClose) + " 0 0")) << partner.log();
+    ASSERT_NO_FATAL_FAILURE(partner.expectClosedAfterTheBox(boxes));
 }

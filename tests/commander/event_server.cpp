@@ -12,13 +12,12 @@
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_conversation.h"
 #include "common/dde/dde_server.h"
+#include "tests/support/stdin_lines.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -68,34 +67,19 @@ int main(int argc, char **argv) {
     auto *service = new EventService(name.c_str(), argc > 2 && std::string(argv[2]) == "refuse");
     std::cout << "ready" << std::endl;
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    std::string pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
+    const auto input = orvessa::test::OnInputLines([&](const std::string &line) {
+        if (line == "quit") {
             QCoreApplication::exit(0);
-            return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
-            const std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            if (line == "quit") {
-                QCoreApplication::exit(0);
-                return;
-            }
-            if (line.rfind("set ", 0) == 0) {
-                service->Publish(unescaped(line.substr(4)));
-                std::cout << "set" << std::endl;
-            } else if (line == "announce" || line.rfind("ask ", 0) == 0) {
-                const std::string item = line == "announce" ? name + " Started" : line.substr(4);
-                DDEConversation station;
-                nstring answer;
-                if (station.Connect("Commander", "Operator"))
-                    station.Request(item.c_str(), answer);
-                std::cout << "answer " << answer.Text() << std::endl;
-            }
+        } else if (line.rfind("set ", 0) == 0) {
+            service->Publish(unescaped(line.substr(4)));
+            std::cout << "set" << std::endl;
+        } else if (line == "announce" || line.rfind("ask ", 0) == 0) {
+            const std::string item = line == "announce" ? name + " Started" : line.substr(4);
+            DDEConversation station;
+            nstring answer;
+            if (station.Connect("Commander", "Operator"))
+                station.Request(item.c_str(), answer);
+            std::cout << "answer " << answer.Text() << std::endl;
         }
     });
     return app.exec();

@@ -1,6 +1,8 @@
 #pragma once
 // The event items of the I/O server or the test-event program in a process of their own
 // (event_server); the test defines EVENT_SERVER, the program's path.
+#include "tests/support/helper_process.h"
+
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,22 +23,12 @@ public:
     ~EventServer() { stop(); }
     void start() {
         lines_.clear();
-        process_.setProgram(EVENT_SERVER);
-        process_.setArguments(refuse_ ? QStringList{QString::fromStdString(service_), "refuse"}
-                                      : QStringList{QString::fromStdString(service_)});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
+        EXPECT_TRUE(StartHelper(process_, EVENT_SERVER,
+                                refuse_ ? QStringList{QString::fromStdString(service_), "refuse"}
+                                        : QStringList{QString::fromStdString(service_)}));
         EXPECT_TRUE(waitForLine("ready")) << service_ << " offered";
     }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
-        process_.waitForFinished(3000);
-    }
+    void stop() { StopHelper(process_); }
     void kill() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
         process_.waitForFinished(3000);
@@ -46,23 +38,19 @@ public:
         std::string line;
         for (char c : text)
             line += c == '\r' ? std::string("\\r") : std::string(1, c);
-        send("set " + line);
+        SendLine(process_, "set " + line);
         EXPECT_TRUE(waitForLine("set")) << text;
     }
     std::string announce() { return ask(""); }
     // An item of the station's "Operator" topic; empty: "<service> Started".
     std::string ask(const std::string &item) {
-        send(item.empty() ? "announce" : "ask " + item);
+        SendLine(process_, item.empty() ? "announce" : "ask " + item);
         std::string answer;
         EXPECT_TRUE(waitForLine("answer", &answer));
         return answer;
     }
 
 private:
-    void send(const std::string &line) {
-        process_.write((line + "\n").c_str());
-        process_.waitForBytesWritten(2000);
-    }
     // The test's event loop runs meanwhile: the station answers from it.
     bool waitForLine(const std::string &start, std::string *rest = nullptr) {
         return QTest::qWaitFor(

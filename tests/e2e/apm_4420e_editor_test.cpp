@@ -15,6 +15,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/ioserver/subscriber_process.h"
 
@@ -57,12 +58,11 @@ protected:
 };
 
 TEST_F(Apm4420eEditorEndToEnd, SiteCodesReachThePanelAndANewApmIsKnownBeforeItsUpdate) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420e", "--apm", "8:4420e", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1:=North\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("North") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420e", "--apm", "8:4420e", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { site.writeIni(baseIni_ + ports); },
+        "North", nullptr, "COM1:"));
+    Program &panels = plant.panels, &server = plant.server();
     SubscriberProcess station({"Exception"});
     ASSERT_TRUE(station.ready());
     const std::size_t seenBefore = panels.log().size();

@@ -12,6 +12,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <QTest>
@@ -81,13 +82,11 @@ protected:
 };
 
 TEST_F(Apm4420pEditorEndToEnd, PanicTimesAndTimedAntiPassbackReachTheirPanels) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "6:4420p", "--apm", "7:4420k", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Database Prefs]\nPanel Init=0\n[Ports]\nCOM1=" + line.substr(4) +
-                  "\n[IOServer]\nCOM1=Plant\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "6:4420p", "--apm", "7:4420k", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { site.writeIni(baseIni_ + "[Database Prefs]\nPanel Init=0\n" + ports); },
+        "Plant"));
+    Program &panels = plant.panels, &server = plant.server();
 
     ConfigDispatch sender;
     TDispatchQueue queue(sender);

@@ -11,6 +11,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <QLineEdit>
@@ -43,12 +44,9 @@ protected:
 };
 
 TEST_F(ApmDefaultsRoad, ANewApmTakesTheDefaultAddressAndTheServerPollsIt) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "3:4420e", "--apm", "7:4420e", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=North\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse("North") == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "3:4420e", "--apm", "7:4420e", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "North"));
+    Program &panels = plant.panels, &server = plant.server();
 
     ui::queueDialogDriver([](ui::Dialog &d) {
         auto *address = d.control<ui::ComboBox>(APM4420eDefault::AddressId);

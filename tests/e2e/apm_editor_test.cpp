@@ -15,6 +15,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -84,11 +85,6 @@ protected:
             return "<missing>";
         return std::string(name) == "Initialized" ? row.Text("Initialized") : row.Text("Modified");
     }
-    static std::string networkInUse() {
-        pxNetworkRecord row;
-        row.SetText("Name", "North");
-        return pxNetwork().Find(row) ? row.Text("In Use") : "<missing>";
-    }
     // The card format dialog of the editor: magnetic stripe with the format.
     static void chooseStripe(EditOldAPM &editor) {
         ui::queueDialogDriver([](ui::Dialog &d) {
@@ -102,12 +98,11 @@ protected:
 };
 
 TEST_F(ApmEditorEndToEnd, ACardFormatSavedWithReinitialisingReachesThePanelAndANewApmIsSetUp) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5:4420", "--apm", "6:4420", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1:=North\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([&] { return networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "5:4420", "--apm", "6:4420", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { site.writeIni(baseIni_ + ports); },
+        "North", nullptr, "COM1:"));
+    Program &panels = plant.panels, &server = plant.server();
     const std::size_t seenBefore = panels.log().size();
 
     ConfigDispatch sender;

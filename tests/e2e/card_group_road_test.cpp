@@ -8,6 +8,7 @@
 #include "tables/door_cards.h"
 #include "tests/card/cards/card_group_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/support/door_card_rows.h"
 
@@ -50,20 +51,10 @@ protected:
 
     // The simulator with the 4420e at address 5, then zemtra serving it, the network up.
     void startPlant() {
-        panels_ = std::make_unique<Program>(PANELSIM_PROGRAM,
-                                            QStringList{"--pty", "--network", "--apm", "5:4420e", "--trace"});
-        const std::string line = panels_->firstLine(); // "pty <device>"
-        ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels_->log();
-        writeIni("[Ports]\nCOM1=" + line.substr(4) +
-                 "\n[IOServer]\nCOM1=Plant\n[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n");
-        server_ = std::make_unique<Program>(ZEMTRA_PROGRAM, QStringList{"--headless"});
-        ASSERT_TRUE(waitFor(
-            [] {
-                pxManager manager("Access Control");
-                return e2e::networkInUse() == "Y";
-            },
-            kNetworkUpMs))
-            << server_->log();
+        plant_ = std::make_unique<e2e::PlantPrograms>(QStringList{"--network", "--apm", "5:4420e", "--trace"});
+        plant_->start(
+            [&](const std::string &ports) { writeIni(ports + "[Network]\nNetworked=N\n[Database Prefs]\nWhen=Now\n"); },
+            "Plant", "Access Control");
     }
     // Card 1234 moved into CG1 (or out of it) in the editor, OK pressed, its door work let run.
     void moveCard(bool in) {
@@ -80,14 +71,14 @@ protected:
         EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
     }
     bool panelGot(const std::string &line, std::size_t since) {
-        return panels_->log().find(line, since) != std::string::npos;
+        return plant_->panels.log().find(line, since) != std::string::npos;
     }
     bool waitForPanel(const std::string &line, std::size_t since) {
         return waitFor([&] { return panelGot(line, since); }, kSentMs);
     }
-    std::string logs() { return server_->log() + panels_->log(); }
+    std::string logs() { return plant_->server().log() + plant_->panels.log(); }
 
-    std::unique_ptr<Program> panels_, server_;
+    std::unique_ptr<e2e::PlantPrograms> plant_;
 };
 
 TEST_P(CardGroupRoad, ACardAddedToTheGroupReachesTheDoorAndRemovedLeavesIt) {
@@ -101,13 +92,13 @@ TEST_P(CardGroupRoad, ACardAddedToTheGroupReachesTheDoorAndRemovedLeavesIt) {
     EXPECT_TRUE(waitFor([] { return DoorCardRowTexts(kDoor) == std::vector<std::string>{"I 1234 4"}; }, kSentMs))
         << "the card ends loaded with zone C";
 
-    const std::size_t mark = panels_->log().size();
+    const std::size_t mark = plant_->panels.log().size();
     moveCard(false);
     EXPECT_EQ(cardGroupMembers(), "");
     ASSERT_TRUE(waitForPanel("U 05-1234;", mark)) << logs();
     EXPECT_TRUE(waitFor([] { return DoorCardRowTexts(kDoor).empty(); }, kSentMs)) << "its row goes";
     EXPECT_FALSE(panelGot("U 05-1234:", mark)) << "not sent back";
-    EXPECT_EQ(server_->stop(), 0) << server_->log();
+    EXPECT_EQ(plant_->server().stop(), 0) << plant_->server().log();
 }
 
 // The panel road runs on table files; the editor's store is tested on both engines elsewhere.

@@ -13,6 +13,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <QLineEdit>
@@ -49,12 +50,11 @@ protected:
 };
 
 TEST_F(DoorEditorToThePanel, ANewDoorSavedReachesThePanelAsItsPointSchedules) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5d:4420p", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni(baseIni_ + "[Network]\nServerName=.\n[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Plant\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "5d:4420p", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { site.writeIni(baseIni_ + "[Network]\nServerName=.\n" + ports); },
+        "Plant"));
+    Program &panels = plant.panels, &server = plant.server();
     const std::size_t seenBefore = panels.log().size();
     EXPECT_EQ(panels.log().find("O 05-T;001:", seenBefore), std::string::npos);
 

@@ -89,17 +89,7 @@ protected:
         EXPECT_TRUE(e2e::insertAccessSchedule(group, "Lower", kHash, schedule, "Floor")) << group;
     }
     static void addPoint(const std::string &name, const std::string &address, const std::string &type) {
-        pxPointRecord point;
-        point.SetText("Name", name);
-        point.SetText("Network", "Net");
-        point.SetText("APM", "Car");
-        point.SetText("Address", address);
-        point.SetText("Type", type);
-        point.SetText("Current State", "0");
-        point.SetText("Enabled", "Y");
-        point.SetText("Shunted", "N");
-        point.SetText("Initialized", "Y");
-        point.SetText("Modified", "N");
+        pxPointRecord point = e2e::pointRow(name, "Net", "Car", address, type, "0");
         EXPECT_TRUE(pxPoint().Insert(point)) << name;
         if (type == "Input") {
             pxInputPointRecord input;

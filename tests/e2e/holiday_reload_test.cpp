@@ -8,6 +8,7 @@
 #include "common/pxtables/pxtables.h"
 #include "tests/card/shell/card_window_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <QAbstractButton>
@@ -45,12 +46,11 @@ protected:
 };
 
 TEST_F(HolidaysToThePanel, ANewListOneHolidayReachesThePanelWithTheClearsOfEveryOtherEntry) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5:4420e", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    writeIni("[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1:=Plant\n[Database Prefs]\nWhen=Now\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([&] { return e2e::networkInUse() == "Y"; }, kNetworkUpMs)) << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "5:4420e", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { writeIni(ports + "[Database Prefs]\nWhen=Now\n"); },
+        "Plant", nullptr, "COM1:"));
+    Program &panels = plant.panels, &server = plant.server();
     ASSERT_EQ(e2e::apmModified(), "N");
     const std::size_t seenBefore = panels.log().size();
 

@@ -13,6 +13,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/support/temp_site.h"
 
@@ -45,13 +46,12 @@ protected:
 };
 
 TEST_F(NetworkReinitialize, TheApmsInitializeLinesReachThePanelAndItIsInitializedAgain) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5:4420", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "5:4420", "--trace"});
     // The port name as the editor keeps it; the I/O server maps it to the simulator's terminal.
-    site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1:=Net1\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([&] { return networkField("In Use") == "Y"; }, kNetworkUpMs)) << server.log();
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { site.writeIni(baseIni_ + ports); },
+        "Net1", nullptr, "COM1:"));
+    Program &panels = plant.panels, &server = plant.server();
     const std::size_t seenBefore = panels.log().size();
 
     // The configuration program's side: its command sender and download queue.

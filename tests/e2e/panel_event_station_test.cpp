@@ -8,6 +8,7 @@
 #include "tests/client/event_rows.h"
 #include "tests/client/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/tools/eventmgr/eventmgr_run.h"
 
@@ -45,18 +46,11 @@ protected:
 };
 
 TEST_F(PanelEventToTheStation, ACardReadAtTheDoorIsListedAtTheStation) {
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "7:4420p", "--trace", "--control"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni("[Network]\nServerName=.\n[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor(
-        [] {
-            pxManager m("Commander");
-            return e2e::networkInUse("Net") == "Y";
-        },
-        kNetworkUpMs))
-        << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420p", "--trace", "--control"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { site.writeIni("[Network]\nServerName=.\n" + ports); },
+        "Net", "Commander"));
+    Program &panels = plant.panels, &server = plant.server();
     EventManagerRun manager(EVENTMGR_PROGRAM);
     ASSERT_TRUE(manager.serving());
     ZandrelWindow &w = startLoggedOn("ADMIN", "pw");

@@ -22,13 +22,14 @@ public:
         : panels(PANELSIM_PROGRAM, QStringList{"--pty"} + panelArguments) {}
 
     // `writeIni` is given the "[Ports]" and "[IOServer]" lines to write; the network's row is read
-    // as `program` opens the tables when given, else through the manager the test has open. A
+    // as `program` opens the tables when given, else through the manager the test has open;
+    // `serverPort` is the port's key under "[IOServer]" ("COM1:" as the editor keeps it). A
     // failure is fatal: call it inside ASSERT_NO_FATAL_FAILURE.
     void start(const std::function<void(const std::string &portLines)> &writeIni, const std::string &network,
-               const char *program = nullptr) {
+               const char *program = nullptr, const std::string &serverPort = "COM1") {
         const std::string line = panels.firstLine(); // "pty <device>"
         ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-        writeIni("[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=" + network + "\n");
+        writeIni("[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\n" + serverPort + "=" + network + "\n");
         server_ = std::make_unique<Program>(ZEMTRA_PROGRAM, QStringList{"--headless"});
         const auto up = [&] {
             if (!program)

@@ -55,22 +55,29 @@ inline void addPlantRows(const PlantRows &rows = {}) {
     EXPECT_TRUE(pxAPM().Insert(apm));
 }
 
-// A door of the APM, as the door editor leaves it: its point row (at `address`, 20 the first door)
-// and its access-point row, which `setDoor` may fill further.
-inline void addDoor(const std::string &name, const PlantRows &at, int address, int hash,
-                    const std::function<void(pxAccessPointRecord &)> &setDoor = {}) {
+// A point of the APM as an earlier save left it: enabled, not shunted, set up on the panel.
+inline pxPointRecord pointRow(const std::string &name, const std::string &network, const std::string &apm,
+                              const std::string &address, const std::string &type, const std::string &currentState) {
     pxPointRecord point;
     point.SetText("Name", name);
-    point.SetText("Network", at.network);
-    point.SetText("APM", at.apm);
-    point.SetText("Address", std::to_string(address));
-    point.SetText("Type", "Access");
-    point.SetText("Hash Number", std::to_string(hash));
-    point.SetText("Current State", "3");
+    point.SetText("Network", network);
+    point.SetText("APM", apm);
+    point.SetText("Address", address);
+    point.SetText("Type", type);
+    point.SetText("Current State", currentState);
     point.SetText("Enabled", "Y");
     point.SetText("Shunted", "N");
     point.SetText("Initialized", "Y");
     point.SetText("Modified", "N");
+    return point;
+}
+
+// A door of the APM, as the door editor leaves it: its point row (at `address`, 20 the first door)
+// and its access-point row, which `setDoor` may fill further.
+inline void addDoor(const std::string &name, const PlantRows &at, int address, int hash,
+                    const std::function<void(pxAccessPointRecord &)> &setDoor = {}) {
+    pxPointRecord point = pointRow(name, at.network, at.apm, std::to_string(address), "Access", "3");
+    point.SetText("Hash Number", std::to_string(hash));
     EXPECT_TRUE(pxPoint().Insert(point)) << name;
     pxAccessPointRecord door;
     door.SetText("Name", name);

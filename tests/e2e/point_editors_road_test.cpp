@@ -18,6 +18,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <QLineEdit>
@@ -44,18 +45,8 @@ protected:
     }
     // An output as an earlier save left it, set up on the panel already.
     static void addOutput(const std::string &name, int number, const std::string &pulse = "5") {
-        pxPointRecord point;
-        point.SetText("Name", name);
-        point.SetText("Network", "Net1");
-        point.SetText("APM", "A1");
-        point.SetText("Address", std::to_string(300 + number));
-        point.SetText("Type", "Output");
+        pxPointRecord point = e2e::pointRow(name, "Net1", "A1", std::to_string(300 + number), "Output", "1");
         point.SetText("Time Schedule", "<Never>");
-        point.SetText("Current State", "1");
-        point.SetText("Enabled", "Y");
-        point.SetText("Shunted", "N");
-        point.SetText("Initialized", "Y");
-        point.SetText("Modified", "N");
         EXPECT_TRUE(pxPoint().Insert(point)) << name;
         pxOutputPointRecord output;
         output.SetText("Name", name);
@@ -69,14 +60,10 @@ protected:
 
     // The simulator with one 4420p at the address, then zemtra serving it, the network up.
     void startPlant(const std::string &address) {
-        panels_ = std::make_unique<Program>(PANELSIM_PROGRAM, QStringList{"--pty", "--network", "--apm",
-                                                                          QString::fromStdString(address + ":4420p"),
-                                                                          "--trace", "--control"});
-        const std::string line = panels_->firstLine(); // "pty <device>"
-        ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels_->log();
-        site.writeIni(baseIni_ + "[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Net1\n");
-        server_ = std::make_unique<Program>(ZEMTRA_PROGRAM, QStringList{"--headless"});
-        ASSERT_TRUE(waitFor([] { return e2e::networkInUse("Net1") == "Y"; }, kNetworkUpMs)) << server_->log();
+        plant_ = std::make_unique<e2e::PlantPrograms>(
+            QStringList{"--network", "--apm", QString::fromStdString(address + ":4420p"), "--trace", "--control"});
+        ASSERT_NO_FATAL_FAILURE(
+            plant_->start([&](const std::string &ports) { site.writeIni(baseIni_ + ports); }, "Net1"));
         SetProgramDispatchQueue(&queue_);
     }
     // What the editors queued, sent as the program's queue timer sends it.
@@ -86,7 +73,9 @@ protected:
         EXPECT_EQ(queue_.PathCount(), 0u) << "every command left";
     }
     // Whether the panel received the line since the mark.
-    bool panelGot(const std::string &line, std::size_t since) { return panels_->log().find(line, since) != std::string::npos; }
+    bool panelGot(const std::string &line, std::size_t since) {
+        return plant_->panels.log().find(line, since) != std::string::npos;
+    }
     bool waitForPanel(const std::string &line, std::size_t since) {
         return waitFor([&] { return panelGot(line, since); }, kSentMs);
     }
@@ -110,12 +99,12 @@ protected:
                 return i;
         return -1;
     }
-    int stopServer() { return server_->stop(); }
-    std::string logs() { return server_->log() + panels_->log(); }
+    int stopServer() { return plant_->server().stop(); }
+    std::string logs() { return plant_->server().log() + plant_->panels.log(); }
 
     ConfigDispatch sender_;
     TDispatchQueue queue_{sender_};
-    std::unique_ptr<Program> panels_, server_;
+    std::unique_ptr<e2e::PlantPrograms> plant_;
 };
 
 TEST_F(PointEditorsToThePanel, ANewOutputPulsesOnThePanelUntilItIsDeleted) {
@@ -137,7 +126,7 @@ TEST_F(PointEditorsToThePanel, ANewOutputPulsesOnThePanelUntilItIsDeleted) {
     sendQueued();
     ASSERT_TRUE(waitFor([] { return initialized("Gate") == "Y"; }, kSentMs)) << "createpoint made it\n" << logs();
 
-    std::size_t mark = panels_->log().size();
+    std::size_t mark = plant_->panels.log().size();
     ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@Gate", 1, 0, 0));
     EXPECT_TRUE(waitForPanel("O 07-P;3:003", mark)) << logs();
 
@@ -149,19 +138,19 @@ TEST_F(PointEditorsToThePanel, ANewOutputPulsesOnThePanelUntilItIsDeleted) {
     list.CmDelete();
     EXPECT_LT(lineOf(*list.List(), "Gate"), 0);
     sendQueued();
-    mark = panels_->log().size();
+    mark = plant_->panels.log().size();
     ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@Gate", 1, 0, 0));
     ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@Bell", 1, 0, 0));
     ASSERT_TRUE(waitForPanel("O 07-P;4:002", mark)) << logs();
     EXPECT_FALSE(panelGot("O 07-P;3:", mark)) << "the server let the deleted output go\n" << logs();
-    EXPECT_EQ(stopServer(), 0) << server_->log();
+    EXPECT_EQ(stopServer(), 0) << plant_->server().log();
 }
 
 TEST_F(PointEditorsToThePanel, AnInputTiedToAnOutputReachesThePanelAsTheOutputsInterlockLine) {
     addPlant("5");
     addOutput("Out5", 5);
     startPlant("5");
-    const std::size_t mark = panels_->log().size();
+    const std::size_t mark = plant_->panels.log().size();
     InputTables tables;
     InputPointDialog list(nullptr, tables);
     list.create();
@@ -185,7 +174,7 @@ TEST_F(PointEditorsToThePanel, AnInputTiedToAnOutputReachesThePanelAsTheOutputsI
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "both editors ran";
     sendQueued();
     EXPECT_TRUE(waitForPanel("O 05-I;05:3", mark)) << logs();
-    EXPECT_EQ(stopServer(), 0) << server_->log();
+    EXPECT_EQ(stopServer(), 0) << plant_->server().log();
 }
 
 TEST_F(PointEditorsToThePanel, AnOutputGroupsOpenReachesItsMembersOnly) {
@@ -216,7 +205,7 @@ TEST_F(PointEditorsToThePanel, AnOutputGroupsOpenReachesItsMembersOnly) {
     groups.EditRecord(EditDialog::ModeNew);
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the editor ran";
 
-    std::size_t mark = panels_->log().size();
+    std::size_t mark = plant_->panels.log().size();
     ASSERT_TRUE(IODispatch().SendGroupCommand(kOpenCode, "G", 1, 0, 0));
     EXPECT_TRUE(waitForPanel("O 05-N;001", mark) && waitForPanel("O 05-N;002", mark)) << logs();
 
@@ -229,13 +218,13 @@ TEST_F(PointEditorsToThePanel, AnOutputGroupsOpenReachesItsMembersOnly) {
     });
     groups.EditRecord(EditDialog::ModeEdit);
     EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << "the editor ran";
-    mark = panels_->log().size();
+    mark = plant_->panels.log().size();
     ASSERT_TRUE(IODispatch().SendGroupCommand(kOpenCode, "G", 1, 0, 0));
     ASSERT_TRUE(IODispatch().SendCommand(kPulseCode, "Net1@A1@O2", 1, 0, 0)); // a marker behind the group's
     ASSERT_TRUE(waitForPanel("O 05-P;2:", mark)) << logs();
     EXPECT_TRUE(panelGot("O 05-N;001", mark)) << logs();
     EXPECT_FALSE(panelGot("O 05-N;002", mark)) << "O2 left the group\n" << logs();
-    EXPECT_EQ(stopServer(), 0) << server_->log();
+    EXPECT_EQ(stopServer(), 0) << plant_->server().log();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "common/pxtables/pxtables.h"
 #include "tests/client/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
+#include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 
 #include <QAbstractButton>
@@ -153,13 +154,11 @@ TEST_F(StationCommandsToTheServer, TheDoorDialogsGrantReachesThePanelAndTheServe
             return true;
         }));
     }
-    Program panels(PANELSIM_PROGRAM, {"--pty", "--network", "--apm", "5:4420", "--trace"});
-    const std::string line = panels.firstLine(); // "pty <device>"
-    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line << panels.log();
-    site.writeIni("[Network]\nServerName=.\n[Ports]\nCOM1=" + line.substr(4) + "\n[IOServer]\nCOM1=Plant\n");
-    Program server(ZEMTRA_PROGRAM, {"--headless"});
-    ASSERT_TRUE(waitFor([] { pxManager m("Commander"); return e2e::networkInUse() == "Y"; }, kNetworkUpMs))
-        << server.log();
+    e2e::PlantPrograms plant({"--network", "--apm", "5:4420", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(plant.start(
+        [&](const std::string &ports) { site.writeIni("[Network]\nServerName=.\n" + ports); },
+        "Plant", "Commander"));
+    Program &panels = plant.panels, &server = plant.server();
 
     DDEApplication dde{"StationCommandsTest"};
     ZandrelWindow &w = startLoggedOn("OP1", "pw");

@@ -8,15 +8,14 @@
 // "execute <text>" (answered "poke 1|0" and "execute 1|0"), "quit". Texts are written with
 // "\r", "\n" and "\\" escaped, so one datum is one line.
 #include "platform/dde/instance.h"
+#include "tests/support/stdin_lines.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QThread>
 
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace dde = orvessa::dde;
 
@@ -94,26 +93,12 @@ int main(int argc, char **argv) {
         }
     std::cout << "ready" << std::endl;
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    std::string pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        std::cout.flush();
-        char buffer[4096];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
+    const auto input = orvessa::test::OnInputLines([&](const std::string &line) {
+        std::cout.flush(); // the data lines before the answer
+        if (line == "quit")
             QCoreApplication::exit(0);
-            return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
-            const std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            if (line == "quit") {
-                QCoreApplication::exit(0);
-                return;
-            }
+        else
             answer(*instance, c, line);
-        }
     });
     // Data lines are flushed in batches: whenever the loop has nothing else to do.
     QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock,

@@ -4,6 +4,7 @@
 // started after the server is found when its service appears.
 #include "custlib/general_options.h"
 #include "server_fixture.h"
+#include "tests/support/helper_process.h"
 
 #include <QProcess>
 
@@ -15,19 +16,10 @@ namespace {
 class StationProcess {
 public:
     explicit StationProcess(const QStringList &arguments = {}) {
-        process_.setProgram(OPERATOR_STATION);
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
+        EXPECT_TRUE(StartHelper(process_, OPERATOR_STATION, arguments));
         EXPECT_TRUE(waitForLine("ready")) << "the station offers its service";
     }
-    ~StationProcess() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
-        process_.waitForFinished(3000);
-    }
+    ~StationProcess() { StopHelper(process_); }
     // The station's operator changes; the server hears of it through its advise links.
     void logOn(const std::string &userId, long mask) {
         send("op " + userId + " " + std::to_string(mask));
@@ -35,10 +27,7 @@ public:
     }
 
 private:
-    void send(const std::string &line) {
-        process_.write((line + "\n").c_str());
-        process_.waitForBytesWritten(2000);
-    }
+    void send(const std::string &line) { SendLine(process_, line); }
     // Keeps the test's event loop going meanwhile: the server answers the station from it.
     bool waitForLine(const std::string &wanted) {
         return QTest::qWaitFor(

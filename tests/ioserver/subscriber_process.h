@@ -1,6 +1,8 @@
 #pragma once
 // A reader of the server's DDE items in a process of its own (event_subscriber), driven from
 // the test, whose event loop keeps the server side going while the test waits.
+#include "tests/support/helper_process.h"
+
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,18 +18,9 @@ class SubscriberProcess {
 public:
     // Hot links on the items named; start() waits until they stand.
     explicit SubscriberProcess(const QStringList &items = {}) {
-        process_.setProgram(EVENT_SUBSCRIBER);
-        process_.setArguments(items);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
+        EXPECT_TRUE(StartHelper(process_, EVENT_SUBSCRIBER, items));
     }
-    ~SubscriberProcess() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
-        process_.waitForFinished(3000);
-    }
+    ~SubscriberProcess() { StopHelper(process_); }
     bool ready() { return waitFor([&] { return readyLine_; }); }
 
     // Every advised text of the item so far, in arrival order ("\r" written as "\\r").

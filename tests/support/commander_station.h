@@ -2,6 +2,8 @@
 // The commander station's "Operator" topic served by a program of its own (operator_station,
 // tests/ioserver), as a real station serves it. The test defines OPERATOR_STATION, the
 // program's path.
+#include "tests/support/helper_process.h"
+
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,27 +16,18 @@ namespace orvessa::test {
 class CommanderStation {
 public:
     explicit CommanderStation(const std::string &userId = "", long mask = 0) {
-        process_.setProgram(OPERATOR_STATION);
-        if (!userId.empty())
-            process_.setArguments({QString::fromStdString(userId), QString::number(mask)});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
+        EXPECT_TRUE(StartHelper(process_, OPERATOR_STATION,
+                                userId.empty() ? QStringList{}
+                                               : QStringList{QString::fromStdString(userId), QString::number(mask)}));
         EXPECT_TRUE(waitForLine("ready")) << "the station offers its service";
     }
-    ~CommanderStation() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
-        process_.waitForFinished(3000);
-    }
+    ~CommanderStation() { StopHelper(process_); }
     void logOn(const std::string &userId, long mask) { change("op " + userId + " " + std::to_string(mask)); }
     void logOff() { change("off"); }
 
 private:
     void change(const std::string &line) {
-        process_.write((line + "\n").c_str());
-        process_.waitForBytesWritten(2000);
+        SendLine(process_, line);
         EXPECT_TRUE(waitForLine("changed")) << line;
     }
     // The test's event loop runs meanwhile: the window answers the station from it.

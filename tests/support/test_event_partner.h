@@ -1,6 +1,8 @@
 #pragma once
 // The commander station's side of test events in a process of its own (test_event_station):
 // what it printed is kept, line by line. The test defines TEST_EVENT_STATION, the program's path.
+#include "tests/support/helper_process.h"
+
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,27 +15,16 @@ namespace orvessa::test {
 class TestEventPartner {
 public:
     explicit TestEventPartner(const std::string &userId = "", long mask = 0) {
-        process_.setProgram(TEST_EVENT_STATION);
-        if (!userId.empty())
-            process_.setArguments({QString::fromStdString(userId), QString::number(mask)});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
+        EXPECT_TRUE(StartHelper(process_, TEST_EVENT_STATION,
+                                userId.empty() ? QStringList{}
+                                               : QStringList{QString::fromStdString(userId), QString::number(mask)}));
         EXPECT_TRUE(waitFor([this] { return count("ready") == 1; })) << "the station offers its service";
     }
     ~TestEventPartner() { stop(); }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(3000))
-            process_.kill();
-        process_.waitForFinished(3000);
-    }
+    void stop() { StopHelper(process_); }
     void logOn(const std::string &userId, long mask) {
         const int before = count("changed");
-        process_.write(("op " + userId + " " + std::to_string(mask) + "\n").c_str());
-        process_.waitForBytesWritten(2000);
+        SendLine(process_, "op " + userId + " " + std::to_string(mask));
         EXPECT_TRUE(waitFor([&] { return count("changed") > before; }));
     }
     // Lines so far, the test's event loop running meanwhile (the program under test answers

@@ -12,26 +12,14 @@
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_station_conversations.h"
 #include "common/dde/dde_stations.h"
+#include "tests/support/operator_lines.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-StationOperator current;
-
-StationOperator operatorOf(const std::string &userId, const std::string &mask) {
-    StationOperator op;
-    op.userId = userId;
-    op.name = userId;
-    op.privilegeMask = std::stod(mask);
-    return op;
-}
 
 std::string visible(const std::string &text) {
     std::string out;
@@ -49,15 +37,16 @@ void link(EvTestEventConv &events) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    StationOperator current;
     if (argc == 3)
-        current = operatorOf(argv[1], argv[2]);
+        current = orvessa::test::OperatorOf(argv[1], argv[2]);
     UseStationBuild(StationBuild::Commander);
     DDEApplication dde("Commander");
     dde.InitializeDDE();
     auto *events =
         new EvTestEventConv([](const std::string &text) { std::cout << "event " << visible(text) << std::endl; });
     auto *service = new ZandrelService("Commander");
-    service->Operator()->SetOperatorSource([] { return current; });
+    const auto input = orvessa::test::OnOperatorLines(*service, current);
     service->Operator()->SetRelinkTestEvents([events] {
         std::cout << "asked" << std::endl;
         link(*events);
@@ -65,30 +54,5 @@ int main(int argc, char **argv) {
     // A test-event program already running is linked now; one that starts later asks.
     link(*events);
     std::cout << "ready" << std::endl;
-
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    std::string pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[1024];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
-            std::istringstream line(pending.substr(0, nl));
-            pending.erase(0, nl + 1);
-            std::string verb, userId, mask;
-            line >> verb >> userId >> mask;
-            if (verb == "quit") {
-                QCoreApplication::exit(0);
-                return;
-            }
-            current = verb == "op" ? operatorOf(userId, mask) : StationOperator{};
-            service->Operator()->OperatorChanged();
-            std::cout << "changed" << std::endl;
-        }
-    });
     return app.exec();
 }
