@@ -176,14 +176,13 @@ public:
     static std::string LikePattern(const std::string &pattern) {
         std::string like;
         for (char c : pattern) {
-            if (c == '*')
-                like += '%';
-            else if (c == '?')
-                like += '_';
-            else {
-                if (c == '%' || c == '_' || c == '\\')
-                    like += '\\';
-                like += c;
+            switch (c) {
+            case '*': like += '%'; break;
+            case '?': like += '_'; break;
+            case '%':
+            case '_':
+            case '\\': like += '\\'; [[fallthrough]];
+            default: like += c;
             }
         }
         return like;
