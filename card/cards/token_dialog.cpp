@@ -43,7 +43,7 @@ void commitQueue() {
 
 bool isYes(const char *field) { return std::strcmp(field, "Y") == 0; }
 
-bool badgingOn() { return TBadgingSettings().GetExists(); }
+bool badgingOn() { return TBadgingSettings::ReadExists(); }
 
 } // namespace
 
