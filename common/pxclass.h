@@ -32,12 +32,17 @@ class Connection;
 }
 
 // One condition of a condition list: field index (0-based) and the text its value must equal,
-// or with differs, must not equal (an empty text: the field must not be blank). A change of
-// values (ChangeFieldValueWhere) takes equalities only.
+// or with differs, must not equal (an empty text: the field must not be blank), or with
+// matches (Matching), must match as a wildcard pattern ("*" any run, "?" any one character,
+// case included; platform/dbengine/wildcard.h), a text field's text as a row of the table
+// reads it. A change of values (ChangeFieldValueWhere) takes equalities only.
 struct pxCondition {
     int field;
     std::string text;
     bool differs = false;
+    bool matches = false;
+
+    static pxCondition Matching(int field, std::string pattern) { return {field, std::move(pattern), false, true}; }
 };
 using pxConditions = std::vector<pxCondition>;
 

@@ -137,6 +137,13 @@ public:
             if (c.field < 0 || c.field >= table_.FieldCount)
                 return false;
             const char type = table_.FieldTypes[c.field];
+            if (c.matches) {
+                if (type != 'A')
+                    return false; // a pattern is matched by texts only
+                text_ += (first ? "" : " AND ") + TextAsRead(c.field) + " LIKE " + Param(LikePattern(c.text));
+                first = false;
+                continue;
+            }
             if (type != 'A' && !IsDecimal(c.text, type == 'S')) {
                 if (!c.differs)
                     return false;
@@ -155,6 +162,31 @@ public:
 
     const std::string &Text() const { return text_; }
     const std::vector<Value> &Params() const { return params_; }
+
+    // Text field i as a row of the table holds it: a field's width counts characters here,
+    // a row's buffer bytes, so a longer text is cut before the character that would not fit.
+    std::string TextAsRead(int i) const {
+        const std::string column = Column(i), width = std::to_string(table_.FieldSizes[i]);
+        return "(CASE WHEN octet_length(" + column + ") <= " + width + " THEN " + column + " ELSE left(" + column +
+               ", (SELECT max(n) FROM generate_series(0, char_length(" + column + ")) AS n WHERE octet_length(left(" +
+               column + ", n)) <= " + width + ")) END)";
+    }
+    // A wildcard pattern as a LIKE pattern (backslash its escape): "*" any run, "?" any one
+    // character, every other character itself.
+    static std::string LikePattern(const std::string &pattern) {
+        std::string like;
+        for (char c : pattern) {
+            switch (c) {
+            case '*': like += '%'; break;
+            case '?': like += '_'; break;
+            case '%':
+            case '_':
+            case '\\': like += '\\'; [[fallthrough]];
+            default: like += c;
+            }
+        }
+        return like;
+    }
 
 private:
     const _pxClass &table_;

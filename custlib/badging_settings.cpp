@@ -43,6 +43,8 @@ bool copyOut(const nstring &from, nstring &to) {
 
 TBadgingSettings::TBadgingSettings() { Load(); }
 
+bool TBadgingSettings::ReadExists() { return ini::profileFlag(section(), ExistsKey, "N"); }
+
 void TBadgingSettings::Load() {
     exists_ = ini::profileFlag(section(), ExistsKey, "N");
     enabled_ = ini::profileFlag(section(), IniVocabulary[IV_Enabled], "N");

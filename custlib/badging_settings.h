@@ -23,6 +23,8 @@ public:
     void Save() const;
 
     bool GetExists() const { return exists_; }
+    // "Exists" alone, read now, without loading the rest (64 template keys among it).
+    static bool ReadExists();
     void SetExists(bool on) { exists_ = on; }
     bool GetEnabled() const { return enabled_; }
     void SetEnabled(bool on) { enabled_ = on; }

@@ -1,5 +1,6 @@
 #include "dbshell/search_settings.h"
 
+#include "platform/dbengine/wildcard.h"
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 
@@ -69,45 +70,9 @@ bool inRange(std::string_view range, std::string_view number) {
     return high.empty() || compare(value, readWhole(high)) <= 0;
 }
 
-// The start of the character after the one at i (UTF-8 names).
-std::size_t nextChar(std::string_view s, std::size_t i) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        ++i;
-    return i;
-}
-
 } // namespace
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0, n = 0;
-    std::size_t starAt = std::string_view::npos, resumeAt = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            while (p < pattern.size() && pattern[p] == '*')
-                starAt = p++;
-            if (p == pattern.size())
-                return true;  // a closing star takes the rest of the name
-            resumeAt = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n = nextChar(name, n);
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (starAt != std::string_view::npos) {
-            // The last star takes one character more.
-            p = starAt + 1;
-            n = resumeAt = nextChar(name, resumeAt);
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
+bool WildcardMatch(std::string_view pattern, std::string_view name) { return dbengine::wildcardMatch(pattern, name); }
 
 std::string CardSearchSettings::SectionName(int dialogId) {
     return dialogId == AddCards ? std::string(AddCardsSection) : res::loadString(dialogId);
@@ -211,6 +176,20 @@ bool CardSearchSettings::NumberBounds(double &low, double &high) const {
                                           : valueOf(range.substr(dash + 1));
     low = std::nextafter(low, -HUGE_VAL);
     high = std::nextafter(high, HUGE_VAL);
+    return true;
+}
+
+bool CardSearchSettings::NameFilter(std::string &pattern) const {
+    if (!filterOn || namePattern.empty() || namePattern == "<all>" || namePattern == "<none>")
+        return false;
+    // A row's test reads its text up to the first tab: the name first, maybe its number after
+    // it. The pattern is left open at the end to cover that; a row led by its number has none.
+    const int order = dialogId == AddCards ? sortCode : SortName;
+    if (order == SortNumber || order == SortNumberName)
+        return false;
+    pattern = namePattern;
+    if (pattern.back() != '*')
+        pattern += '*';
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     // rows by (IntNumber): false when the search holds them to none (every number may match).
     // Every matching card lies between low and high; others may too, so Matches still decides.
     bool NumberBounds(double &low, double &high) const;
+    // A wildcard pattern the name of every matching card matches, for the table to test as it
+    // reads the rows (Matches still decides): false when the search gives none.
+    bool NameFilter(std::string &pattern) const;
     // "  [ Name : A*    Name Range: A-M    Card Range : 100-200 ]", empty with nothing set.
     std::size_t Describe(std::string &out) const;
 
@@ -72,7 +75,8 @@ public:
     bool filterOn = false;
 };
 
-// Whether a name matches a pattern of "*" (any run) and "?" (any one character), case included.
+// Whether a name matches a pattern of "*" (any run) and "?" (any one character), case included:
+// the table layer's wildcard patterns.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 } // namespace orvessa

@@ -43,7 +43,7 @@ void commitQueue() {
 
 bool isYes(const char *field) { return std::strcmp(field, "Y") == 0; }
 
-bool badgingOn() { return TBadgingSettings().GetExists(); }
+bool badgingOn() { return TBadgingSettings::ReadExists(); }
 
 } // namespace
 
@@ -173,12 +173,16 @@ void TokenDialog::LoadList() {
         }
         return true;
     };
-    // A card range reads only the rows of its numbers, through the table's key.
+    // A card range reads only the rows of its numbers, through the table's key, and the table
+    // tests the name pattern, so only the rows that may match come here.
+    pxConditions conditions;
+    if (std::string pattern; search_.NameFilter(pattern))
+        conditions.push_back(pxCondition::Matching(pxCardByNumberRecord::Index("Name"), std::move(pattern)));
     double low = 0, high = 0;
     if (search_.NumberBounds(low, high))
-        numbers.ReadRowsInKeyRange(row, low, high, {}, take);
+        numbers.ReadRowsInKeyRange(row, low, high, conditions, take);
     else
-        numbers.ReadRowsWhere(row, {}, take);
+        numbers.ReadRowsWhere(row, conditions, take);
     list_->AddStrings(pending);
     Sort(NameColumn, true);
     list_->SetRedraw(true);

@@ -123,6 +123,9 @@ void removeAbandonedCreationsOnce(const std::string &folder);
 // Where a text longer than max bytes may be cut without splitting a UTF-8 character.
 std::size_t utf8CutPoint(std::string_view text, std::size_t max);
 
+// The SQL functions of query conditions ("wildcard_match(text, pattern)"), on a connection.
+Result registerQueryFunctions(sqlite3 *db, const std::string &table);
+
 // Binds a field of a record buffer as a statement parameter.
 void bindField(sqlite3_stmt *stmt, int param, const TableDesc &desc, const Layout &layout, const std::uint8_t *record,
                int field);

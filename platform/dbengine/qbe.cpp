@@ -55,6 +55,11 @@ bool readEntry(std::string_view text, QbeEntry &entry) {
         entry.kind = Kind::checkDiffers;
         return readQuoted(text, pos, entry.value) && pos == text.size();
     }
+    if (text.starts_with("Check matches ")) {
+        pos = 14;
+        entry.kind = Kind::checkMatches;
+        return readQuoted(text, pos, entry.value) && pos == text.size();
+    }
     if (text.starts_with("Check = ")) {
         pos = 8;
         entry.kind = Kind::checkEquals;

@@ -10,6 +10,7 @@
 //   Check blank                ... and must be blank
 //   Check <> "<value>"         ... and must not equal the value
 //   Check not blank            ... and must not be blank
+//   Check matches "<pattern>"  ... and its text must match the wildcard pattern (wildcard.h)
 //   (empty)                    the field is not named by the query
 //   "<old>", CHANGETO "<new>"  change the field from old to new (the other entries empty,
 //                              or a condition)
@@ -24,9 +25,9 @@
 namespace orvessa::dbengine {
 
 struct QbeEntry {
-    enum class Kind { none, check, checkEquals, checkBlank, checkDiffers, changeTo, equals };
+    enum class Kind { none, check, checkEquals, checkBlank, checkDiffers, changeTo, equals, checkMatches };
     Kind kind = Kind::none;
-    std::string value;    // checkEquals, checkDiffers, equals, changeTo (the old value)
+    std::string value;    // checkEquals, checkDiffers, equals, changeTo (the old value), checkMatches
     std::string newValue; // changeTo
 };
 

@@ -181,11 +181,26 @@ Result Statement::prepare(const std::string &text) {
             const bool keyField = static_cast<int>(f) < keyCount;
             const bool indexRange = keyField && indexReaches;
             const bool differs = entry.kind == QbeEntry::Kind::checkDiffers;
+            const bool matches = entry.kind == QbeEntry::Kind::checkMatches;
             if (keyField)
-                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && !differs && fields[f].type != 'A';
+                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && !differs && !matches &&
+                               fields[f].type != 'A';
             if (entry.kind == QbeEntry::Kind::check)
                 continue;
             const std::string column = "c" + std::to_string(f + 1);
+            if (matches) {
+                // A pattern is matched by texts only.
+                if (fields[f].type != 'A') {
+                    impl.matchesNothing = true;
+                    continue;
+                }
+                BoundValue pattern;
+                pattern.text = entry.value;
+                impl.params.push_back(std::move(pattern));
+                impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + "wildcard_match(" + column +
+                                  ", ?" + std::to_string(impl.params.size()) + ")";
+                continue;
+            }
             const std::string &value = entry.kind == QbeEntry::Kind::checkBlank ? std::string() : entry.value;
             BoundValue bound;
             if (differs) {

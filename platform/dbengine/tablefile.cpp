@@ -45,6 +45,8 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
     // walk through it is read from the file once while no one writes it, not on every walk.
     sqlite3_exec(file->db_, kPageCacheSize, nullptr, nullptr, nullptr);
     file->writable_ = sqlite3_db_readonly(file->db_, "main") == 0;
+    if (Result r = registerQueryFunctions(file->db_, tablePath); r != kOk)
+        return r;
     if (Result r = file->readDescription(); r != kOk)
         return r;
     file->generation_ = generationFor(file->hostPath_);

@@ -1,4 +1,5 @@
 #include "common/strlist.h"
+#include "platform/dbengine/wildcard.h"
 #include "px_fixture.h"
 
 #include <sstream>
@@ -355,4 +356,87 @@ TEST_P(QueryLayerTest, ReadRowsInKeyRangeTakesTheRangeOfTheKey) {
     // A text key has no number range.
     pxDoorRecord row;
     EXPECT_FALSE(door.ReadRowsInKeyRange(row, 1, 2, {}, [] { return true; }));
+}
+
+// A pattern condition holds where the wildcard matcher of the card searches says the text as
+// read matches: characters that are special to SQL's LIKE and GLOB are themselves, "?" takes
+// a whole character, case counts; with a key range, in the other condition calls, and never in
+// a change of values.
+TEST_P(QueryLayerTest, PatternConditionsMatchAsTheWildcardMatcherDoes) {
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    const char *holders[] = {"Ann",  "Anne", "ann",   "A%b",      "A_b",          "Axb",  "A[b]", "Ab",  "a\\b",
+                             "50%",  "x_y",  "\xc3\x89ole", "Pole", "O'Hare", "say \"hi\"", "Ann ", "",    "A*b?"};
+    for (std::size_t i = 0; i < std::size(holders); ++i) {
+        pxTestCardRecord row(std::to_string(10 + i), holders[i]);
+        ASSERT_TRUE(cards.Insert(row)) << holders[i];
+    }
+    // The SQL server keeps no trailing blank: "Ann " reads as "Ann" there.
+    const struct {
+        const char *pattern, *numbers, *onSql = nullptr;
+    } cases[] = {
+        {"A*", "10 11 13 14 15 16 17 25 27 "},
+        {"A%b", "13 "},
+        {"A_b", "14 "},
+        {"A?b", "13 14 15 "},
+        {"A[b]*", "16 "},
+        {"[", ""},
+        {"*\\*", "18 "},
+        {"a\\b", "18 "},
+        {"50%", "19 "},
+        {"%", ""},
+        {"_", ""},
+        {"?", ""},
+        {"x_y", "20 "},
+        {"?ole", "21 22 "},
+        {"*'*", "23 "},
+        {"*\"*", "24 "},
+        {"ann*", "12 "},
+        {"A**e", "11 "},
+        {"A*b?", "16 27 "},
+        {"*n", "10 12 ", "10 12 25 "},
+        {"", "26 "},
+        {"*", "10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 "},
+    };
+    for (const auto &c : cases) {
+        std::string found, expected;
+        pxTestCardRecord row;
+        EXPECT_TRUE(cards.ReadRowsWhere(row, {pxCondition::Matching(1, c.pattern)}, [&] {
+            found += std::string(row.Number) + " ";
+            return true;
+        })) << c.pattern;
+        EXPECT_EQ(found, sql() && c.onSql ? c.onSql : c.numbers) << "\"" << c.pattern << "\"";
+        // The matcher's verdict on each row as the table reads it.
+        for (bool any = cards.SelectWhere(row); any; any = cards.SelectNext(row))
+            if (orvessa::dbengine::wildcardMatch(c.pattern, row.Holder))
+                expected += std::string(row.Number) + " ";
+        cards.SelectEnd();
+        EXPECT_EQ(found, expected) << "\"" << c.pattern << "\" against the matcher";
+    }
+
+    // Beside other conditions and a key range, and in the other condition calls.
+    pxClass readings(kReadingId, 2, 1);
+    readings.SetField(0, kReadingId + 1, 'N', 8);
+    readings.SetField(1, kReadingId + 2, 'A', 10);
+    ASSERT_TRUE(readings.Create());
+    for (auto [value, note] : {std::pair{1.0, "Alarm"}, {2.0, "Alert"}, {3.0, "Ack"}, {4.0, "Alarm"}, {5.0, "bell"}}) {
+        pxReadingRecord reading(value, note);
+        ASSERT_TRUE(readings.Insert(reading));
+    }
+    std::string inRange;
+    pxReadingRecord reading(0, "");
+    EXPECT_TRUE(readings.ReadRowsInKeyRange(reading, 2, 5, {pxCondition::Matching(1, "Al*")}, [&] {
+        inRange += std::to_string(static_cast<int>(reading.Value)) + " ";
+        return true;
+    }));
+    EXPECT_EQ(inRange, "2 4 ");
+    StringList values;
+    EXPECT_TRUE(readings.GetFieldValuesWhere(values, 0, {pxCondition::Matching(1, "Al?r*"), {0, "4", true}}));
+    EXPECT_EQ(texts(values), "1 2 ");
+    ASSERT_TRUE(readings.FindWhere(reading, {pxCondition::Matching(1, "?ck")}));
+    EXPECT_EQ(reading.Value, 3);
+    EXPECT_FALSE(readings.FindWhere(reading, {pxCondition::Matching(0, "1*")})) << "a number field matches no pattern";
+    EXPECT_FALSE(readings.ChangeFieldValueWhere(1, "Alarm", "Siren", {pxCondition::Matching(1, "A*")}));
+    EXPECT_FALSE(readings.ChangeFieldValueWhere(0, "1", "9", {pxCondition::Matching(1, "A*")}));
+    EXPECT_EQ(readings.RecordCount(), 5);
 }

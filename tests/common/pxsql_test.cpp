@@ -305,3 +305,31 @@ TEST(SqlLoginTest, PasswordFromTheIniFileOrThePasswordFileAndNeverShown) {
     EXPECT_NE(out.find("password authentication failed"), std::string::npos) << out;
     EXPECT_EQ(out.find(secret), std::string::npos) << out;
 }
+
+// A pattern is matched against the text as the row holds it, cut before the character that
+// does not fit the row's buffer, not against the longer text of the column.
+TEST_F(SqlTableTest, APatternMatchesATextAsTheRowHoldsIt) {
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    const std::string e = "\xc3\xa9"; // é
+    std::string holder = "a", held = "a";
+    for (int i = 0; i < 39; ++i)
+        holder += e;
+    for (int i = 0; i < 19; ++i)
+        held += e;
+    ASSERT_EQ(pxSqlConnections().main->execute("INSERT INTO card VALUES ('M1', $1, 0)", {holder}), 1);
+    ASSERT_EQ(pxSqlConnections().main->execute("INSERT INTO card VALUES ('M2', 'ab', 0)"), 1);
+    const struct {
+        std::string pattern;
+        const char *numbers;
+    } cases[] = {{held, "M1 "}, {holder, ""}, {"a*" + e, "M1 "}, {"a?" + e + "*", "M1 "}, {"a*", "M1 M2 "}};
+    for (const auto &c : cases) {
+        std::string found;
+        pxTestCardRecord row;
+        EXPECT_TRUE(cards.ReadRowsWhere(row, {pxCondition::Matching(1, c.pattern)}, [&] {
+            found += std::string(row.Number) + " ";
+            return true;
+        }));
+        EXPECT_EQ(found, c.numbers) << c.pattern.size() << " bytes: " << c.pattern;
+    }
+}

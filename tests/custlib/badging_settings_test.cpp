@@ -19,6 +19,7 @@ TEST_F(BadgingSettings, MissingKeysTakeTheDefaults) {
     site.writeIni("");
     TBadgingSettings s;
     EXPECT_FALSE(s.GetExists());
+    EXPECT_FALSE(TBadgingSettings::ReadExists());
     EXPECT_FALSE(s.GetEnabled());
     EXPECT_FALSE(s.GetPictureOnly());
     EXPECT_EQ(s.GetVideo(), 0);
@@ -38,6 +39,7 @@ TEST_F(BadgingSettings, FlagsReadByTheirFirstLetterAndWriteYOrN) {
         site.writeIni(std::string("[Badge]\nExists=") + text + "\nEnabled=" + text + "\nPicture Only=" + text + "\n");
         TBadgingSettings s;
         EXPECT_EQ(s.GetExists(), on) << text;
+        EXPECT_EQ(TBadgingSettings::ReadExists(), on) << text << " (read alone)";
         EXPECT_EQ(s.GetEnabled(), on) << text;
         EXPECT_EQ(s.GetPictureOnly(), on) << text;
         s.Save();

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 using namespace orvessa;
@@ -153,6 +154,47 @@ TEST_P(CardListTest, ACardRangeListsTheCardsOfItsNumbers) {
         // The load's timer may fire late on a loaded machine: its caption is the load's last step.
         EXPECT_TRUE(QTest::qWaitFor([this] { return list_->windowTitle().contains("Card Range"); }, 20000)) << c.range;
         EXPECT_EQ(rows(), c.rows) << c.range;
+        list_.reset();
+        stop();
+    }
+}
+
+// The table tests the name pattern as it reads the rows; which cards are listed stays the
+// search's test of each row: LIKE's and GLOB's own characters are themselves, a pattern
+// without a closing star is the whole name, and a name with a tab in it is tested by its text
+// before the tab, as its row is.
+TEST_P(CardListTest, ANamePatternListsWhatTheSearchMatches) {
+    for (const auto &[number, name] : std::vector<std::pair<std::string, std::string>>{
+             {"150", "Alpha"}, {"151", "alpha"}, {"152", "Al%pha"}, {"153", "A_b"}, {"154", "Axb"}, {"155", "A[b]"},
+             {"156", "Smith"}, {"157", "Smithers"}, {"158", "Ab\tcd"}, {"159", "O'Hare \\"}})
+        addCard(number, name);
+    const struct {
+        const char *pattern, *range;
+        std::vector<std::string> rows; // in byte order
+    } cases[] = {
+        {"A*", "", {"A[b]\t155", "A_b\t153", "Ab\tcd\t158", "Al%pha\t152", "Alpha\t150", "Axb\t154"}},
+        {"A?b", "", {"A_b\t153", "Axb\t154"}},
+        {"A[b]", "", {"A[b]\t155"}},
+        {"Al%pha", "", {"Al%pha\t152"}},
+        {"A%", "", {}},
+        {"A_b", "", {"A_b\t153"}},
+        {"Smith", "", {"Smith\t156"}},
+        {"Ab", "", {"Ab\tcd\t158"}},
+        {"*\\", "", {"O'Hare \\\t159"}},
+        {"O'*", "", {"O'Hare \\\t159"}},
+        {"alpha", "150-151", {"alpha\t151"}},
+        {"A*", "150-153", {"A_b\t153", "Al%pha\t152", "Alpha\t150"}},
+        {"<none>", "", {}},
+        {"<all>", "156-157", {"Smith\t156", "Smithers\t157"}},
+    };
+    for (const auto &c : cases) {
+        writeIni(std::string("[Card]\nUse Search=Y\nList Name=") + c.pattern + "\nList Number Range=" + c.range +
+                 "\nList Format=1\n");
+        openList();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return list_->windowTitle().contains("Name"); }, 20000)) << c.pattern;
+        auto listed = rows();
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, c.rows) << c.pattern << " " << c.range;
         list_.reset();
         stop();
     }

@@ -1,6 +1,8 @@
 #include "engine_fixture.h"
 #include "platform/dbengine/qbe.h"
 
+#include <sqlite3.h>
+
 using namespace orvessa;
 using namespace orvessa::test;
 using dbengine::kOk;
@@ -30,6 +32,10 @@ TEST(QbeText, ReadsTheGrammarTheTableLayerWrites) {
     EXPECT_EQ(q.entries[0].value, "7");
     EXPECT_EQ(q.entries[1].kind, Kind::changeTo);
     EXPECT_EQ(dbengine::qbeQuote("say \"hi\" \\"), "\"say \\\"hi\\\" \\\\\"");
+
+    ASSERT_EQ(dbengine::parseQbe("door.db | Name | Zone | \r\n | Check matches \"A\\\"*\" | Check | \r\n", q), kOk);
+    EXPECT_EQ(q.entries[0].kind, Kind::checkMatches);
+    EXPECT_EQ(q.entries[0].value, "A\"*");
 }
 
 TEST(QbeText, RefusesAnythingElse) {
@@ -42,6 +48,7 @@ TEST(QbeText, RefusesAnythingElse) {
         "door.db | Name | \r\n | blank | \r\n",            // an entry word of its own
         "door.db | Name | \r\n | Dock, CHANGETO \"x\" | \r\n",
         "door.db | Name | \r\n | Check\"Dock\" | \r\n",
+        "door.db | Name | \r\n | Check matches D* | \r\n",
     };
     for (const char *text : bad) {
         dbengine::QbeQuery q;
@@ -198,4 +205,39 @@ TEST_F(QueryTest, ChangeToRewritesMatchingValuesOnly) {
     auto key = row(*c, "Gate", "C");
     ASSERT_EQ(c->seekKey(0, key.data(), rec.data()), kOk);
     EXPECT_EQ(text(*c, rec.data(), 3), "4.5");
+}
+
+// A pattern is bound, never part of the statement: quotes and LIKE's or GLOB's own characters
+// are themselves. A number field matches no pattern, and a cell holding no text is met (the
+// walk calls the table damaged) instead of left out.
+TEST_F(QueryTest, MatchesTakesAWildcardPattern) {
+    const struct {
+        const char *name, *zone, *count, *rows;
+    } cases[] = {
+        {"Check matches \"D*\"", "Check", "Check", "Dock/A Dock/B "},
+        {"Check matches \"?ate\"", "Check matches \"A\"", "Check", "Gate/A "},
+        {"Check matches \"O'*\"", "Check matches \"\"", "Check", "O'Hare/ "},
+        {"Check matches \"*' OR '1'='1\"", "Check", "Check", ""},
+        {"Check matches \"%\"", "Check", "Check", ""},
+        {"Check matches \"D[o]ck\"", "Check", "Check", ""},
+        {"Check matches \"*\"", "Check", "Check matches \"2*\"", ""},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(select(query(k.name, k.zone, k.count, "Check")), k.rows) << k.name << " " << k.zone;
+
+    dbengine::shutdown();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE rows SET c2 = x'41' WHERE c1 = 'Gate'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    std::unique_ptr<dbengine::Statement> st;
+    db->allocateStatement(st);
+    ASSERT_EQ(st->prepare(query("Check", "Check matches \"B\"", "Check", "Check")), kOk);
+    std::unique_ptr<dbengine::Cursor> answer;
+    ASSERT_EQ(st->execute(answer), kOk);
+    std::vector<std::uint8_t> rec(answer->properties().recordSize);
+    dbengine::Result r;
+    while ((r = answer->next(rec.data())) == kOk) {
+    }
+    EXPECT_EQ(r, dbengine::kIndexOutOfDate) << dbengine::lastError().message;
 }
