@@ -35,14 +35,20 @@ class Connection;
 // or with differs, must not equal (an empty text: the field must not be blank), or with
 // matches (Matching), must match as a wildcard pattern ("*" any run, "?" any one character,
 // case included; platform/dbengine/wildcard.h), a text field's text as a row of the table
-// reads it. A change of values (ChangeFieldValueWhere) takes equalities only.
+// reads it, or with oneOf (OneOf), must equal one of values, each compared as an equality
+// compares (an empty set: no row). A change of values (ChangeFieldValueWhere) takes equalities only.
 struct pxCondition {
     int field;
     std::string text;
     bool differs = false;
     bool matches = false;
+    bool oneOf = false;
+    std::vector<std::string> values{};
 
     static pxCondition Matching(int field, std::string pattern) { return {field, std::move(pattern), false, true}; }
+    static pxCondition OneOf(int field, std::vector<std::string> values) {
+        return {field, {}, false, false, true, std::move(values)};
+    }
 };
 using pxConditions = std::vector<pxCondition>;
 

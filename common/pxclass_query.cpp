@@ -32,7 +32,7 @@ bool Contradictory(const pxConditions &conditions) {
     for (std::size_t a = 0; a < conditions.size(); ++a)
         for (std::size_t b = a + 1; b < conditions.size(); ++b)
             if (conditions[a].field == conditions[b].field && !conditions[a].differs && !conditions[b].differs &&
-                !conditions[a].matches && !conditions[b].matches &&
+                !conditions[a].matches && !conditions[b].matches && !conditions[a].oneOf && !conditions[b].oneOf &&
                 conditions[a].text != conditions[b].text)
                 return true;
     return false;
@@ -52,7 +52,12 @@ std::string _pxClass::QueryText(const pxConditions &conditions) const {
                 condition = &c;
         if (!condition)
             text += "Check";
-        else if (condition->matches)
+        else if (condition->oneOf) {
+            text += "Check in (";
+            for (std::size_t v = 0; v < condition->values.size(); ++v)
+                text += (v ? ", " : "") + dbengine::qbeQuote(condition->values[v]);
+            text += ")";
+        } else if (condition->matches)
             text += "Check matches " + dbengine::qbeQuote(condition->text);
         else if (condition->text.empty())
             text += condition->differs ? "Check not blank" : "Check blank";

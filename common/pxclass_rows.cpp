@@ -215,7 +215,7 @@ bool _pxClass::ChangeFieldValue(int i, const char *oldText, const char *newText)
 
 bool _pxClass::ChangeFieldValueWhere(int i, const char *oldText, const char *newText, const pxConditions &conditions) {
     for (const pxCondition &c : conditions)
-        if (c.field < 0 || c.field >= FieldCount || c.field == i || c.differs || c.matches)
+        if (c.field < 0 || c.field >= FieldCount || c.field == i || c.differs || c.matches || c.oneOf)
             return false;
     if (sqlFlag_)
         return SqlChangeFieldValue(i, oldText, newText, conditions);

@@ -137,6 +137,18 @@ public:
             if (c.field < 0 || c.field >= table_.FieldCount)
                 return false;
             const char type = table_.FieldTypes[c.field];
+            if (c.oneOf) {
+                // Each value as an equality compares it; a number field takes the numbers only.
+                std::string list;
+                for (const std::string &value : c.values)
+                    if (type == 'A' || IsDecimal(value, type == 'S'))
+                        list += (list.empty() ? "" : ", ") + Param(type == 'A' ? WithoutTrailingBlanks(value) : value);
+                if (list.empty())
+                    return false;
+                text_ += (first ? "" : " AND ") + Column(c.field) + " IN (" + list + ")";
+                first = false;
+                continue;
+            }
             if (c.matches) {
                 if (type != 'A')
                     return false; // a pattern is matched by texts only

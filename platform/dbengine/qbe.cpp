@@ -60,6 +60,23 @@ bool readEntry(std::string_view text, QbeEntry &entry) {
         entry.kind = Kind::checkMatches;
         return readQuoted(text, pos, entry.value) && pos == text.size();
     }
+    if (text.starts_with("Check in (")) {
+        pos = 10;
+        entry.kind = Kind::checkIn;
+        entry.values.clear();
+        if (text.substr(pos) == ")")
+            return true;
+        for (;;) {
+            if (!readQuoted(text, pos, entry.value))
+                return false;
+            entry.values.push_back(entry.value);
+            if (text.substr(pos) == ")")
+                return true;
+            if (text.substr(pos, 2) != ", ")
+                return false;
+            pos += 2;
+        }
+    }
     if (text.starts_with("Check = ")) {
         pos = 8;
         entry.kind = Kind::checkEquals;

@@ -11,6 +11,7 @@
 //   Check <> "<value>"         ... and must not equal the value
 //   Check not blank            ... and must not be blank
 //   Check matches "<pattern>"  ... and its text must match the wildcard pattern (wildcard.h)
+//   Check in ("<v1>", ...)     ... and must equal one of the values (none: no row)
 //   (empty)                    the field is not named by the query
 //   "<old>", CHANGETO "<new>"  change the field from old to new (the other entries empty,
 //                              or a condition)
@@ -25,10 +26,11 @@
 namespace orvessa::dbengine {
 
 struct QbeEntry {
-    enum class Kind { none, check, checkEquals, checkBlank, checkDiffers, changeTo, equals, checkMatches };
+    enum class Kind { none, check, checkEquals, checkBlank, checkDiffers, changeTo, equals, checkMatches, checkIn };
     Kind kind = Kind::none;
     std::string value;    // checkEquals, checkDiffers, equals, changeTo (the old value), checkMatches
     std::string newValue; // changeTo
+    std::vector<std::string> values; // checkIn
 };
 
 struct QbeQuery {

@@ -182,12 +182,34 @@ Result Statement::prepare(const std::string &text) {
             const bool indexRange = keyField && indexReaches;
             const bool differs = entry.kind == QbeEntry::Kind::checkDiffers;
             const bool matches = entry.kind == QbeEntry::Kind::checkMatches;
+            const bool oneOf = entry.kind == QbeEntry::Kind::checkIn;
             if (keyField)
-                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && !differs && !matches &&
+                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && !differs && !matches && !oneOf &&
                                fields[f].type != 'A';
             if (entry.kind == QbeEntry::Kind::check)
                 continue;
             const std::string column = "c" + std::to_string(f + 1);
+            if (oneOf) {
+                // Each value as an equality compares it (texts without trailing blanks); a value
+                // that is no number of a number field matches no row, and no value no row at all.
+                std::string list;
+                for (const std::string &text : entry.values) {
+                    BoundValue bound;
+                    if (!boundValueFor(fields[f], text, bound))
+                        continue;
+                    if (bound.kind == BoundValue::Kind::text)
+                        bound.text = withoutTrailingBlanks(std::move(bound.text));
+                    impl.params.push_back(std::move(bound));
+                    list += (list.empty() ? "?" : ", ?") + std::to_string(impl.params.size());
+                }
+                if (list.empty()) {
+                    impl.matchesNothing = true;
+                    continue;
+                }
+                impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + column +
+                                  (fields[f].type == 'A' ? " COLLATE RTRIM" : "") + " IN (" + list + ")";
+                continue;
+            }
             if (matches) {
                 // A pattern is matched by texts only.
                 if (fields[f].type != 'A') {

@@ -2,6 +2,7 @@
 #include "platform/dbengine/wildcard.h"
 #include "px_fixture.h"
 
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -439,4 +440,87 @@ TEST_P(QueryLayerTest, PatternConditionsMatchAsTheWildcardMatcherDoes) {
     EXPECT_FALSE(readings.ChangeFieldValueWhere(1, "Alarm", "Siren", {pxCondition::Matching(1, "A*")}));
     EXPECT_FALSE(readings.ChangeFieldValueWhere(0, "1", "9", {pxCondition::Matching(1, "A*")}));
     EXPECT_EQ(readings.RecordCount(), 5);
+}
+
+// A set-of-values condition holds where one of its equalities would: trailing blanks do not
+// count, case does, quotes are themselves, an empty set holds nowhere; beside other conditions,
+// in a key range, on a number field (its numbers only), never in a change of values.
+TEST_P(QueryLayerTest, OneOfHoldsWhereOneOfItsEqualitiesHolds) {
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    const char *holders[] = {"Ann", "Ann ", "ann", "O'Hare", "say \"hi\"", "", "  ", "A B", "a\\b", "x', 'y"};
+    for (std::size_t i = 0; i < std::size(holders); ++i) {
+        pxTestCardRecord row(std::to_string(10 + i), holders[i]);
+        ASSERT_TRUE(cards.Insert(row)) << holders[i];
+    }
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back("holder " + std::to_string(i));
+    many.push_back("A B");
+    many.push_back("O'Hare");
+    const struct {
+        const char *name;
+        std::vector<std::string> values;
+        const char *numbers;
+    } cases[] = {
+        {"one text", {"ann"}, "12 "},
+        {"trailing blanks", {"Ann   "}, "10 11 "},
+        {"quotes", {"O'Hare", "say \"hi\""}, "13 14 "},
+        {"a quoted list as a value", {"x', 'y"}, "19 "},
+        {"blank", {""}, "15 16 "},
+        {"blanks only", {"   "}, "15 16 "},
+        {"inner blank", {"A  B", "A B"}, "17 "},
+        {"backslash", {"a\\b"}, "18 "},
+        {"none there", {"Bob", "AnnX"}, ""},
+        {"empty set", {}, ""},
+        {"the same value twice", {"ann", "ann"}, "12 "},
+        {"many values", many, "13 17 "},
+    };
+    for (const auto &c : cases) {
+        std::string found, expected;
+        pxTestCardRecord row;
+        EXPECT_TRUE(cards.ReadRowsWhere(row, {pxCondition::OneOf(1, c.values)}, [&] {
+            found += std::string(row.Number) + " ";
+            return true;
+        })) << c.name;
+        EXPECT_EQ(found, c.numbers) << c.name;
+        // The rows of the equalities, one value at a time.
+        std::set<std::string> numbers;
+        for (const std::string &value : c.values)
+            cards.ReadRowsWhere(row, {{1, value}}, [&] {
+                numbers.insert(row.Number);
+                return true;
+            });
+        for (const std::string &number : numbers)
+            expected += number + " ";
+        EXPECT_EQ(found, expected) << c.name << " against its equalities";
+    }
+
+    pxClass readings(kReadingId, 2, 1);
+    readings.SetField(0, kReadingId + 1, 'N', 8);
+    readings.SetField(1, kReadingId + 2, 'A', 10);
+    ASSERT_TRUE(readings.Create());
+    for (auto [value, note] : {std::pair{1.0, "Alarm"}, {2.0, "Alert"}, {3.0, "Ack"}, {4.0, "Alarm"}, {5.0, "bell"}}) {
+        pxReadingRecord reading(value, note);
+        ASSERT_TRUE(readings.Insert(reading));
+    }
+    std::string inRange;
+    pxReadingRecord reading(0, "");
+    EXPECT_TRUE(readings.ReadRowsInKeyRange(reading, 2, 5, {pxCondition::OneOf(1, {"Alarm", "bell", "Ack"})}, [&] {
+        inRange += std::to_string(static_cast<int>(reading.Value)) + " ";
+        return true;
+    }));
+    EXPECT_EQ(inRange, "3 4 5 ");
+    StringList values;
+    EXPECT_TRUE(readings.GetFieldValuesWhere(values, 0, {pxCondition::OneOf(0, {"2", "4", "x", "5.5"}), {1, "Alarm", true}}));
+    EXPECT_EQ(texts(values), "2 ");
+    ASSERT_TRUE(readings.FindWhere(reading, {pxCondition::OneOf(1, {"Ack"}), pxCondition::Matching(1, "A*")}));
+    EXPECT_EQ(reading.Value, 3);
+    EXPECT_FALSE(readings.FindWhere(reading, {pxCondition::OneOf(0, {"x", "1*"})})) << "no number among the values";
+    EXPECT_FALSE(readings.FindWhere(reading, {pxCondition::OneOf(1, {})})) << "an empty set";
+    EXPECT_FALSE(readings.ChangeFieldValueWhere(1, "Alarm", "Siren", {pxCondition::OneOf(0, {"1", "4"})}));
+    EXPECT_FALSE(readings.ChangeFieldValueWhere(0, "1", "9", {pxCondition::OneOf(1, {"Alarm"})}));
+    EXPECT_EQ(readings.RecordCount(), 5);
+    ASSERT_TRUE(readings.FindWhere(reading, {{0, "1"}}));
+    EXPECT_STREQ(reading.Note, "Alarm");
 }

@@ -36,6 +36,12 @@ TEST(QbeText, ReadsTheGrammarTheTableLayerWrites) {
     ASSERT_EQ(dbengine::parseQbe("door.db | Name | Zone | \r\n | Check matches \"A\\\"*\" | Check | \r\n", q), kOk);
     EXPECT_EQ(q.entries[0].kind, Kind::checkMatches);
     EXPECT_EQ(q.entries[0].value, "A\"*");
+
+    ASSERT_EQ(dbengine::parseQbe("door.db | Name | Zone | \r\n | Check in (\"A\\\"\", \"\", \" | x\") | Check in () | \r\n", q), kOk);
+    EXPECT_EQ(q.entries[0].kind, Kind::checkIn);
+    EXPECT_EQ(q.entries[0].values, (std::vector<std::string>{"A\"", "", " | x"}));
+    EXPECT_EQ(q.entries[1].kind, Kind::checkIn);
+    EXPECT_TRUE(q.entries[1].values.empty());
 }
 
 TEST(QbeText, RefusesAnythingElse) {
@@ -49,6 +55,9 @@ TEST(QbeText, RefusesAnythingElse) {
         "door.db | Name | \r\n | Dock, CHANGETO \"x\" | \r\n",
         "door.db | Name | \r\n | Check\"Dock\" | \r\n",
         "door.db | Name | \r\n | Check matches D* | \r\n",
+        "door.db | Name | \r\n | Check in (\"D\" | \r\n",
+        "door.db | Name | \r\n | Check in (\"D\",\"E\") | \r\n",
+        "door.db | Name | \r\n | Check in (D) | \r\n",
     };
     for (const char *text : bad) {
         dbengine::QbeQuery q;
