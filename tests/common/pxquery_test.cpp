@@ -18,6 +18,17 @@ std::string texts(StringList &list) {
     return all;
 }
 
+// The readings 1-5 with their notes: a number key beside a text.
+void FillReadings(pxClass &readings) {
+    readings.SetField(0, kReadingId + 1, 'N', 8);
+    readings.SetField(1, kReadingId + 2, 'A', 10);
+    ASSERT_TRUE(readings.Create());
+    for (auto [value, note] : {std::pair{1.0, "Alarm"}, {2.0, "Alert"}, {3.0, "Ack"}, {4.0, "Alarm"}, {5.0, "bell"}}) {
+        pxReadingRecord reading(value, note);
+        ASSERT_TRUE(readings.Insert(reading));
+    }
+}
+
 } // namespace
 
 // A fixture with the table "door" made.
@@ -417,13 +428,7 @@ TEST_P(QueryLayerTest, PatternConditionsMatchAsTheWildcardMatcherDoes) {
 
     // Beside other conditions and a key range, and in the other condition calls.
     pxClass readings(kReadingId, 2, 1);
-    readings.SetField(0, kReadingId + 1, 'N', 8);
-    readings.SetField(1, kReadingId + 2, 'A', 10);
-    ASSERT_TRUE(readings.Create());
-    for (auto [value, note] : {std::pair{1.0, "Alarm"}, {2.0, "Alert"}, {3.0, "Ack"}, {4.0, "Alarm"}, {5.0, "bell"}}) {
-        pxReadingRecord reading(value, note);
-        ASSERT_TRUE(readings.Insert(reading));
-    }
+    ASSERT_NO_FATAL_FAILURE(FillReadings(readings));
     std::string inRange;
     pxReadingRecord reading(0, "");
     EXPECT_TRUE(readings.ReadRowsInKeyRange(reading, 2, 5, {pxCondition::Matching(1, "Al*")}, [&] {
@@ -497,13 +502,7 @@ TEST_P(QueryLayerTest, OneOfHoldsWhereOneOfItsEqualitiesHolds) {
     }
 
     pxClass readings(kReadingId, 2, 1);
-    readings.SetField(0, kReadingId + 1, 'N', 8);
-    readings.SetField(1, kReadingId + 2, 'A', 10);
-    ASSERT_TRUE(readings.Create());
-    for (auto [value, note] : {std::pair{1.0, "Alarm"}, {2.0, "Alert"}, {3.0, "Ack"}, {4.0, "Alarm"}, {5.0, "bell"}}) {
-        pxReadingRecord reading(value, note);
-        ASSERT_TRUE(readings.Insert(reading));
-    }
+    ASSERT_NO_FATAL_FAILURE(FillReadings(readings));
     std::string inRange;
     pxReadingRecord reading(0, "");
     EXPECT_TRUE(readings.ReadRowsInKeyRange(reading, 2, 5, {pxCondition::OneOf(1, {"Alarm", "bell", "Ack"})}, [&] {
