@@ -206,8 +206,13 @@ Result Statement::prepare(const std::string &text) {
                     impl.matchesNothing = true;
                     continue;
                 }
-                impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + column +
-                                  (fields[f].type == 'A' ? " COLLATE RTRIM" : "") + " IN (" + list + ")";
+                // The values hold no trailing blank: a text that ends in none is told by the plain
+                // comparison, only the others go through the trailing-blank collation.
+                const std::string in = " IN (" + list + ")";
+                impl.condition += std::string(impl.condition.empty() ? "" : " AND ") +
+                                  (fields[f].type != 'A' ? column + in
+                                                         : "(" + column + in + " OR (substr(" + column + ", -1) = ' ' AND " +
+                                                               column + " COLLATE RTRIM" + in + "))");
                 continue;
             }
             if (matches) {
