@@ -40,8 +40,22 @@ bool CPointevents::BeginReport() {
     m_strTimeRange = std::to_string(m_tmStart.GetSeconds()) + "-" + m_strEndBound;
     m_timeRange = NumberRange(m_strTimeRange);
     m_pHistory->SetRange(m_tmStart.GetSeconds(), m_tmEnd.GetSeconds());
-    // The engine passes over card events as it reads (the first test, made again on each row).
-    m_pHistory->SetConditions({{pxEvHistoryRecord::Index("hisCard"), ""}});
+    // The engine passes over card events as it reads (the first test, made again on each row),
+    // and with a group named plainly, the events of points no such group holds: the group's
+    // rows are read once here, as the point test reads them. Every test is still made per row.
+    pxConditions walk{{pxEvHistoryRecord::Index("hisCard"), ""}};
+    if (m_strPointGroup != kAll && !m_strPointGroup.empty() &&
+        m_strPointGroup.find_first_of("*?") == std::string::npos) {
+        std::vector<std::string> points;
+        m_pGroup->GetFieldRowsWhere({pxPointGroupRecord::Index("Name"), pxPointGroupRecord::Index("Point")},
+                                    {{pxPointGroupRecord::Index("Name"), m_strPointGroup}},
+                                    [&](const std::vector<std::string> &names) {
+                                        if (MatchText(m_strPointGroup, names[0]))
+                                            points.push_back(names[1]);
+                                    });
+        walk.push_back(pxCondition::OneOf(pxEvHistoryRecord::Index("hisPoint"), std::move(points)));
+    }
+    m_pHistory->SetConditions(std::move(walk));
     return true;
 }
 

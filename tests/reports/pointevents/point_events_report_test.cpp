@@ -216,7 +216,8 @@ TEST_P(PointEvents, CriteriaChooseTheRows) {
     EXPECT_EQ(Printed(view), (Rows{"time without operator", "input"}));
     Choose(view.control<ui::ComboBox>(V::kGroupList), "G1");
     EXPECT_EQ(Printed(view), (Rows{"time without operator", "operator without time", "input"}));
-    EXPECT_EQ(view.PointLookups(), 4);
+    // Each point the walk meets is looked up once: with G1 named, only G1's two points come.
+    EXPECT_EQ(view.PointLookups(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PointEvents, ::testing::Values(Engine::Files, Engine::Sql), EngineName);
