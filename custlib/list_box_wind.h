@@ -221,6 +221,10 @@ private:
     int FirstColumnWidth() const;
     void SetRowHeight();
     int ContentWidth(int column) const;
+    // ContentWidth of the columns from first on, the rows walked once.
+    std::vector<int> ContentWidths(int first) const;
+    int CellTextWidth(int row, int column) const;
+    int FittedWidth(int column, int widestText) const;
     void DividerDoubleClicked(int column);
     void SectionResized(int column);
 

@@ -88,23 +88,59 @@ int TListBoxWind::FirstColumnWidth() const {
 int TListBoxWind::ContentWidth(int column) const {
     int widest = 0;
     const bool inPlace = CellsAreOwnFields();
+    for (int row = 0; row < GetCount(); ++row)
+        widest = std::max(widest, inPlace && model_->hasOwnText(row)
+                                      ? charWidths_.Width(FieldOf(model_->ownText(row), column))
+                                      : CellTextWidth(row, column));
+    return FittedWidth(column, widest);
+}
+
+// The same widths as ContentWidth column by column; a row's own text is split once for all.
+std::vector<int> TListBoxWind::ContentWidths(int first) const {
+    const int columns = GetColumnCount();
+    std::vector<int> widest(static_cast<std::size_t>(std::max(columns, 0)), 0);
+    const bool inPlace = CellsAreOwnFields();
     for (int row = 0; row < GetCount(); ++row) {
-        if (inPlace && model_->hasOwnText(row)) {
-            widest = std::max(widest, charWidths_.Width(FieldOf(model_->ownText(row), column)));
+        if (!(inPlace && model_->hasOwnText(row))) {
+            for (int column = first; column < columns; ++column)
+                widest[column] = std::max(widest[column], CellTextWidth(row, column));
             continue;
         }
-        const QString text = GetItemText(row, column);
-        widest = std::max(widest, charWidths_.Width(column == 0 ? FieldOf(text, 0) : QStringView(text)));
+        const QStringView text = model_->ownText(row);
+        qsizetype from = 0;
+        for (int column = 0; column < columns; ++column) {
+            const qsizetype at = text.indexOf(separator_, from);
+            if (column >= first)
+                widest[column] = std::max(widest[column], charWidths_.Width(text.mid(from, at < 0 ? -1 : at - from)));
+            if (at < 0)
+                break; // the fields past the last are empty
+            from = at + separator_.size();
+        }
     }
-    return std::max(widest + charWidths_.Width(u"  ") + CellMargin, GetColumnTitleWidth(column) + TitleMargin);
+    for (int column = first; column < columns; ++column)
+        widest[column] = FittedWidth(column, widest[column]);
+    return widest;
+}
+
+int TListBoxWind::CellTextWidth(int row, int column) const {
+    const QString text = GetItemText(row, column);
+    return charWidths_.Width(column == 0 ? FieldOf(text, 0) : QStringView(text));
+}
+
+int TListBoxWind::FittedWidth(int column, int widestText) const {
+    return std::max(widestText + charWidths_.Width(u"  ") + CellMargin, GetColumnTitleWidth(column) + TitleMargin);
 }
 
 void TListBoxWind::AutoSizeColumns(int column) {
     SetRedraw(false);
-    const int first = column < 0 ? 0 : column;
-    const int last = column < 0 ? GetColumnCount() - 1 : std::min(column, GetColumnCount() - 1);
-    for (int c = first; c <= last; ++c)
-        setColumnWidth(c, c == 0 && widestFirstField_ > 0 ? FirstColumnWidth() : ContentWidth(c));
+    if (column < 0) {
+        const bool firstMeasured = widestFirstField_ > 0;
+        const std::vector<int> widths = ContentWidths(firstMeasured ? 1 : 0);
+        for (int c = 0; c < GetColumnCount(); ++c)
+            setColumnWidth(c, c == 0 && firstMeasured ? FirstColumnWidth() : widths[c]);
+    } else if (column < GetColumnCount()) {
+        setColumnWidth(column, column == 0 && widestFirstField_ > 0 ? FirstColumnWidth() : ContentWidth(column));
+    }
     SetRedraw(true);
 }
 

@@ -32,10 +32,11 @@ int CharWidthTable::Width(QChar c) const {
     return QFontMetrics(font_).horizontalAdvance(c);
 }
 
+// The table read in the loop itself: a fit measures every character of tens of thousands of rows.
 int CharWidthTable::Width(QStringView text) const {
     int width = 0;
     for (QChar c : text)
-        width += Width(c);
+        width += c.unicode() < 256 ? latin1_[c.unicode()] : Width(c);
     return width;
 }
 

@@ -511,12 +511,36 @@ void PointMemberLists::AddLoadedMember(const StringTrio &point) {
 }
 
 void PointMemberLists::AddLoadedMembers(const std::vector<StringTrio> &points) {
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(points.size()));
+    std::vector<std::string> texts;
+    texts.reserve(points.size());
     for (const StringTrio &point : points)
-        if (loaded_.Add(point.Text()))
-            texts.append(QString::fromUtf8(point.Text()));
-    membersList_->AddStrings(texts);
+        texts.emplace_back(point.Text());
+    AddLoadedMembers(std::move(texts));
+}
+
+void PointMemberLists::AddLoadedMembers(std::vector<std::string> &&texts) {
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(texts.size()));
+    if (!loaded_.IsEmpty()) {
+        for (const std::string &text : texts)
+            if (loaded_.Add(text))
+                shown.append(QString::fromStdString(text));
+        membersList_->AddStrings(shown);
+        return;
+    }
+    // Into an empty set as one fill; a text shows where it came first, as one by one.
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
+    std::vector<char> first(texts.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        first[order[i]] = i == 0 || texts[order[i]] != texts[order[i - 1]];
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (first[i])
+            shown.append(QString::fromStdString(texts[i]));
+    loaded_.AddAll(std::move(texts));
+    membersList_->AddStrings(shown);
 }
 
 void PointMemberLists::DropLoadedFromAvailable() {

@@ -154,8 +154,9 @@ public:
     void AddAvailable(const StringTrio &point) { available_.Add(point.Text()); }
     void AddAvailable(std::vector<std::string> &&texts) { available_.AddAll(std::move(texts)); }
     void AddLoadedMember(const StringTrio &point);
-    // The same for a run of rows, shown in one insertion.
+    // The same for a run of rows, shown in one insertion (a repeat shows once, where it came first).
     void AddLoadedMembers(const std::vector<StringTrio> &points);
+    void AddLoadedMembers(std::vector<std::string> &&texts);
     // The loaded members leave the available set, so a point shows in one list only.
     void DropLoadedFromAvailable();
     // The available list shown from the available set; line 0 selected.

@@ -95,12 +95,12 @@ void PointGroupEdit::FillAvailable(int) {
 
 void PointGroupEdit::FillMembers(int) {
     loaded_.Flush();
-    std::vector<StringTrio> members;
+    std::vector<std::string> members;
     tables_.members.GetFieldRowsWhere(
         {M::Index("Network"), M::Index("APM"), M::Index("Point")},
         {{M::Index("Name"), start_.Text("Name")}, {M::Index("Point Status"), ""}},
-        [&members](const std::vector<std::string> &row) { members.emplace_back(row[0], row[1], row[2]); });
-    AddLoadedMembers(members);
+        [&members](const std::vector<std::string> &row) { members.push_back(StringTrio::Join(row[0], row[1], row[2])); });
+    AddLoadedMembers(std::move(members));
     DropLoadedFromAvailable();
 }
 

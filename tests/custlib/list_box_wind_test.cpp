@@ -197,6 +197,73 @@ TEST(ListBoxWind, ColumnWidthsAreKeptWithinTheirLimits) {
     EXPECT_EQ(w.WidestFirstField(), 0);
 }
 
+// Fitting every column at once gives each the width it takes when fitted alone, and that is its
+// widest field (two blanks and a margin added) or its title: fields missing, empty, past the
+// columns, a separator of several characters, rows shown from their string objects.
+TEST(ListBoxWind, AllColumnsFittedAtOnceTakeTheWidthsEachTakesAlone) {
+    struct Case {
+        const char *name;
+        QString separator;
+        QStringList rows;
+        bool fromObjects;
+    };
+    const std::vector<Case> cases = {
+        {"one-character separator", "@",
+         {"Net1@A1@Input 1@x", "Network 22@APM 7@I", "OnlyNet", "a@@", "@b@Wider point name here@extra@more", ""},
+         false},
+        {"three-character separator", " @ ",
+         {"N @ A @ P", "N2 @ @ ", "N3 @ APM with a long name @", "N4 @@ P @ Q", "x @ y @ z @ w @ v"},
+         false},
+        {"rows from string objects", "\t", {"Door 1\t1234\tLobby", "Lobby\t77", "\t\tWide third field", "Solo"}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::unique_ptr<nstring>> objects;
+        const auto fill = [&](TListBoxWind &w) {
+            w.Create();
+            w.SetSeparator(c.separator);
+            int column = 0;
+            for (const char *title : {"Network", "APM", "Point", "More"})
+                w.InsertColumn(column++, title, 100);
+            for (const QString &row : c.rows) {
+                if (!c.fromObjects) {
+                    w.AddString(row);
+                    continue;
+                }
+                objects.push_back(std::make_unique<nstring>(row.toStdString().c_str()));
+                w.InsertData(reinterpret_cast<std::intptr_t>(objects.back().get()), w.GetCount());
+            }
+        };
+        const auto make = [&]() -> std::unique_ptr<TListBoxWind> {
+            if (c.fromObjects)
+                return std::make_unique<TNStringListBoxWind>(nullptr, kList, 0, 0, 300, 100);
+            return std::make_unique<TListBoxWind>(nullptr, kList, 0, 0, 300, 100);
+        };
+        std::unique_ptr<TListBoxWind> together = make(), alone = make();
+        fill(*together);
+        fill(*alone);
+        together->AutoSizeColumns(-1);
+        for (int column = 0; column < 4; ++column)
+            alone->AutoSizeColumns(column);
+        const std::vector<int> widths = together->GetColumnWidths();
+        EXPECT_EQ(widths, alone->GetColumnWidths()) << c.name;
+
+        const CharWidthTable &chars = together->CharWidths();
+        for (int column = c.fromObjects ? 0 : 1; column < 3; ++column) {
+            int widest = 0;
+            for (const QString &row : c.rows) {
+                const QStringList fields = row.split(c.separator);
+                if (column < fields.size())
+                    widest = std::max(widest, chars.Width(fields[column]));
+            }
+            const int expected = std::max(widest + chars.Width(u"  ") + 8, together->GetColumnTitleWidth(column) + 12);
+            EXPECT_EQ(widths[static_cast<std::size_t>(column)], expected) << c.name << ", column " << column;
+        }
+        if (!c.fromObjects) {
+            EXPECT_EQ(widths[0], std::max(together->WidestFirstField(), together->GetColumnTitleWidth(0) + 12)) << c.name;
+        }
+    }
+}
+
 TEST(ListBoxWind, FindStringTakesWholeTextsAndWrapsSetSelStringTakesBeginningsAndStops) {
     TListBoxWind w(nullptr, kList, 0, 0, 300, 100);
     w.AddStrings({"Door 1", "door 10", "Door 2", "Lobby"});

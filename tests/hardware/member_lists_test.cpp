@@ -212,6 +212,67 @@ TEST_F(MemberListsTest, APointShowsInOneListAndTheSetsFollowEachMove) {
     EXPECT_EQ(lists->AvailableList()->GetCount(), 4);
 }
 
+// Members read as one run show and count as when read one by one: in the order read, a repeat
+// once where it came first, then the same moves; a run into a set that holds members already too.
+TEST_F(MemberListsTest, MembersReadAsOneRunAreTheMembersReadOneByOne) {
+    const StringTrio kE{"Net1", "A1", "Alpha2"}, kF{"Net0", "Z9", "Zulu"};
+    struct Case {
+        const char *name;
+        std::vector<StringTrio> before, run;
+    };
+    const std::vector<Case> cases = {
+        {"unsorted with repeats", {}, {kD, kB, kA, kB, kF, kD, kE, kA}},
+        {"one member", {}, {kC}},
+        {"none", {}, {}},
+        {"into members read before", {kB, kF}, {kA, kB, kD, kA}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<std::string>> shown, sets;
+        for (bool asRun : {false, true}) {
+            lists->Clear();
+            for (const StringTrio &p : {kA, kB, kC, kD, kE, kF})
+                lists->AddAvailable(p);
+            for (const StringTrio &p : c.before)
+                lists->AddLoadedMember(p);
+            if (asRun) {
+                std::vector<std::string> run;
+                for (const StringTrio &p : c.run)
+                    run.emplace_back(p.Text());
+                lists->AddLoadedMembers(std::move(run));
+            } else {
+                for (const StringTrio &p : c.run)
+                    lists->AddLoadedMember(p);
+            }
+            lists->DropLoadedFromAvailable();
+            lists->ShowAvailable();
+            lists->SelectFirstLines();
+            lists->EnableArrows();
+            shown.push_back(lines(lists->MembersList()));
+            shown.push_back(lines(lists->AvailableList()));
+            sets.push_back(texts(lists->Loaded()));
+            sets.push_back(texts(lists->Available()));
+            if (lists->MembersList()->GetCount() > 0) {
+                lists->RemoveSelected();
+                lists->AvailableList()->SetSelIndex(lists->AvailableList()->GetCount() - 1);
+                lists->AddSelected();
+            }
+            shown.push_back(lines(lists->MembersList()));
+            sets.push_back(texts(lists->Added()));
+            sets.push_back(texts(lists->RemovedSet()));
+            sets.push_back(texts(lists->Loaded()));
+        }
+        const std::size_t half = shown.size() / 2, setHalf = sets.size() / 2;
+        for (std::size_t i = 0; i < half; ++i)
+            EXPECT_EQ(shown[half + i], shown[i]) << c.name << ", list " << i;
+        for (std::size_t i = 0; i < setHalf; ++i)
+            EXPECT_EQ(sets[setHalf + i], sets[i]) << c.name << ", set " << i;
+    }
+    lists->Clear();
+    lists->AddLoadedMembers(std::vector<std::string>{kD.Text(), kB.Text(), kD.Text(), kA.Text()});
+    EXPECT_EQ(lines(lists->MembersList()), (std::vector<std::string>{kD.Text(), kB.Text(), kA.Text()}))
+        << "in the order read, a repeat where it came first";
+}
+
 TEST_F(MemberListsTest, NothingMovesWithoutASelectionAndClearEmptiesEverything) {
     fill({kA}, {});
     lists->AvailableList()->selectionModel()->clearSelection();
