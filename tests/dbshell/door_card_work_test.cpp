@@ -31,6 +31,16 @@ protected:
         Table().FieldListWhere(values, field, field, text);
         return values.GetItemsInContainer();
     }
+    // Card 1000 added at (or marked off) the door of the hash, alone or as a step of a run.
+    void addOrMarkCard1000(const std::string &hash, bool add, bool inARun) {
+        DoorCardWork work(progress);
+        if (inARun)
+            work.UpdateDoorCards(listOf({"1000"}), listOf({hash}), 0, add);
+        else if (add)
+            work.AddDoorCard("1000", hash.c_str());
+        else
+            work.MarkDoorCard("1000", hash.c_str());
+    }
 };
 
 } // namespace
@@ -56,15 +66,7 @@ TEST_P(DoorCardWorkTest, OneDoorsRows) {
         for (bool inARun : {false, true}) {
             const std::string hash = std::to_string(++door);
             setDoorRows(door, c.before);
-            {
-                DoorCardWork work(progress);
-                if (inARun)
-                    work.UpdateDoorCards(listOf({"1000"}), listOf({hash}), 0, c.add);
-                else if (c.add)
-                    work.AddDoorCard("1000", hash.c_str());
-                else
-                    work.MarkDoorCard("1000", hash.c_str());
-            }
+            addOrMarkCard1000(hash, c.add, inARun);
             EXPECT_EQ(doorRows(door), c.after) << c.name << (inARun ? " in a run" : "");
         }
 }
@@ -323,15 +325,7 @@ TEST_P(DoorCardWorkTest, ARefusedNewRowKeepsTheRowItWouldReplace) {
             const std::string hash = std::to_string(++door);
             setDoorRows(door, c.before);
             const auto lift = orvessa::test::RefuseNewRows(GetParam() == Engine::sql, door, 0);
-            {
-                DoorCardWork work(progress);
-                if (inARun)
-                    work.UpdateDoorCards(listOf({"1000"}), listOf({hash}), 0, c.add);
-                else if (c.add)
-                    work.AddDoorCard("1000", hash.c_str());
-                else
-                    work.MarkDoorCard("1000", hash.c_str());
-            }
+            addOrMarkCard1000(hash, c.add, inARun);
             lift();
             EXPECT_EQ(doorRows(door), c.before) << c.name << (inARun ? " in a run" : "");
         }
