@@ -97,39 +97,31 @@ bool MatchNumberRange(const std::string &range, const std::string &number) {
 }
 
 bool NumberInRange(const char *range, const char *number) {
-    if (!range || !number)
-        return true;
-    const long value = LeadingInteger(number);
-    const std::string limited(range, strnlen(range, kRangeLength));
-    const auto dash = limited.find('-');
-    if (dash == std::string::npos) {
-        const long only = LeadingInteger(limited.c_str());
-        return value == only;
-    }
-    const std::string low = limited.substr(0, dash);
-    const std::string high = limited.substr(dash + 1);
-    const double lowValue = low.empty() ? 0.0 : std::atof(low.c_str());
-    if (value < lowValue)
-        return false;
-    return high.empty() || value <= LeadingInteger(high.c_str());
+    return !range || !number || NumberRange::Parsed(range).Holds(number);
 }
 
 NumberRange::NumberRange(const std::string &range) {
-    if (range.empty())
-        return;
-    const std::string limited(range.c_str(), strnlen(range.c_str(), kRangeLength));
+    if (!range.empty())
+        *this = Parsed(range.c_str());
+}
+
+// Every text reads as a range, an empty one as the one number 0.
+NumberRange NumberRange::Parsed(const char *range) {
+    NumberRange parsed;
+    const std::string limited(range, strnlen(range, kRangeLength));
     const auto dash = limited.find('-');
     if (dash == std::string::npos) {
-        m_kind = Kind::one;
-        m_nOnly = LeadingInteger(limited.c_str());
-        return;
+        parsed.m_kind = Kind::one;
+        parsed.m_nOnly = LeadingInteger(limited.c_str());
+        return parsed;
     }
-    m_kind = Kind::span;
+    parsed.m_kind = Kind::span;
     const std::string low = limited.substr(0, dash);
     const std::string high = limited.substr(dash + 1);
-    m_dLow = low.empty() ? 0.0 : std::atof(low.c_str());
-    m_bOpenHigh = high.empty();
-    m_nHigh = m_bOpenHigh ? 0 : LeadingInteger(high.c_str());
+    parsed.m_dLow = low.empty() ? 0.0 : std::atof(low.c_str());
+    parsed.m_bOpenHigh = high.empty();
+    parsed.m_nHigh = parsed.m_bOpenHigh ? 0 : LeadingInteger(high.c_str());
+    return parsed;
 }
 
 bool NumberRange::Holds(const char *number) const {

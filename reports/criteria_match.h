@@ -21,13 +21,16 @@ bool MatchNumberRange(const std::string &range, const std::string &number);
 bool NumberInRange(const char *range, const char *number);
 
 // A range read once, for a test made on every row of a build: the same answers as
-// MatchNumberRange with the range's text.
+// MatchNumberRange with the range's text (NumberInRange reads its range the same way).
 class NumberRange {
 public:
     explicit NumberRange(const std::string &range = std::string());
     bool Holds(const char *number) const;
 
 private:
+    friend bool NumberInRange(const char *range, const char *number);
+    static NumberRange Parsed(const char *range);
+
     enum class Kind { any, one, span } m_kind = Kind::any;
     long m_nOnly = 0;
     double m_dLow = 0;
