@@ -71,6 +71,8 @@ public:
     TokenEditBuffer &EditBuffer() { return buffer_; }
     const pxCardRecord &CurrentRow() const { return current_; }
     bool IsLoading() const { return loading_; }
+    // A load asked for whose timer has not fired yet.
+    bool IsLoadPending() const { return loadTimer_.isActive(); }
 
 protected:
     // The badge row and picture of a deleted card, through the program's badging link.

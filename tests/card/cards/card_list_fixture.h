@@ -119,9 +119,10 @@ protected:
         waitForLoad();
         return *list_;
     }
+    // Until the load asked for has run: on a loaded machine its timer may fire well after its
+    // period, and before it fires the list is not loading either.
     void waitForLoad() {
-        QTest::qWait(TokenDialog::LoadTimerPeriod + 20);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !list_->IsLoading(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !list_->IsLoadPending() && !list_->IsLoading(); }, 20000));
     }
     std::vector<std::string> rows() const {
         std::vector<std::string> out;

@@ -120,7 +120,7 @@ TEST_P(CardListTest, SearchFieldsNarrowTheListAndNameItsCaption) {
     writeIni("[Card]\nUse Search=y\nList Format=2\n");
     TokenDialog &again = openList();
     EXPECT_FALSE(again.control<QCheckBox>(TokenDialog::UseSearchId)->isChecked()) << "\"y\"";
-    EXPECT_EQ(rows().size(), 5u);
+    ASSERT_EQ(rows().size(), 5u);
     EXPECT_EQ(rows().front(), "Delta\t120") << "format 2 sorts by number";
     again.control<QCheckBox>(TokenDialog::UseSearchId)->setChecked(true);
     again.notify(ui::IdOk, ui::Notify::Clicked);

@@ -306,7 +306,9 @@ TEST(AbandonedCreations, AreRemovedOnceTheirProgramIsGone) {
     waitpid(gone, nullptr, 0);
     const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
     const std::vector<std::string> removed{"door.db.new-" + dead + "-0", "door.db.new-" + dead + "-0-journal"};
-    const std::vector<std::string> kept{"door.db.new-" + alive + "-3", "door.db.new-x-1", "notes.new-" + dead, "plain.txt"};
+    // A live program's half-made file of another table: this process's own creation of door.db
+    // names its file "door.db.new-<pid>-<n>", whatever n earlier tests in the process reached.
+    const std::vector<std::string> kept{"reader.db.new-" + alive + "-3", "door.db.new-x-1", "notes.new-" + dead, "plain.txt"};
     auto make = [&](const std::vector<std::string> &names) {
         for (const auto &name : names)
             std::ofstream(folder / name) << "x";
