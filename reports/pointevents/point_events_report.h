@@ -13,11 +13,13 @@
 #include "common/timedate.h"
 #include "reports/app/report_frame.h"
 #include "reports/criteria_match.h"
+#include "reports/history/report_period.h"
 #include "reports/print_view.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -122,7 +124,13 @@ private:
     std::string m_strStartDate;
     std::string m_strStartTime = "00:00";
 
-    std::map<std::tuple<std::string, std::string, std::string>, PointAnswer> m_points;
+    // Point, network, APM; found by the row's texts without copies.
+    std::map<std::tuple<std::string, std::string, std::string>, PointAnswer, std::less<>> m_points;
+    // The texts tested on every row, read as the walk begins; the line's time texts.
+    TextPattern m_pointName;
+    TextPattern m_network;
+    TextPattern m_pointState;
+    HistoryTimes m_times;
     int m_nPointLookups = 0;
     bool m_bBuilding = false;
     bool m_bDestroyed = false;
