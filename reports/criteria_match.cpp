@@ -78,7 +78,8 @@ long LeadingInteger(const char *text) {
 
 long long LeadingNumber(const char *text) {
     const auto *at = reinterpret_cast<const unsigned char *>(text);
-    while (std::isspace(*at))
+    // Printable ASCII is never a blank, in any locale: the library is asked of the others only.
+    while ((*at <= ' ' || *at >= 0x7F) && std::isspace(*at))
         ++at;
     const bool negative = *at == '-';
     if (*at == '-' || *at == '+')

@@ -1,5 +1,7 @@
 #include "reports/history/report_period.h"
 
+#include "reports/criteria_match.h"
+
 #include <QDateTimeEdit>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +32,8 @@ std::string HistoryTimeText(const char *seconds) {
 }
 
 std::string_view HistoryTimes::Text(const char *seconds) {
-    const long value = std::atol(seconds);
+    static_assert(sizeof(long) == sizeof(long long), "std::atol reads as std::strtoll");
+    const long value = LeadingNumber(seconds);
     // The text names a minute, and a report's events come minute by minute. Only moments whose
     // fields are derived from the value (not the clock's, as below kFirstDerivedSeconds or past
     // the year 9999) are kept; minutes begin on whole minutes of the offset's time, as the
