@@ -62,14 +62,16 @@ bool CPointevents::BeginReport() {
 // The point's row must still exist, its type be chosen and, with a group chosen, one of the
 // groups holding it match. The answer is the same for every row of the point: asked once.
 bool CPointevents::PointPasses(const pxEvHistoryRecord &row) {
-    const auto seen = std::make_tuple(std::string_view(row.Text("hisPoint")), std::string_view(row.Text("hisNet")),
-                                      std::string_view(row.Text("hisApm")));
-    if (const auto known = m_points.find(seen); known != m_points.end())
+    // The key: point, network and APM, each ended by a zero (no text holds one).
+    m_strPointKey.assign(row.Text("hisPoint")).push_back('\0');
+    m_strPointKey.append(row.Text("hisNet")).push_back('\0');
+    m_strPointKey.append(row.Text("hisApm")).push_back('\0');
+    if (const auto known = m_points.find(m_strPointKey); known != m_points.end())
         return known->second.passes;
     ++m_nPointLookups;
-    const auto key = std::make_tuple(std::string(std::get<0>(seen)), std::string(std::get<1>(seen)),
-                                     std::string(std::get<2>(seen)));
-    PointAnswer &answer = m_points[key];
+    PointAnswer &answer = m_points[m_strPointKey];
+    const auto key = std::make_tuple(std::string(row.Text("hisPoint")), std::string(row.Text("hisNet")),
+                                     std::string(row.Text("hisApm")));
     pxPointRecord point;
     if (!m_pPoint->FindWhere(point, {{pxPointRecord::Index("Name"), std::get<0>(key)},
                                      {pxPointRecord::Index("Network"), std::get<1>(key)},

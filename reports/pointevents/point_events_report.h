@@ -16,11 +16,11 @@
 #include "reports/history/report_period.h"
 #include "reports/print_view.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class pxHistoryRange;
@@ -124,8 +124,9 @@ private:
     std::string m_strStartDate;
     std::string m_strStartTime = "00:00";
 
-    // Point, network, APM; found by the row's texts without copies.
-    std::map<std::tuple<std::string, std::string, std::string>, PointAnswer, std::less<>> m_points;
+    // By point, network and APM (see PointPasses).
+    std::unordered_map<std::string, PointAnswer> m_points;
+    std::string m_strPointKey;
     // The texts tested on every row, read as the walk begins; the line's time texts.
     TextPattern m_pointName;
     TextPattern m_network;
