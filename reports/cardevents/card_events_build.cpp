@@ -2,6 +2,7 @@
 // criteria, in history order) and its pages.
 #include "reports/cardevents/card_events_report.h"
 #include "reports/criteria_match.h"
+#include "reports/history/event_line.h"
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
 #include "reports/sysevents/system_events_report.h"
@@ -75,23 +76,17 @@ bool CCardeventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) const 
 void CCardeventsView::AddLine(const pxEvHistoryRecord &row) {
     const char entryExit = *row.Text("hisEntryExit");
     m_strEvent.assign(entryExit == 'E' ? "Entry: " : entryExit == 'X' ? "Exit " : "").append(row.Text("hisState"));
-    std::string_view texts[11] = {m_times.Text(row.Text("hisTimeStampTrig")),
-                                  row.Text("hisCard"),
-                                  row.Text("hisCardHolder"),
-                                  row.Text("hisNet"),
-                                  row.Text("hisApm"),
-                                  row.Text("hisPoint"),
-                                  m_strEvent,
-                                  row.Text("hisAncData")};
-    std::size_t n = 8;
-    if (m_bAcknowledged) {
-        const bool acknowledged = LeadingNumber(row.Text("hisTimeStampAck")) != 0;
-        texts[n++] = acknowledged ? m_times.Text(row.Text("hisTimeStampAck")) : "";
-        texts[n++] = acknowledged ? row.Text("hisOpAck") : "";
-    }
-    const std::string comment = m_pHistory->CommentOf(row);
-    texts[n++] = comment;
-    m_pStore->AddTexts({texts, n});
+    EventLine line{m_times.Text(row.Text("hisTimeStampTrig")),
+                   row.Text("hisCard"),
+                   row.Text("hisCardHolder"),
+                   row.Text("hisNet"),
+                   row.Text("hisApm"),
+                   row.Text("hisPoint"),
+                   m_strEvent,
+                   row.Text("hisAncData")};
+    if (m_bAcknowledged)
+        line.Acknowledgement(row, [&] { return m_times.Text(row.Text("hisTimeStampAck")); });
+    line.AddTo(*m_pStore, *m_pHistory, row);
 }
 
 // The whole walk in one call: 2 when the store is finished (or failed: a day that could not be

@@ -1,6 +1,7 @@
 // The Point Events report's build (the history rows of the period without a card that pass the
 // criteria, in history order) and its pages.
 #include "reports/criteria_match.h"
+#include "reports/history/event_line.h"
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
 #include "reports/pointevents/point_events_report.h"
@@ -119,17 +120,11 @@ bool CPointevents::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CPointevents::AddLine(const pxEvHistoryRecord &row) {
-    std::string_view texts[9] = {m_times.Text(row.Text("hisTimeStampTrig")), row.Text("hisNet"), row.Text("hisApm"),
-                                 row.Text("hisPoint"), row.Text("hisState"), row.Text("hisAncData")};
-    std::size_t n = 6;
-    if (m_bAcknowledged) {
-        const bool acknowledged = LeadingNumber(row.Text("hisTimeStampAck")) != 0;
-        texts[n++] = acknowledged ? m_times.Text(row.Text("hisTimeStampAck")) : "";
-        texts[n++] = acknowledged ? row.Text("hisOpAck") : "";
-    }
-    const std::string comment = m_pHistory->CommentOf(row);
-    texts[n++] = comment;
-    m_pStore->AddTexts({texts, n});
+    EventLine line{m_times.Text(row.Text("hisTimeStampTrig")), row.Text("hisNet"), row.Text("hisApm"),
+                   row.Text("hisPoint"), row.Text("hisState"), row.Text("hisAncData")};
+    if (m_bAcknowledged)
+        line.Acknowledgement(row, [&] { return m_times.Text(row.Text("hisTimeStampAck")); });
+    line.AddTo(*m_pStore, *m_pHistory, row);
 }
 
 // The whole walk in one call: 2 when the store is finished (or failed: a day that could not be

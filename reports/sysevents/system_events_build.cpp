@@ -2,6 +2,7 @@
 // history order, a slice at a time) and its pages, with the comment printer the event reports
 // share.
 #include "reports/criteria_match.h"
+#include "reports/history/event_line.h"
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
 #include "reports/sysevents/system_events_report.h"
@@ -151,17 +152,11 @@ bool CSystemEventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CSystemEventsView::AddLine(const pxEvHistoryRecord &row) {
-    std::string_view texts[8] = {row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"),
-                                 row.Text("hisState"), row.Text("hisAncData")};
-    std::size_t n = 5;
-    if (m_bAcknowledged) {
-        const bool acknowledged = LeadingNumber(row.Text("hisTimeStampAck")) != 0;
-        texts[n++] = acknowledged ? row.Text("hisDateTimeAck") : "";
-        texts[n++] = acknowledged ? row.Text("hisOpAck") : "";
-    }
-    const std::string comment = m_pHistory->CommentOf(row);
-    texts[n++] = comment;
-    m_pStore->AddTexts({texts, n});
+    EventLine line{row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"), row.Text("hisState"),
+                   row.Text("hisAncData")};
+    if (m_bAcknowledged)
+        line.Acknowledgement(row, [&] { return row.Text("hisDateTimeAck"); });
+    line.AddTo(*m_pStore, *m_pHistory, row);
 }
 
 // Walks the history a slice at a time: 1 while there is more, 2 when the store is finished (or
