@@ -1,5 +1,6 @@
 #include "reports/criteria_match.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -69,11 +70,64 @@ private:
 
 // The C library's leading-integer read, held to the int range instead of overflowing.
 long LeadingInteger(const char *text) {
-    const long long v = std::strtoll(text, nullptr, 10);
+    const long long v = LeadingNumber(text);
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<long>(v);
 }
 
 } // namespace
+
+long long LeadingNumber(const char *text) {
+    const auto *at = reinterpret_cast<const unsigned char *>(text);
+    // Printable ASCII is never a blank, in any locale: the library is asked of the others only.
+    while ((*at <= ' ' || *at >= 0x7F) && std::isspace(*at))
+        ++at;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+')
+        ++at;
+    // The magnitude may reach one past the largest value when negative.
+    const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + (negative ? 1 : 0);
+    unsigned long long magnitude = 0;
+    bool over = false;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        const unsigned digit = *at - '0';
+        if (over || magnitude > (limit - digit) / 10)
+            over = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    if (over)
+        return negative ? LLONG_MIN : LLONG_MAX;
+    if (!negative)
+        return static_cast<long long>(magnitude);
+    return magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
+}
+
+// The pattern as WildMatch reads it: up to its first zero.
+TextPattern::TextPattern(const std::string &pattern) : m_text(pattern.c_str()) {
+    const char *p = m_text.c_str();
+    if (pattern.empty())
+        m_kind = Kind::any;
+    else if (std::strpbrk(p, "*?"))
+        m_kind = Kind::wild;
+    else if (std::strcmp(p, "<all>") == 0)
+        m_kind = Kind::any;
+    else if (std::strcmp(p, "<none>") == 0)
+        m_kind = Kind::none;
+    else
+        m_kind = Kind::same;
+}
+
+bool TextPattern::Takes(const char *text) const {
+    if (!text)
+        return true;
+    switch (m_kind) {
+    case Kind::any: return true;
+    case Kind::none: return false;
+    case Kind::same: return std::strcmp(m_text.c_str(), text) == 0;
+    case Kind::wild: break;
+    }
+    return Matcher(m_text.c_str(), text).matchFrom(0, 0);
+}
 
 bool MatchText(const std::string &pattern, const std::string &text) {
     return pattern.empty() || WildMatch(pattern.c_str(), text.c_str());

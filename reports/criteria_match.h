@@ -20,6 +20,22 @@ bool MatchNumberRange(const std::string &range, const std::string &number);
 // range or text matches.
 bool NumberInRange(const char *range, const char *number);
 
+// std::strtoll(text, nullptr, 10) (so std::atol too) by a direct read: leading blanks as the
+// locale has them, a sign, decimal digits; beyond the range its nearer end.
+long long LeadingNumber(const char *text);
+
+// A pattern read once, for a test made on every row of a build: the same answers as MatchText
+// with the pattern's text.
+class TextPattern {
+public:
+    explicit TextPattern(const std::string &pattern = std::string());
+    bool Takes(const char *text) const;
+
+private:
+    enum class Kind { any, none, same, wild } m_kind = Kind::any;
+    std::string m_text;
+};
+
 // A range read once, for a test made on every row of a build: the same answers as
 // MatchNumberRange with the range's text (NumberInRange reads its range the same way).
 class NumberRange {

@@ -39,6 +39,8 @@ CReportStore::CReportStore(const std::string &tag, int chunkSize)
 CReportStore::~CReportStore() {
     WaitCursor wait;
     m_chunk.clear();
+    std::string ignored;
+    m_writer.Close(m_spillPath, ignored);
     if (m_folder.empty())
         return;
     std::error_code ec;
@@ -48,30 +50,39 @@ CReportStore::~CReportStore() {
                      ec.message().c_str());
 }
 
-int CReportStore::Add(CStringArray line) {
+template <class Texts> int CReportStore::Put(const Texts &texts) {
     if (IsFinished() || Failed())
         return -1;
-    if (static_cast<int>(m_chunk.size()) >= m_nChunkSize) {
+    if (static_cast<int>(m_pending.Lines()) >= m_nChunkSize) {
         const bool spilled = Spill(m_nSpilled);
-        m_chunk.clear();
+        m_pending.Clear();
         if (!spilled)
             return -1;
         ++m_nSpilled;
     }
-    m_chunk.push_back(std::move(line));
-    return static_cast<int>(m_chunk.size()) - 1;
+    m_pending.AddLine(texts);
+    return static_cast<int>(m_pending.Lines()) - 1;
 }
+
+int CReportStore::Add(const CStringArray &line) { return Put(line); }
+
+int CReportStore::AddTexts(std::span<const std::string_view> texts) { return Put(texts); }
 
 bool CReportStore::Finish() {
     if (IsFinished() || Failed())
         return !Failed();
-    if (!Spill(m_nSpilled)) {
+    std::string why;
+    if (!Spill(m_nSpilled) || !m_writer.Close(m_spillPath, why) || !DecodeChunk(m_pending.Bytes(), m_chunk)) {
+        if (!Failed())
+            Fail(why.empty() ? "the report work file " + m_spillPath.string() + " does not hold what was written" : why);
+        m_pending.Clear(true);
         m_chunk.clear();
         return false;
     }
     ++m_nSpilled;
     m_nChunkInMemory = m_nSpilled - 1;
-    m_nTotal = static_cast<int>(m_chunk.size()) + m_nChunkSize * (m_nSpilled - 1);
+    m_nTotal = static_cast<int>(m_pending.Lines()) + m_nChunkSize * (m_nSpilled - 1);
+    m_pending.Clear(true);
     m_nLoads = 0;
     return true;
 }
@@ -87,7 +98,7 @@ const CStringArray *CReportStore::GetAt(int i) {
 }
 
 int CReportStore::GetCount() const {
-    return IsFinished() ? m_nTotal : m_nSpilled * m_nChunkSize + static_cast<int>(m_chunk.size());
+    return IsFinished() ? m_nTotal : m_nSpilled * m_nChunkSize + static_cast<int>(m_pending.Lines());
 }
 
 bool CReportStore::Spill(int chunkNumber) {
@@ -95,7 +106,7 @@ bool CReportStore::Spill(int chunkNumber) {
         return false;
     std::string why;
     ChunkPlace place;
-    if (!AppendChunkFile(SpillPath(), m_nFileSize, m_chunk, place, why)) {
+    if (!m_writer.Append(m_spillPath, m_nFileSize, m_pending.Bytes(), place, why)) {
         Fail(why);
         return false;
     }
@@ -125,8 +136,6 @@ bool CReportStore::Load(int chunkNumber) {
     return true;
 }
 
-std::filesystem::path CReportStore::SpillPath() const { return m_folder / ("0." + m_strTag); }
-
 bool CReportStore::EnsureFolder() {
     if (!m_folder.empty())
         return true;
@@ -140,6 +149,7 @@ bool CReportStore::EnsureFolder() {
         return false;
     }
     m_folder = pattern;
+    m_spillPath = m_folder / ("0." + m_strTag);
     return true;
 }
 

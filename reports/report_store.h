@@ -11,7 +11,9 @@
 #include "reports/spill_file.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace orvessa::reports {
 
@@ -24,7 +26,9 @@ public:
     CReportStore &operator=(const CReportStore &) = delete;
 
     // Appends a line; its index within its chunk, or -1 when the store is finished or failed.
-    int Add(CStringArray line);
+    int Add(const CStringArray &line);
+    // The same for a line given as its texts (copied: a build need not make the line's strings).
+    int AddTexts(std::span<const std::string_view> texts);
     // Ends the build; the count is fixed and lines can be read. False when it failed.
     bool Finish();
     // Line i, owned by the store and valid until the next GetAt; null before Finish, out of
@@ -38,7 +42,9 @@ public:
     int GetChunkSize() const { return m_nChunkSize; }
     // Chunks written to the spill file.
     int GetChunkCount() const { return m_nSpilled; }
-    int GetResidentLines() const { return static_cast<int>(m_chunk.size()); }
+    int GetResidentLines() const {
+        return static_cast<int>(IsFinished() ? m_chunk.size() : m_pending.Lines());
+    }
     bool IsFinished() const { return m_nTotal >= 0; }
     bool Failed() const { return !m_strError.empty(); }
     // Fails the store for a reason of the build's own (a work store of the view that failed).
@@ -48,12 +54,17 @@ public:
     const std::filesystem::path &GetSpillFolder() const { return m_folder; }
 
 private:
+    template <class Texts> int Put(const Texts &texts);
     bool Spill(int chunkNumber);
     bool Load(int chunkNumber);
-    std::filesystem::path SpillPath() const;
+    const std::filesystem::path &SpillPath() const { return m_spillPath; }
     bool EnsureFolder();
     void Fail(const std::string &why);
 
+    // The chunk being built, in its spill encoding; after Finish the chunk read last (or the
+    // last one, as built).
+    ChunkEncoder m_pending;
+    SpillWriter m_writer;
     Chunk m_chunk;
     int m_nSpilled = 0;
     std::vector<ChunkPlace> m_places; // of each chunk spilled
@@ -64,6 +75,7 @@ private:
     int m_nTotal = -1;
     int m_nLoads = 0;
     std::filesystem::path m_folder;
+    std::filesystem::path m_spillPath;
     std::string m_strError;
 };
 

@@ -13,35 +13,6 @@ namespace {
 
 constexpr char kMagic[4] = {'O', 'R', 'S', '1'};
 
-void putCount(std::string &out, std::size_t n) {
-    const auto v = static_cast<std::uint32_t>(n);
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-    out.append(bytes, sizeof bytes);
-}
-
-std::string encode(const Chunk &chunk) {
-    // The size first, so the texts are appended without the string growing.
-    std::size_t size = sizeof kMagic + 4;
-    for (const CStringArray &line : chunk) {
-        size += 4;
-        for (const std::string &text : line)
-            size += 4 + text.size();
-    }
-    std::string out;
-    out.reserve(size);
-    out.append(kMagic, sizeof kMagic);
-    putCount(out, chunk.size());
-    for (const CStringArray &line : chunk) {
-        putCount(out, line.size());
-        for (const std::string &text : line) {
-            putCount(out, text.size());
-            out += text;
-        }
-    }
-    return out;
-}
-
 // Reads the encoding back, checking each count against what is left of the bytes.
 class Decoder {
 public:
@@ -93,10 +64,10 @@ std::string systemError(const char *what, const std::filesystem::path &path) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
-bool writeAll(int fd, const std::string &bytes) {
+bool writeAt(int fd, std::uint64_t offset, const std::string &bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -127,25 +98,55 @@ bool readAt(int fd, std::uint64_t offset, std::string &bytes) {
 
 } // namespace
 
-bool AppendChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, const Chunk &chunk, ChunkPlace &place,
-                     std::string &error) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fileSize == 0 ? O_TRUNC : 0);
-    const int fd = ::open(path.c_str(), flags, 0600);
-    if (fd < 0) {
-        error = systemError("cannot create", path);
-        return false;
+const std::string &ChunkEncoder::Bytes() {
+    PutCount(m_bytes.data() + sizeof kMagic, m_nLines);
+    return m_bytes;
+}
+
+void ChunkEncoder::Clear(bool release) {
+    if (release)
+        std::string().swap(m_bytes);
+    m_bytes.assign(kMagic, sizeof kMagic);
+    m_bytes.append(4, '\0');
+    m_nLines = 0;
+}
+
+SpillWriter::~SpillWriter() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool SpillWriter::Append(const std::filesystem::path &path, std::uint64_t fileSize, const std::string &bytes,
+                         ChunkPlace &place, std::string &error) {
+    if (m_fd < 0) {
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fileSize == 0 ? O_TRUNC : 0);
+        m_fd = ::open(path.c_str(), flags, 0600);
+        if (m_fd < 0) {
+            error = systemError("cannot create", path);
+            return false;
+        }
     }
-    const std::string bytes = encode(chunk);
-    const bool written = ::lseek(fd, static_cast<off_t>(fileSize), SEEK_SET) >= 0 && writeAll(fd, bytes);
-    if (!written)
+    if (!writeAt(m_fd, fileSize, bytes)) {
         error = systemError("cannot write", path);
-    if (::close(fd) != 0 && written) {
-        error = systemError("cannot write", path);
+        ::close(m_fd);
+        m_fd = -1;
         return false;
     }
     place.offset = fileSize;
     place.size = bytes.size();
-    return written;
+    return true;
+}
+
+bool SpillWriter::Close(const std::filesystem::path &path, std::string &error) {
+    if (m_fd < 0)
+        return true;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        error = systemError("cannot write", path);
+        return false;
+    }
+    return true;
 }
 
 bool ReadChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, const ChunkPlace &place, Chunk &chunk,
@@ -169,12 +170,20 @@ bool ReadChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, co
     ::close(fd);
     if (!read)
         return false;
-    if (!sized || !Decoder(bytes).decode(chunk)) {
+    if (!sized || !DecodeChunk(bytes, chunk)) {
         chunk.clear();
         error = "damaged work file " + path.string();
         return false;
     }
     return true;
+}
+
+bool DecodeChunk(const std::string &bytes, Chunk &chunk) {
+    chunk.clear();
+    if (Decoder(bytes).decode(chunk))
+        return true;
+    chunk.clear();
+    return false;
 }
 
 } // namespace orvessa::reports

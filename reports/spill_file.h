@@ -7,8 +7,10 @@
 #include "reports/report_line.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvessa::reports {
@@ -21,13 +23,74 @@ struct ChunkPlace {
     std::uint64_t size = 0;
 };
 
-// Writes the chunk at the end of the file at path, which holds fileSize bytes (created 0600
-// when fileSize is 0); its place in place. False with the reason in error.
-bool AppendChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, const Chunk &chunk, ChunkPlace &place,
-                     std::string &error);
+// A chunk's encoding, made line by line as the lines arrive (no line is kept as strings).
+class ChunkEncoder {
+public:
+    ChunkEncoder() { Clear(); }
+
+    // Appends a line: any range of texts a string_view can be made of.
+    template <class Texts> void AddLine(const Texts &texts) {
+        std::size_t size = 4, count = 0;
+        for (const auto &text : texts) {
+            size += 4 + std::string_view(text).size();
+            ++count;
+        }
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + size);
+        char *out = PutCount(m_bytes.data() + at, count);
+        for (const auto &text : texts) {
+            const std::string_view t(text);
+            out = PutCount(out, t.size());
+            if (!t.empty())
+                std::memcpy(out, t.data(), t.size());
+            out += t.size();
+        }
+        ++m_nLines;
+    }
+    std::size_t Lines() const { return m_nLines; }
+    // The chunk as it is written: its line count in place.
+    const std::string &Bytes();
+    // Empties the chunk; keeping its room unless release.
+    void Clear(bool release = false);
+
+private:
+    static char *PutCount(char *out, std::size_t n) {
+        const auto v = static_cast<std::uint32_t>(n);
+        for (int i = 0; i < 4; ++i)
+            out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out + 4;
+    }
+
+    std::string m_bytes;
+    std::size_t m_nLines = 0;
+};
+
+// The spill file as its store appends chunks to it: opened by the first chunk and kept open
+// until Close.
+class SpillWriter {
+public:
+    SpillWriter() = default;
+    SpillWriter(const SpillWriter &) = delete;
+    SpillWriter &operator=(const SpillWriter &) = delete;
+    ~SpillWriter();
+
+    // Writes a chunk's bytes at the end of the file at path, which holds fileSize bytes
+    // (created 0600 when fileSize is 0); its place in place. False with the reason in error
+    // (the file is closed then).
+    bool Append(const std::filesystem::path &path, std::uint64_t fileSize, const std::string &bytes, ChunkPlace &place,
+                std::string &error);
+    // Closes the file; false with the reason when what was written may not be there.
+    bool Close(const std::filesystem::path &path, std::string &error);
+
+private:
+    int m_fd = -1;
+};
+
 // Reads the chunk at place back into chunk (emptied first), the file holding exactly fileSize
 // bytes; false with the reason.
 bool ReadChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, const ChunkPlace &place, Chunk &chunk,
                    std::string &error);
+// Reads a chunk's encoding back into chunk (emptied first); false when the bytes are not one.
+bool DecodeChunk(const std::string &bytes, Chunk &chunk);
 
 } // namespace orvessa::reports

@@ -2,6 +2,7 @@
 // criteria, in history order) and its pages.
 #include "reports/cardevents/card_events_report.h"
 #include "reports/criteria_match.h"
+#include "reports/history/event_line.h"
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
 #include "reports/sysevents/system_events_report.h"
@@ -55,12 +56,12 @@ bool CCardeventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) const 
     const char *card = row.Text("hisCard");
     if (!*card)
         return false;
-    if (!MatchText(m_strName, row.Text("hisCardHolder")) || !MatchText(m_strNetwork, row.Text("hisNet")) ||
-        !MatchText(m_strAccessPoint, row.Text("hisPoint")))
+    if (!m_name.Takes(row.Text("hisCardHolder")) || !m_network.Takes(row.Text("hisNet")) ||
+        !m_accessPoint.Takes(row.Text("hisPoint")))
         return false;
     if (!m_cardRange.Holds(card))
         return false;
-    if (!MatchText(m_strEventType, row.Text("hisState")))
+    if (!m_eventType.Takes(row.Text("hisState")))
         return false;
     if (!m_timeRange.Holds(row.Text("hisTimeStampTrig"))) {
         // Time stamps compare as texts, as they always have.
@@ -74,24 +75,18 @@ bool CCardeventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) const 
 
 void CCardeventsView::AddLine(const pxEvHistoryRecord &row) {
     const char entryExit = *row.Text("hisEntryExit");
-    CStringArray line = LineWith(m_bAcknowledged ? 11 : 9,
-                                 {HistoryTimeText(row.Text("hisTimeStampTrig")), row.Text("hisCard"),
-                                  row.Text("hisCardHolder"), row.Text("hisNet"), row.Text("hisApm"), row.Text("hisPoint")});
-    line.emplace_back(entryExit == 'E' ? "Entry: " : entryExit == 'X' ? "Exit " : "").append(row.Text("hisState"));
-    line.emplace_back(row.Text("hisAncData"));
-    if (m_bAcknowledged) {
-        const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
-        line.emplace_back(acknowledged ? HistoryTimeText(row.Text("hisTimeStampAck")) : "");
-        line.emplace_back(acknowledged ? row.Text("hisOpAck") : "");
-    }
-    std::string comment;
-    if (std::strcmp(row.Text("hisComment"), "Y") == 0) {
-        pxEvCommentRecord found;
-        if (m_pHistory->FindComment(found, {{0, row.Text("hisTimeStampTrig")}, {1, row.Text("hisEHandle")}}))
-            comment = found.Text("commCommentText");
-    }
-    line.push_back(std::move(comment));
-    m_pStore->Add(std::move(line));
+    m_strEvent.assign(entryExit == 'E' ? "Entry: " : entryExit == 'X' ? "Exit " : "").append(row.Text("hisState"));
+    EventLine line{m_times.Text(row.Text("hisTimeStampTrig")),
+                   row.Text("hisCard"),
+                   row.Text("hisCardHolder"),
+                   row.Text("hisNet"),
+                   row.Text("hisApm"),
+                   row.Text("hisPoint"),
+                   m_strEvent,
+                   row.Text("hisAncData")};
+    if (m_bAcknowledged)
+        line.Acknowledgement(row, [&] { return m_times.Text(row.Text("hisTimeStampAck")); });
+    line.AddTo(*m_pStore, *m_pHistory, row);
 }
 
 // The whole walk in one call: 2 when the store is finished (or failed: a day that could not be
@@ -106,6 +101,10 @@ int CCardeventsView::BuildStep(bool) {
         return 2;
     }
     m_bBuilding = true;
+    m_name = TextPattern(m_strName);
+    m_network = TextPattern(m_strNetwork);
+    m_accessPoint = TextPattern(m_strAccessPoint);
+    m_eventType = TextPattern(m_strEventType);
     pxEvHistoryRecord row;
     m_pHistory->ReadRows(row, true, [&] {
         bool pastEnd = false;

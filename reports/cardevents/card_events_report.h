@@ -14,6 +14,7 @@
 #include "common/timedate.h"
 #include "reports/app/report_frame.h"
 #include "reports/criteria_match.h"
+#include "reports/history/report_period.h"
 #include "reports/print_view.h"
 
 #include <memory>
@@ -106,6 +107,14 @@ private:
     bool m_bUnacknowledged = true;
     std::string m_strEventType = "<all>";
 
+    // The build's own: the texts tested on every row, read as the walk begins, the time texts
+    // and the event text of the line being made.
+    TextPattern m_name;
+    TextPattern m_network;
+    TextPattern m_accessPoint;
+    TextPattern m_eventType;
+    HistoryTimes m_times;
+    std::string m_strEvent;
     bool m_bBuilding = false;
     bool m_bDestroyed = false;
 };

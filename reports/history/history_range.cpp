@@ -411,3 +411,12 @@ bool pxHistoryRange::FindComment(pxRecord &comment, const pxConditions &pairs) {
             return false;
     return true;
 }
+
+std::string pxHistoryRange::CommentOf(const pxEvHistoryRecord &row) {
+    if (std::strcmp(row.Text("hisComment"), "Y") != 0)
+        return std::string();
+    pxEvCommentRecord found;
+    if (!FindComment(found, {{0, row.Text("hisTimeStampTrig")}, {1, row.Text("hisEHandle")}}))
+        return std::string();
+    return found.Text("commCommentText");
+}

@@ -66,6 +66,9 @@ public:
     // The comment row of the open day whose key fields equal the texts given (field index and
     // text; leading key fields). False when there is none.
     bool FindComment(pxRecord &comment, const pxConditions &pairs);
+    // The comment text of a history row of the open day that says it has one ("hisComment"
+    // "Y"), found by its trigger time and event handle; empty when there is none.
+    std::string CommentOf(const pxEvHistoryRecord &row);
 
     // The current day's tables: the live ones, or the copies of its archive. Mode 0 read-write,
     // 1 read-only. False when the day has no history table to read, or on a failure.

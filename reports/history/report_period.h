@@ -3,6 +3,7 @@
 #include "common/timedate.h"
 
 #include <string>
+#include <string_view>
 
 class QDateTimeEdit;
 
@@ -16,5 +17,19 @@ timedate PickedMinute(const QDateTimeEdit *date, const QDateTimeEdit *time, std:
 
 // A history time stamp (seconds as text) as "%H:%M %m/%d/%y ".
 std::string HistoryTimeText(const char *seconds);
+
+// HistoryTimeText for the rows of a build, each minute formatted once: the texts of the last
+// two minutes are kept (an event's trigger and its acknowledgement alternate).
+class HistoryTimes {
+public:
+    // The text of the stamp; it stays as it is through the next call.
+    std::string_view Text(const char *seconds);
+
+private:
+    long m_minute[2] = {0, 0};
+    bool m_bKept[2] = {false, false};
+    char m_text[2][17] = {};
+    int m_nOlder = 0;
+};
 
 } // namespace orvessa::reports

@@ -1,6 +1,7 @@
 // The Point Events report's build (the history rows of the period without a card that pass the
 // criteria, in history order) and its pages.
 #include "reports/criteria_match.h"
+#include "reports/history/event_line.h"
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
 #include "reports/pointevents/point_events_report.h"
@@ -62,12 +63,16 @@ bool CPointevents::BeginReport() {
 // The point's row must still exist, its type be chosen and, with a group chosen, one of the
 // groups holding it match. The answer is the same for every row of the point: asked once.
 bool CPointevents::PointPasses(const pxEvHistoryRecord &row) {
-    auto key = std::make_tuple(std::string(row.Text("hisPoint")), std::string(row.Text("hisNet")),
-                               std::string(row.Text("hisApm")));
-    if (const auto known = m_points.find(key); known != m_points.end())
+    // The key: point, network and APM, each ended by a zero (no text holds one).
+    m_strPointKey.assign(row.Text("hisPoint")).push_back('\0');
+    m_strPointKey.append(row.Text("hisNet")).push_back('\0');
+    m_strPointKey.append(row.Text("hisApm")).push_back('\0');
+    if (const auto known = m_points.find(m_strPointKey); known != m_points.end())
         return known->second.passes;
     ++m_nPointLookups;
-    PointAnswer &answer = m_points[key];
+    PointAnswer &answer = m_points[m_strPointKey];
+    const auto key = std::make_tuple(std::string(row.Text("hisPoint")), std::string(row.Text("hisNet")),
+                                     std::string(row.Text("hisApm")));
     pxPointRecord point;
     if (!m_pPoint->FindWhere(point, {{pxPointRecord::Index("Name"), std::get<0>(key)},
                                      {pxPointRecord::Index("Network"), std::get<1>(key)},
@@ -98,10 +103,10 @@ bool CPointevents::PointPasses(const pxEvHistoryRecord &row) {
 bool CPointevents::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
     if (*row.Text("hisCard"))
         return false;
-    if (!MatchText(m_strPointName, row.Text("hisPoint")) || !MatchText(m_strNetwork, row.Text("hisNet")) ||
-        !MatchText(m_strPointState, row.Text("hisState")))
+    if (!m_pointName.Takes(row.Text("hisPoint")) || !m_network.Takes(row.Text("hisNet")) ||
+        !m_pointState.Takes(row.Text("hisState")))
         return false;
-    const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
+    const bool acknowledged = LeadingNumber(row.Text("hisTimeStampAck")) != 0;
     if (!(acknowledged ? m_bAcknowledged : m_bUnacknowledged))
         return false;
     if (!m_timeRange.Holds(row.Text("hisTimeStampTrig"))) {
@@ -115,22 +120,11 @@ bool CPointevents::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CPointevents::AddLine(const pxEvHistoryRecord &row) {
-    CStringArray line = LineWith(m_bAcknowledged ? 9 : 7, {HistoryTimeText(row.Text("hisTimeStampTrig")), row.Text("hisNet"),
-                                                          row.Text("hisApm"), row.Text("hisPoint"), row.Text("hisState"),
-                                                          row.Text("hisAncData")});
-    if (m_bAcknowledged) {
-        const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
-        line.emplace_back(acknowledged ? HistoryTimeText(row.Text("hisTimeStampAck")) : "");
-        line.emplace_back(acknowledged ? row.Text("hisOpAck") : "");
-    }
-    std::string comment;
-    if (std::strcmp(row.Text("hisComment"), "Y") == 0) {
-        pxEvCommentRecord found;
-        if (m_pHistory->FindComment(found, {{0, row.Text("hisTimeStampTrig")}, {1, row.Text("hisEHandle")}}))
-            comment = found.Text("commCommentText");
-    }
-    line.push_back(std::move(comment));
-    m_pStore->Add(std::move(line));
+    EventLine line{m_times.Text(row.Text("hisTimeStampTrig")), row.Text("hisNet"), row.Text("hisApm"),
+                   row.Text("hisPoint"), row.Text("hisState"), row.Text("hisAncData")};
+    if (m_bAcknowledged)
+        line.Acknowledgement(row, [&] { return m_times.Text(row.Text("hisTimeStampAck")); });
+    line.AddTo(*m_pStore, *m_pHistory, row);
 }
 
 // The whole walk in one call: 2 when the store is finished (or failed: a day that could not be
@@ -147,6 +141,9 @@ int CPointevents::BuildStep(bool) {
     m_bBuilding = true;
     m_points.clear();
     m_nPointLookups = 0;
+    m_pointName = TextPattern(m_strPointName);
+    m_network = TextPattern(m_strNetwork);
+    m_pointState = TextPattern(m_strPointState);
     pxEvHistoryRecord row;
     m_pHistory->ReadRows(row, true, [&] {
         bool pastEnd = false;

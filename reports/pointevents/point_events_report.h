@@ -13,12 +13,14 @@
 #include "common/timedate.h"
 #include "reports/app/report_frame.h"
 #include "reports/criteria_match.h"
+#include "reports/history/report_period.h"
 #include "reports/print_view.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class pxHistoryRange;
@@ -122,7 +124,14 @@ private:
     std::string m_strStartDate;
     std::string m_strStartTime = "00:00";
 
-    std::map<std::tuple<std::string, std::string, std::string>, PointAnswer> m_points;
+    // By point, network and APM (see PointPasses).
+    std::unordered_map<std::string, PointAnswer> m_points;
+    std::string m_strPointKey;
+    // The texts tested on every row, read as the walk begins; the line's time texts.
+    TextPattern m_pointName;
+    TextPattern m_network;
+    TextPattern m_pointState;
+    HistoryTimes m_times;
     int m_nPointLookups = 0;
     bool m_bBuilding = false;
     bool m_bDestroyed = false;

@@ -2,6 +2,7 @@
 // history order, a slice at a time) and its pages, with the comment printer the event reports
 // share.
 #include "reports/criteria_match.h"
+#include "reports/history/event_line.h"
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
 #include "reports/sysevents/system_events_report.h"
@@ -133,12 +134,11 @@ bool CSystemEventsView::StatePasses(const std::string &state) {
 bool CSystemEventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
     if (*row.Text("hisPoint") || *row.Text("hisCard"))
         return false;
-    if (m_strNetwork == kNone ? *row.Text("hisNet") != 0
-                              : !MatchText(m_strNetwork, row.Text("hisNet")) || !MatchText(m_strApm, row.Text("hisApm")))
+    if (m_bNoNetwork ? *row.Text("hisNet") != 0 : !m_network.Takes(row.Text("hisNet")) || !m_apm.Takes(row.Text("hisApm")))
         return false;
-    if (!StatePasses(row.Text("hisState")))
+    if (!m_bAllStates && !StatePasses(row.Text("hisState")))
         return false;
-    const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
+    const bool acknowledged = LeadingNumber(row.Text("hisTimeStampAck")) != 0;
     if (!(acknowledged ? m_bAcknowledged : m_bUnacknowledged))
         return false;
     if (!m_timeRange.Holds(row.Text("hisTimeStampTrig"))) {
@@ -152,21 +152,11 @@ bool CSystemEventsView::Passes(const pxEvHistoryRecord &row, bool &pastEnd) {
 }
 
 void CSystemEventsView::AddLine(const pxEvHistoryRecord &row) {
-    CStringArray line = LineWith(m_bAcknowledged ? 8 : 6, {row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"),
-                                                          row.Text("hisState"), row.Text("hisAncData")});
-    if (m_bAcknowledged) {
-        const bool acknowledged = std::atol(row.Text("hisTimeStampAck")) != 0;
-        line.emplace_back(acknowledged ? row.Text("hisDateTimeAck") : "");
-        line.emplace_back(acknowledged ? row.Text("hisOpAck") : "");
-    }
-    std::string comment;
-    if (std::strcmp(row.Text("hisComment"), "Y") == 0) {
-        pxEvCommentRecord found;
-        if (m_pHistory->FindComment(found, {{0, row.Text("hisTimeStampTrig")}, {1, row.Text("hisEHandle")}}))
-            comment = found.Text("commCommentText");
-    }
-    line.push_back(std::move(comment));
-    m_pStore->Add(std::move(line));
+    EventLine line{row.Text("hisDateTimeTrig"), row.Text("hisNet"), row.Text("hisApm"), row.Text("hisState"),
+                   row.Text("hisAncData")};
+    if (m_bAcknowledged)
+        line.Acknowledgement(row, [&] { return row.Text("hisDateTimeAck"); });
+    line.AddTo(*m_pStore, *m_pHistory, row);
 }
 
 // Walks the history a slice at a time: 1 while there is more, 2 when the store is finished (or
@@ -181,6 +171,10 @@ int CSystemEventsView::BuildStep(bool first) {
         return 2;
     }
     m_bBuilding = true;
+    // The texts tested on every row, read for this slice (the form may change between slices).
+    m_bNoNetwork = m_strNetwork == kNone;
+    m_network = TextPattern(m_strNetwork);
+    m_apm = TextPattern(m_strApm);
     if (!m_pRow)
         m_pRow = std::make_unique<pxEvHistoryRecord>();
     pxEvHistoryRecord &row = *m_pRow;

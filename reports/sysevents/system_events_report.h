@@ -113,11 +113,14 @@ private:
     std::string m_strStartTime = "00:00";
 
     // The build's state: the list's lines and selection as the build began, the answers of the
-    // state test so far, the row last read.
+    // state test so far, the network and APM tests of the slice, the row last read.
     std::vector<std::string> m_states;
     std::vector<bool> m_stateChosen;
     bool m_bAllStates = false;
     std::unordered_map<std::string, bool> m_stateAnswers;
+    bool m_bNoNetwork = false;
+    TextPattern m_network;
+    TextPattern m_apm;
     std::unique_ptr<pxEvHistoryRecord> m_pRow;
     bool m_bBuilding = false;
     bool m_bDestroyed = false;

@@ -1,6 +1,7 @@
 // Criteria matching: wildcard patterns with their special words, and number ranges.
 #include "reports/criteria_match.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -88,4 +89,36 @@ TEST(CriteriaMatch, RangeIsReadToItsFirst31Characters) {
     const std::string longer = "10-" + std::string(27, '0') + "99";  // read as 10 to 9
     EXPECT_TRUE(NumberInRange(fits.c_str(), "50"));
     EXPECT_FALSE(NumberInRange(longer.c_str(), "50"));
+}
+
+// A pattern read once for a build answers as MatchText does with its text, whatever the row's
+// text; a number read directly as the C library reads it.
+TEST(CriteriaMatch, PatternsAndNumbersReadOnceAnswerAsTheirTexts) {
+    const char *patterns[] = {"", "<all>", "<none>", "J?N*", "Smith", "A*B", "*", "*<all>", "<all>*", "<none>?", "?"};
+    const char *texts[] = {"", "Smith", "JANE", "<all>", "<none>", "AB", "x", "Smith "};
+    for (const char *p : patterns) {
+        const TextPattern pattern{std::string(p)};
+        for (const char *t : texts)
+            EXPECT_EQ(pattern.Takes(t), MatchText(p, t)) << "pattern \"" << p << "\" text \"" << t << "\"";
+        EXPECT_TRUE(pattern.Takes(nullptr)) << "pattern \"" << p << "\", no text";
+    }
+    const char *numbers[] = {"",
+                             "0",
+                             "-0",
+                             "+5",
+                             " \t42x",
+                             "\n-17",
+                             "- 5",
+                             "+",
+                             "abc",
+                             "00012",
+                             "1709510400",
+                             "9223372036854775807",
+                             "9223372036854775808",
+                             "-9223372036854775808",
+                             "-9223372036854775809",
+                             "99999999999999999999999",
+                             "-99999999999999999999999"};
+    for (const char *n : numbers)
+        EXPECT_EQ(LeadingNumber(n), std::strtoll(n, nullptr, 10)) << "\"" << n << "\"";
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sqlite3.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -516,4 +517,24 @@ TEST(HistoryTimeTextTest, EverySecondOfAMinuteNamesThatMinute) {
         EXPECT_EQ(orvessa::reports::HistoryTimeText(std::to_string(at).c_str()), direct(at)) << at;
     EXPECT_EQ(orvessa::reports::HistoryTimeText(std::to_string(newYear - 1).c_str()), "23:59 12/31/24 ");
     EXPECT_EQ(orvessa::reports::HistoryTimeText(std::to_string(newYear).c_str()), "00:00 01/01/25 ");
+}
+
+// A build's time texts: each text stays as it was through the next call, whether that call
+// meets a kept minute or makes room for a new one (a line holds its trigger's and its
+// acknowledgement's texts together).
+TEST(HistoryTimeTextTest, ABuildsTimeTextStaysThroughTheNextCall) {
+    timedate firstOfJanuary(0, 0, 0, 1, 2025);
+    const timedate::Seconds newYear = firstOfJanuary.StartOfDay();
+    const timedate::Seconds walk[] = {newYear,       newYear + 60,  newYear + 61, newYear + 5,    newYear + 120,
+                                      newYear + 180, newYear + 125, newYear + 30, newYear + 3600, newYear - 1};
+    orvessa::reports::HistoryTimes times;
+    std::string_view before = times.Text(std::to_string(walk[0]).c_str());
+    std::string beforeText = orvessa::reports::HistoryTimeText(std::to_string(walk[0]).c_str());
+    for (std::size_t i = 1; i < std::size(walk); ++i) {
+        const std::string_view now = times.Text(std::to_string(walk[i]).c_str());
+        EXPECT_EQ(before, beforeText) << "the text of " << walk[i - 1] << " after asking for " << walk[i];
+        beforeText = orvessa::reports::HistoryTimeText(std::to_string(walk[i]).c_str());
+        EXPECT_EQ(now, beforeText) << walk[i];
+        before = now;
+    }
 }
