@@ -173,7 +173,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             job_ = std::move(job);
-            done_ = false;
+            done_ = published_ = false;
         }
         if (thread_.joinable())
             wake_.notify_all();
@@ -183,6 +183,18 @@ public:
     void wait() {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return done_; });
+    }
+    // The job tells the caller of start() that what the next job needs is ready.
+    void publish() {
+        {
+            std::lock_guard lock(mutex_);
+            published_ = true;
+        }
+        wake_.notify_all();
+    }
+    void waitPublished() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return published_ || done_; });
     }
 
 private:
@@ -207,12 +219,76 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::function<void()> job_;
-    bool done_ = true, quit_ = false;
+    bool done_ = true, quit_ = false, published_ = false;
 };
+
+// A block read on a connection of its own: the cursor's condition and range, from a key to
+// the key found kBulkReadAhead rows of the table further on (hasNext; the next block starts
+// there), or to the end.
+struct Cursor::Impl::Lane {
+    Impl reader;
+    BlockReader thread;
+    bool running = false, hasNext = false;
+    Result read = kOk;
+    ErrorInfo error;
+    Lane() = default;
+    Lane(const Lane &) = delete;
+    Lane &operator=(const Lane &) = delete;
+    ~Lane() {
+        thread.wait();
+        // An idle connection keeps no pages of a walk another connection has taken on.
+        if (reader.file)
+            sqlite3_db_release_memory(reader.file->db());
+        returnTableFile(std::move(reader.file));
+    }
+};
+
+// Lanes only for a walk that sees nothing but the file (no transaction of this cursor's own),
+// with connections to the very file the cursor has open.
+bool Cursor::Impl::openLanes(Impl &impl, std::unique_ptr<Lane[]> &lanes) {
+    if (impl.inTransaction || impl.rowLocked || impl.matchesNothing || impl.desc().keyCount < 1)
+        return false;
+    auto made = std::make_unique<Lane[]>(kLanes);
+    for (int i = 0; i < kLanes; ++i) {
+        Result r;
+        auto file = borrowTableFile(impl.table(), r);
+        if (!file)
+            return false;
+        Impl &reader = made[i].reader;
+        reader.file = std::move(file);
+        if (!reader.file->sameFileAs(*impl.file))
+            return false;
+        reader.answer = impl.answer;
+        reader.condition = impl.condition;
+        reader.params = impl.params;
+        reader.rangeLow = impl.rangeLow;
+        reader.rangeHigh = impl.rangeHigh;
+        reader.chunk = kBulkReadAhead;
+    }
+    lanes = std::move(made);
+    return true;
+}
+
+// The cursor takes over the lane's block, standing before row next, and the connection it was
+// read on (the cursor's goes to the lane), so that what it read of the file still applies.
+void Cursor::Impl::adoptBlock(Lane &lane, int next) {
+    Impl &in = lane.reader;
+    file.swap(in.file);
+    ahead.swap(in.ahead);
+    aheadCount = in.aheadCount;
+    aheadIndex = next;
+    aheadGeneration = rowGeneration = in.aheadGeneration;
+    aheadVersion = in.aheadVersion;
+    aheadEndsAnswer = in.aheadEndsAnswer;
+    rowVersion = next > 0 ? in.aheadVersion : -1;
+    pos = Pos::onRow;
+}
 
 Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &take) {
     auto &impl = *impl_;
     Impl::BlockReader reader;
+    std::unique_ptr<Impl::Lane[]> lanes;
+    bool lanesTried = false;
     const std::size_t size = static_cast<std::size_t>(props_.recordSize);
     // The rows are handed where the read-ahead holds them; the cursor's copy of the current
     // row is made only where a read goes on from it, and at the end.
@@ -223,10 +299,15 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
             impl.currentRow.assign(taken, taken + size);
             taken = nullptr;
         }
-        // Once the walk is long, the next block is read while the rest of this one is taken.
+        // Once the walk is long, the next blocks are read while the rest of this one is taken.
         if (taken && impl.chunk >= kMaxReadAhead && !impl.aheadEndsAnswer) {
+            if (!lanesTried) {
+                lanesTried = true;
+                Impl::openLanes(impl, lanes);
+            }
             Result r = kOk;
-            const auto end = impl.takeRestReadingNext(reader, take, taken, r);
+            const auto end = lanes ? impl.takeRestReadingAhead(lanes.get(), take, taken, r)
+                                   : impl.takeRestReadingNext(reader, take, taken, r);
             if (end == Impl::BlockEnd::changed)
                 continue;
             if (end == Impl::BlockEnd::stopped)
@@ -310,6 +391,122 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
     aheadSpare.swap(block);
     result = read == kOk ? kOk : fail(error.code, error.message, error.context);
     return BlockEnd::next;
+}
+
+// As takeRestReadingNext, with the blocks after this one read on the lanes at once, in turn,
+// and handed on as long as each ends where the next begins. The cursor ends as the serial
+// walk would leave it: on a stop or a write meanwhile, on the row taken, with the rest of its
+// block ahead; after the last block, or one that did not reach its end key (rows came
+// meanwhile) or stopped at a damaged row, on its last row; after a failed read, on the last
+// row of the block before.
+Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
+                                                          const std::function<bool(const std::uint8_t *)> &take,
+                                                          const std::uint8_t *&taken, Result &result) {
+    const std::size_t size = static_cast<std::size_t>(recordSize());
+    const FileGeneration &written = file->generation();
+    auto start = [size](Lane &lane, const std::uint8_t *from) {
+        Impl &in = lane.reader;
+        in.currentRow.assign(from, from + size);
+        in.pos = Pos::onRow;
+        in.rowVersion = -1;
+        lane.running = true;
+        lane.thread.start([&lane] {
+            Impl &reader = lane.reader;
+            bool found = false;
+            try {
+                lane.hasNext = reader.findBound(reader.currentRow.data(), kBulkReadAhead, found) == kOk && found;
+            } catch (...) {
+                lane.hasNext = false;
+            }
+            reader.bounded = lane.hasNext;
+            lane.thread.publish();
+            try {
+                lane.read = reader.fetch(true, kBulkReadAhead);
+            } catch (...) {
+                lane.read = fail(kFailure, "The table could not be read: out of memory.", {"Table: " + reader.table()});
+            }
+            if (lane.read != kOk)
+                lane.error = lastError();
+        });
+    };
+    auto settle = [lanes] {
+        for (int i = 0; i < kLanes; ++i)
+            if (lanes[i].running) {
+                lanes[i].thread.wait();
+                lanes[i].running = false;
+            }
+    };
+    // Hands the rows of a block from row from on; false when take stopped or a write came.
+    auto hand = [&](const std::vector<std::uint8_t> &block, int from, int count, std::uint64_t generation,
+                    const std::function<void(int next)> &leave, BlockEnd &end) {
+        for (int i = from; i < count; ++i) {
+            taken = block.data() + static_cast<std::size_t>(i) * size;
+            bool more;
+            try {
+                more = take(taken);
+            } catch (...) {
+                settle();
+                leave(i + 1);
+                throw;
+            }
+            if (!more || written.value != generation) {
+                settle();
+                leave(i + 1);
+                end = more ? BlockEnd::changed : BlockEnd::stopped;
+                return false;
+            }
+        }
+        return true;
+    };
+
+    // This block's last row is where the next begins; each one after starts at the end key of
+    // the one before, found first thing by that block's lane.
+    const std::uint8_t *last = ahead.data() + static_cast<std::size_t>(aheadCount - 1) * size;
+    currentRow.assign(last, last + size);
+    start(lanes[0], currentRow.data());
+    int newest = 0; // the lane of the last block started; none after it once it has no end key
+    auto startAfterNewest = [&](int at) {
+        Lane &before = lanes[newest];
+        if (!before.running)
+            return;
+        before.thread.waitPublished();
+        if (!before.hasNext)
+            return;
+        start(lanes[at], before.reader.boundRecord.data());
+        newest = at;
+    };
+    for (int at = 1; at < kLanes; ++at)
+        startAfterNewest(at);
+    BlockEnd end = BlockEnd::next;
+    if (!hand(ahead, aheadIndex, aheadCount, aheadGeneration, [this](int next) { aheadIndex = next; }, end))
+        return end;
+    for (int at = 0;; at = (at + 1) % kLanes) {
+        Lane &lane = lanes[at];
+        lane.thread.wait();
+        lane.running = false;
+        if (lane.read != kOk) {
+            settle();
+            dropReadAhead(); // on the last row of the block before
+            rowVersion = -1;
+            result = fail(lane.error.code, lane.error.message, lane.error.context);
+            return BlockEnd::next;
+        }
+        Impl &in = lane.reader;
+        if (!hand(in.ahead, 0, in.aheadCount, in.aheadGeneration, [&](int next) { adoptBlock(lane, next); }, end))
+            return end;
+        if (in.aheadCount > 0) {
+            last = in.ahead.data() + static_cast<std::size_t>(in.aheadCount - 1) * size;
+            currentRow.assign(last, last + size);
+        }
+        if (!in.bounded || !in.boundReached) {
+            settle();
+            adoptBlock(lane, in.aheadCount);
+            taken = nullptr;
+            return BlockEnd::next;
+        }
+        // The next block is on the next lane; this one takes the block after the newest.
+        startAfterNewest(at);
+    }
 }
 
 Result Cursor::setKeyRange(double low, double high) {
