@@ -16,6 +16,7 @@ inline constexpr int kMaxReadAhead = 512;
 inline constexpr int kBulkReadAhead = 8192;
 // The connections, each on a thread of its own, that read a long bulk read's blocks at once.
 inline constexpr int kLanes = 3;
+inline constexpr int kFirstLaneBlock = 1024;
 
 struct DatabaseState {
     OpenMode mode = OpenMode::readWrite;

@@ -223,12 +223,12 @@ private:
 };
 
 // A block read on a connection of its own: the cursor's condition and range, from a key to
-// the key found kBulkReadAhead rows of the table further on (hasNext; the next block starts
-// there), or to the end.
+// the key found the block's number of rows of the table further on (hasNext; the next block
+// starts there), or to the end.
 struct Cursor::Impl::Lane {
     Impl reader;
     BlockReader thread;
-    bool running = false, hasNext = false;
+    bool running = false, probed = false, hasNext = false; // guarded by the walk's chain
     Result read = kOk;
     ErrorInfo error;
     Lane() = default;
@@ -263,7 +263,6 @@ bool Cursor::Impl::openLanes(Impl &impl, std::unique_ptr<Lane[]> &lanes) {
         reader.params = impl.params;
         reader.rangeLow = impl.rangeLow;
         reader.rangeHigh = impl.rangeHigh;
-        reader.chunk = kBulkReadAhead;
     }
     lanes = std::move(made);
     return true;
@@ -404,24 +403,50 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
                                                           const std::uint8_t *&taken, Result &result) {
     const std::size_t size = static_cast<std::size_t>(recordSize());
     const FileGeneration &written = file->generation();
-    auto start = [size](Lane &lane, const std::uint8_t *from) {
+    // Which lane reads which block. A free lane waits for the end key of the block before its
+    // own; the lane that finds that key starts it, so the caller never waits for a key.
+    struct Chain {
+        std::mutex mutex;
+        std::condition_variable started;
+        int newest = 0;           // the lane of the last block started
+        std::vector<int> waiting; // free lanes, in the order of the blocks they will read
+        bool closing = false;
+        int rows = kFirstLaneBlock; // the first blocks are smaller, so that the first comes soon
+    } chain;
+    std::function<void(int, const std::uint8_t *)> start; // with chain.mutex held
+    start = [&](int at, const std::uint8_t *from) {
+        Lane &lane = lanes[at];
         Impl &in = lane.reader;
+        in.chunk = chain.rows;
+        chain.rows = std::min(chain.rows * 2, kBulkReadAhead);
         in.currentRow.assign(from, from + size);
         in.pos = Pos::onRow;
         in.rowVersion = -1;
         lane.running = true;
-        lane.thread.start([&lane] {
+        lane.probed = false;
+        chain.newest = at;
+        chain.started.notify_all();
+        lane.thread.start([&lane, &chain, &start] {
             Impl &reader = lane.reader;
-            bool found = false;
+            bool found = false, next = false;
             try {
-                lane.hasNext = reader.findBound(reader.currentRow.data(), kBulkReadAhead, found) == kOk && found;
+                next = reader.findBound(reader.currentRow.data(), reader.chunk, found) == kOk && found;
             } catch (...) {
-                lane.hasNext = false;
+                next = false;
             }
-            reader.bounded = lane.hasNext;
-            lane.thread.publish();
+            reader.bounded = next;
+            {
+                std::lock_guard lock(chain.mutex);
+                lane.hasNext = next;
+                lane.probed = true;
+                if (next && !chain.closing && !chain.waiting.empty()) {
+                    const int free = chain.waiting.front();
+                    chain.waiting.erase(chain.waiting.begin());
+                    start(free, reader.boundRecord.data());
+                }
+            }
             try {
-                lane.read = reader.fetch(true, kBulkReadAhead);
+                lane.read = reader.fetch(true, reader.chunk);
             } catch (...) {
                 lane.read = fail(kFailure, "The table could not be read: out of memory.", {"Table: " + reader.table()});
             }
@@ -429,12 +454,32 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
                 lane.error = lastError();
         });
     };
-    auto settle = [lanes] {
-        for (int i = 0; i < kLanes; ++i)
-            if (lanes[i].running) {
-                lanes[i].thread.wait();
-                lanes[i].running = false;
+    // Lane at is free: it reads the block after the newest, now or once that one's end key is found.
+    auto release = [&](int at) {
+        std::lock_guard lock(chain.mutex);
+        const Lane &newest = lanes[chain.newest];
+        if (!chain.waiting.empty() || !newest.probed)
+            chain.waiting.push_back(at);
+        else if (newest.hasNext)
+            start(at, newest.reader.boundRecord.data());
+    };
+    auto settle = [&] {
+        {
+            std::lock_guard lock(chain.mutex);
+            chain.closing = true;
+            chain.waiting.clear();
+        }
+        for (int i = 0; i < kLanes; ++i) {
+            bool running;
+            {
+                std::lock_guard lock(chain.mutex);
+                running = lanes[i].running;
             }
+            if (running)
+                lanes[i].thread.wait();
+            std::lock_guard lock(chain.mutex);
+            lanes[i].running = false;
+        }
     };
     // Hands the rows of a block from row from on; false when take stopped or a write came.
     auto hand = [&](const std::vector<std::uint8_t> &block, int from, int count, std::uint64_t generation,
@@ -463,27 +508,27 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
     // the one before, found first thing by that block's lane.
     const std::uint8_t *last = ahead.data() + static_cast<std::size_t>(aheadCount - 1) * size;
     currentRow.assign(last, last + size);
-    start(lanes[0], currentRow.data());
-    int newest = 0; // the lane of the last block started; none after it once it has no end key
-    auto startAfterNewest = [&](int at) {
-        Lane &before = lanes[newest];
-        if (!before.running)
-            return;
-        before.thread.waitPublished();
-        if (!before.hasNext)
-            return;
-        start(lanes[at], before.reader.boundRecord.data());
-        newest = at;
-    };
+    {
+        std::lock_guard lock(chain.mutex);
+        start(0, currentRow.data());
+    }
     for (int at = 1; at < kLanes; ++at)
-        startAfterNewest(at);
+        release(at);
     BlockEnd end = BlockEnd::next;
     if (!hand(ahead, aheadIndex, aheadCount, aheadGeneration, [this](int next) { aheadIndex = next; }, end))
         return end;
     for (int at = 0;; at = (at + 1) % kLanes) {
         Lane &lane = lanes[at];
+        {
+            // Its block follows a block with an end key, so it is started (or about to be).
+            std::unique_lock lock(chain.mutex);
+            chain.started.wait(lock, [&lane] { return lane.running; });
+        }
         lane.thread.wait();
-        lane.running = false;
+        {
+            std::lock_guard lock(chain.mutex);
+            lane.running = false;
+        }
         if (lane.read != kOk) {
             settle();
             dropReadAhead(); // on the last row of the block before
@@ -504,8 +549,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
             taken = nullptr;
             return BlockEnd::next;
         }
-        // The next block is on the next lane; this one takes the block after the newest.
-        startAfterNewest(at);
+        release(at);
     }
 }
 

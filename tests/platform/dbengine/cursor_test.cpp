@@ -343,13 +343,14 @@ TEST_F(EngineTest, ALongBulkReadOfAnAnswerGoesOnAcrossItsBlocks) {
     const std::string all = walk(*c);
     std::vector<std::uint8_t> rec(c->properties().recordSize);
     auto name = [&](const std::uint8_t *r) { return text(*c, r, 1) + "/" + text(*c, r, 2) + " "; };
-    // Blocks hold 8192 rows of the table, about 4096 of the answer, from the 168th row on.
+    // From the 168th row on, blocks hold 1024, 2048, 4096 and then 8192 rows of the table, half
+    // of them in the answer.
     const struct {
         const char *name;
         int stopAfter;
-    } stops[] = {{"in the first blocks", 100},          {"on the first block's last row", 4264},
-                 {"on the second block's first row", 4265}, {"on a later block's last row", 12456},
-                 {"on the block after's first row", 12457}, {"in the last block", 19000},
+    } stops[] = {{"in the first blocks", 100},          {"on the first block's last row", 680},
+                 {"on the second block's first row", 681}, {"on a later block's last row", 11944},
+                 {"on the block after's first row", 11945}, {"in the last block", 19000},
                  {"on the last row", kRows / 2}};
     for (const auto &stop : stops) {
         SCOPED_TRACE(stop.name);
