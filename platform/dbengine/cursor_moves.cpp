@@ -173,7 +173,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             job_ = std::move(job);
-            done_ = published_ = false;
+            done_ = false;
         }
         if (thread_.joinable())
             wake_.notify_all();
@@ -183,18 +183,6 @@ public:
     void wait() {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return done_; });
-    }
-    // The job tells the caller of start() that what the next job needs is ready.
-    void publish() {
-        {
-            std::lock_guard lock(mutex_);
-            published_ = true;
-        }
-        wake_.notify_all();
-    }
-    void waitPublished() {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return published_ || done_; });
     }
 
 private:
@@ -219,7 +207,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::function<void()> job_;
-    bool done_ = true, quit_ = false, published_ = false;
+    bool done_ = true, quit_ = false;
 };
 
 // A block read on a connection of its own: the cursor's condition and range, from a key to
