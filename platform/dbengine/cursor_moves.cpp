@@ -316,6 +316,34 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
     return kOk;
 }
 
+namespace {
+
+// Hands rows from .. count - 1 of a block to take. On a stop, a write through another handle
+// meanwhile (the generation moved) or an exception, leave(next) puts the cursor before row
+// next; BlockEnd::next when every row was handed.
+Cursor::Impl::BlockEnd handRows(const std::uint8_t *block, std::size_t size, int from, int count,
+                                std::uint64_t generation, const FileGeneration &written,
+                                const std::function<bool(const std::uint8_t *)> &take, const std::uint8_t *&taken,
+                                const std::function<void(int next)> &leave) {
+    for (int i = from; i < count; ++i) {
+        taken = block + static_cast<std::size_t>(i) * size;
+        bool more;
+        try {
+            more = take(taken);
+        } catch (...) {
+            leave(i + 1);
+            throw;
+        }
+        if (!more || written.value != generation) {
+            leave(i + 1);
+            return more ? Cursor::Impl::BlockEnd::changed : Cursor::Impl::BlockEnd::stopped;
+        }
+    }
+    return Cursor::Impl::BlockEnd::next;
+}
+
+} // namespace
+
 // The rows of the read-ahead not taken yet go to take while a thread of its own reads the block
 // after them, from the block's last row, as advance would once they are all taken. The cursor is
 // left as the serial walk would leave it: on a stop, on the row taken with the rest of this
@@ -356,24 +384,9 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
         aheadVersion = version;
         aheadEndsAnswer = false;
     };
-    for (int i = from; i < count; ++i) {
-        taken = block.data() + static_cast<std::size_t>(i) * size;
-        bool more;
-        try {
-            more = take(taken);
-        } catch (...) {
-            restore(i + 1);
-            throw;
-        }
-        if (!more) {
-            restore(i + 1);
-            return BlockEnd::stopped;
-        }
-        if (file->generation().value != generation) {
-            restore(i + 1);
-            return BlockEnd::changed;
-        }
-    }
+    if (const BlockEnd end = handRows(block.data(), size, from, count, generation, file->generation(), take, taken, restore);
+        end != BlockEnd::next)
+        return end;
     reader.wait();
     aheadSpare.swap(block);
     result = read == kOk ? kOk : fail(error.code, error.message, error.context);
@@ -469,27 +482,15 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
             lanes[i].running = false;
         }
     };
-    // Hands the rows of a block from row from on; false when take stopped or a write came.
+    // Hands the rows of a block from row from on; false when take stopped or a write came (the
+    // lanes then stop and leave puts the cursor back).
     auto hand = [&](const std::vector<std::uint8_t> &block, int from, int count, std::uint64_t generation,
                     const std::function<void(int next)> &leave, BlockEnd &end) {
-        for (int i = from; i < count; ++i) {
-            taken = block.data() + static_cast<std::size_t>(i) * size;
-            bool more;
-            try {
-                more = take(taken);
-            } catch (...) {
-                settle();
-                leave(i + 1);
-                throw;
-            }
-            if (!more || written.value != generation) {
-                settle();
-                leave(i + 1);
-                end = more ? BlockEnd::changed : BlockEnd::stopped;
-                return false;
-            }
-        }
-        return true;
+        end = handRows(block.data(), size, from, count, generation, written, take, taken, [&](int next) {
+            settle();
+            leave(next);
+        });
+        return end == BlockEnd::next;
     };
 
     // This block's last row is where the next begins; each one after starts at the end key of
