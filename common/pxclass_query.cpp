@@ -258,7 +258,7 @@ bool _pxClass::FillFromRow(pxRecord &record, const std::uint8_t *row, const std:
     const auto &fields = cursor_->description().fields;
     for (int i = 0; i < FieldCount; ++i) {
         const std::uint8_t *cell = row + offsets[static_cast<std::size_t>(i)];
-        void *dest = record.Field(i);
+        void *dest = record.fieldBuffers_[static_cast<std::size_t>(i)]; // i < numrecs (ReadOn)
         switch (fields[static_cast<std::size_t>(i)].type) {
         case 'A': {
             const auto *text = reinterpret_cast<const char *>(cell);

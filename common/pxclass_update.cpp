@@ -4,6 +4,7 @@
 #include "common/pxclass_detail.h"
 #include "common/pxrecord.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace orvessa;
@@ -61,15 +62,17 @@ void _pxClass::RowImage(const pxRecord &record, int fields, std::string &image) 
 // many rows and updates few); the row's own strings keep their room from read to read.
 void _pxClass::NoteRead(pxRecord &record) const {
     record.readFrom_ = ReadOrigin();
+    // Every read of a row comes here: the field vectors directly, not through the checked calls.
+    const auto fields = static_cast<std::size_t>(std::max(record.numrecs, 0));
     std::size_t total = 0;
-    for (int i = 0; i < record.numrecs; ++i)
-        total += static_cast<std::size_t>(record.SizeOf(i));
+    for (std::size_t i = 0; i < fields; ++i)
+        total += static_cast<std::size_t>(record.fieldSizes_[i]);
     record.readImage_.resize(total);
     std::size_t at = 0;
-    for (int i = 0; i < record.numrecs; ++i) {
-        const auto size = static_cast<std::size_t>(record.SizeOf(i));
-        if (record.Field(i))
-            std::memcpy(record.readImage_.data() + at, record.Field(i), size);
+    for (std::size_t i = 0; i < fields; ++i) {
+        const auto size = static_cast<std::size_t>(record.fieldSizes_[i]);
+        if (record.fieldBuffers_[i])
+            std::memcpy(record.readImage_.data() + at, record.fieldBuffers_[i], size);
         at += size;
     }
 }

@@ -86,23 +86,24 @@ Result Cursor::Impl::fetch(bool forward, int limit) {
             return r;
     RowCheck check(*file, forward);
     Result r = kOk;
+    boundReached = false;
     aheadVersion = dataVersion();
     if (pos == Pos::beforeFirst || pos == Pos::afterLast) {
         r = readRows(forward, 0, false, limit + 1, check);
     } else {
         check.startAt(currentRow.data());
-        for (int field = desc().keyCount; field >= 1 && aheadCount < limit && r == kOk; --field) {
+        for (int field = desc().keyCount; field >= 1 && aheadCount < limit && r == kOk && !boundReached; --field) {
             const bool fromCurrent = field == desc().keyCount;
             r = readRows(forward, field, fromCurrent, limit - aheadCount + (fromCurrent ? 2 : 1), check);
         }
-        if (r == kOk && aheadCount < limit)
+        if (r == kOk && aheadCount < limit && !boundReached)
             r = checkNonePassed(forward, nullptr, check.mark(), check); // the end: is it the file's end?
     }
     if (ownRead)
         file->exec("COMMIT", "read");
     // Fewer rows than asked: this read saw the end of the answer, and so does the next step
     // while nothing has been written since.
-    aheadEndsAnswer = r == kOk && aheadCount < limit;
+    aheadEndsAnswer = r == kOk && aheadCount < limit && !boundReached;
     if (r == kIndexOutOfDate && check.rowDamaged() && aheadCount > 0)
         r = kOk;
     if (r != kOk)
@@ -191,6 +192,46 @@ Result Cursor::Impl::keyExists(const RowCheck::Key &key, bool &exists) {
     return r;
 }
 
+// The key of the row `rows` rows after from's key among the rows of the key range, whatever
+// the condition, into bound (found false when fewer rows follow): where a block of a bulk read
+// may end. SQLite skips the rows before it without reading their cells.
+Result Cursor::Impl::findBound(const std::uint8_t *from, int rows, bool &found) {
+    found = false;
+    const int first = static_cast<int>(params.size()) + 1, keys = desc().keyCount;
+    std::string after = "(" + file->keyColumns() + ") > (";
+    for (int i = 0; i < keys; ++i)
+        after += (i ? ", ?" : "?") + std::to_string(first + i);
+    after += ")";
+    std::string terms;
+    for (const std::string *term : {&rangeLow, &rangeHigh, &after})
+        if (!term->empty())
+            terms += (terms.empty() ? " WHERE " : " AND ") + *term;
+    const int offsetParam = first + keys;
+    Result r;
+    sqlite3_stmt *stmt = file->statement("SELECT " + file->keyColumns() + " FROM rows" + terms + " ORDER BY " +
+                                             file->keyColumns() + " LIMIT 1 OFFSET ?" + std::to_string(offsetParam),
+                                         r);
+    if (!stmt)
+        return r;
+    bindParams(stmt);
+    bindKey(stmt, first, from, keys);
+    sqlite3_bind_int(stmt, offsetParam, rows - 1);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        RowValues values;
+        values.read(stmt);
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(recordSize()));
+        for (int i = 0; i < keys; ++i)
+            storeValue(values[i], desc(), layout(), record.data(), i);
+        bound = RowCheck::keyOf(desc(), layout(), record.data());
+        boundRecord = std::move(record);
+        found = true;
+    }
+    r = rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : failSqlite(file->db(), rc, table(), "read");
+    sqlite3_reset(stmt);
+    return r;
+}
+
 // One step of fetch: rows equal to the current row on the key fields before rangeField and
 // beyond it (or, withCurrent, from it) on that field; rangeField 0 reads from the edge.
 Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, int limit, RowCheck &check) {
@@ -217,18 +258,26 @@ Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, in
     RowValues values;
     const int firstTaken = aheadCount;
     int rc;
+    bool beyond = false;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         values.read(stmt);
         const auto verdict = check.check(values, 0, file->allColumns());
         if (verdict == RowCheck::Verdict::damaged)
             break;
-        if (verdict == RowCheck::Verdict::skip || aheadCount == room)
+        if (verdict == RowCheck::Verdict::skip)
+            continue;
+        // The first row past the bound is checked as the row after the block, not kept.
+        if (bounded && check.direction(values, 0, bound) > 0) {
+            beyond = boundReached = true;
+            break;
+        }
+        if (aheadCount == room)
             continue;
         std::uint8_t *row = ahead.data() + static_cast<std::size_t>(aheadCount++) * recordSize();
         for (int i = 0; i < fields; ++i)
             storeValue(values[i], desc(), layout(), row, i);
     }
-    r = rc == SQLITE_DONE ? kOk : rc == SQLITE_ROW ? check.damage() : failSqlite(file->db(), rc, table(), "read");
+    r = rc == SQLITE_DONE || beyond ? kOk : rc == SQLITE_ROW ? check.damage() : failSqlite(file->db(), rc, table(), "read");
     sqlite3_reset(stmt);
     if (r == kOk && rangeField > 0 && aheadCount > firstTaken)
         r = checkNonePassed(forward, ahead.data() + static_cast<std::size_t>(firstTaken) * recordSize(), before, check);

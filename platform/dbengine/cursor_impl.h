@@ -14,6 +14,9 @@ inline constexpr int kMaxReadAhead = 512;
 // A long bulk read (readRows) reads blocks of this many rows, the next while its caller takes
 // the rows of the one before.
 inline constexpr int kBulkReadAhead = 8192;
+// The connections, each on a thread of its own, that read a long bulk read's blocks at once.
+inline constexpr int kLanes = 3;
+inline constexpr int kFirstLaneBlock = 1024;
 
 struct DatabaseState {
     OpenMode mode = OpenMode::readWrite;
@@ -52,6 +55,11 @@ struct Cursor::Impl {
     bool aheadEndsAnswer = false; // the read-ahead holds the last rows of the answer
     std::uint64_t rowGeneration = 0;
     int chunk = 0;
+    // A block of a long bulk read may end at a key (included): bound, also as a record's key
+    // fields in boundRecord; boundReached once a read met a row beyond it.
+    bool bounded = false, boundReached = false;
+    detail::RowCheck::Key bound;
+    std::vector<std::uint8_t> boundRecord;
 
     bool rowLocked = false, inTransaction = false;
     std::string insertSql; // made at the first insert: a run of inserts looks its statement up by it
@@ -66,6 +74,7 @@ struct Cursor::Impl {
     Result checkNonePassed(bool forward, const std::uint8_t *row, const detail::RowCheck::Key &mark,
                            detail::RowCheck &check);
     Result keyExists(const detail::RowCheck::Key &key, bool &exists);
+    Result findBound(const std::uint8_t *from, int rows, bool &found);
     Result advance(bool forward, const std::uint8_t *&row);
     Result stepTo(bool forward, std::uint8_t *record);
     // How takeRestReadingNext ended: take stopped on a row; the next block is in the read-ahead
@@ -75,6 +84,13 @@ struct Cursor::Impl {
     class BlockReader; // the thread that reads the blocks of one bulk read
     BlockEnd takeRestReadingNext(BlockReader &reader, const std::function<bool(const std::uint8_t *)> &take,
                                  const std::uint8_t *&taken, Result &result);
+    // Two blocks read at once, each on a connection and a thread of its own (Lane); the same
+    // ends as takeRestReadingNext, over as many blocks as follow one another.
+    struct Lane;
+    static bool openLanes(Impl &impl, std::unique_ptr<Lane[]> &lanes);
+    BlockEnd takeRestReadingAhead(Lane *lanes, const std::function<bool(const std::uint8_t *)> &take,
+                                  const std::uint8_t *&taken, Result &result);
+    void adoptBlock(Lane &lane, int next);
     Result readCurrent(std::uint8_t *record);
     Result checkWritable(const char *operation) const;
     Result beginWrite(const char *operation);

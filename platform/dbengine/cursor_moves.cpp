@@ -210,9 +210,72 @@ private:
     bool done_ = true, quit_ = false;
 };
 
+// A block read on a connection of its own: the cursor's condition and range, from a key to
+// the key found the block's number of rows of the table further on (hasNext; the next block
+// starts there), or to the end.
+struct Cursor::Impl::Lane {
+    Impl reader;
+    BlockReader thread;
+    bool running = false, probed = false, hasNext = false; // guarded by the walk's chain
+    Result read = kOk;
+    ErrorInfo error;
+    Lane() = default;
+    Lane(const Lane &) = delete;
+    Lane &operator=(const Lane &) = delete;
+    ~Lane() {
+        thread.wait();
+        // An idle connection keeps no pages of a walk another connection has taken on.
+        if (reader.file)
+            sqlite3_db_release_memory(reader.file->db());
+        returnTableFile(std::move(reader.file));
+    }
+};
+
+// Lanes only for a walk that sees nothing but the file (no transaction of this cursor's own),
+// with connections to the very file the cursor has open.
+bool Cursor::Impl::openLanes(Impl &impl, std::unique_ptr<Lane[]> &lanes) {
+    if (impl.inTransaction || impl.rowLocked || impl.matchesNothing || impl.desc().keyCount < 1)
+        return false;
+    auto made = std::make_unique<Lane[]>(kLanes);
+    for (int i = 0; i < kLanes; ++i) {
+        Result r;
+        auto file = borrowTableFile(impl.table(), r);
+        if (!file)
+            return false;
+        Impl &reader = made[i].reader;
+        reader.file = std::move(file);
+        if (!reader.file->sameFileAs(*impl.file))
+            return false;
+        reader.answer = impl.answer;
+        reader.condition = impl.condition;
+        reader.params = impl.params;
+        reader.rangeLow = impl.rangeLow;
+        reader.rangeHigh = impl.rangeHigh;
+    }
+    lanes = std::move(made);
+    return true;
+}
+
+// The cursor takes over the lane's block, standing before row next, and the connection it was
+// read on (the cursor's goes to the lane), so that what it read of the file still applies.
+void Cursor::Impl::adoptBlock(Lane &lane, int next) {
+    Impl &in = lane.reader;
+    file.swap(in.file);
+    ahead.swap(in.ahead);
+    aheadCount = in.aheadCount;
+    aheadIndex = next;
+    aheadGeneration = rowGeneration = in.aheadGeneration;
+    aheadVersion = in.aheadVersion;
+    aheadEndsAnswer = in.aheadEndsAnswer;
+    rowVersion = next > 0 ? in.aheadVersion : -1;
+    pos = Pos::onRow;
+}
+
 Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &take) {
     auto &impl = *impl_;
     Impl::BlockReader reader;
+    std::unique_ptr<Impl::Lane[]> lanes;
+    bool lanesTried = false;
     const std::size_t size = static_cast<std::size_t>(props_.recordSize);
     // The rows are handed where the read-ahead holds them; the cursor's copy of the current
     // row is made only where a read goes on from it, and at the end.
@@ -223,10 +286,15 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
             impl.currentRow.assign(taken, taken + size);
             taken = nullptr;
         }
-        // Once the walk is long, the next block is read while the rest of this one is taken.
+        // Once the walk is long, the next blocks are read while the rest of this one is taken.
         if (taken && impl.chunk >= kMaxReadAhead && !impl.aheadEndsAnswer) {
+            if (!lanesTried) {
+                lanesTried = true;
+                Impl::openLanes(impl, lanes);
+            }
             Result r = kOk;
-            const auto end = impl.takeRestReadingNext(reader, take, taken, r);
+            const auto end = lanes ? impl.takeRestReadingAhead(lanes.get(), take, taken, r)
+                                   : impl.takeRestReadingNext(reader, take, taken, r);
             if (end == Impl::BlockEnd::changed)
                 continue;
             if (end == Impl::BlockEnd::stopped)
@@ -247,6 +315,34 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
     impl.currentRow.assign(taken, taken + size);
     return kOk;
 }
+
+namespace {
+
+// Hands rows from .. count - 1 of a block to take. On a stop, a write through another handle
+// meanwhile (the generation moved) or an exception, leave(next) puts the cursor before row
+// next; BlockEnd::next when every row was handed.
+Cursor::Impl::BlockEnd handRows(const std::uint8_t *block, std::size_t size, int from, int count,
+                                std::uint64_t generation, const FileGeneration &written,
+                                const std::function<bool(const std::uint8_t *)> &take, const std::uint8_t *&taken,
+                                const std::function<void(int next)> &leave) {
+    for (int i = from; i < count; ++i) {
+        taken = block + static_cast<std::size_t>(i) * size;
+        bool more;
+        try {
+            more = take(taken);
+        } catch (...) {
+            leave(i + 1);
+            throw;
+        }
+        if (!more || written.value != generation) {
+            leave(i + 1);
+            return more ? Cursor::Impl::BlockEnd::changed : Cursor::Impl::BlockEnd::stopped;
+        }
+    }
+    return Cursor::Impl::BlockEnd::next;
+}
+
+} // namespace
 
 // The rows of the read-ahead not taken yet go to take while a thread of its own reads the block
 // after them, from the block's last row, as advance would once they are all taken. The cursor is
@@ -288,28 +384,162 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
         aheadVersion = version;
         aheadEndsAnswer = false;
     };
-    for (int i = from; i < count; ++i) {
-        taken = block.data() + static_cast<std::size_t>(i) * size;
-        bool more;
-        try {
-            more = take(taken);
-        } catch (...) {
-            restore(i + 1);
-            throw;
-        }
-        if (!more) {
-            restore(i + 1);
-            return BlockEnd::stopped;
-        }
-        if (file->generation().value != generation) {
-            restore(i + 1);
-            return BlockEnd::changed;
-        }
-    }
+    if (const BlockEnd end = handRows(block.data(), size, from, count, generation, file->generation(), take, taken, restore);
+        end != BlockEnd::next)
+        return end;
     reader.wait();
     aheadSpare.swap(block);
     result = read == kOk ? kOk : fail(error.code, error.message, error.context);
     return BlockEnd::next;
+}
+
+// As takeRestReadingNext, with the blocks after this one read on the lanes at once, in turn,
+// and handed on as long as each ends where the next begins. The cursor ends as the serial
+// walk would leave it: on a stop or a write meanwhile, on the row taken, with the rest of its
+// block ahead; after the last block, or one that did not reach its end key (rows came
+// meanwhile) or stopped at a damaged row, on its last row; after a failed read, on the last
+// row of the block before.
+Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
+                                                          const std::function<bool(const std::uint8_t *)> &take,
+                                                          const std::uint8_t *&taken, Result &result) {
+    const std::size_t size = static_cast<std::size_t>(recordSize());
+    const FileGeneration &written = file->generation();
+    // Which lane reads which block. A free lane waits for the end key of the block before its
+    // own; the lane that finds that key starts it, so the caller never waits for a key.
+    struct Chain {
+        std::mutex mutex;
+        std::condition_variable started;
+        int newest = 0;           // the lane of the last block started
+        std::vector<int> waiting; // free lanes, in the order of the blocks they will read
+        bool closing = false;
+        int rows = kFirstLaneBlock; // the first blocks are smaller, so that the first comes soon
+    } chain;
+    std::function<void(int, const std::uint8_t *)> start; // with chain.mutex held
+    start = [&](int at, const std::uint8_t *from) {
+        Lane &lane = lanes[at];
+        Impl &in = lane.reader;
+        in.chunk = chain.rows;
+        chain.rows = std::min(chain.rows * 2, kBulkReadAhead);
+        in.currentRow.assign(from, from + size);
+        in.pos = Pos::onRow;
+        in.rowVersion = -1;
+        lane.running = true;
+        lane.probed = false;
+        chain.newest = at;
+        chain.started.notify_all();
+        lane.thread.start([&lane, &chain, &start] {
+            Impl &reader = lane.reader;
+            bool found = false, next = false;
+            try {
+                next = reader.findBound(reader.currentRow.data(), reader.chunk, found) == kOk && found;
+            } catch (...) {
+                next = false;
+            }
+            reader.bounded = next;
+            {
+                std::lock_guard lock(chain.mutex);
+                lane.hasNext = next;
+                lane.probed = true;
+                if (next && !chain.closing && !chain.waiting.empty()) {
+                    const int free = chain.waiting.front();
+                    chain.waiting.erase(chain.waiting.begin());
+                    start(free, reader.boundRecord.data());
+                }
+            }
+            try {
+                lane.read = reader.fetch(true, reader.chunk);
+            } catch (...) {
+                lane.read = fail(kFailure, "The table could not be read: out of memory.", {"Table: " + reader.table()});
+            }
+            if (lane.read != kOk)
+                lane.error = lastError();
+        });
+    };
+    // Lane at is free: it reads the block after the newest, now or once that one's end key is found.
+    auto release = [&](int at) {
+        std::lock_guard lock(chain.mutex);
+        const Lane &newest = lanes[chain.newest];
+        if (!chain.waiting.empty() || !newest.probed)
+            chain.waiting.push_back(at);
+        else if (newest.hasNext)
+            start(at, newest.reader.boundRecord.data());
+    };
+    auto settle = [&] {
+        {
+            std::lock_guard lock(chain.mutex);
+            chain.closing = true;
+            chain.waiting.clear();
+        }
+        for (int i = 0; i < kLanes; ++i) {
+            bool running;
+            {
+                std::lock_guard lock(chain.mutex);
+                running = lanes[i].running;
+            }
+            if (running)
+                lanes[i].thread.wait();
+            std::lock_guard lock(chain.mutex);
+            lanes[i].running = false;
+        }
+    };
+    // Hands the rows of a block from row from on; false when take stopped or a write came (the
+    // lanes then stop and leave puts the cursor back).
+    auto hand = [&](const std::vector<std::uint8_t> &block, int from, int count, std::uint64_t generation,
+                    const std::function<void(int next)> &leave, BlockEnd &end) {
+        end = handRows(block.data(), size, from, count, generation, written, take, taken, [&](int next) {
+            settle();
+            leave(next);
+        });
+        return end == BlockEnd::next;
+    };
+
+    // This block's last row is where the next begins; each one after starts at the end key of
+    // the one before, found first thing by that block's lane.
+    const std::uint8_t *last = ahead.data() + static_cast<std::size_t>(aheadCount - 1) * size;
+    currentRow.assign(last, last + size);
+    {
+        std::lock_guard lock(chain.mutex);
+        start(0, currentRow.data());
+    }
+    for (int at = 1; at < kLanes; ++at)
+        release(at);
+    BlockEnd end = BlockEnd::next;
+    if (!hand(ahead, aheadIndex, aheadCount, aheadGeneration, [this](int next) { aheadIndex = next; }, end))
+        return end;
+    for (int at = 0;; at = (at + 1) % kLanes) {
+        Lane &lane = lanes[at];
+        {
+            // Its block follows a block with an end key, so it is started (or about to be).
+            std::unique_lock lock(chain.mutex);
+            chain.started.wait(lock, [&lane] { return lane.running; });
+        }
+        lane.thread.wait();
+        {
+            std::lock_guard lock(chain.mutex);
+            lane.running = false;
+        }
+        if (lane.read != kOk) {
+            settle();
+            dropReadAhead(); // on the last row of the block before
+            rowVersion = -1;
+            result = fail(lane.error.code, lane.error.message, lane.error.context);
+            return BlockEnd::next;
+        }
+        Impl &in = lane.reader;
+        if (!hand(in.ahead, 0, in.aheadCount, in.aheadGeneration, [&](int next) { adoptBlock(lane, next); }, end))
+            return end;
+        if (in.aheadCount > 0) {
+            last = in.ahead.data() + static_cast<std::size_t>(in.aheadCount - 1) * size;
+            currentRow.assign(last, last + size);
+        }
+        if (!in.bounded || !in.boundReached) {
+            settle();
+            adoptBlock(lane, in.aheadCount);
+            taken = nullptr;
+            return BlockEnd::next;
+        }
+        release(at);
+    }
 }
 
 Result Cursor::setKeyRange(double low, double high) {

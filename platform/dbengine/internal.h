@@ -57,6 +57,7 @@ public:
     const Layout &layout() const { return layout_; }
     bool writable() const { return writable_; }
     bool sameFileAsOnDisk() const;
+    bool sameFileAs(const TableFile &other) const { return dev_ == other.dev_ && ino_ == other.ino_; }
     FileGeneration &generation() const { return *generation_; }
 
     // A prepared statement kept for the life of the connection; reset before it is handed out.

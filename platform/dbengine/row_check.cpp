@@ -71,12 +71,11 @@ int RowCheck::compare(const Column &value, const Cell &than) {
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-void RowCheck::startAt(const std::uint8_t *record) {
-    const auto &desc = desc_;
-    previous_.assign(static_cast<std::size_t>(desc.keyCount), Cell{});
+RowCheck::Key RowCheck::keyOf(const TableDesc &desc, const Layout &layout, const std::uint8_t *record) {
+    Key key(static_cast<std::size_t>(desc.keyCount));
     for (int i = 0; i < desc.keyCount; ++i) {
-        const std::uint8_t *slot = record + layout_.offsets[static_cast<std::size_t>(i)];
-        Cell &cell = previous_[static_cast<std::size_t>(i)];
+        const std::uint8_t *slot = record + layout.offsets[static_cast<std::size_t>(i)];
+        Cell &cell = key[static_cast<std::size_t>(i)];
         const FieldDesc &f = desc.fields[static_cast<std::size_t>(i)];
         if (f.type == 'A') {
             cell.type = SQLITE_TEXT;
@@ -92,6 +91,11 @@ void RowCheck::startAt(const std::uint8_t *record) {
             cell.number = value;
         }
     }
+    return key;
+}
+
+void RowCheck::startAt(const std::uint8_t *record) {
+    previous_ = keyOf(desc_, layout_, record);
     startPending_ = true;
 }
 

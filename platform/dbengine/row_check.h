@@ -71,6 +71,8 @@ public:
     // than in the walk's direction.
     int direction(const RowValues &row, int firstKeyColumn, const Key &than) const;
     static void bindKey(sqlite3_stmt *stmt, int firstParam, const Key &key);
+    // The key fields of a record buffer as cells.
+    static Key keyOf(const TableDesc &desc, const Layout &layout, const std::uint8_t *record);
 
 private:
     static int compare(const Column &value, const Cell &than);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -312,6 +313,111 @@ TEST_F(EngineTest, LongBulkReadsStopAnywhereAndSeeWritesMeanwhile) {
     std::string expected = all;
     expected.replace(expected.find("N12500/A "), 9, "N12500/A N12500/C ");
     EXPECT_EQ(seen, expected);
+}
+
+// A long bulk read of a query answer reads its blocks on several connections at once. It hands
+// the rows next() gives; a stop anywhere, on either side of where one block ends and the next
+// begins, leaves the cursor on that row; a write through another handle meanwhile is read; a
+// damaged row far on fails the walk after exactly the rows before it.
+TEST_F(EngineTest, ALongBulkReadOfAnAnswerGoesOnAcrossItsBlocks) {
+    constexpr int kRows = 40000; // every other one in the answer
+    {
+        auto c = open();
+        ASSERT_EQ(c->beginTransaction(), dbengine::kOk);
+        for (int i = 0; i < kRows; ++i)
+            insert(*c, "N" + std::to_string(100000 + i), i % 2 ? "B" : "A", i, i % 300);
+        ASSERT_EQ(c->commit(), dbengine::kOk);
+    }
+    auto answer = [&] {
+        std::unique_ptr<dbengine::Statement> query;
+        std::unique_ptr<dbengine::Cursor> rows;
+        EXPECT_EQ(db->allocateStatement(query), dbengine::kOk);
+        EXPECT_EQ(query->prepare(path + " | Name | Zone | Count | Level | \r\n | Check | Check = \"A\" | Check | Check | \r\n"),
+                  dbengine::kOk)
+            << dbengine::lastError().message;
+        EXPECT_EQ(query->execute(rows), dbengine::kOk);
+        return rows;
+    };
+    auto c = answer();
+    ASSERT_TRUE(c);
+    const std::string all = walk(*c);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    auto name = [&](const std::uint8_t *r) { return text(*c, r, 1) + "/" + text(*c, r, 2) + " "; };
+    // From the 168th row on, blocks hold 1024, 2048, 4096 and then 8192 rows of the table, half
+    // of them in the answer.
+    const struct {
+        const char *name;
+        int stopAfter;
+    } stops[] = {{"in the first blocks", 100},          {"on the first block's last row", 680},
+                 {"on the second block's first row", 681}, {"on a later block's last row", 11944},
+                 {"on the block after's first row", 11945}, {"in the last block", 19000},
+                 {"on the last row", kRows / 2}};
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        std::string seen;
+        int n = 0;
+        c->setToBegin();
+        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
+            seen += name(r);
+            return ++n < stop.stopAfter;
+        }),
+                  dbengine::kOk);
+        ASSERT_EQ(c->current(rec.data()), dbengine::kOk);
+        EXPECT_EQ(text(*c, rec.data(), 1), "N" + std::to_string(100000 + 2 * (stop.stopAfter - 1)));
+        const dbengine::Result moved = c->next(rec.data());
+        if (stop.stopAfter < kRows / 2) {
+            ASSERT_EQ(moved, dbengine::kOk);
+            seen += name(rec.data());
+        } else {
+            EXPECT_EQ(moved, dbengine::kAtEnd);
+        }
+        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
+            seen += name(r);
+            return true;
+        }),
+                  dbengine::kAtEnd);
+        EXPECT_EQ(seen, all);
+    }
+
+    // At the 5000th row, with the blocks after it read, another handle writes a row far ahead
+    // of the walk and one behind it.
+    auto other = open();
+    std::string seen;
+    int n = 0;
+    c->setToBegin();
+    EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
+        seen += name(r);
+        if (++n == 5000) {
+            insert(*other, "N130001", "A");
+            insert(*other, "N100001", "A");
+        }
+        return true;
+    }),
+              dbengine::kAtEnd);
+    std::string expected = all;
+    expected.replace(expected.find("N130000/A "), 10, "N130000/A N130001/A ");
+    EXPECT_EQ(seen, expected);
+    other.reset();
+    c.reset();
+
+    // A short cell holding text, far on in the walk: the rows before it, then "damaged".
+    dbengine::shutdown();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE rows SET c4 = 'x' WHERE c1 = 'N136000'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    c = answer();
+    ASSERT_TRUE(c);
+    n = 0;
+    EXPECT_EQ(c->readRows([&](const std::uint8_t *) { return ++n > 0; }), dbengine::kIndexOutOfDate);
+    EXPECT_NE(dbengine::lastError().message.find("damaged"), std::string::npos) << dbengine::lastError().message;
+    int stepped = 0;
+    c->setToBegin();
+    while (c->next(rec.data()) == dbengine::kOk)
+        ++stepped;
+    EXPECT_EQ(dbengine::lastError().code, dbengine::kIndexOutOfDate);
+    EXPECT_EQ(n, stepped);
+    EXPECT_EQ(n, 18002); // N100000 ... N135998, and the two written
 }
 
 // A key range narrows a number-keyed table or a query answer to the rows from its low to its
