@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 
@@ -318,12 +319,76 @@ std::string StringTrio::Join(std::string_view network, std::string_view apm, std
     return text;
 }
 
+void TextRun::AddPoint(std::string_view network, std::string_view apm, std::string_view point) {
+    chars.append(network).append(StringTrio::Separator).append(apm).append(StringTrio::Separator).append(point);
+    ends.push_back(static_cast<std::uint32_t>(chars.size()));
+}
+
 // ---- MemberSet ----
 
+namespace {
+
+// Eight bytes of a text from from on, the first the most significant; past the end, zeros.
+std::uint64_t packed(std::string_view text, std::size_t from) {
+    std::uint64_t key = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return key;
+}
+
+struct Keyed {
+    std::uint64_t high, low;
+    std::uint32_t index;
+};
+
+// By high, then low, keys of one value staying in their order: a byte at a time from the
+// least significant, a byte every key shares passed over.
+void sortByKeys(std::vector<Keyed> &keys) {
+    const std::size_t n = keys.size();
+    if (n < 2)
+        return;
+    const auto byteOf = [](const Keyed &k, int pass) {
+        return static_cast<std::size_t>((pass < 8 ? k.low >> (8 * pass) : k.high >> (8 * (pass - 8))) & 0xFF);
+    };
+    std::vector<std::array<std::uint32_t, 256>> counts(16);
+    for (const Keyed &k : keys)
+        for (int pass = 0; pass < 16; ++pass)
+            ++counts[static_cast<std::size_t>(pass)][byteOf(k, pass)];
+    std::vector<Keyed> spare(n);
+    for (int pass = 0; pass < 16; ++pass) {
+        auto &count = counts[static_cast<std::size_t>(pass)];
+        if (count[byteOf(keys.front(), pass)] == n)
+            continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t &c : count) {
+            const std::uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const Keyed &k : keys)
+            spare[count[byteOf(k, pass)]++] = k;
+        keys.swap(spare);
+    }
+}
+
+} // namespace
+
 std::size_t MemberSet::InBase(std::string_view text) const {
-    const auto at = std::lower_bound(base_.begin(), base_.end(), text,
-                                     [](const std::string &a, std::string_view b) { return a < b; });
-    return at != base_.end() && *at == text ? static_cast<std::size_t>(at - base_.begin()) : std::string::npos;
+    if (base_.empty() || text.size() < shared_ || text.substr(0, shared_) != BaseText(0).substr(0, shared_))
+        return std::string::npos;
+    const std::string_view rest = text.substr(shared_);
+    const std::uint64_t high = packed(rest, 0), low = packed(rest, 8);
+    const auto at = std::lower_bound(base_.begin(), base_.end(), rest, [&](const Entry &e, std::string_view) {
+        if (e.high != high)
+            return e.high < high;
+        if (e.low != low)
+            return e.low < low;
+        return std::string_view(chars_).substr(e.at + shared_, e.size - shared_) < rest;
+    });
+    if (at == base_.end() || at->high != high || at->low != low ||
+        std::string_view(chars_).substr(at->at + shared_, at->size - shared_) != rest)
+        return std::string::npos;
+    return static_cast<std::size_t>(at - base_.begin());
 }
 
 bool MemberSet::Add(std::string_view text) {
@@ -359,65 +424,80 @@ bool MemberSet::Has(std::string_view text) const {
 }
 
 void MemberSet::AddAll(std::vector<std::string> &&texts) {
+    TextRun run;
+    for (const std::string &text : texts)
+        run.Add(text);
+    texts.clear();
+    AddAll(run);
+}
+
+void MemberSet::AddAll(const TextRun &texts, std::vector<char> *first) {
+    const std::size_t n = texts.Size();
+    if (first)
+        first->assign(n, 0);
     if (!base_.empty() || !extra_.empty()) {
-        for (const std::string &text : texts)
-            Add(text);
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool added = Add(texts.Text(i));
+            if (first)
+                (*first)[i] = added;
+        }
         return;
     }
-    // Sorted past the prefix all texts share (a fill's texts mostly begin alike), by their next
-    // sixteen bytes packed as two numbers and only on a tie by the rest, then moved into place:
-    // the sort swaps no strings and most comparisons are two integer compares.
-    std::size_t shared = texts.empty() ? 0 : texts.front().size();
-    for (const std::string &text : texts) {
-        const std::size_t n = std::min(shared, text.size());
-        shared = static_cast<std::size_t>(std::mismatch(text.data(), text.data() + n, texts.front().data()).first -
-                                          text.data());
+    // Sorted past the prefix all texts share (a fill's texts mostly begin alike) by their next
+    // sixteen bytes packed as two numbers, and only where those tie by the rest; then copied
+    // into one buffer in that order.
+    std::size_t shared = n ? texts.Text(0).size() : 0;
+    for (std::size_t i = 1; i < n && shared > 0; ++i) {
+        const std::string_view text = texts.Text(i), front = texts.Text(0);
+        const std::size_t most = std::min(shared, text.size());
+        shared = static_cast<std::size_t>(std::mismatch(text.begin(), text.begin() + most, front.begin()).first -
+                                          text.begin());
     }
-    struct Keyed {
-        std::uint64_t high, low;
-        std::size_t index;
-    };
-    const auto pack = [](std::string_view text, std::size_t from) {
-        std::uint64_t key = 0;
-        for (std::size_t i = from; i < from + 8; ++i)
-            key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-        return key;
-    };
-    const auto rest = [&](std::size_t i) { return std::string_view(texts[i]).substr(shared); };
-    std::vector<Keyed> order;
-    order.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        order.push_back({pack(rest(i), 0), pack(rest(i), 8), i});
-    std::sort(order.begin(), order.end(), [&](const Keyed &a, const Keyed &b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return rest(a.index) < rest(b.index);
-    });
-    base_.clear();
-    base_.reserve(order.size());
+    const auto rest = [&](std::uint32_t i) { return texts.Text(i).substr(shared); };
+    std::vector<Keyed> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view r = rest(static_cast<std::uint32_t>(i));
+        order[i] = {packed(r, 0), packed(r, 8), static_cast<std::uint32_t>(i)};
+    }
+    sortByKeys(order);
+    const auto sameKey = [](const Keyed &a, const Keyed &b) { return a.high == b.high && a.low == b.low; };
+    for (std::size_t from = 0, to = 0; from < n; from = to) {
+        for (to = from + 1; to < n && sameKey(order[to], order[from]);)
+            ++to;
+        if (to - from > 1) // stable: of equal texts the first in the run stays first
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                             order.begin() + static_cast<std::ptrdiff_t>(to),
+                             [&](const Keyed &a, const Keyed &b) { return rest(a.index) < rest(b.index); });
+    }
+    chars_.reserve(texts.chars.size());
+    base_.reserve(n);
     // A repeat has the key of the text before it; only then are the rests compared.
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Keyed &at = order[i], *before = i > 0 ? &order[i - 1] : nullptr;
-        if (before && before->high == at.high && before->low == at.low &&
-            std::string_view(base_.back()).substr(shared) == rest(at.index))
+    for (std::size_t i = 0; i < n; ++i) {
+        const Keyed &at = order[i];
+        if (i > 0 && sameKey(order[i - 1], at) && rest(order[i - 1].index) == rest(at.index))
             continue;
-        base_.push_back(std::move(texts[at.index]));
+        const std::string_view text = texts.Text(at.index);
+        base_.push_back({at.high, at.low, static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size())});
+        chars_.append(text);
+        if (first)
+            (*first)[at.index] = 1;
     }
+    shared_ = shared;
     gone_.assign(base_.size(), 0);
     live_ = base_.size();
 }
 
 void MemberSet::Flush() {
+    chars_.clear();
     base_.clear();
+    shared_ = 0;
     gone_.clear();
     live_ = 0;
     extra_.clear();
 }
 
 bool MemberSet::const_iterator::fromBase() const {
-    return base_ < set_->base_.size() && (extra_ == set_->extra_.end() || set_->base_[base_] < *extra_);
+    return base_ < set_->base_.size() && (extra_ == set_->extra_.end() || set_->BaseText(base_) < *extra_);
 }
 
 void MemberSet::const_iterator::skipGone() {
@@ -511,48 +591,42 @@ void PointMemberLists::AddLoadedMember(const StringTrio &point) {
 }
 
 void PointMemberLists::AddLoadedMembers(const std::vector<StringTrio> &points) {
-    std::vector<std::string> texts;
-    texts.reserve(points.size());
+    TextRun texts;
     for (const StringTrio &point : points)
-        texts.emplace_back(point.Text());
-    AddLoadedMembers(std::move(texts));
+        texts.Add(point.Text());
+    AddLoadedMembers(texts);
 }
 
 void PointMemberLists::AddLoadedMembers(std::vector<std::string> &&texts) {
+    TextRun run;
+    for (const std::string &text : texts)
+        run.Add(text);
+    texts.clear();
+    AddLoadedMembers(run);
+}
+
+// Into an empty set as one fill; a text shows where it came first, as one by one.
+void PointMemberLists::AddLoadedMembers(const TextRun &texts) {
+    std::vector<char> first;
+    loaded_.AddAll(texts, &first);
     QStringList shown;
-    shown.reserve(static_cast<qsizetype>(texts.size()));
-    if (!loaded_.IsEmpty()) {
-        for (const std::string &text : texts)
-            if (loaded_.Add(text))
-                shown.append(QString::fromStdString(text));
-        membersList_->AddStrings(shown);
-        return;
-    }
-    // Into an empty set as one fill; a text shows where it came first, as one by one.
-    std::vector<std::size_t> order(texts.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
-    std::vector<char> first(texts.size(), 0);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        first[order[i]] = i == 0 || texts[order[i]] != texts[order[i - 1]];
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    shown.reserve(static_cast<qsizetype>(texts.Size()));
+    for (std::size_t i = 0; i < texts.Size(); ++i)
         if (first[i])
-            shown.append(QString::fromStdString(texts[i]));
-    loaded_.AddAll(std::move(texts));
+            shown.append(QString::fromUtf8(texts.Text(i)));
     membersList_->AddStrings(shown);
 }
 
 void PointMemberLists::DropLoadedFromAvailable() {
-    for (const std::string &text : loaded_)
+    for (const std::string_view text : loaded_)
         available_.Remove(text);
 }
 
 void PointMemberLists::ShowAvailable() {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(available_.Count()));
-    for (const std::string &text : available_)
-        texts.append(QString::fromStdString(text));
+    for (const std::string_view text : available_)
+        texts.append(QString::fromUtf8(text));
     availableList_->AddStrings(texts);
     availableList_->SetSelIndex(0);
 }
