@@ -4,17 +4,15 @@
 #include "platform/ui/bitmaps.h"
 #include "platform/ui/dialog.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace orvessa {
 
@@ -38,213 +36,6 @@ protected:
 private:
     ui::Dialog &dialog_;
     int id_;
-};
-
-// A point list whose rows, all of one height, are placed by arithmetic: the view's row header
-// holds no section per row, so a row that joins or leaves a list of tens of thousands costs no
-// pass over the others (the header walks and re-adds every section on each change). Rows,
-// selection, scrolling and keys behave as in any list window.
-class PointListWindow : public GroupEdit::ListWindow {
-public:
-    PointListWindow(ui::Dialog &dialog, int id, pxClass &table) : GroupEdit::ListWindow(&dialog, id, table) {
-        verticalHeader()->setModel(&noRows_);
-        connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { RowsChanged(); });
-    }
-
-    QModelIndex indexAt(const QPoint &point) const override {
-        const int row = RowAt(point.y()), column = columnAt(point.x());
-        return row < 0 || column < 0 ? QModelIndex() : model()->index(row, column);
-    }
-
-    QRect visualRect(const QModelIndex &index) const override {
-        if (!index.isValid() || index.row() >= GetCount())
-            return {};
-        return {columnViewportPosition(index.column()), RowTop(index.row()), columnWidth(index.column()), RowHeight()};
-    }
-
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override {
-        if (!index.isValid() || index.row() >= GetCount() || index.column() >= model()->columnCount())
-            return;
-        const int viewportWidth = viewport()->width(), left = header()->sectionPosition(index.column());
-        const int cellWidth = columnWidth(index.column()), shownLeft = left - header()->offset();
-        if (hint == PositionAtCenter)
-            horizontalScrollBar()->setValue(left - (viewportWidth - cellWidth) / 2);
-        else if (shownLeft < 0 || cellWidth > viewportWidth)
-            horizontalScrollBar()->setValue(left);
-        else if (shownLeft + cellWidth > viewportWidth)
-            horizontalScrollBar()->setValue(left - viewportWidth + cellWidth);
-
-        const int viewportHeight = viewport()->height(), height = RowHeight();
-        const int top = index.row() * height, shownTop = top - verticalOffset();
-        if (hint == EnsureVisible) {
-            if (shownTop < 0 || height > viewportHeight)
-                hint = PositionAtTop;
-            else if (shownTop + height > viewportHeight)
-                hint = PositionAtBottom;
-        }
-        if (hint == PositionAtTop)
-            verticalScrollBar()->setValue(top);
-        else if (hint == PositionAtBottom)
-            verticalScrollBar()->setValue(top - viewportHeight + height);
-        else if (hint == PositionAtCenter)
-            verticalScrollBar()->setValue(top - (viewportHeight - height) / 2);
-        update(index);
-    }
-
-protected:
-    int verticalOffset() const override { return verticalScrollBar()->value(); }
-
-    // The headers and scroll ranges as the table view lays them out, with the rows' height in
-    // place of the row header's length (the row header is hidden and holds no sections).
-    void updateGeometries() override {
-        if (laying_)
-            return;
-        laying_ = true;
-        int top = 0;
-        if (!header()->isHidden())
-            top = std::min(std::max(header()->minimumHeight(), header()->sizeHint().height()), header()->maximumHeight());
-        setViewportMargins(0, top, 0, 0);
-        const QRect area = viewport()->geometry();
-        verticalHeader()->setGeometry(area.left(), area.top(), 0, area.height());
-        header()->setGeometry(area.left(), area.top() - top, area.width(), top);
-
-        const int length = GetCount() * RowHeight(), width = header()->length();
-        QSize shown = viewport()->size();
-        const QSize most = maximumViewportSize();
-        if (most.width() >= width && most.height() >= length)
-            shown = most;
-        int columnsShown = 0;
-        for (int column = GetColumnCount() - 1, sum = 0; column >= 0; --column) {
-            if (isColumnHidden(column))
-                continue;
-            sum += columnWidth(column);
-            if (sum > shown.width())
-                break;
-            ++columnsShown;
-        }
-        horizontalScrollBar()->setPageStep(shown.width());
-        horizontalScrollBar()->setRange(0, width - shown.width());
-        horizontalScrollBar()->setSingleStep(std::max(shown.width() / (std::max(columnsShown, 1) + 1), 2));
-        const int rowsShown =
-            RowHeight() > 0 ? std::clamp(shown.height() / RowHeight(), 1, std::max(GetCount(), 1)) : 1;
-        verticalScrollBar()->setPageStep(shown.height());
-        verticalScrollBar()->setRange(0, length - shown.height());
-        verticalScrollBar()->setSingleStep(std::max(shown.height() / (rowsShown + 1), 2));
-        laying_ = false;
-        QAbstractItemView::updateGeometries();
-    }
-
-    // A press or a drag over rows: every row from the one under the rectangle's top to the one
-    // under its bottom, whole; nothing when a corner is off the rows.
-    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override {
-        const QRect area = rect.normalized();
-        const QModelIndex from = indexAt(area.topLeft()), to = indexAt(area.bottomRight());
-        if (!from.isValid() || !to.isValid())
-            return;
-        const int last = std::max(model()->columnCount() - 1, 0);
-        selectionModel()->select(QItemSelection(model()->index(std::min(from.row(), to.row()), 0),
-                                                model()->index(std::max(from.row(), to.row()), last)),
-                                 command);
-    }
-
-    QRegion visualRegionForSelection(const QItemSelection &selection) const override {
-        QRegion region;
-        const QRect shown = viewport()->rect();
-        for (const QItemSelectionRange &range : selection) {
-            if (!range.isValid())
-                continue;
-            const int left = columnViewportPosition(range.left());
-            const int right = columnViewportPosition(range.right()) + columnWidth(range.right());
-            const QRect rows(QPoint(left, RowTop(range.top())),
-                             QPoint(right - 1, RowTop(range.bottom()) + RowHeight() - 1));
-            region += rows.intersected(shown);
-        }
-        return region;
-    }
-
-    // Up and down by a row or a page; the rest as the list window moves.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        const int count = GetCount();
-        if (count == 0)
-            return {};
-        const QModelIndex current = currentIndex();
-        const int row = current.isValid() ? current.row() : -1;
-        switch (action) {
-        case MoveUp:
-        case MoveDown:
-        case MovePageUp:
-        case MovePageDown:
-        case MoveNext:
-        case MovePrevious:
-            break;
-        default:
-            return GroupEdit::ListWindow::moveCursor(action, modifiers);
-        }
-        if (row < 0)
-            return model()->index(0, 0);
-        int to = row;
-        if (action == MoveUp)
-            to = std::max(row - 1, 0);
-        else if (action == MoveDown)
-            to = std::min(row + 1, count - 1);
-        else if (action == MovePageUp) {
-            to = RowAt(RowTop(row) + RowHeight() - 1 - viewport()->height());
-            if (to < 0)
-                to = 0;
-        } else if (action == MovePageDown) {
-            to = RowAt(RowTop(row) + viewport()->height());
-            if (to < 0)
-                to = count - 1;
-        }
-        return model()->index(to, 0);
-    }
-
-    // The rows in view as the list window draws them; below the last, the background.
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(viewport());
-        const QRect area = event->rect();
-        painter.fillRect(area, palette().brush(QPalette::Base));
-        if (GetCount() == 0 || GetColumnCount() == 0)
-            return;
-        const int first = RowAt(std::max(area.top(), 0));
-        if (first < 0)
-            return;
-        int last = RowAt(area.bottom());
-        if (last < 0)
-            last = GetCount() - 1;
-        for (int row = first; row <= last; ++row)
-            drawRow(&painter, QRect(0, RowTop(row), viewport()->width(), RowHeight()), row);
-    }
-
-    void rowsInserted(const QModelIndex &parent, int first, int last) override {
-        GroupEdit::ListWindow::rowsInserted(parent, first, last);
-        RowsChanged();
-    }
-
-    void reset() override {
-        GroupEdit::ListWindow::reset();
-        RowsChanged();
-    }
-
-private:
-    int RowHeight() const { return verticalHeader()->defaultSectionSize(); }
-    int RowTop(int row) const { return row * RowHeight() - verticalOffset(); }
-    // The row under a viewport height, or -1 above the first and below the last.
-    int RowAt(int y) const {
-        const int at = y + verticalOffset(), height = RowHeight();
-        if (at < 0 || height <= 0)
-            return -1;
-        const int row = at / height;
-        return row < GetCount() ? row : -1;
-    }
-    // The row count changed: the scroll ranges follow, the rows below the change move.
-    void RowsChanged() {
-        updateGeometries();
-        viewport()->update();
-    }
-
-    ListBoxWindRowCount noRows_;
-    bool laying_ = false;
 };
 
 // An arrow pointing left (into the group) or right (out of it).
@@ -449,6 +240,8 @@ void MemberSet::AddAll(const TextRun &texts, std::vector<char> *first) {
     std::size_t shared = n ? texts.Text(0).size() : 0;
     for (std::size_t i = 1; i < n && shared > 0; ++i) {
         const std::string_view text = texts.Text(i), front = texts.Text(0);
+        if (text.size() >= shared && text.compare(0, shared, front, 0, shared) == 0)
+            continue; // the most often: the text shares all of it
         const std::size_t most = std::min(shared, text.size());
         shared = static_cast<std::size_t>(std::mismatch(text.begin(), text.begin() + most, front.begin()).first -
                                           text.begin());
@@ -541,7 +334,7 @@ void PointMemberLists::CreateMemberControls(ui::Dialog &dialog, pxClass &pointTa
                                             std::function<void(int)> remove) {
     RegisterMemberListArtwork();
     dialog_ = &dialog;
-    SetLists(new PointListWindow(dialog, AvailableListId, pointTable), new PointListWindow(dialog, MembersListId, pointTable));
+    SetLists(new ListWindow(&dialog, AvailableListId, pointTable), new ListWindow(&dialog, MembersListId, pointTable));
     // The captions' mnemonics lead to their lists.
     if (auto *label = dialog.control<QLabel>(MembersCaptionId))
         label->setBuddy(membersList_);
@@ -614,7 +407,7 @@ void PointMemberLists::AddLoadedMembers(const TextRun &texts) {
     for (std::size_t i = 0; i < texts.Size(); ++i)
         if (first[i])
             shown.append(QString::fromUtf8(texts.Text(i)));
-    membersList_->AddStrings(shown);
+    membersList_->AddStrings(std::move(shown));
 }
 
 void PointMemberLists::DropLoadedFromAvailable() {
@@ -627,7 +420,7 @@ void PointMemberLists::ShowAvailable() {
     texts.reserve(static_cast<qsizetype>(available_.Count()));
     for (const std::string_view text : available_)
         texts.append(QString::fromUtf8(text));
-    availableList_->AddStrings(texts);
+    availableList_->AddStrings(std::move(texts));
     availableList_->SetSelIndex(0);
 }
 
