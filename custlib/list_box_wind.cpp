@@ -6,6 +6,7 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/list_search.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -62,6 +63,10 @@ void TListBoxWind::Build() {
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
     verticalHeader()->hide();
+    // The corner button over the row header goes with it, as the table view's own layout
+    // hides it; the window's layout never shows it.
+    for (QAbstractButton *corner : findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        corner->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setHighlightSections(false);
