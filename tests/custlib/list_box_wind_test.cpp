@@ -39,6 +39,14 @@ QStringList rows(const TListBoxWind &w) {
 }
 
 // A window of three columns, 100 wide each, in a dialog shown on the screen.
+// Rows made from a pattern with the row's number in it.
+QStringList numberedRows(int count, const QString &pattern) {
+    QStringList rows;
+    for (int i = 0; i < count; ++i)
+        rows << pattern.arg(i);
+    return rows;
+}
+
 struct ShownWindow {
     explicit ShownWindow(unsigned style = ui::StyleNone) : dialog(nullptr, listResource(style)) {
         window = new TListBoxWind(&dialog, kList);
@@ -384,10 +392,7 @@ TEST(ListBoxWind, AScrolledListPlacesItsRowsWhileRowsJoinAndLeave) {
 TEST(ListBoxWind, NothingCoversTheTitlesOrTheRows) {
     ShownWindow shown;
     TListBoxWind &w = *shown.window;
-    QStringList texts;
-    for (int i = 0; i < 200; ++i)
-        texts << QStringLiteral("Row %1\tsecond\tthird").arg(i);
-    w.AddStrings(texts);
+    w.AddStrings(numberedRows(200, QStringLiteral("Row %1\tsecond\tthird")));
     for (const int scrolled : {0, 1}) {
         if (scrolled)
             w.SetSelIndex(150);
