@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,20 @@ struct pxCondition {
     }
 };
 using pxConditions = std::vector<pxCondition>;
+
+// The texts of several fields of many rows in one buffer, one after another: field f of row r
+// is Text(r, f). What ReadFieldTextsWhere fills, with no object per row or per text.
+struct pxFieldTexts {
+    std::size_t fields = 0;
+    std::string chars;
+    std::vector<std::size_t> ends; // per row and field, in order: where its text ends in chars
+
+    std::size_t Rows() const { return fields ? ends.size() / fields : 0; }
+    std::string_view Text(std::size_t row, std::size_t field) const {
+        const std::size_t at = row * fields + field, from = at ? ends[at - 1] : 0;
+        return std::string_view(chars).substr(from, ends[at] - from);
+    }
+};
 
 // The code of the last failed table operation of this process (0 when none); reading it
 // resets it to 0. An editor clears it before it writes and shows it when the write failed.
@@ -118,6 +133,9 @@ public:
     // take gets each row's texts in the order of fields. False when no row matched.
     bool GetFieldRowsWhere(const std::vector<int> &fields, const pxConditions &conditions,
                            const std::function<void(const std::vector<std::string> &)> &take);
+    // The same rows and texts, into texts (emptied first, its fields set) instead of handed on
+    // row by row: tens of thousands of rows cost one buffer. False when no row matched.
+    bool ReadFieldTextsWhere(const std::vector<int> &fields, const pxConditions &conditions, pxFieldTexts &texts);
 
     // Condition queries and iteration: SelectWhere, SelectNext while it finds rows, SelectEnd.
     bool FindWhere(pxRecord &record, const pxConditions &conditions);

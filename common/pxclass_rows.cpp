@@ -1,4 +1,4 @@
-// Row operations by key and their engine building blocks.
+// Row operations by key and their engine building blocks; field texts read into one buffer.
 #include "common/assertion.h"
 #include "common/pxclass.h"
 #include "common/pxclass_detail.h"
@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace orvessa;
 using namespace pxdetail;
@@ -264,4 +267,48 @@ long _pxClass::RecordCount() {
         count = 0;
     Close();
     return count;
+}
+
+// ---- field texts into one buffer ----
+
+namespace {
+
+// Field texts as the field lists read them: at most 128 characters.
+constexpr std::size_t kFieldTextSize = 129;
+
+} // namespace
+
+bool _pxClass::ReadFieldTextsWhere(const std::vector<int> &fields, const pxConditions &conditions,
+                                   pxFieldTexts &texts) {
+    texts.fields = fields.size();
+    texts.chars.clear();
+    texts.ends.clear();
+    const auto keep = [&texts](std::string_view text) {
+        texts.chars.append(text);
+        texts.ends.push_back(texts.chars.size());
+    };
+    if (sqlFlag_)
+        return GetFieldRowsWhere(fields, conditions, [&keep](const std::vector<std::string> &row) {
+            for (const std::string &text : row)
+                keep(text);
+        });
+    for (int field : fields)
+        if (field < 0 || field >= FieldCount)
+            return false;
+    if (fields.empty() || conditions.empty() || !Open(0))
+        return false;
+    if (TableHasRows() && RunQuery(conditions)) {
+        std::vector<int> fieldNos;
+        for (int field : fields)
+            fieldNos.push_back(field + 1);
+        Check(cursor_->readFieldTexts(fieldNos, kFieldTextSize,
+                                      [&keep](const std::vector<const char *> &row) {
+                                          for (const char *text : row)
+                                              keep(text);
+                                      }),
+              __LINE__);
+    }
+    EndQuery();
+    Close();
+    return !texts.ends.empty();
 }

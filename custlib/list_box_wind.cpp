@@ -6,10 +6,12 @@
 #include "platform/ui/list_controls.h"
 #include "platform/ui/list_search.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 namespace orvessa {
 
@@ -61,6 +63,10 @@ void TListBoxWind::Build() {
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
     verticalHeader()->hide();
+    // The corner button over the row header goes with it, as the table view's own layout
+    // hides it; the window's layout never shows it.
+    for (QAbstractButton *corner : findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        corner->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setHighlightSections(false);
@@ -74,6 +80,7 @@ void TListBoxWind::Build() {
     connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, &TListBoxWind::DividerDoubleClicked);
     connect(header(), &QHeaderView::sectionClicked, this, &TListBoxWind::columnClicked);
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int) { SectionResized(column); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { RowsChanged(); });
     Init();
 }
 
@@ -128,22 +135,21 @@ int TListBoxWind::GetCount() const { return model_->size(); }
 
 int TListBoxWind::AddString(const QString &text) { return InsertString(text, GetCount()); }
 
-int TListBoxWind::AddStrings(const QStringList &texts) {
+int TListBoxWind::AddStrings(const QStringList &texts) { return AddStrings(QStringList(texts)); }
+
+int TListBoxWind::AddStrings(QStringList &&texts) {
     if (sorted_) {
         int added = 0;
-        for (const QString &text : texts)
+        for (const QString &text : std::as_const(texts))
             added += AddString(text) >= 0;
         return added;
     }
-    QStringList fitting;
-    fitting.reserve(texts.size());
-    for (const QString &text : texts)
-        if (text.size() <= MaxRowText) {
-            fitting.append(text);
-            NoteFirstField(text);
-        }
-    model_->insertTexts(GetCount(), fitting);
-    return static_cast<int>(fitting.size());
+    texts.removeIf([](const QString &text) { return text.size() > MaxRowText; });
+    for (const QString &text : std::as_const(texts))
+        NoteFirstField(text);
+    const int added = static_cast<int>(texts.size());
+    model_->insertTexts(GetCount(), std::move(texts));
+    return added;
 }
 
 int TListBoxWind::InsertString(const QString &text, int row) {

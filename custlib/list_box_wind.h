@@ -10,9 +10,10 @@
 // Rows hold at most 259 characters. The texts of the columns are made from the row's text when
 // they are drawn or asked for; nothing is kept per cell.
 //
-// A flat table view of rows of one height: adding or removing a row costs no layout of the
-// other rows (a tree view lays out every row again after each one), so a list of tens of
-// thousands of rows takes one move after another.
+// A flat table view of rows of one height, placed by arithmetic: the view's (hidden) row header
+// holds no section per row, so adding or removing a row costs no pass over the other rows (a
+// header walks and re-adds every section on each change, a tree view lays out every row again),
+// and a list of tens of thousands of rows takes one move after another.
 //
 // TNStringListBoxWind: rows that carry a string object (not owned: it must outlive its row);
 // every column shows a field of the object's text.
@@ -104,6 +105,8 @@ public:
     virtual int AddString(const QString &text);
     // As AddString for each text, in one insertion where the rows are not sorted.
     int AddStrings(const QStringList &texts);
+    // The same; the texts move into the rows.
+    int AddStrings(QStringList &&texts);
     virtual void ClearList();
     // The row count left, or -1 when nothing was deleted.
     virtual int DeleteString(int row);
@@ -179,6 +182,17 @@ public:
     // The column header.
     QHeaderView *header() const { return horizontalHeader(); }
 
+    // Where the rows lie: every row as high as RowHeight, the first at the top.
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    // Shown as the table view shows a cell: the same hints, the same horizontal adjustment.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // The row under a viewport height, or -1 above the first and below the last.
+    int rowAt(int y) const;
+    // A row's top in the viewport.
+    int rowViewportPosition(int row) const;
+    int RowHeight() const;
+
     // Several selections.
     bool IsSingleSelection() const { return selectionMode() == SingleSelection; }
     int GetSelCount() const;
@@ -201,8 +215,19 @@ protected:
     // Each row in view as DrawRow draws it, the space below the rows in the background colour.
     void paintEvent(QPaintEvent *event) override;
     void drawRow(QPainter *painter, const QRect &rect, int row) const;
-    // Home and End go to the first and last row; Left and Right scroll the columns.
+    // Home and End go to the first and last row; Left and Right scroll the columns; Up, Down,
+    // PageUp and PageDown move by a row or a page.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int verticalOffset() const override;
+    // The headers and scroll ranges as the table view lays them out, with the rows' height in
+    // place of the row header's length.
+    void updateGeometries() override;
+    // A press or a drag over rows: every row from the one under the rectangle's top to the one
+    // under its bottom, whole; nothing when a corner is off the rows.
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void rowsInserted(const QModelIndex &parent, int first, int last) override;
+    void reset() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -227,6 +252,8 @@ private:
     int FittedWidth(int column, int widestText) const;
     void DividerDoubleClicked(int column);
     void SectionResized(int column);
+    // The row count changed: the scroll ranges follow, the rows below the change move.
+    void RowsChanged();
 
     ListBoxWindModel *model_;
     ListBoxWindDelegate *delegate_;
@@ -241,6 +268,7 @@ private:
     bool created_ = false;
     bool fitting_ = false;  // the columns are being refitted
     int lastColumnFill_ = 0; // what fitting added to the last column
+    bool laying_ = false;    // updateGeometries is running
 };
 
 class TNStringListBoxWind : public TListBoxWind {

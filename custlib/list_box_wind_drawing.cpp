@@ -1,11 +1,13 @@
-// How a report list window draws its rows: the whole row in the normal colours, then again in
-// the selection colours when it is selected, then the focus rectangle.
+// How a report list window places and draws its rows: rows of one height placed by arithmetic;
+// the whole row in the normal colours, then again in the selection colours when it is
+// selected, then the focus rectangle.
 #include "custlib/list_box_wind.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace orvessa {
 
@@ -97,15 +99,14 @@ void TListBoxWind::paintEvent(QPaintEvent *event) {
     const int count = GetCount();
     if (count == 0 || GetColumnCount() == 0)
         return;
-    const int first = rowAt(area.top());
+    const int first = rowAt(std::max(area.top(), 0));
     if (first < 0) // all below the last row
         return;
     int last = rowAt(area.bottom());
     if (last < 0)
         last = count - 1;
-    const int height = verticalHeader()->defaultSectionSize();
     for (int row = first; row <= last; ++row)
-        drawRow(&painter, QRect(0, rowViewportPosition(row), viewport()->width(), height), row);
+        drawRow(&painter, QRect(0, rowViewportPosition(row), viewport()->width(), RowHeight()), row);
 }
 
 void TListBoxWind::drawRow(QPainter *painter, const QRect &rect, int row) const {
@@ -123,7 +124,7 @@ void TListBoxWind::drawRow(QPainter *painter, const QRect &rect, int row) const 
     painter->restore();
 }
 
-QModelIndex TListBoxWind::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+QModelIndex TListBoxWind::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     const int count = GetCount();
     switch (action) {
     case MoveHome:
@@ -136,11 +137,165 @@ QModelIndex TListBoxWind::moveCursor(CursorAction action, Qt::KeyboardModifiers 
         bar->setValue(bar->value() + (action == MoveLeft ? -bar->singleStep() : bar->singleStep()));
         return currentIndex();
     }
-    default: {
-        const QModelIndex moved = QTableView::moveCursor(action, modifiers);
-        return moved.isValid() ? moved.sibling(moved.row(), 0) : moved;
+    default:
+        break;
     }
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return model_->index(0, 0);
+    const int row = current.row();
+    int to = row;
+    if (action == MoveUp)
+        to = std::max(row - 1, 0);
+    else if (action == MoveDown)
+        to = std::min(row + 1, count - 1);
+    else if (action == MovePageUp) {
+        to = rowAt(rowViewportPosition(row) + RowHeight() - 1 - viewport()->height());
+        if (to < 0)
+            to = 0;
+    } else if (action == MovePageDown) {
+        to = rowAt(rowViewportPosition(row) + viewport()->height());
+        if (to < 0)
+            to = count - 1;
     }
+    return model_->index(to, 0);
+}
+
+// ---- where the rows lie ----
+
+int TListBoxWind::RowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+int TListBoxWind::rowViewportPosition(int row) const { return row * RowHeight() - verticalOffset(); }
+
+int TListBoxWind::rowAt(int y) const {
+    const int at = y + verticalOffset(), height = RowHeight();
+    if (at < 0 || height <= 0)
+        return -1;
+    const int row = at / height;
+    return row < GetCount() ? row : -1;
+}
+
+int TListBoxWind::verticalOffset() const { return verticalScrollBar()->value(); }
+
+QModelIndex TListBoxWind::indexAt(const QPoint &point) const {
+    const int row = rowAt(point.y()), column = columnAt(point.x());
+    return row < 0 || column < 0 ? QModelIndex() : model_->index(row, column);
+}
+
+QRect TListBoxWind::visualRect(const QModelIndex &index) const {
+    if (!index.isValid() || index.row() >= GetCount())
+        return {};
+    return {columnViewportPosition(index.column()), rowViewportPosition(index.row()), columnWidth(index.column()),
+            RowHeight()};
+}
+
+void TListBoxWind::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    if (!index.isValid() || index.row() >= GetCount() || index.column() >= model_->columnCount())
+        return;
+    const int viewportWidth = viewport()->width(), left = header()->sectionPosition(index.column());
+    const int cellWidth = columnWidth(index.column()), shownLeft = left - header()->offset();
+    if (hint == PositionAtCenter)
+        horizontalScrollBar()->setValue(left - (viewportWidth - cellWidth) / 2);
+    else if (shownLeft < 0 || cellWidth > viewportWidth)
+        horizontalScrollBar()->setValue(left);
+    else if (shownLeft + cellWidth > viewportWidth)
+        horizontalScrollBar()->setValue(left - viewportWidth + cellWidth);
+
+    const int viewportHeight = viewport()->height(), height = RowHeight();
+    const int top = index.row() * height, shownTop = top - verticalOffset();
+    if (hint == EnsureVisible) {
+        if (shownTop < 0 || height > viewportHeight)
+            hint = PositionAtTop;
+        else if (shownTop + height > viewportHeight)
+            hint = PositionAtBottom;
+    }
+    if (hint == PositionAtTop)
+        verticalScrollBar()->setValue(top);
+    else if (hint == PositionAtBottom)
+        verticalScrollBar()->setValue(top - viewportHeight + height);
+    else if (hint == PositionAtCenter)
+        verticalScrollBar()->setValue(top - (viewportHeight - height) / 2);
+    update(index);
+}
+
+void TListBoxWind::updateGeometries() {
+    if (laying_)
+        return;
+    laying_ = true;
+    int top = 0;
+    if (!header()->isHidden())
+        top = std::min(std::max(header()->minimumHeight(), header()->sizeHint().height()), header()->maximumHeight());
+    setViewportMargins(0, top, 0, 0);
+    const QRect area = viewport()->geometry();
+    verticalHeader()->setGeometry(area.left(), area.top(), 0, area.height());
+    header()->setGeometry(area.left(), area.top() - top, area.width(), top);
+
+    const int length = GetCount() * RowHeight(), width = header()->length();
+    QSize shown = viewport()->size();
+    const QSize most = maximumViewportSize();
+    if (most.width() >= width && most.height() >= length)
+        shown = most;
+    int columnsShown = 0;
+    for (int column = GetColumnCount() - 1, sum = 0; column >= 0; --column) {
+        if (isColumnHidden(column))
+            continue;
+        sum += columnWidth(column);
+        if (sum > shown.width())
+            break;
+        ++columnsShown;
+    }
+    horizontalScrollBar()->setPageStep(shown.width());
+    horizontalScrollBar()->setRange(0, width - shown.width());
+    horizontalScrollBar()->setSingleStep(std::max(shown.width() / (std::max(columnsShown, 1) + 1), 2));
+    const int rowsShown = RowHeight() > 0 ? std::clamp(shown.height() / RowHeight(), 1, std::max(GetCount(), 1)) : 1;
+    verticalScrollBar()->setPageStep(shown.height());
+    verticalScrollBar()->setRange(0, length - shown.height());
+    verticalScrollBar()->setSingleStep(std::max(shown.height() / (rowsShown + 1), 2));
+    laying_ = false;
+    QAbstractItemView::updateGeometries();
+}
+
+void TListBoxWind::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) {
+    const QRect area = rect.normalized();
+    const QModelIndex from = indexAt(area.topLeft()), to = indexAt(area.bottomRight());
+    if (!from.isValid() || !to.isValid())
+        return;
+    const int last = std::max(model_->columnCount() - 1, 0);
+    selectionModel()->select(QItemSelection(model_->index(std::min(from.row(), to.row()), 0),
+                                            model_->index(std::max(from.row(), to.row()), last)),
+                             command);
+}
+
+QRegion TListBoxWind::visualRegionForSelection(const QItemSelection &selection) const {
+    QRegion region;
+    const QRect shown = viewport()->rect();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid())
+            continue;
+        const int left = columnViewportPosition(range.left());
+        const int right = columnViewportPosition(range.right()) + columnWidth(range.right());
+        const QRect rows(QPoint(left, rowViewportPosition(range.top())),
+                         QPoint(right - 1, rowViewportPosition(range.bottom()) + RowHeight() - 1));
+        region += rows.intersected(shown);
+    }
+    return region;
+}
+
+void TListBoxWind::rowsInserted(const QModelIndex &parent, int first, int last) {
+    QTableView::rowsInserted(parent, first, last);
+    RowsChanged();
+}
+
+void TListBoxWind::reset() {
+    QTableView::reset();
+    RowsChanged();
+}
+
+void TListBoxWind::RowsChanged() {
+    updateGeometries();
+    viewport()->update();
 }
 
 void TListBoxWind::ODADrawEntire(QPainter &dc, const DrawItem &item) {

@@ -3,20 +3,9 @@
 #include "custlib/list_box_wind.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvessa {
-
-void ListBoxWindRowCount::setRows(int rows) {
-    if (rows == rows_)
-        return;
-    // A header that loses sections walks every one left for hidden ones; emptied first, it
-    // only lays the new count out.
-    if (rows < rows_ && rows > 0)
-        setRows(0);
-    beginResetModel();
-    rows_ = rows;
-    endResetModel();
-}
 
 ListBoxWindModel::ListBoxWindModel(TListBoxWind &owner) : QAbstractTableModel(&owner), owner_(owner) {}
 
@@ -58,7 +47,7 @@ Qt::ItemFlags ListBoxWindModel::flags(const QModelIndex &index) const {
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
-void ListBoxWindModel::insertTexts(int row, const QStringList &texts) {
+void ListBoxWindModel::insertTexts(int row, QStringList &&texts) {
     if (texts.isEmpty() || row < 0 || row > size())
         return;
     beginInsertRows({}, row, row + static_cast<int>(texts.size()) - 1);
@@ -68,17 +57,16 @@ void ListBoxWindModel::insertTexts(int row, const QStringList &texts) {
         const qsizetype needed = size() + texts.size();
         if (texts.size() > 1 && rows_.capacity() < needed)
             rows_.reserve(std::max<qsizetype>(needed, size() + size() / 2));
-        for (const QString &text : texts)
-            rows_.append(Row{text, 0, true});
+        for (QString &text : texts)
+            rows_.append(Row{std::move(text), 0, true});
     } else {
         QList<Row> added;
         added.reserve(texts.size());
-        for (const QString &text : texts)
-            added.append(Row{text, 0, true});
+        for (QString &text : texts)
+            added.append(Row{std::move(text), 0, true});
         rows_.insert(row, added.size(), Row{});
         std::move(added.begin(), added.end(), rows_.begin() + row);
     }
-    rowCount_.setRows(size());
     endInsertRows();
 }
 
@@ -87,7 +75,6 @@ void ListBoxWindModel::insertDataRow(int row, std::intptr_t data) {
         return;
     beginInsertRows({}, row, row);
     rows_.insert(row, Row{QString(), data, false});
-    rowCount_.setRows(size());
     endInsertRows();
 }
 
@@ -96,7 +83,6 @@ bool ListBoxWindModel::removeRow(int row) {
         return false;
     beginRemoveRows({}, row, row);
     rows_.remove(row);
-    rowCount_.setRows(size());
     endRemoveRows();
     return true;
 }
@@ -106,7 +92,6 @@ void ListBoxWindModel::clear() {
         return;
     beginResetModel();
     rows_.clear();
-    rowCount_.setRows(0);
     endResetModel();
 }
 

@@ -28,20 +28,15 @@ Q_DECLARE_TYPEINFO(orvessa::ListBoxWindRow, Q_RELOCATABLE_TYPE);
 
 namespace orvessa {
 
-// The rows as the view's (hidden) row header counts them: their number only. A header that
-// follows the rows' own insertions and removals walks all its sections for each one; told of a
-// new count at once, it lays its sections out in one pass.
+// The rows as the view's (hidden) row header sees them: none. The window places its rows by
+// arithmetic; a header with a section per row walks all of them for each row that joins or leaves.
 class ListBoxWindRowCount : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int rowCount(const QModelIndex & = {}) const override { return 0; }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex &, int) const override { return {}; }
-    void setRows(int rows);
-
-private:
-    int rows_ = 0;
 };
 
 class ListBoxWindModel : public QAbstractTableModel {
@@ -61,8 +56,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     int size() const { return static_cast<int>(rows_.size()); }
-    // Rows with their own text, from row on (0..size) in one insertion.
-    void insertTexts(int row, const QStringList &texts);
+    // Rows with their own text, from row on (0..size) in one insertion; the texts move into
+    // the rows.
+    void insertTexts(int row, QStringList &&texts);
     // One row whose texts are asked of the window.
     void insertDataRow(int row, std::intptr_t data);
     bool removeRow(int row);
@@ -79,7 +75,7 @@ public:
     bool removeColumn(int at);
     const Column &column(int at) const { return columns_[static_cast<std::size_t>(at)]; }
 
-    // What the view's row header counts.
+    // What the view's row header is given.
     ListBoxWindRowCount &rowCountModel() { return rowCount_; }
 
 private:

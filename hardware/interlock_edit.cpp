@@ -80,14 +80,14 @@ void PointInterlockEdit::FillAvailable(int) {
         return;
     // An output takes at most four inputs.
     std::vector<std::string> full;
-    for (const std::string &text : available_) {
-        const StringTrio output(text);
+    for (const std::string_view text : available_) {
+        const StringTrio output{std::string(text)};
         StringList inputs;
         interlocks_->GetFieldValuesWhere(
             inputs, L::Index("Input Name"),
             {{L::Index("Name"), output.Point()}, {L::Index("APM"), output.Apm()}, {L::Index("Network"), output.Network()}});
         if (inputs.GetItemsInContainer() >= static_cast<unsigned>(MaxInputsPerOutput))
-            full.push_back(text);
+            full.emplace_back(text);
     }
     for (const std::string &text : full)
         available_.Remove(text);
@@ -183,15 +183,15 @@ void PointInterlockEdit::MarkOutputModified(const L &row) {
 
 // Failed deletes and inserts report nothing and leave the other rows to go on.
 void PointInterlockEdit::SaveInterlocks() {
-    for (const std::string &text : RemovedSet()) {
+    for (const std::string_view text : RemovedSet()) {
         L row;
-        BuildRow(row, text);
+        BuildRow(row, std::string(text));
         if (interlocks_->Find(row) && interlocks_->Delete(row))
             MarkOutputModified(row);
     }
-    for (const std::string &text : Added()) {
+    for (const std::string_view text : Added()) {
         L row;
-        BuildRow(row, text);
+        BuildRow(row, std::string(text));
         if (interlocks_->Insert(row))
             MarkOutputModified(row);
     }

@@ -4,16 +4,15 @@
 #include "platform/ui/bitmaps.h"
 #include "platform/ui/dialog.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace orvessa {
 
@@ -37,213 +36,6 @@ protected:
 private:
     ui::Dialog &dialog_;
     int id_;
-};
-
-// A point list whose rows, all of one height, are placed by arithmetic: the view's row header
-// holds no section per row, so a row that joins or leaves a list of tens of thousands costs no
-// pass over the others (the header walks and re-adds every section on each change). Rows,
-// selection, scrolling and keys behave as in any list window.
-class PointListWindow : public GroupEdit::ListWindow {
-public:
-    PointListWindow(ui::Dialog &dialog, int id, pxClass &table) : GroupEdit::ListWindow(&dialog, id, table) {
-        verticalHeader()->setModel(&noRows_);
-        connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { RowsChanged(); });
-    }
-
-    QModelIndex indexAt(const QPoint &point) const override {
-        const int row = RowAt(point.y()), column = columnAt(point.x());
-        return row < 0 || column < 0 ? QModelIndex() : model()->index(row, column);
-    }
-
-    QRect visualRect(const QModelIndex &index) const override {
-        if (!index.isValid() || index.row() >= GetCount())
-            return {};
-        return {columnViewportPosition(index.column()), RowTop(index.row()), columnWidth(index.column()), RowHeight()};
-    }
-
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override {
-        if (!index.isValid() || index.row() >= GetCount() || index.column() >= model()->columnCount())
-            return;
-        const int viewportWidth = viewport()->width(), left = header()->sectionPosition(index.column());
-        const int cellWidth = columnWidth(index.column()), shownLeft = left - header()->offset();
-        if (hint == PositionAtCenter)
-            horizontalScrollBar()->setValue(left - (viewportWidth - cellWidth) / 2);
-        else if (shownLeft < 0 || cellWidth > viewportWidth)
-            horizontalScrollBar()->setValue(left);
-        else if (shownLeft + cellWidth > viewportWidth)
-            horizontalScrollBar()->setValue(left - viewportWidth + cellWidth);
-
-        const int viewportHeight = viewport()->height(), height = RowHeight();
-        const int top = index.row() * height, shownTop = top - verticalOffset();
-        if (hint == EnsureVisible) {
-            if (shownTop < 0 || height > viewportHeight)
-                hint = PositionAtTop;
-            else if (shownTop + height > viewportHeight)
-                hint = PositionAtBottom;
-        }
-        if (hint == PositionAtTop)
-            verticalScrollBar()->setValue(top);
-        else if (hint == PositionAtBottom)
-            verticalScrollBar()->setValue(top - viewportHeight + height);
-        else if (hint == PositionAtCenter)
-            verticalScrollBar()->setValue(top - (viewportHeight - height) / 2);
-        update(index);
-    }
-
-protected:
-    int verticalOffset() const override { return verticalScrollBar()->value(); }
-
-    // The headers and scroll ranges as the table view lays them out, with the rows' height in
-    // place of the row header's length (the row header is hidden and holds no sections).
-    void updateGeometries() override {
-        if (laying_)
-            return;
-        laying_ = true;
-        int top = 0;
-        if (!header()->isHidden())
-            top = std::min(std::max(header()->minimumHeight(), header()->sizeHint().height()), header()->maximumHeight());
-        setViewportMargins(0, top, 0, 0);
-        const QRect area = viewport()->geometry();
-        verticalHeader()->setGeometry(area.left(), area.top(), 0, area.height());
-        header()->setGeometry(area.left(), area.top() - top, area.width(), top);
-
-        const int length = GetCount() * RowHeight(), width = header()->length();
-        QSize shown = viewport()->size();
-        const QSize most = maximumViewportSize();
-        if (most.width() >= width && most.height() >= length)
-            shown = most;
-        int columnsShown = 0;
-        for (int column = GetColumnCount() - 1, sum = 0; column >= 0; --column) {
-            if (isColumnHidden(column))
-                continue;
-            sum += columnWidth(column);
-            if (sum > shown.width())
-                break;
-            ++columnsShown;
-        }
-        horizontalScrollBar()->setPageStep(shown.width());
-        horizontalScrollBar()->setRange(0, width - shown.width());
-        horizontalScrollBar()->setSingleStep(std::max(shown.width() / (std::max(columnsShown, 1) + 1), 2));
-        const int rowsShown =
-            RowHeight() > 0 ? std::clamp(shown.height() / RowHeight(), 1, std::max(GetCount(), 1)) : 1;
-        verticalScrollBar()->setPageStep(shown.height());
-        verticalScrollBar()->setRange(0, length - shown.height());
-        verticalScrollBar()->setSingleStep(std::max(shown.height() / (rowsShown + 1), 2));
-        laying_ = false;
-        QAbstractItemView::updateGeometries();
-    }
-
-    // A press or a drag over rows: every row from the one under the rectangle's top to the one
-    // under its bottom, whole; nothing when a corner is off the rows.
-    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override {
-        const QRect area = rect.normalized();
-        const QModelIndex from = indexAt(area.topLeft()), to = indexAt(area.bottomRight());
-        if (!from.isValid() || !to.isValid())
-            return;
-        const int last = std::max(model()->columnCount() - 1, 0);
-        selectionModel()->select(QItemSelection(model()->index(std::min(from.row(), to.row()), 0),
-                                                model()->index(std::max(from.row(), to.row()), last)),
-                                 command);
-    }
-
-    QRegion visualRegionForSelection(const QItemSelection &selection) const override {
-        QRegion region;
-        const QRect shown = viewport()->rect();
-        for (const QItemSelectionRange &range : selection) {
-            if (!range.isValid())
-                continue;
-            const int left = columnViewportPosition(range.left());
-            const int right = columnViewportPosition(range.right()) + columnWidth(range.right());
-            const QRect rows(QPoint(left, RowTop(range.top())),
-                             QPoint(right - 1, RowTop(range.bottom()) + RowHeight() - 1));
-            region += rows.intersected(shown);
-        }
-        return region;
-    }
-
-    // Up and down by a row or a page; the rest as the list window moves.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        const int count = GetCount();
-        if (count == 0)
-            return {};
-        const QModelIndex current = currentIndex();
-        const int row = current.isValid() ? current.row() : -1;
-        switch (action) {
-        case MoveUp:
-        case MoveDown:
-        case MovePageUp:
-        case MovePageDown:
-        case MoveNext:
-        case MovePrevious:
-            break;
-        default:
-            return GroupEdit::ListWindow::moveCursor(action, modifiers);
-        }
-        if (row < 0)
-            return model()->index(0, 0);
-        int to = row;
-        if (action == MoveUp)
-            to = std::max(row - 1, 0);
-        else if (action == MoveDown)
-            to = std::min(row + 1, count - 1);
-        else if (action == MovePageUp) {
-            to = RowAt(RowTop(row) + RowHeight() - 1 - viewport()->height());
-            if (to < 0)
-                to = 0;
-        } else if (action == MovePageDown) {
-            to = RowAt(RowTop(row) + viewport()->height());
-            if (to < 0)
-                to = count - 1;
-        }
-        return model()->index(to, 0);
-    }
-
-    // The rows in view as the list window draws them; below the last, the background.
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(viewport());
-        const QRect area = event->rect();
-        painter.fillRect(area, palette().brush(QPalette::Base));
-        if (GetCount() == 0 || GetColumnCount() == 0)
-            return;
-        const int first = RowAt(std::max(area.top(), 0));
-        if (first < 0)
-            return;
-        int last = RowAt(area.bottom());
-        if (last < 0)
-            last = GetCount() - 1;
-        for (int row = first; row <= last; ++row)
-            drawRow(&painter, QRect(0, RowTop(row), viewport()->width(), RowHeight()), row);
-    }
-
-    void rowsInserted(const QModelIndex &parent, int first, int last) override {
-        GroupEdit::ListWindow::rowsInserted(parent, first, last);
-        RowsChanged();
-    }
-
-    void reset() override {
-        GroupEdit::ListWindow::reset();
-        RowsChanged();
-    }
-
-private:
-    int RowHeight() const { return verticalHeader()->defaultSectionSize(); }
-    int RowTop(int row) const { return row * RowHeight() - verticalOffset(); }
-    // The row under a viewport height, or -1 above the first and below the last.
-    int RowAt(int y) const {
-        const int at = y + verticalOffset(), height = RowHeight();
-        if (at < 0 || height <= 0)
-            return -1;
-        const int row = at / height;
-        return row < GetCount() ? row : -1;
-    }
-    // The row count changed: the scroll ranges follow, the rows below the change move.
-    void RowsChanged() {
-        updateGeometries();
-        viewport()->update();
-    }
-
-    ListBoxWindRowCount noRows_;
-    bool laying_ = false;
 };
 
 // An arrow pointing left (into the group) or right (out of it).
@@ -318,12 +110,76 @@ std::string StringTrio::Join(std::string_view network, std::string_view apm, std
     return text;
 }
 
+void TextRun::AddPoint(std::string_view network, std::string_view apm, std::string_view point) {
+    chars.append(network).append(StringTrio::Separator).append(apm).append(StringTrio::Separator).append(point);
+    ends.push_back(static_cast<std::uint32_t>(chars.size()));
+}
+
 // ---- MemberSet ----
 
+namespace {
+
+// Eight bytes of a text from from on, the first the most significant; past the end, zeros.
+std::uint64_t packed(std::string_view text, std::size_t from) {
+    std::uint64_t key = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return key;
+}
+
+struct Keyed {
+    std::uint64_t high, low;
+    std::uint32_t index;
+};
+
+// By high, then low, keys of one value staying in their order: a byte at a time from the
+// least significant, a byte every key shares passed over.
+void sortByKeys(std::vector<Keyed> &keys) {
+    const std::size_t n = keys.size();
+    if (n < 2)
+        return;
+    const auto byteOf = [](const Keyed &k, int pass) {
+        return static_cast<std::size_t>((pass < 8 ? k.low >> (8 * pass) : k.high >> (8 * (pass - 8))) & 0xFF);
+    };
+    std::vector<std::array<std::uint32_t, 256>> counts(16);
+    for (const Keyed &k : keys)
+        for (int pass = 0; pass < 16; ++pass)
+            ++counts[static_cast<std::size_t>(pass)][byteOf(k, pass)];
+    std::vector<Keyed> spare(n);
+    for (int pass = 0; pass < 16; ++pass) {
+        auto &count = counts[static_cast<std::size_t>(pass)];
+        if (count[byteOf(keys.front(), pass)] == n)
+            continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t &c : count) {
+            const std::uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const Keyed &k : keys)
+            spare[count[byteOf(k, pass)]++] = k;
+        keys.swap(spare);
+    }
+}
+
+} // namespace
+
 std::size_t MemberSet::InBase(std::string_view text) const {
-    const auto at = std::lower_bound(base_.begin(), base_.end(), text,
-                                     [](const std::string &a, std::string_view b) { return a < b; });
-    return at != base_.end() && *at == text ? static_cast<std::size_t>(at - base_.begin()) : std::string::npos;
+    if (base_.empty() || text.size() < shared_ || text.substr(0, shared_) != BaseText(0).substr(0, shared_))
+        return std::string::npos;
+    const std::string_view rest = text.substr(shared_);
+    const std::uint64_t high = packed(rest, 0), low = packed(rest, 8);
+    const auto at = std::lower_bound(base_.begin(), base_.end(), rest, [&](const Entry &e, std::string_view) {
+        if (e.high != high)
+            return e.high < high;
+        if (e.low != low)
+            return e.low < low;
+        return std::string_view(chars_).substr(e.at + shared_, e.size - shared_) < rest;
+    });
+    if (at == base_.end() || at->high != high || at->low != low ||
+        std::string_view(chars_).substr(at->at + shared_, at->size - shared_) != rest)
+        return std::string::npos;
+    return static_cast<std::size_t>(at - base_.begin());
 }
 
 bool MemberSet::Add(std::string_view text) {
@@ -359,65 +215,82 @@ bool MemberSet::Has(std::string_view text) const {
 }
 
 void MemberSet::AddAll(std::vector<std::string> &&texts) {
+    TextRun run;
+    for (const std::string &text : texts)
+        run.Add(text);
+    texts.clear();
+    AddAll(run);
+}
+
+void MemberSet::AddAll(const TextRun &texts, std::vector<char> *first) {
+    const std::size_t n = texts.Size();
+    if (first)
+        first->assign(n, 0);
     if (!base_.empty() || !extra_.empty()) {
-        for (const std::string &text : texts)
-            Add(text);
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool added = Add(texts.Text(i));
+            if (first)
+                (*first)[i] = added;
+        }
         return;
     }
-    // Sorted past the prefix all texts share (a fill's texts mostly begin alike), by their next
-    // sixteen bytes packed as two numbers and only on a tie by the rest, then moved into place:
-    // the sort swaps no strings and most comparisons are two integer compares.
-    std::size_t shared = texts.empty() ? 0 : texts.front().size();
-    for (const std::string &text : texts) {
-        const std::size_t n = std::min(shared, text.size());
-        shared = static_cast<std::size_t>(std::mismatch(text.data(), text.data() + n, texts.front().data()).first -
-                                          text.data());
+    // Sorted past the prefix all texts share (a fill's texts mostly begin alike) by their next
+    // sixteen bytes packed as two numbers, and only where those tie by the rest; then copied
+    // into one buffer in that order.
+    std::size_t shared = n ? texts.Text(0).size() : 0;
+    for (std::size_t i = 1; i < n && shared > 0; ++i) {
+        const std::string_view text = texts.Text(i), front = texts.Text(0);
+        if (text.size() >= shared && text.compare(0, shared, front, 0, shared) == 0)
+            continue; // the most often: the text shares all of it
+        const std::size_t most = std::min(shared, text.size());
+        shared = static_cast<std::size_t>(std::mismatch(text.begin(), text.begin() + most, front.begin()).first -
+                                          text.begin());
     }
-    struct Keyed {
-        std::uint64_t high, low;
-        std::size_t index;
-    };
-    const auto pack = [](std::string_view text, std::size_t from) {
-        std::uint64_t key = 0;
-        for (std::size_t i = from; i < from + 8; ++i)
-            key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-        return key;
-    };
-    const auto rest = [&](std::size_t i) { return std::string_view(texts[i]).substr(shared); };
-    std::vector<Keyed> order;
-    order.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        order.push_back({pack(rest(i), 0), pack(rest(i), 8), i});
-    std::sort(order.begin(), order.end(), [&](const Keyed &a, const Keyed &b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return rest(a.index) < rest(b.index);
-    });
-    base_.clear();
-    base_.reserve(order.size());
+    const auto rest = [&](std::uint32_t i) { return texts.Text(i).substr(shared); };
+    std::vector<Keyed> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view r = rest(static_cast<std::uint32_t>(i));
+        order[i] = {packed(r, 0), packed(r, 8), static_cast<std::uint32_t>(i)};
+    }
+    sortByKeys(order);
+    const auto sameKey = [](const Keyed &a, const Keyed &b) { return a.high == b.high && a.low == b.low; };
+    for (std::size_t from = 0, to = 0; from < n; from = to) {
+        for (to = from + 1; to < n && sameKey(order[to], order[from]);)
+            ++to;
+        if (to - from > 1) // stable: of equal texts the first in the run stays first
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                             order.begin() + static_cast<std::ptrdiff_t>(to),
+                             [&](const Keyed &a, const Keyed &b) { return rest(a.index) < rest(b.index); });
+    }
+    chars_.reserve(texts.chars.size());
+    base_.reserve(n);
     // A repeat has the key of the text before it; only then are the rests compared.
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Keyed &at = order[i], *before = i > 0 ? &order[i - 1] : nullptr;
-        if (before && before->high == at.high && before->low == at.low &&
-            std::string_view(base_.back()).substr(shared) == rest(at.index))
+    for (std::size_t i = 0; i < n; ++i) {
+        const Keyed &at = order[i];
+        if (i > 0 && sameKey(order[i - 1], at) && rest(order[i - 1].index) == rest(at.index))
             continue;
-        base_.push_back(std::move(texts[at.index]));
+        const std::string_view text = texts.Text(at.index);
+        base_.push_back({at.high, at.low, static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size())});
+        chars_.append(text);
+        if (first)
+            (*first)[at.index] = 1;
     }
+    shared_ = shared;
     gone_.assign(base_.size(), 0);
     live_ = base_.size();
 }
 
 void MemberSet::Flush() {
+    chars_.clear();
     base_.clear();
+    shared_ = 0;
     gone_.clear();
     live_ = 0;
     extra_.clear();
 }
 
 bool MemberSet::const_iterator::fromBase() const {
-    return base_ < set_->base_.size() && (extra_ == set_->extra_.end() || set_->base_[base_] < *extra_);
+    return base_ < set_->base_.size() && (extra_ == set_->extra_.end() || set_->BaseText(base_) < *extra_);
 }
 
 void MemberSet::const_iterator::skipGone() {
@@ -461,7 +334,7 @@ void PointMemberLists::CreateMemberControls(ui::Dialog &dialog, pxClass &pointTa
                                             std::function<void(int)> remove) {
     RegisterMemberListArtwork();
     dialog_ = &dialog;
-    SetLists(new PointListWindow(dialog, AvailableListId, pointTable), new PointListWindow(dialog, MembersListId, pointTable));
+    SetLists(new ListWindow(&dialog, AvailableListId, pointTable), new ListWindow(&dialog, MembersListId, pointTable));
     // The captions' mnemonics lead to their lists.
     if (auto *label = dialog.control<QLabel>(MembersCaptionId))
         label->setBuddy(membersList_);
@@ -511,49 +384,43 @@ void PointMemberLists::AddLoadedMember(const StringTrio &point) {
 }
 
 void PointMemberLists::AddLoadedMembers(const std::vector<StringTrio> &points) {
-    std::vector<std::string> texts;
-    texts.reserve(points.size());
+    TextRun texts;
     for (const StringTrio &point : points)
-        texts.emplace_back(point.Text());
-    AddLoadedMembers(std::move(texts));
+        texts.Add(point.Text());
+    AddLoadedMembers(texts);
 }
 
 void PointMemberLists::AddLoadedMembers(std::vector<std::string> &&texts) {
+    TextRun run;
+    for (const std::string &text : texts)
+        run.Add(text);
+    texts.clear();
+    AddLoadedMembers(run);
+}
+
+// Into an empty set as one fill; a text shows where it came first, as one by one.
+void PointMemberLists::AddLoadedMembers(const TextRun &texts) {
+    std::vector<char> first;
+    loaded_.AddAll(texts, &first);
     QStringList shown;
-    shown.reserve(static_cast<qsizetype>(texts.size()));
-    if (!loaded_.IsEmpty()) {
-        for (const std::string &text : texts)
-            if (loaded_.Add(text))
-                shown.append(QString::fromStdString(text));
-        membersList_->AddStrings(shown);
-        return;
-    }
-    // Into an empty set as one fill; a text shows where it came first, as one by one.
-    std::vector<std::size_t> order(texts.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
-    std::vector<char> first(texts.size(), 0);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        first[order[i]] = i == 0 || texts[order[i]] != texts[order[i - 1]];
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    shown.reserve(static_cast<qsizetype>(texts.Size()));
+    for (std::size_t i = 0; i < texts.Size(); ++i)
         if (first[i])
-            shown.append(QString::fromStdString(texts[i]));
-    loaded_.AddAll(std::move(texts));
-    membersList_->AddStrings(shown);
+            shown.append(QString::fromUtf8(texts.Text(i)));
+    membersList_->AddStrings(std::move(shown));
 }
 
 void PointMemberLists::DropLoadedFromAvailable() {
-    for (const std::string &text : loaded_)
+    for (const std::string_view text : loaded_)
         available_.Remove(text);
 }
 
 void PointMemberLists::ShowAvailable() {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(available_.Count()));
-    for (const std::string &text : available_)
-        texts.append(QString::fromStdString(text));
-    availableList_->AddStrings(texts);
+    for (const std::string_view text : available_)
+        texts.append(QString::fromUtf8(text));
+    availableList_->AddStrings(std::move(texts));
     availableList_->SetSelIndex(0);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/dialog_resource.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -47,9 +48,29 @@ private:
     std::string network_, apm_, point_;
 };
 
+// Texts one after another in one buffer, text i ending at ends[i]: a fill's texts without an
+// object per text.
+struct TextRun {
+    std::string chars;
+    std::vector<std::uint32_t> ends;
+
+    std::size_t Size() const { return ends.size(); }
+    std::string_view Text(std::size_t i) const {
+        const std::uint32_t from = i ? ends[i - 1] : 0;
+        return std::string_view(chars).substr(from, ends[i] - from);
+    }
+    void Add(std::string_view text) {
+        chars.append(text);
+        ends.push_back(static_cast<std::uint32_t>(chars.size()));
+    }
+    // A point's text, as StringTrio joins it.
+    void AddPoint(std::string_view network, std::string_view apm, std::string_view point);
+};
+
 // A sorted set of texts (exact text, case included). A fill (AddAll into an empty set) is kept
-// as one sorted array whose texts leave and come back by a flag, so filling and emptying tens of
-// thousands of texts allocates no node per text; other texts go to a tree beside it.
+// as one sorted array whose texts leave and come back by a flag, its texts in one buffer, so
+// filling and emptying tens of thousands of texts allocates nothing per text; other texts go to
+// a tree beside it.
 class MemberSet {
 public:
     // False when the text was there already.
@@ -58,6 +79,9 @@ public:
     bool Remove(std::string_view text);
     // Many texts at once (a fill): sorted first, so each goes in at the end.
     void AddAll(std::vector<std::string> &&texts);
+    // The same for a run; with first, first[i] says whether text i went in (it was not there
+    // and no text before it in the run was the same), as adding them one by one answers.
+    void AddAll(const TextRun &texts, std::vector<char> *first = nullptr);
     bool Has(std::string_view text) const;
     std::size_t Count() const { return live_ + extra_.size(); }
     bool IsEmpty() const { return Count() == 0; }
@@ -67,14 +91,13 @@ public:
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
-        using value_type = std::string;
+        using value_type = std::string_view;
         using difference_type = std::ptrdiff_t;
-        using pointer = const std::string *;
-        using reference = const std::string &;
+        using pointer = const std::string_view *;
+        using reference = std::string_view;
 
         const_iterator() = default;
-        reference operator*() const { return fromBase() ? set_->base_[base_] : *extra_; }
-        pointer operator->() const { return &**this; }
+        reference operator*() const { return fromBase() ? set_->BaseText(base_) : std::string_view(*extra_); }
         const_iterator &operator++();
         const_iterator operator++(int) {
             const_iterator was = *this;
@@ -103,12 +126,21 @@ public:
     const_iterator end() const { return {this, base_.size(), extra_.end()}; }
 
 private:
+    // A fill's text: the sixteen bytes past the prefix every fill text shares, packed as two
+    // numbers (most comparisons are two integer compares), and where the text lies in chars_.
+    struct Entry {
+        std::uint64_t high = 0, low = 0;
+        std::uint32_t at = 0, size = 0;
+    };
+    std::string_view BaseText(std::size_t i) const { return {chars_.data() + base_[i].at, base_[i].size}; }
     // The fill's position of a text, or npos.
     std::size_t InBase(std::string_view text) const;
 
-    std::vector<std::string> base_; // sorted, no repeats
-    std::vector<char> gone_;        // per base text: removed since the fill
-    std::size_t live_ = 0;          // base texts not gone
+    std::string chars_;          // the fill's texts, in sorted order
+    std::vector<Entry> base_;    // sorted, no repeats
+    std::size_t shared_ = 0;     // bytes every fill text begins with
+    std::vector<char> gone_;     // per base text: removed since the fill
+    std::size_t live_ = 0;       // base texts not gone
     std::set<std::string, std::less<>> extra_; // never holds a base text
 };
 
@@ -153,10 +185,12 @@ public:
     // member list.
     void AddAvailable(const StringTrio &point) { available_.Add(point.Text()); }
     void AddAvailable(std::vector<std::string> &&texts) { available_.AddAll(std::move(texts)); }
+    void AddAvailable(const TextRun &texts) { available_.AddAll(texts); }
     void AddLoadedMember(const StringTrio &point);
     // The same for a run of rows, shown in one insertion (a repeat shows once, where it came first).
     void AddLoadedMembers(const std::vector<StringTrio> &points);
     void AddLoadedMembers(std::vector<std::string> &&texts);
+    void AddLoadedMembers(const TextRun &texts);
     // The loaded members leave the available set, so a point shows in one list only.
     void DropLoadedFromAvailable();
     // The available list shown from the available set; line 0 selected.

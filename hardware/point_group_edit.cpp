@@ -78,29 +78,33 @@ void PointGroupEdit::FillAvailable(int) {
     std::vector<int> fields{P::Index("Network"), P::Index("APM"), P::Index("Name")};
     if (bounded)
         fields.push_back(P::Index("Address"));
-    std::vector<std::string> texts;
-    tables_.points.GetFieldRowsWhere(
-        fields, where,
-        [&](const std::vector<std::string> &row) {
-            if (bounded) {
-                const long address = LeadingNumber(row[3].c_str());
-                if ((data_.lowestAddress >= 0 && address < data_.lowestAddress) ||
-                    (data_.highestAddress >= 0 && address > data_.highestAddress))
-                    return;
-            }
-            texts.push_back(StringTrio::Join(row[0], row[1], row[2]));
-        });
-    AddAvailable(std::move(texts));
+    pxFieldTexts rows;
+    tables_.points.ReadFieldTextsWhere(fields, where, rows);
+    TextRun texts;
+    texts.chars.reserve(rows.chars.size() + rows.Rows() * 2 * std::strlen(StringTrio::Separator));
+    texts.ends.reserve(rows.Rows());
+    for (std::size_t row = 0; row < rows.Rows(); ++row) {
+        if (bounded) {
+            const long address = LeadingNumber(std::string(rows.Text(row, 3)).c_str());
+            if ((data_.lowestAddress >= 0 && address < data_.lowestAddress) ||
+                (data_.highestAddress >= 0 && address > data_.highestAddress))
+                continue;
+        }
+        texts.AddPoint(rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2));
+    }
+    AddAvailable(texts);
 }
 
 void PointGroupEdit::FillMembers(int) {
     loaded_.Flush();
-    std::vector<std::string> members;
-    tables_.members.GetFieldRowsWhere(
-        {M::Index("Network"), M::Index("APM"), M::Index("Point")},
-        {{M::Index("Name"), start_.Text("Name")}, {M::Index("Point Status"), ""}},
-        [&members](const std::vector<std::string> &row) { members.push_back(StringTrio::Join(row[0], row[1], row[2])); });
-    AddLoadedMembers(std::move(members));
+    pxFieldTexts rows;
+    tables_.members.ReadFieldTextsWhere({M::Index("Network"), M::Index("APM"), M::Index("Point")},
+                                        {{M::Index("Name"), start_.Text("Name")}, {M::Index("Point Status"), ""}},
+                                        rows);
+    TextRun members;
+    for (std::size_t row = 0; row < rows.Rows(); ++row)
+        members.AddPoint(rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2));
+    AddLoadedMembers(members);
     DropLoadedFromAvailable();
 }
 

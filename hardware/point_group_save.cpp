@@ -35,8 +35,8 @@ std::string doorHash(const M &member) {
 }
 
 bool deleteRemoved(WriteGroup &group, pxPointGroup &members, const PointGroupChanges &c, const std::string &type) {
-    for (const std::string &text : *c.removed) {
-        M row = memberRow(c.oldRow.Text("Name"), type, text);
+    for (const std::string_view text : *c.removed) {
+        M row = memberRow(c.oldRow.Text("Name"), type, std::string(text));
         if (members.FindByKeys(row, 5) && !group.Delete(members, row))
             return false;
     }
@@ -45,8 +45,8 @@ bool deleteRemoved(WriteGroup &group, pxPointGroup &members, const PointGroupCha
 
 // A point that joined: a new row, or its existing row made active again.
 bool writeAdded(WriteGroup &group, pxPointGroup &members, const PointGroupChanges &c, const std::string &type) {
-    for (const std::string &text : *c.added) {
-        M row = memberRow(c.newRow.Text("Name"), type, text);
+    for (const std::string_view text : *c.added) {
+        M row = memberRow(c.newRow.Text("Name"), type, std::string(text));
         M existing = row;
         if (members.FindByKeys(existing, 5)) {
             if (existing.Text("Point Status")[0] == '\0')

@@ -176,6 +176,44 @@ TEST_P(QueryLayerTest, FieldRowsComeInKeyOrderWithTheirFieldsTogether) {
     EXPECT_FALSE(door.IsOpen());
 }
 
+// Read into one buffer, the same rows and texts in the same order as handed on row by row: key
+// fields, number fields, blank texts, one row, no row, a field the table lacks, no conditions;
+// the buffer emptied of an earlier read.
+TEST_P(QueryLayerTest, FieldTextsInOneBufferAreTheFieldRowsRowByRow) {
+    fill(door, {{"Gate", "B", 1, 0, "I"}, {"Dock", "A", 3, 0, "A"}, {"Hall", "A", 12.75, 0, ""},
+                {"Attic", "A", 0, 0, ""}, {"Yard", "C", 7, 0, "I"}});
+    const struct {
+        const char *name;
+        std::vector<int> fields;
+        pxConditions where;
+    } cases[] = {
+        {"two fields, one of them the key", {2, 0}, {{1, "A"}}},
+        {"every field", {0, 1, 2, 3, 4}, {{2, "0", true}}},
+        {"blank texts", {4, 0}, {{4, ""}}},
+        {"one field of one row", {4}, {{1, "C"}}},
+        {"no row", {0}, {{1, "Q"}}},
+        {"a field the table lacks", {0, 9}, {{1, "A"}}},
+        {"no conditions", {0}, {}},
+    };
+    pxFieldTexts texts;
+    texts.chars = "left from before";
+    texts.ends = {3, 16};
+    for (const auto &c : cases) {
+        std::vector<std::vector<std::string>> rows;
+        const bool handed = door.GetFieldRowsWhere(c.fields, c.where,
+                                                   [&rows](const std::vector<std::string> &row) { rows.push_back(row); });
+        EXPECT_EQ(door.ReadFieldTextsWhere(c.fields, c.where, texts), handed) << c.name;
+        EXPECT_EQ(texts.fields, c.fields.size()) << c.name;
+        std::vector<std::vector<std::string>> read(texts.Rows());
+        for (std::size_t r = 0; r < texts.Rows(); ++r)
+            for (std::size_t f = 0; f < texts.fields; ++f)
+                read[r].emplace_back(texts.Text(r, f));
+        EXPECT_EQ(read, rows) << c.name;
+        EXPECT_EQ(texts.ends.size(), rows.size() * c.fields.size()) << c.name;
+        EXPECT_FALSE(door.IsOpen()) << c.name;
+    }
+}
+
 // Mended: the first row flagged "A" or "D", as the SQL path answers, not simply the first row.
 TEST_P(QueryLayerTest, FindFirstFlaggedSkipsRowsThatAreDone) {
     fill(door, {{"C1", "A", 0, 0, "I"}, {"C2", "A", 0, 0, "I"}, {"C3", "A", 0, 0, "D"}, {"C4", "A", 0, 0, "A"}});

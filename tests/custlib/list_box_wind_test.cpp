@@ -39,6 +39,14 @@ QStringList rows(const TListBoxWind &w) {
 }
 
 // A window of three columns, 100 wide each, in a dialog shown on the screen.
+// Rows made from a pattern with the row's number in it.
+QStringList numberedRows(int count, const QString &pattern) {
+    QStringList rows;
+    for (int i = 0; i < count; ++i)
+        rows << pattern.arg(i);
+    return rows;
+}
+
 struct ShownWindow {
     explicit ShownWindow(unsigned style = ui::StyleNone) : dialog(nullptr, listResource(style)) {
         window = new TListBoxWind(&dialog, kList);
@@ -377,6 +385,32 @@ TEST(ListBoxWind, AScrolledListPlacesItsRowsWhileRowsJoinAndLeave) {
     EXPECT_EQ(w.GetString(0), QStringLiteral("Row 5"));
     w.ClearList();
     EXPECT_EQ(w.rowAt(0), -1);
+}
+
+// Nothing lies over the column titles or the rows, unscrolled and scrolled: the corner button
+// over the hidden row header stays hidden as the window lays itself out.
+TEST(ListBoxWind, NothingCoversTheTitlesOrTheRows) {
+    ShownWindow shown;
+    TListBoxWind &w = *shown.window;
+    w.AddStrings(numberedRows(200, QStringLiteral("Row %1\tsecond\tthird")));
+    for (const int scrolled : {0, 1}) {
+        if (scrolled)
+            w.SetSelIndex(150);
+        QApplication::processEvents();
+        const int top = w.rowAt(0);
+        const struct {
+            const char *what;
+            QWidget *area;
+            QPoint at;
+        } points[] = {
+            {"the first title", w.header()->viewport(), {3, w.header()->height() / 2}},
+            {"the last title", w.header()->viewport(), {w.header()->sectionViewportPosition(2) + 3, 3}},
+            {"the first row shown, at its left edge", w.viewport(), {0, 0}},
+            {"the second row's first cell", w.viewport(), w.visualRect(w.model()->index(top + 1, 0)).center()},
+        };
+        for (const auto &p : points)
+            EXPECT_EQ(w.childAt(p.area->mapTo(&w, p.at)), p.area) << p.what << (scrolled ? ", scrolled" : "");
+    }
 }
 
 TEST(ListBoxWind, RedrawResumesOnlyWhenEverySuspensionHasEnded) {
