@@ -244,12 +244,15 @@ void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
     auto row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
     row->SetText("hisComment", "N");
     const timedate::Seconds day = dayOf(event.TriggerTime().GetSeconds());
-    // Listed, the event's history row waits in its day table's run for the acknowledgement of
-    // the event a full list clears for it, or for its alert row; the run commits before either
-    // alert row changes. A day that rolls is written on its own.
+    // With the list full, the event's history row waits in its day table's run for the
+    // acknowledgement of the event cleared to make room (the newcomer itself when it is the
+    // least urgent); that commit comes before the list shows the newcomer and before any alert
+    // row changes. A day that rolls is written on its own.
     pxEvHistory *open = OpenDayTable(day);
+    const client::EvClientListBox *list = client::EvEventList();
+    const bool full = list && list->Count() >= EventListLimit;
     const bool rolls = day == today_ + timedate::kSecondsPerDay;
-    if (CreationRuns() && open && !open->UsesSql() && !open->InChanges() && !rolls) {
+    if (full && CreationRuns() && open && !open->UsesSql() && !open->InChanges() && !rolls) {
         clearingPermit_.emplace();
         if (clearingPermit_->ArchivingRuns())
             clearingPermit_.reset();
