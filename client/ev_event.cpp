@@ -67,6 +67,8 @@ EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, const std::string &handle, 
         if (keeper && listed_)
             keeper->Listed(*this);
     }
+    if (keeper)
+        keeper->CreationEnded();
     if (flags_ & ShowAutomatically) {
         if (IsCardEvent())
             ShowCardGraphic();

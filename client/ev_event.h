@@ -44,6 +44,8 @@ public:
     virtual void Commented(EvEvent &event) = 0;
     // The last stored alert of the start-up reload was taken: what the reload changed is stored.
     virtual void ReloadEnded() {}
+    // A new event's creation is over (listed, declined or history only): what it wrote is stored.
+    virtual void CreationEnded() {}
 };
 
 EvEventKeeper *CurrentEvEventKeeper();

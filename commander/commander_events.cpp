@@ -218,9 +218,24 @@ pxEvHistory *CommanderEvents::OpenDayTable(timedate::Seconds day) const {
 void CommanderEvents::Created(EvEvent &event) {
     if (event.Flags() & EvEvent::PrintAtCreation)
         event.Print(false);
+    creating_ = true;
     if (event.Flags() & EvEvent::HistoryAtCreation)
         WriteTriggerHistory(event);
-    KillPointReached("history");
+    if (historyRuns_.empty())
+        KillPointReached("history");
+}
+
+void CommanderEvents::CreationEnded() {
+    creating_ = false;
+    EndClearingRun();
+}
+
+// The SQL server, other days' tables and the spool keep their own writes.
+bool CommanderEvents::CreationRuns() const {
+    const pxEvAlert *alerts = window_.Alerts();
+    const client::EvClientListBox *list = client::EvEventList();
+    return creating_ && alerts && !alerts->UsesSql() && !daysClosed_ && daily_.Waiting() == 0 &&
+           !(list && (list->IsLoading() || list->IsReloadTaking()));
 }
 
 // The day after's table takes the event; once the clock has passed midnight the tables move on.
@@ -229,6 +244,27 @@ void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
     auto row = std::make_unique<pxEvHistoryRecord>(client::EvHistoryRow(event));
     row->SetText("hisComment", "N");
     const timedate::Seconds day = dayOf(event.TriggerTime().GetSeconds());
+    // With the list full, the event's history row waits in its day table's run for the
+    // acknowledgement of the event cleared to make room (the newcomer itself when it is the
+    // least urgent); that commit comes before the list shows the newcomer and before any alert
+    // row changes. A day that rolls is written on its own.
+    pxEvHistory *open = OpenDayTable(day);
+    const client::EvClientListBox *list = client::EvEventList();
+    const bool full = list && list->Count() >= EventListLimit;
+    const bool rolls = day == today_ + timedate::kSecondsPerDay;
+    if (full && CreationRuns() && open && !open->UsesSql() && !open->InChanges() && !rolls) {
+        clearingPermit_.emplace();
+        if (clearingPermit_->ArchivingRuns())
+            clearingPermit_.reset();
+        else if (open->BeginChanges()) {
+            historyRuns_.push_back(open);
+            client::DayOfEvent(*open, *row, 0);
+            event.SetHistoryRow(std::move(row));
+            KillPointReached("creating");
+            return;
+        } else
+            clearingPermit_.reset();
+    }
     WriteDaily(DailyKind::History, *row, {}, [&] {
         if (pxEvHistory *table = OpenDayTable(day)) {
             const bool written = client::DayOfEvent(*table, *row, 0);
@@ -247,9 +283,12 @@ void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
 
 void CommanderEvents::Listed(EvEvent &event) {
     auto row = std::make_unique<pxEvAlertRecord>(client::EvAlertRow(event));
-    EndClearingRun();
-    if (pxEvAlert *alerts = window_.Alerts())
+    EndClearingRun(CreationRuns());
+    if (pxEvAlert *alerts = window_.Alerts()) {
         alerts->Insert(*row);
+        if (alerts->InChanges())
+            alerts->EndChanges();
+    }
     event.SetAlertRow(std::move(row));
 }
 
@@ -304,6 +343,18 @@ bool CommanderEvents::Acknowledged(EvEvent &event) {
         if (*inRun)
             event.SetHistoryRow(std::move(row));
         return *inRun;
+    }
+    // The event a full list clears for a new one: its acknowledgement commits with the new
+    // event's history row, before its alert row goes.
+    pxEvHistory *table = OpenDayTable(dayOf(event.TriggerTime().GetSeconds()));
+    if (CreationRuns() && table && std::find(historyRuns_.begin(), historyRuns_.end(), table) != historyRuns_.end()) {
+        pxEvHistoryRecord existing(*event.HistoryRow());
+        const bool written = client::WriteHistoryRow(*table, existing, *row);
+        if (!CommitHistoryRuns() || !written)
+            return false;
+        event.SetHistoryRow(std::move(row));
+        KillPointReached("acknowledged");
+        return true;
     }
     EndClearingRun();
     if (!WriteDaily(DailyKind::Acknowledged, *row, {},
@@ -389,6 +440,16 @@ void CommanderEvents::Cleared(const std::string &handle) {
             EndClearingRun();
         return;
     }
+    // Cleared for a new event: the deletion commits with the new event's alert row, after the
+    // acknowledgement's commit.
+    if (CreationRuns()) {
+        EndClearingRun(true);
+        if (alerts->InChanges() || alerts->BeginChanges()) {
+            alerts->Delete(row);
+            KillPointReached("dropping");
+            return;
+        }
+    }
     EndClearingRun();
     alerts->Delete(row);
 }
@@ -398,13 +459,21 @@ void CommanderEvents::ReloadEnded() { EndClearingRun(); }
 // A run that cannot commit keeps none of its deletions: the rows come back at the next start
 // and are cleared again from their acknowledged history. A history run that cannot commit
 // keeps the alert rows of its events for the next start.
-void CommanderEvents::EndClearingRun() {
-    clearedInRun_ = 0;
-    bool acknowledged = true;
+bool CommanderEvents::CommitHistoryRuns() {
+    const bool any = !historyRuns_.empty();
+    bool committed = true;
     for (pxEvHistory *table : historyRuns_)
-        acknowledged = table->EndChanges() && acknowledged;
+        committed = table->EndChanges() && committed;
     historyRuns_.clear();
     clearingPermit_.reset();
+    if (any && creating_)
+        KillPointReached("history");
+    return committed;
+}
+
+void CommanderEvents::EndClearingRun(bool keepAlertRun) {
+    clearedInRun_ = 0;
+    const bool acknowledged = CommitHistoryRuns();
     const std::vector<std::string> cleared = std::move(clearedAfterHistory_);
     clearedAfterHistory_.clear();
     pxEvAlert *alerts = window_.Alerts();
@@ -420,7 +489,7 @@ void CommanderEvents::EndClearingRun() {
                 KillPointReached("cleared");
         }
     }
-    if (alerts->InChanges())
+    if (!keepAlertRun && alerts->InChanges())
         alerts->EndChanges();
 }
 

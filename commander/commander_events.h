@@ -57,6 +57,7 @@ public:
     void Cleared(const std::string &handle) override;
     void Commented(client::EvEvent &event) override;
     void ReloadEnded() override;
+    void CreationEnded() override;
 
     EvHandleSrc &Handles() { return handles_; }
     // An archiving run (WM_USER+104): 0 closes the day tables, whose writes then wait in the
@@ -72,7 +73,10 @@ public:
     // (SIGKILL): "handle" (the counter written, nothing else), "history" (the history row, not the
     // alert row), "acknowledged" (the history's acknowledgement, not the alert row's), "cleared"
     // (a row the start-up reload cleared, deleted in its run, the run not committed), "clearing"
-    // (the first acknowledgement of the reload's clearing written in its run, not committed).
+    // (the first acknowledgement of the reload's clearing written in its run, not committed),
+    // "creating" (a new event's history row written in its run, not committed), "dropping" (the
+    // alert row of the event a full list cleared for a new one deleted in the alert table's run,
+    // the new event's alert row not yet written). With a run, "history" comes after its commit.
     static constexpr std::uint32_t TestEventsMessage = 0x0400 + 990;
     // The station's current day ([Commander] "Today").
     timedate::Seconds Today() const { return today_; }
@@ -88,7 +92,14 @@ private:
     // any other change of the table, and the reload's end, commits the run first. The reload's
     // own clearing also writes its history acknowledgements in runs of their day tables, which
     // commit before its alert rows go; any other write of those tables commits them first.
-    void EndClearingRun();
+    // A new event's creation shares those runs too: its history row and the acknowledgement of
+    // the event a full list clears for it commit together, then the cleared alert row's deletion
+    // commits with the new alert row. keepAlertRun leaves the alert table's run open.
+    void EndClearingRun(bool keepAlertRun = false);
+    // The history runs committed; false when one could not commit.
+    bool CommitHistoryRuns();
+    // Whether the writes of a new event may wait in runs.
+    bool CreationRuns() const;
     // The acknowledgement of an event the reload clears written in its day table's run: nullopt
     // when it cannot wait (it is then written on its own), else whether it was written.
     std::optional<bool> AcknowledgeInClearingRun(client::EvEvent &event, pxEvHistoryRecord &row);
@@ -110,6 +121,7 @@ private:
     DailyWriter daily_;
     bool daysClosed_ = false;
     int clearedInRun_ = 0;
+    bool creating_ = false;
     // The clearing's history runs hold the writers' permit, so an archiving run waits for them.
     std::optional<DailyWritePermit> clearingPermit_;
     std::vector<pxEvHistory *> historyRuns_;

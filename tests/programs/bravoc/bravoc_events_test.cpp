@@ -294,3 +294,61 @@ TEST_F(BravocEventsTest, AStationKilledBeforeTheReloadsClearingCommitsFindsTheRo
     ASSERT_TRUE(alertsAre(listed)) << station->read();
     expectTheOldestCleared(handles, listed);
 }
+
+// 75 listed and one newer event: the bottom one is cleared for it. Killed at each point of
+// those writes, the restart finds the new event absent or in history only, and the bottom one
+// either untouched or cleared with its acknowledgement as stored, every row stored once.
+struct FullListKill {
+    const char *point;
+    // Before the restart: the new event's history row and the bottom one's acknowledgement.
+    bool committed;
+};
+
+class BravocFullListKillTest : public BravocEventsTest, public ::testing::WithParamInterface<FullListKill> {};
+
+TEST_P(BravocFullListKillTest, LosesNoAcknowledgementAndNoListedRow) {
+    const FullListKill &c = GetParam();
+    constexpr int listed = 75;
+    // One more than the list holds: the reload's clearing of the oldest shows it has ended.
+    const std::vector<std::string> handles = storeUrgentAlerts(listed + 1);
+    ASSERT_FALSE(HasFailure());
+    auto station = start(c.point);
+    ASSERT_TRUE(alertsAre(listed)) << station->read();
+    const std::string &bottom = handles[1];
+    const auto known = historyHandles();
+    send(1);
+    ASSERT_TRUE(killedItself(*station)) << station->read();
+    EXPECT_NE(station->read().find(std::string("killed at ") + c.point), std::string::npos) << station->read();
+
+    std::string handle;
+    for (const auto &[h, count] : historyHandles())
+        if (!known.count(h))
+            handle = h;
+    EXPECT_EQ(!handle.empty(), c.committed) << "the new event's history row";
+    const auto before = history(bottom);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(*before->Text("hisTimeStampAck") != 0, c.committed) << "the bottom one's acknowledgement";
+    const auto rows = alerts();
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(listed)) << "no alert row went or came";
+    EXPECT_EQ(rows.count(bottom), 1u) << "the bottom one's alert row";
+
+    station = start();
+    const int after = c.committed ? listed - 1 : listed;
+    ASSERT_TRUE(alertsAre(static_cast<std::size_t>(after))) << station->read();
+    expectTheOldestCleared(handles, after);
+    EXPECT_EQ(alerts().count(handle), 0u) << "the new event never alerted";
+    if (c.committed) {
+        EXPECT_EQ(historyHandles().at(handle), 1) << "stored once";
+        const auto again = history(bottom);
+        EXPECT_STREQ(again->Text("hisOpAck"), before->Text("hisOpAck")) << "the same operator";
+        EXPECT_STREQ(again->Text("hisTimeStampAck"), before->Text("hisTimeStampAck")) << "the same time";
+        EXPECT_EQ(std::string(again->Text("hisOpAck")), user.substr(0, 15));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPoint, BravocFullListKillTest,
+                         ::testing::Values(FullListKill{"creating", false},     // its history row not committed
+                                           FullListKill{"history", true},       // both history rows committed
+                                           FullListKill{"acknowledged", true},  // the same commit
+                                           FullListKill{"dropping", true}),     // the deletion not committed
+                         [](const auto &info) { return std::string(info.param.point); });
