@@ -255,6 +255,8 @@ private:
     bool SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions);
     bool SqlGetFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
                          const std::function<void(const std::vector<std::string> &)> &take);
+    bool EngineFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
+                         const std::function<void(const std::vector<const char *> &)> &take);
     bool SqlFindWhere(pxRecord &record, const pxConditions &conditions);
     bool SqlSelectWhere(pxRecord &record, const pxConditions &conditions);
     bool SqlSelectNext(pxRecord &record);

@@ -130,6 +130,17 @@ bool _pxClass::GetFieldRowsWhere(const std::vector<int> &fields, const pxConditi
             return false;
     if (sqlFlag_)
         return SqlGetFieldRows(fields, conditions, take);
+    std::vector<std::string> row(fields.size());
+    return EngineFieldRows(fields, conditions, [&](const std::vector<const char *> &texts) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            row[i] = texts[i];
+        take(row);
+    });
+}
+
+// The field rows of the table file, as the engine hands them: true when any row came.
+bool _pxClass::EngineFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
+                               const std::function<void(const std::vector<const char *> &)> &take) {
     if (fields.empty() || conditions.empty() || !Open(0))
         return false;
     bool any = false;
@@ -137,13 +148,10 @@ bool _pxClass::GetFieldRowsWhere(const std::vector<int> &fields, const pxConditi
         std::vector<int> fieldNos;
         for (int field : fields)
             fieldNos.push_back(field + 1);
-        std::vector<std::string> row(fields.size());
         Check(cursor_->readFieldTexts(fieldNos, kValueSize,
                                       [&](const std::vector<const char *> &texts) {
-                                          for (std::size_t i = 0; i < texts.size(); ++i)
-                                              row[i] = texts[i];
                                           any = true;
-                                          take(row);
+                                          take(texts);
                                       }),
               __LINE__);
     }

@@ -271,13 +271,6 @@ long _pxClass::RecordCount() {
 
 // ---- field texts into one buffer ----
 
-namespace {
-
-// Field texts as the field lists read them: at most 128 characters.
-constexpr std::size_t kFieldTextSize = 129;
-
-} // namespace
-
 bool _pxClass::ReadFieldTextsWhere(const std::vector<int> &fields, const pxConditions &conditions,
                                    pxFieldTexts &texts) {
     texts.fields = fields.size();
@@ -295,20 +288,9 @@ bool _pxClass::ReadFieldTextsWhere(const std::vector<int> &fields, const pxCondi
     for (int field : fields)
         if (field < 0 || field >= FieldCount)
             return false;
-    if (fields.empty() || conditions.empty() || !Open(0))
-        return false;
-    if (TableHasRows() && RunQuery(conditions)) {
-        std::vector<int> fieldNos;
-        for (int field : fields)
-            fieldNos.push_back(field + 1);
-        Check(cursor_->readFieldTexts(fieldNos, kFieldTextSize,
-                                      [&keep](const std::vector<const char *> &row) {
-                                          for (const char *text : row)
-                                              keep(text);
-                                      }),
-              __LINE__);
-    }
-    EndQuery();
-    Close();
+    EngineFieldRows(fields, conditions, [&keep](const std::vector<const char *> &row) {
+        for (const char *text : row)
+            keep(text);
+    });
     return !texts.ends.empty();
 }
