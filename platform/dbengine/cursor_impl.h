@@ -15,7 +15,9 @@ inline constexpr int kMaxReadAhead = 512;
 // the rows of the one before.
 inline constexpr int kBulkReadAhead = 8192;
 // The connections, each on a thread of its own, that read a long bulk read's blocks at once.
-inline constexpr int kLanes = 3;
+// A lane waits while its block is being taken, so four read at once; reading a block takes a
+// lane about five times as long as its caller takes to take it.
+inline constexpr int kLanes = 5;
 inline constexpr int kFirstLaneBlock = 1024;
 
 struct DatabaseState {
@@ -84,7 +86,7 @@ struct Cursor::Impl {
     class BlockReader; // the thread that reads the blocks of one bulk read
     BlockEnd takeRestReadingNext(BlockReader &reader, const std::function<bool(const std::uint8_t *)> &take,
                                  const std::uint8_t *&taken, Result &result);
-    // Two blocks read at once, each on a connection and a thread of its own (Lane); the same
+    // Blocks read at once, each on a connection and a thread of its own (Lane); the same
     // ends as takeRestReadingNext, over as many blocks as follow one another.
     struct Lane;
     static bool openLanes(Impl &impl, std::unique_ptr<Lane[]> &lanes);
