@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <sqlite3.h>
 
 using namespace orvessa;
@@ -250,6 +251,50 @@ TEST_F(EngineTest, BulkReadsHandTheRowsOfTheWalk) {
     EXPECT_EQ(seen, all + "N9999/A ");
 }
 
+namespace {
+
+struct StopPlace {
+    const char *name;
+    int stopAfter; // rows taken, the last of them the stop's
+};
+using RowText = std::function<std::string(const std::uint8_t *)>;
+
+// A bulk read stopped at each place leaves the cursor on the row taken (the one keyAt names);
+// next() and another bulk read then hand the rest, so the walk sees all of it once, in order.
+void ExpectEveryStopLeavesTheRest(dbengine::Cursor &c, std::span<const StopPlace> stops, int rows,
+                                  const std::string &all, const RowText &name, const RowText &key,
+                                  const std::function<std::string(int)> &keyAt) {
+    std::vector<std::uint8_t> rec(c.properties().recordSize);
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        std::string seen;
+        int n = 0;
+        c.setToBegin();
+        EXPECT_EQ(c.readRows([&](const std::uint8_t *r) {
+            seen += name(r);
+            return ++n < stop.stopAfter;
+        }),
+                  dbengine::kOk);
+        ASSERT_EQ(c.current(rec.data()), dbengine::kOk);
+        EXPECT_EQ(key(rec.data()), keyAt(stop.stopAfter));
+        const dbengine::Result moved = c.next(rec.data());
+        if (stop.stopAfter < rows) {
+            ASSERT_EQ(moved, dbengine::kOk);
+            seen += name(rec.data());
+        } else {
+            EXPECT_EQ(moved, dbengine::kAtEnd);
+        }
+        EXPECT_EQ(c.readRows([&](const std::uint8_t *r) {
+            seen += name(r);
+            return true;
+        }),
+                  dbengine::kAtEnd);
+        EXPECT_EQ(seen, all);
+    }
+}
+
+} // namespace
+
 // A long bulk read reads its blocks ahead while the rows before are taken: a stop anywhere
 // leaves the cursor on that row with the rest still to come, and a write through another
 // handle during the walk is read as the walk goes on.
@@ -260,41 +305,14 @@ TEST_F(EngineTest, LongBulkReadsStopAnywhereAndSeeWritesMeanwhile) {
         insert(*c, "N" + std::to_string(10000 + i), i % 2 ? "B" : "A");
     ASSERT_EQ(c->commit(), dbengine::kOk);
     const std::string all = walk(*c);
-    std::vector<std::uint8_t> rec(c->properties().recordSize);
     auto name = [&](const std::uint8_t *r) { return text(*c, r, 1) + "/" + text(*c, r, 2) + " "; };
-    const struct {
-        const char *name;
-        int stopAfter;
-    } stops[] = {{"in the first blocks", 100},        {"on the first long block's first row", 169},
-                 {"inside a long block", 1000},       {"on a long block's last row", 2216},
-                 {"on the next block's first row", 2217}, {"in the last block", 5000},
-                 {"on the last row", 6000}};
-    for (const auto &stop : stops) {
-        SCOPED_TRACE(stop.name);
-        std::string seen;
-        int n = 0;
-        c->setToBegin();
-        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
-            seen += name(r);
-            return ++n < stop.stopAfter;
-        }),
-                  dbengine::kOk);
-        ASSERT_EQ(c->current(rec.data()), dbengine::kOk);
-        EXPECT_EQ(text(*c, rec.data(), 1), "N" + std::to_string(10000 + stop.stopAfter - 1));
-        const dbengine::Result moved = c->next(rec.data());
-        if (stop.stopAfter < 6000) {
-            ASSERT_EQ(moved, dbengine::kOk);
-            seen += name(rec.data());
-        } else {
-            EXPECT_EQ(moved, dbengine::kAtEnd);
-        }
-        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
-            seen += name(r);
-            return true;
-        }),
-                  dbengine::kAtEnd);
-        EXPECT_EQ(seen, all);
-    }
+    const StopPlace stops[] = {
+        {"in the first blocks", 100}, {"on the first long block's first row", 169},
+        {"inside a long block", 1000}, {"on a long block's last row", 2216},
+        {"on the next block's first row", 2217}, {"in the last block", 5000},
+        {"on the last row", 6000}};
+    ExpectEveryStopLeavesTheRest(*c, stops, 6000, all, name, [&](const std::uint8_t *r) { return text(*c, r, 1); },
+                                 [](int n) { return "N" + std::to_string(10000 + n - 1); });
 
     // At the 1000th row another handle writes a row ahead of the walk and one behind it.
     auto other = open();
@@ -345,39 +363,13 @@ TEST_F(EngineTest, ALongBulkReadOfAnAnswerGoesOnAcrossItsBlocks) {
     auto name = [&](const std::uint8_t *r) { return text(*c, r, 1) + "/" + text(*c, r, 2) + " "; };
     // From the 168th row on, blocks hold 1024, 2048, 4096 and then 8192 rows of the table, half
     // of them in the answer.
-    const struct {
-        const char *name;
-        int stopAfter;
-    } stops[] = {{"in the first blocks", 100},          {"on the first block's last row", 680},
-                 {"on the second block's first row", 681}, {"on a later block's last row", 11944},
-                 {"on the block after's first row", 11945}, {"in the last block", 19000},
-                 {"on the last row", kRows / 2}};
-    for (const auto &stop : stops) {
-        SCOPED_TRACE(stop.name);
-        std::string seen;
-        int n = 0;
-        c->setToBegin();
-        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
-            seen += name(r);
-            return ++n < stop.stopAfter;
-        }),
-                  dbengine::kOk);
-        ASSERT_EQ(c->current(rec.data()), dbengine::kOk);
-        EXPECT_EQ(text(*c, rec.data(), 1), "N" + std::to_string(100000 + 2 * (stop.stopAfter - 1)));
-        const dbengine::Result moved = c->next(rec.data());
-        if (stop.stopAfter < kRows / 2) {
-            ASSERT_EQ(moved, dbengine::kOk);
-            seen += name(rec.data());
-        } else {
-            EXPECT_EQ(moved, dbengine::kAtEnd);
-        }
-        EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
-            seen += name(r);
-            return true;
-        }),
-                  dbengine::kAtEnd);
-        EXPECT_EQ(seen, all);
-    }
+    const StopPlace stops[] = {
+        {"in the first blocks", 100}, {"on the first block's last row", 680},
+        {"on the second block's first row", 681}, {"on a later block's last row", 11944},
+        {"on the block after's first row", 11945}, {"in the last block", 19000},
+        {"on the last row", kRows / 2}};
+    ExpectEveryStopLeavesTheRest(*c, stops, kRows / 2, all, name, [&](const std::uint8_t *r) { return text(*c, r, 1); },
+                                 [](int n) { return "N" + std::to_string(100000 + 2 * (n - 1)); });
 
     // At the 5000th row, with the blocks after it read, another handle writes a row far ahead
     // of the walk and one behind it.
