@@ -215,9 +215,7 @@ bool MemberSet::Has(std::string_view text) const {
 }
 
 void MemberSet::AddAll(std::vector<std::string> &&texts) {
-    TextRun run;
-    for (const std::string &text : texts)
-        run.Add(text);
+    const TextRun run = TextRun::Of(texts);
     texts.clear();
     AddAll(run);
 }
@@ -391,9 +389,7 @@ void PointMemberLists::AddLoadedMembers(const std::vector<StringTrio> &points) {
 }
 
 void PointMemberLists::AddLoadedMembers(std::vector<std::string> &&texts) {
-    TextRun run;
-    for (const std::string &text : texts)
-        run.Add(text);
+    const TextRun run = TextRun::Of(texts);
     texts.clear();
     AddLoadedMembers(run);
 }

@@ -63,6 +63,13 @@ struct TextRun {
         chars.append(text);
         ends.push_back(static_cast<std::uint32_t>(chars.size()));
     }
+    // The texts given one by one, in one run.
+    static TextRun Of(const std::vector<std::string> &texts) {
+        TextRun run;
+        for (const std::string &text : texts)
+            run.Add(text);
+        return run;
+    }
     // A point's text, as StringTrio joins it.
     void AddPoint(std::string_view network, std::string_view apm, std::string_view point);
 };

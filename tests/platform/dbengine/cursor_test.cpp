@@ -293,6 +293,21 @@ void ExpectEveryStopLeavesTheRest(dbengine::Cursor &c, std::span<const StopPlace
     }
 }
 
+// The whole walk from the start by one bulk read, write made once the at-th row is taken.
+std::string WalkWritingAt(dbengine::Cursor &c, int at, const RowText &name, const std::function<void()> &write) {
+    std::string seen;
+    int n = 0;
+    c.setToBegin();
+    EXPECT_EQ(c.readRows([&](const std::uint8_t *r) {
+        seen += name(r);
+        if (++n == at)
+            write();
+        return true;
+    }),
+              dbengine::kAtEnd);
+    return seen;
+}
+
 } // namespace
 
 // A long bulk read reads its blocks ahead while the rows before are taken: a stop anywhere
@@ -316,18 +331,10 @@ TEST_F(EngineTest, LongBulkReadsStopAnywhereAndSeeWritesMeanwhile) {
 
     // At the 1000th row another handle writes a row ahead of the walk and one behind it.
     auto other = open();
-    std::string seen;
-    int n = 0;
-    c->setToBegin();
-    EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
-        seen += name(r);
-        if (++n == 1000) {
-            insert(*other, "N12500", "C");
-            insert(*other, "N10001", "C");
-        }
-        return true;
-    }),
-              dbengine::kAtEnd);
+    const std::string seen = WalkWritingAt(*c, 1000, name, [&] {
+        insert(*other, "N12500", "C");
+        insert(*other, "N10001", "C");
+    });
     std::string expected = all;
     expected.replace(expected.find("N12500/A "), 9, "N12500/A N12500/C ");
     EXPECT_EQ(seen, expected);
@@ -374,18 +381,10 @@ TEST_F(EngineTest, ALongBulkReadOfAnAnswerGoesOnAcrossItsBlocks) {
     // At the 5000th row, with the blocks after it read, another handle writes a row far ahead
     // of the walk and one behind it.
     auto other = open();
-    std::string seen;
-    int n = 0;
-    c->setToBegin();
-    EXPECT_EQ(c->readRows([&](const std::uint8_t *r) {
-        seen += name(r);
-        if (++n == 5000) {
-            insert(*other, "N130001", "A");
-            insert(*other, "N100001", "A");
-        }
-        return true;
-    }),
-              dbengine::kAtEnd);
+    const std::string seen = WalkWritingAt(*c, 5000, name, [&] {
+        insert(*other, "N130001", "A");
+        insert(*other, "N100001", "A");
+    });
     std::string expected = all;
     expected.replace(expected.find("N130000/A "), 10, "N130000/A N130001/A ");
     EXPECT_EQ(seen, expected);
@@ -400,7 +399,7 @@ TEST_F(EngineTest, ALongBulkReadOfAnAnswerGoesOnAcrossItsBlocks) {
     sqlite3_close(raw);
     c = answer();
     ASSERT_TRUE(c);
-    n = 0;
+    int n = 0;
     EXPECT_EQ(c->readRows([&](const std::uint8_t *) { return ++n > 0; }), dbengine::kIndexOutOfDate);
     EXPECT_NE(dbengine::lastError().message.find("damaged"), std::string::npos) << dbengine::lastError().message;
     int stepped = 0;
