@@ -2,6 +2,7 @@
 
 #include "platform/board/zov.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/termination_signals.h"
 
 #include <cstdio>
 
@@ -34,6 +35,8 @@ std::string FormatRecord(const board::BoardInfoRecord &r) {
 }
 
 int RunSaltrin(const SaltrinTexts &texts) {
+    // Only boxes: a signal answers the one shown, the rest are logged, and the board is stopped.
+    const ui::CloseOnSignals stopOnSignals(texts.caption.c_str(), {});
     if (ZOV_Init() != 0)
         Show(texts.retrying, texts);
     std::string report;

@@ -1,5 +1,7 @@
 #include "board/zog_program.h"
 
+#include "platform/ui/termination_signals.h"
+
 #include <QApplication>
 #include <utility>
 
@@ -45,7 +47,7 @@ void ZogProgram::WireCommands() {
         {kCmGrab, &ZogSession::SwitchAction},
     };
     for (const auto &[id, member] : commands)
-        frame_->respondCommand(id, [&s, member] { (s.*member)(); });
+        frame_->respondCommand(id, [&s, handler = member] { (s.*handler)(); });
     frame_->respondCommand(kCmExit, [this] { frame_->close(); });
 }
 
@@ -72,6 +74,7 @@ int RunZog(const std::vector<ui::MenuItem> &menu) {
     ZogProgram program(menu);
     if (!program.Start())
         return 1;
+    const ui::CloseOnSignals stopOnSignals("ZOG", [&program] { return &program.Frame(); });
     const int code = QApplication::exec();
     program.Exit();
     return code;

@@ -33,7 +33,8 @@ private:
     bool exited_ = false;
 };
 
-// main()'s whole work: start, run the message loop, exit; the process's exit code.
+// main()'s whole work: start, run the message loop (which a termination signal ends by the
+// window's close), exit; the process's exit code.
 int RunZog(const std::vector<ui::MenuItem> &menu);
 
 } // namespace orvessa::zog

@@ -10,6 +10,7 @@ constexpr int kRgb = 1024, kComposite = 1025, kSVideo = 1026, kBeta = 1027;
 constexpr int kNtsc = 1028, kPal = 1029, kGreenSync = 1030;
 constexpr int kFlashNone = 1006, kFlashStrobe = 1009;
 constexpr int kAlignEven = 1101, kAlignOdd = 1102, kAlignAny = 1103;
+static_assert(kAlignOdd == kAlignEven + 1 && kAlignAny == kAlignOdd + 1, "the buttons are a range");
 
 // The input type of each input button.
 int TypeOfButton(int id) {

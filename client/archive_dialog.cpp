@@ -270,10 +270,13 @@ void TArchiveDialog::ArchiveHistory(TArchive &archiver, const std::string &desti
     if (archiver.First()) {
         archiver.SetComment(keep ? "N" : "Y", true);
         do {
-            if (!archiver.ArchiveHistoryDay(history, destination))
+            if (!archiver.ArchiveHistoryDay(history, destination)) {
                 ShowArchiveError(archiver); // the day keeps its files
-            else if (!keep)
+                continue;
+            }
+            if (!keep)
                 archiver.DeleteHistoryDay();
+            Step("day archived");
         } while (archiver.Next());
     }
     if (!keep)

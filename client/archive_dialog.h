@@ -54,7 +54,8 @@ public:
     int Countdown() const { return countdown_; }
     bool Running() const { return running_; }
 
-    // Called at the named steps of a run ("locked", "told", "archived"); tests look there.
+    // Called at the named steps of a run ("locked", "told", "day archived" after each day archived
+    // and, unless kept, deleted, "archived"); tests look there.
     static std::function<void(const char *step)> StepHook;
 
 protected:

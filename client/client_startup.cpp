@@ -62,7 +62,7 @@ int ZandrelMain(int argc, char **argv) {
     return RunStation(argc, argv, ProgramTable[PT_SemClient], [&] {
         const client::EvHandleSrc handles; // rewrites the stored counter at exit
         ZandrelApp app(argc, argv);
-        app.run();
+        app.RunUntilClosed();
     });
 }
 

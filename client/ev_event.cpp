@@ -57,7 +57,10 @@ EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, const std::string &handle, 
     if (!ApplyResponse())
         return;
     EvEventKeeper *keeper = CurrentEvEventKeeper();
-    handle_ = (keeper ? keeper->NewHandle() : handle).substr(0, HandleLength);
+    std::string given = keeper ? keeper->NewHandle() : handle;
+    if (!HandleFits(given, "a new event"))
+        return;
+    handle_ = std::move(given);
     if (keeper)
         keeper->Created(*this);
     if (yes(LookupResponse(trigger_->responseName)->Text("Alert"))) {
@@ -81,7 +84,11 @@ EvEvent::EvEvent(std::unique_ptr<EvTrigger> trigger, std::unique_ptr<pxEvAlertRe
     : trigger_(std::move(trigger)), alert_(std::move(alert)), listed_(true) {
     if (!ApplyResponse())
         return;
-    handle_ = std::string(alert_->Text("EHandle")).substr(0, HandleLength);
+    if (!HandleFits(alert_->Text("EHandle"), "a stored alert")) {
+        listed_ = false;
+        return;
+    }
+    handle_ = alert_->Text("EHandle");
     comment_ = alert_->Text("CommentText");
     if (std::strtoul(alert_->Text("Flags"), nullptr, 16) & Acknowledged) {
         flags_ |= Acknowledged;
@@ -109,6 +116,14 @@ EvEvent::~EvEvent() = default;
 EvEvent &EvEvent::Placeholder() {
     static EvEvent none;
     return none;
+}
+
+bool EvEvent::HandleFits(const std::string &handle, const char *what) {
+    if (handle.size() <= HandleLength)
+        return true;
+    std::fprintf(stderr, "orvessa: event handle \"%s\" of %s is longer than %zu characters; refused\n",
+                 handle.c_str(), what, HandleLength);
+    return false;
 }
 
 // An unknown response empties the trigger's response name, which tells the creator.
@@ -402,7 +417,7 @@ pxEvAlertRecord EvAlertRow(const EvEvent &event) {
     if (!t)
         return row;
     char flags[16];
-    std::snprintf(flags, sizeof flags, "%X", event.Flags());
+    std::snprintf(flags, sizeof flags, "%x", event.Flags());
     row.SetText("EHandle", event.Handle());
     row.SetText("EName", t->responseName);
     row.SetText("Net", t->network);

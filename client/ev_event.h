@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class pxEvHistoryRecord;
 
@@ -42,6 +43,9 @@ public:
     virtual void Cleared(const std::string &handle) = 0;
     // The operator's comment: the alert row, the history's mark and the comment row.
     virtual void Commented(EvEvent &event) = 0;
+    // The stored alerts the reload takes next, within this turn of it: their rows may be read
+    // ahead, all at once.
+    virtual void ReloadComing(const std::vector<const pxAlertRecord *> &) {}
     // The last stored alert of the start-up reload was taken: what the reload changed is stored.
     virtual void ReloadEnded() {}
     // A new event's creation is over (listed, declined or history only): what it wrote is stored.
@@ -70,7 +74,8 @@ public:
 
     // A received event; it offers itself to the list when its response says "Alert". A
     // response that is unknown leaves the trigger's response name empty. With a keeper the
-    // handle is the keeper's (the one given is not used).
+    // handle is the keeper's (the one given is not used). A handle that does not fit leaves
+    // the event unlisted, with nothing stored.
     EvEvent(std::unique_ptr<EvTrigger> trigger, const std::string &handle, bool localOnly = false);
     // A stored alert, restored at start-up; it offers itself to the list.
     EvEvent(std::unique_ptr<EvTrigger> trigger, std::unique_ptr<pxEvAlertRecord> alert);
@@ -81,6 +86,10 @@ public:
     EvEvent &operator=(const EvEvent &) = delete;
 
     static EvEvent &Placeholder();
+
+    // A handle has at most HandleLength characters. Cut, a longer one would name another
+    // event, so it is refused: false, and the refusal logged with what came with it.
+    static bool HandleFits(const std::string &handle, const char *what);
 
     // List order: lower priority number first, then later trigger time, then greater handle.
     static bool IsLessThan(const EvEvent &a, const EvEvent &b);

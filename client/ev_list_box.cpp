@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace orvessa::client {
 
@@ -80,7 +84,10 @@ bool EvClientListBox::IsPriorityBeeped(std::int32_t priority) { return ClientEve
 int EvClientListBox::InsertSorted(std::unique_ptr<EvEvent> event) {
     const auto at = std::upper_bound(events_.begin(), events_.end(), event,
                                      [](const auto &a, const auto &b) { return EvEvent::IsLessThan(*a, *b); });
-    return static_cast<int>(events_.insert(at, std::move(event)) - events_.begin());
+    // The place is taken before the insert: a growing array moves, and with it begin().
+    const auto row = at - events_.begin();
+    events_.insert(at, std::move(event));
+    return static_cast<int>(row);
 }
 
 // By the event's own place in the order, then by a scan should the order be in the middle of
@@ -127,8 +134,8 @@ bool EvClientListBox::AddEvent(EvEvent *event) {
     byHandle_[event->Handle()] = event;
     UpdateAlarmLevel();
     const bool unacknowledged = !event->IsAcknowledged();
-    if (unacknowledged && main_)
-        main_->AdjustUnackedCount(1);
+    if (unacknowledged)
+        AdjustUnacked(1);
     const int selected = GetSelIndex();
     InsertString(QString::fromStdString(text), row);
     if (selected >= row)
@@ -159,7 +166,27 @@ void EvClientListBox::RestoreFrameSize() {
 }
 
 void EvClientListBox::RefreshButtons() {
-    if (main_)
+    if (holdScreen_)
+        buttonsHeld_ = true;
+    else if (main_)
+        main_->UpdateEventButtons();
+}
+
+void EvClientListBox::AdjustUnacked(int delta) {
+    if (holdScreen_)
+        unackedHeld_ += delta;
+    else if (main_)
+        main_->AdjustUnackedCount(delta);
+}
+
+void EvClientListBox::ShowHeldChanges() {
+    const int unacked = std::exchange(unackedHeld_, 0);
+    const bool buttons = std::exchange(buttonsHeld_, false);
+    if (!main_)
+        return;
+    if (unacked != 0)
+        main_->AdjustUnackedCount(unacked);
+    if (buttons)
         main_->UpdateEventButtons();
 }
 
@@ -212,8 +239,7 @@ std::unique_ptr<EvEvent> EvClientListBox::RemoveEventAt(int row) {
 void EvClientListBox::DropEventAt(int row) { RemoveEventAt(row); }
 
 void EvClientListBox::EventAcknowledged(int, bool wasBeeping, const EvEvent *event) {
-    if (main_)
-        main_->AdjustUnackedCount(-1);
+    AdjustUnacked(-1);
     if (wasBeeping)
         --beepingCount_;
     UpdateAlarmLevel();
@@ -254,7 +280,9 @@ int EvClientListBox::FirstUnacknowledged() const {
 }
 
 ClientEvent *EvClientListBox::FindByHandle(const std::string &handle, int &row) {
-    const auto it = byHandle_.find(handle.substr(0, EvEvent::HandleLength));
+    if (!EvEvent::HandleFits(handle, "a request"))
+        return nullptr;
+    const auto it = byHandle_.find(handle);
     if (it == byHandle_.end())
         return nullptr;
     const int at = IndexOf(it->second);
@@ -290,6 +318,7 @@ void EvClientListBox::ForgetRequests() {
 void EvClientListBox::TakeNewEvent(std::unique_ptr<EvEvent> event, const std::string &receivedResponse,
                                    QWidget *boxOwner) {
     if (!event->ResponseKnown()) {
+        ShowHeldChanges(); // the box shows the window behind it as it is
         ui::messageBox(boxOwner, res::loadString(StrUnknownResponse) + "\"" + receivedResponse + "\"", caption(),
                        ui::BoxOk | ui::BoxIconExclamation);
         return;
@@ -327,47 +356,153 @@ void EvClientListBox::ReceiveException(const std::string &text) {
 // ---- the stored alerts ----
 
 // The rows are read at once, so no read of the alert table stays open across messages while
-// the event manager writes it; the events are made one per posted message, so the window
-// stays responsive.
+// the event manager writes it; the events are made a slice of rows per posted message, so the
+// window stays responsive through a long reload without being redrawn for every row.
 void EvClientListBox::StartLoadingAlerts() {
     pendingAlerts_.clear();
+    EndReload();
+    readAheadCount_ = ReloadReadAhead;
     pxEvAlert alerts;
     pxAlertRecord row;
-    for (bool more = alerts.SelectWhere(row); more; more = alerts.SelectNext(row))
-        pendingAlerts_.push_back(row);
-    alerts.SelectEnd();
+    const bool read = alerts.ReadRowsWhere(row, {}, [&] {
+        pendingAlerts_.push_back(std::make_unique<pxEvAlertRecord>(row));
+        return true;
+    });
     std::reverse(pendingAlerts_.begin(), pendingAlerts_.end()); // taken from the back
-    if (!pendingAlerts_.empty())
-        ui::sendMessage(this, MsgLoadNextAlert);
+    if (read)
+        DropUnstoredAcknowledged();
+    if (pendingAlerts_.empty())
+        return;
+    // The rebuilt triggers read their points through one open table; without it each row
+    // opens the table itself.
+    reloadPoints_ = std::make_unique<pxPoint>();
+    if (reloadPoints_->OpenAndLock())
+        pointRows_ = std::make_unique<EvPointRows>(*reloadPoints_);
+    else
+        EndReload();
+    ui::sendMessage(this, MsgLoadNextAlert);
 }
 
+// At least one row a message, and more while the slice lasts.
 void EvClientListBox::LoadNextAlert() {
     if (pendingAlerts_.empty())
         return;
-    auto alert = std::make_unique<pxEvAlertRecord>(pendingAlerts_.back());
-    pendingAlerts_.pop_back();
-    if (*alert->Text("EHandle")) {
-        const std::string response = alert->Text("EName");
-        auto trigger = std::make_unique<EvTrigger>(
-            EvStoredTexts{response, alert->Text("Net"), alert->Text("Apm"), alert->Text("Point"), alert->Text("State"),
-                          alert->Text("DLong2"), alert->Text("TimeStampTrig"), alert->Text("DataStr")});
-        const std::string handle = alert->Text("EHandle");
-        reloadTaking_ = true;
-        auto event = std::make_unique<EvEvent>(std::move(trigger), std::move(alert));
-        // A station keeping its own rows lets an alert go that it cannot show or that a full
-        // list cleared; a duplicate of a listed event leaves the listed one's row alone.
-        EvEventKeeper *keeper = CurrentEvEventKeeper();
-        const auto listed = byHandle_.find(handle.substr(0, EvEvent::HandleLength));
-        const bool duplicate = listed != byHandle_.end() && listed->second != event.get();
-        if (keeper && !duplicate && (!event->ResponseKnown() || !event->IsListed()))
-            keeper->Cleared(handle);
-        reloadTaking_ = false;
-        TakeNewEvent(std::move(event), response, this);
-    }
-    if (!pendingAlerts_.empty())
+    const auto sliceEnd = std::chrono::steady_clock::now() + reloadSlice_;
+    holdScreen_ = true;
+    // What a slice read ahead goes with it: the next reads afresh, about as many as this one
+    // took. A slow slice takes few, and reading the full count ahead for each would read most
+    // rows again and again.
+    std::size_t readAhead = 0, taken = 0;
+    do {
+        if (readAhead == 0) {
+            readAhead = ReadAhead(readAheadCount_);
+            readAheadCount_ = std::min(readAheadCount_ * 2, ReloadReadAhead);
+        }
+        --readAhead;
+        LoadAlert();
+        ++taken;
+    } while (!pendingAlerts_.empty() && std::chrono::steady_clock::now() < sliceEnd);
+    readAheadCount_ = std::clamp<std::size_t>(taken, 1, ReloadReadAhead);
+    holdScreen_ = false;
+    ShowHeldChanges();
+    if (!pendingAlerts_.empty()) {
         ui::postMessage(this, MsgLoadNextAlert);
-    else if (EvEventKeeper *keeper = CurrentEvEventKeeper())
+        return;
+    }
+    EndReload();
+    if (EvEventKeeper *keeper = CurrentEvEventKeeper())
         keeper->ReloadEnded();
+}
+
+std::size_t EvClientListBox::ReadAhead(std::size_t count) {
+    std::vector<const pxAlertRecord *> next;
+    for (auto it = pendingAlerts_.rbegin(); it != pendingAlerts_.rend() && next.size() < count; ++it)
+        next.push_back(it->get());
+    if (pointRows_)
+        pointRows_->ReadAhead(next);
+    if (EvEventKeeper *keeper = CurrentEvEventKeeper())
+        keeper->ReloadComing(next);
+    return next.size();
+}
+
+void EvClientListBox::EndReload() {
+    pointRows_.reset();
+    if (reloadPoints_)
+        reloadPoints_->UnlockAndClose();
+    reloadPoints_.reset();
+}
+
+void EvClientListBox::LoadAlert() {
+    std::unique_ptr<pxEvAlertRecord> alert = std::move(pendingAlerts_.back());
+    pendingAlerts_.pop_back();
+    if (!*alert->Text("EHandle") || !EvEvent::HandleFits(alert->Text("EHandle"), "a stored alert"))
+        return;
+    // A monitoring client meeting a listed event takes only an acknowledgement it did not hear of.
+    if (!CurrentEvEventKeeper()) {
+        const std::string key = std::string(alert->Text("EHandle")).substr(0, EvEvent::HandleLength);
+        const auto listed = byHandle_.find(key);
+        if (listed != byHandle_.end()) {
+            if ((std::strtoul(alert->Text("Flags"), nullptr, 16) & EvEvent::Acknowledged) &&
+                !listed->second->IsAcknowledged())
+                TakeMissedAcknowledgement(*listed->second);
+            return;
+        }
+        // One it could not show before (its response unknown, its priority not displayed) is
+        // not offered again with every reload, nor its box shown again.
+        if (passedOver_.count(key))
+            return;
+    }
+    const std::string response = alert->Text("EName");
+    auto trigger = std::make_unique<EvTrigger>(EvStoredTexts{response, alert->Text("Net"), alert->Text("Apm"),
+                                                             alert->Text("Point"), alert->Text("State"),
+                                                             alert->Text("DLong2"), alert->Text("TimeStampTrig"),
+                                                             alert->Text("DataStr")},
+                                               pointRows_.get());
+    const std::string handle = alert->Text("EHandle");
+    reloadTaking_ = true;
+    auto event = std::make_unique<EvEvent>(std::move(trigger), std::move(alert));
+    // A station keeping its own rows lets an alert go that it cannot show or that a full
+    // list cleared; a duplicate of a listed event leaves the listed one's row alone.
+    EvEventKeeper *keeper = CurrentEvEventKeeper();
+    const auto listed = byHandle_.find(handle.substr(0, EvEvent::HandleLength));
+    const bool duplicate = listed != byHandle_.end() && listed->second != event.get();
+    if (keeper && !duplicate && (!event->ResponseKnown() || !event->IsListed()))
+        keeper->Cleared(handle);
+    reloadTaking_ = false;
+    if (!keeper && (!event->ResponseKnown() || !event->IsListed()))
+        passedOver_.insert(handle.substr(0, EvEvent::HandleLength));
+    TakeNewEvent(std::move(event), response, this);
+}
+
+// An acknowledged event of the event manager's whose row is gone was acknowledged again or
+// cleared at another station: this one missed the word. Every listed event of the manager's
+// had its row (it offered itself for its response's "Alert"), and the rows were read just now.
+// An unacknowledged event stays, whatever its row: an alarm nobody saw here never goes unseen.
+// Only a read that was made tells: a table that could not be read drops nothing.
+void EvClientListBox::DropUnstoredAcknowledged() {
+    if (CurrentEvEventKeeper())
+        return;
+    std::set<std::string> stored;
+    for (const auto &row : pendingAlerts_)
+        stored.insert(std::string(row->Text("EHandle")).substr(0, EvEvent::HandleLength));
+    std::erase_if(passedOver_, [&](const std::string &handle) { return !stored.count(handle); });
+    for (int row = Count() - 1; row >= 0; --row) {
+        EvEvent &event = EventAt(row);
+        if (event.IsAcknowledged() && !event.Handle().empty() && !event.Handle().starts_with('~') &&
+            !stored.count(event.Handle()))
+            TakeMissedAcknowledgement(event);
+    }
+}
+
+void EvClientListBox::TakeMissedAcknowledgement(EvEvent &listed) {
+    const int row = IndexOf(&listed);
+    if (row < 0)
+        return;
+    listed.Acknowledge(row, false);
+    if (listed.IsListed())
+        RefreshEventAt(row);
+    else
+        DropEventAt(row);
 }
 
 bool EvClientListBox::event(QEvent *e) {

@@ -4,13 +4,15 @@
 // parallel to the rows, with an index by handle (the event manager's commands name events by
 // handle, and a re-sorted or re-prioritised event must still be found), counts the
 // unacknowledged and beeping events for the main window's alarm, restores the stored alerts at
-// start-up one row per posted message, and takes the event windows' requests.
+// start-up a slice of rows per posted message, and takes the event windows' requests.
 #include "client/client_events.h"
 #include "client/ev_event.h"
 #include "custlib/list_wind_box.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +44,11 @@ class EvClientListBox : public TListWindBox, public ClientEventList {
 public:
     static constexpr std::uint32_t MsgLoadNextAlert = 0x0400 + 131;
     static constexpr int NoAlarm = 1000;
+    // How long one message of the start-up reload goes on taking stored alerts: short enough
+    // for the window to stay responsive, long enough that a short reload is drawn once.
+    static constexpr std::chrono::milliseconds ReloadSlice{20};
+    // How many stored alerts a slice reads ahead at a time, at most.
+    static constexpr std::size_t ReloadReadAhead = 64;
 
     // mainWindow may be null (a list on its own).
     EvClientListBox(QWidget *parent, ZandrelWindow *mainWindow, int id, int x, int y, int width, int height);
@@ -82,6 +89,8 @@ public:
     // cleared to make room; whether the priorities not in "EvDisplay" are left out.
     void SetListLimit(int limit) { limit_ = limit; }
     void SetDisplayFilter(bool on) { displayFilter_ = on; }
+    // Another slice for the reload's messages (each takes one stored alert at least).
+    void SetReloadSlice(std::chrono::milliseconds slice) { reloadSlice_ = slice; }
     // An event text of a station that keeps its events itself; "_TEST_" makes none.
     void ReceiveException(const std::string &text);
 
@@ -112,8 +121,21 @@ private:
     int InsertSorted(std::unique_ptr<EvEvent> event);
     int IndexOf(const EvEvent *event) const;
     void LoadNextAlert();
+    void LoadAlert();
+    // The listed event acknowledged as the event manager's "ack" would have done.
+    void TakeMissedAcknowledgement(EvEvent &listed);
+    void DropUnstoredAcknowledged();
     void TakeNewEvent(std::unique_ptr<EvEvent> event, const std::string &receivedResponse, QWidget *boxOwner);
+    // The main window's event buttons and unacknowledged count follow the list; within a slice
+    // of the reload they follow once, at its end (nothing is drawn between its rows).
     void RefreshButtons();
+    void AdjustUnacked(int delta);
+    void ShowHeldChanges();
+    // The next stored alerts, up to count, read ahead (their points, and what the keeper reads
+    // for them): how many.
+    std::size_t ReadAhead(std::size_t count);
+    // The reload lets table "point" go.
+    void EndReload();
     void RestoreFrameSize();
     bool RestoreFocus() const;
     // A full list: false when the newcomer itself is the least urgent and was cleared.
@@ -121,15 +143,24 @@ private:
 
     std::vector<std::unique_ptr<EvEvent>> events_;
     std::unordered_map<std::string, EvEvent *> byHandle_;
+    std::set<std::string> passedOver_; // stored alerts a reload could not list (monitoring client)
     ZandrelWindow *main_;
     int beepingCount_ = 0;
     int alarmLevel_ = NoAlarm;
     EvLTimer autoAck_;
-    std::vector<pxAlertRecord> pendingAlerts_;
+    std::vector<std::unique_ptr<pxEvAlertRecord>> pendingAlerts_;
     std::uint32_t localHandles_ = 0;
     int limit_ = 0;
     bool displayFilter_ = true;
     bool reloadTaking_ = false;
+    std::chrono::milliseconds reloadSlice_ = ReloadSlice;
+    std::size_t readAheadCount_ = ReloadReadAhead; // for the next read ahead
+    // Table "point", kept open while the reload rebuilds the stored triggers, and the rows it
+    // read ahead for them.
+    std::unique_ptr<pxPoint> reloadPoints_;
+    std::unique_ptr<EvPointRows> pointRows_;
+    bool holdScreen_ = false, buttonsHeld_ = false;
+    int unackedHeld_ = 0;
 };
 
 } // namespace orvessa::client

@@ -30,20 +30,29 @@ std::string label(int id) { return res::loadString(id); }
 
 bool named(const std::string &name) { return !name.empty() && name != EvTrigger::NoPicture; }
 
-// A row of a point table by the event's point, network and APM.
-template <typename Table, typename Row> bool findPoint(const EvTrigger &t, Row &row) {
+// The key of a point table's row: point, network and APM.
+template <typename Row> void setPointKey(Row &row, std::string_view point, std::string_view network, std::string_view apm) {
+    row.SetText("Name", point);
+    row.SetText("Network", network);
+    row.SetText("APM", apm);
+}
+
+// A row of a point table by the event's point, network and APM: through the rows given, else
+// through a table opened for this row.
+template <typename Table, typename Row, typename Rows = Table>
+bool findPoint(const EvTrigger &t, Row &row, Rows *rows = nullptr) {
     if (t.point.empty())
         return false;
+    setPointKey(row, t.point, t.network, t.apm);
+    if (rows)
+        return rows->Find(row);
     Table table;
-    row.SetText("Name", t.point);
-    row.SetText("Network", t.network);
-    row.SetText("APM", t.apm);
     return table.Find(row);
 }
 
-std::int32_t storedPointKind(const EvTrigger &t) {
+std::int32_t storedPointKind(const EvTrigger &t, EvPointRows *points) {
     pxPointRecord row;
-    if (!findPoint<pxPoint>(t, row))
+    if (!findPoint<pxPoint>(t, row, points))
         return EvDoor;
     switch (*row.Text("Type")) {
     case 'I': return EvInputPoint;
@@ -53,6 +62,48 @@ std::int32_t storedPointKind(const EvTrigger &t) {
 }
 
 } // namespace
+
+EvPointRows::Key EvPointRows::KeyOf(const pxPointRecord &row) {
+    return {row.Text("Name"), row.Text("Network"), row.Text("APM")};
+}
+
+// Alerts without a point look nothing up (nor do their triggers).
+void EvPointRows::ReadAhead(const std::vector<const pxAlertRecord *> &alerts) {
+    ahead_.clear();
+    if (table_.UsesSql())
+        return; // one read at a time there either way
+    std::vector<pxPointRecord> rows;
+    rows.reserve(alerts.size());
+    for (const pxAlertRecord *alert : alerts) {
+        if (!*alert->Text("Point"))
+            continue;
+        pxPointRecord row;
+        setPointKey(row, alert->Text("Point"), alert->Text("Net"), alert->Text("Apm"));
+        if (ahead_.emplace(KeyOf(row), std::nullopt).second)
+            rows.push_back(row);
+    }
+    std::vector<pxRecord *> records;
+    for (pxPointRecord &row : rows)
+        records.push_back(&row);
+    std::vector<bool> found;
+    if (!table_.FindEach(records, found)) {
+        ahead_.clear(); // each looked up on its own, as without
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (found[i])
+            ahead_[KeyOf(rows[i])] = rows[i];
+}
+
+bool EvPointRows::Find(pxPointRecord &row) {
+    const auto it = ahead_.find(KeyOf(row));
+    if (it == ahead_.end())
+        return table_.Find(row);
+    if (!it->second)
+        return false;
+    row = *it->second;
+    return true;
+}
 
 std::string_view NextLine(std::string_view &rest) {
     const std::size_t end = rest.find('\r');
@@ -80,20 +131,20 @@ EvTrigger::EvTrigger(std::string_view text) {
         LookupCardholder();
 }
 
-EvTrigger::EvTrigger(const EvStoredTexts &stored)
+EvTrigger::EvTrigger(const EvStoredTexts &stored, EvPointRows *points)
     : network(stored.network), apm(stored.apm), point(stored.point), cardNumber(stored.card),
       ancillaryText(stored.ancillary), responseName(stored.response) {
     stateCode = number<std::int32_t>(stored.state);
     triggerTime = timedate(number<timedate::Seconds>(stored.time));
-    pointKind = storedPointKind(*this);
-    BuildStateText(Mode::Stored);
+    pointKind = storedPointKind(*this, points);
+    BuildStateText(Mode::Stored, points);
     if (cardEvent)
         LookupCardholder();
 }
 
 // The label the code gives the ancillary text (0: none); some codes show an input point's
 // number instead.
-void EvTrigger::BuildStateText(Mode mode) {
+void EvTrigger::BuildStateText(Mode mode, EvPointRows *points) {
     const std::int32_t c = StateCode();
     const bool hasText = !ancillaryText.empty();
     int chosen = 0;
@@ -122,7 +173,7 @@ void EvTrigger::BuildStateText(Mode mode) {
         numberInstead = true;
     }
     std::string number;
-    if (numberInstead && pointKind == EvInputPoint && InputPointNumber(number)) {
+    if (numberInstead && pointKind == EvInputPoint && InputPointNumber(number, points)) {
         ancillaryText = number;
         chosen = LabelInputPoint;
     }
@@ -150,9 +201,9 @@ std::string EvTrigger::PointStateText(std::int32_t code) const {
 }
 
 // Addresses 101-199 and 301-399 count from 1 within their range.
-bool EvTrigger::InputPointNumber(std::string &text) const {
+bool EvTrigger::InputPointNumber(std::string &text, EvPointRows *points) const {
     pxPointRecord row;
-    if (!findPoint<pxPoint>(*this, row))
+    if (!findPoint<pxPoint>(*this, row, points))
         return false;
     int n = std::atoi(row.Text("Address"));
     if (n > 100 && n < 300)

@@ -4,13 +4,35 @@
 // or " exit" for card readers, the cardholder and badge picture, and "<Card Tracking>" for
 // tracked cards. Also rebuilt from a stored alert row, whose ancillary text is labelled
 // already.
+#include "common/pxtables/pxtables.h"
 #include "common/timedate.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace orvessa::client {
+
+// The "point" rows of the stored alerts a reload rebuilds next, read ahead in one pass of
+// the reload's open table; a point not read ahead is looked up on its own there.
+class EvPointRows {
+public:
+    explicit EvPointRows(pxPoint &table) : table_(table) {}
+    // The rows of these alerts' points, in place of those read ahead before.
+    void ReadAhead(const std::vector<const pxAlertRecord *> &alerts);
+    // The row row's key names, as pxPoint::Find finds it.
+    bool Find(pxPointRecord &row);
+
+private:
+    using Key = std::tuple<std::string, std::string, std::string>;
+    static Key KeyOf(const pxPointRecord &row);
+    pxPoint &table_;
+    std::map<Key, std::optional<pxPointRecord>> ahead_;
+};
 
 // Point kinds of an event.
 enum EvPointKind : std::int32_t { EvDoor = 0, EvInputPoint = 1, EvOutputPoint = 2 };
@@ -31,8 +53,9 @@ public:
     // Decodes a received event text: response, object path, state code, time, point kind,
     // card number, ancillary text, one a line; missing lines read empty (0).
     explicit EvTrigger(std::string_view text);
-    // Rebuilds the trigger of a stored alert row.
-    explicit EvTrigger(const EvStoredTexts &stored);
+    // Rebuilds the trigger of a stored alert row; points, when given, are the point rows of a
+    // reload (table "point" kept open for it), else the table is opened here.
+    explicit EvTrigger(const EvStoredTexts &stored, EvPointRows *points = nullptr);
 
     bool IsEntry() const { return (stateCode & ExitReaderBit) == 0; }
     // The code that selects the state: the exit reader's bit cleared.
@@ -56,9 +79,9 @@ public:
 
 private:
     enum class Mode { Received, Stored };
-    void BuildStateText(Mode mode);
+    void BuildStateText(Mode mode, EvPointRows *points = nullptr);
     std::string PointStateText(std::int32_t code) const;
-    bool InputPointNumber(std::string &number) const;
+    bool InputPointNumber(std::string &number, EvPointRows *points) const;
     void LookupCardholder();
 };
 

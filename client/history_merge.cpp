@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -75,14 +76,22 @@ struct MergeTables {
     }
 };
 
+// Sees a source row that replaces a target row (the target's row first) and may change it.
+using KeepFromTarget = std::function<void(const dbengine::Cursor &, const std::uint8_t *held, std::uint8_t *row)>;
+
 // Puts one source row into the target: inserted, or replacing the row with its key. Inside the
 // merge's transaction, a replace whose insert fails puts the old row back.
-dbengine::Result putRow(dbengine::Cursor &into, const std::uint8_t *row, std::vector<std::uint8_t> &old) {
+dbengine::Result putRow(dbengine::Cursor &into, std::uint8_t *row, std::vector<std::uint8_t> &old,
+                        const KeepFromTarget &keep) {
     using namespace dbengine;
     Result r = into.insert(row);
     if (r != kDuplicateKey)
         return r;
-    if ((r = into.seekKey(0, row, old.data())) != kOk || (r = into.deleteCurrent()) != kOk)
+    if ((r = into.seekKey(0, row, old.data())) != kOk)
+        return r;
+    if (keep)
+        keep(into, old.data(), row);
+    if ((r = into.deleteCurrent()) != kOk)
         return r;
     if ((r = into.insert(row)) != kOk)
         into.insert(old.data());
@@ -96,9 +105,9 @@ dbengine::Result putRow(dbengine::Cursor &into, const std::uint8_t *row, std::ve
 template <typename Table>
 bool mergeRows(File &target, File &source, WindowsMessage *progress,
                const std::function<void(dbengine::Cursor &, const std::uint8_t *)> &checkRow,
-               const std::function<void(const char *)> &step) {
-    tableOn<Table>(target.Path())->Create();
-    tableOn<Table>(source.Path())->Create();
+               const std::function<void(const char *)> &step, const KeepFromTarget &keep = {}) {
+    tableOn<Table>(target.Path())->CreateWhenMissing();
+    tableOn<Table>(source.Path())->CreateWhenMissing();
     MergeTables t;
     if (!t.open(target.Path(), source.Path()) || t.into->beginTransaction() != dbengine::kOk) {
         std::fprintf(stderr, "archive: cannot merge %s into %s: %s\n", source.Path().c_str(), target.Path().c_str(),
@@ -116,13 +125,13 @@ bool mergeRows(File &target, File &source, WindowsMessage *progress,
             break;
         const dbengine::Result read = r;
         for (int i = 0; i < rows && (r == dbengine::kOk || r == dbengine::kAtEnd); ++i) {
-            const std::uint8_t *row = block.data() + static_cast<std::size_t>(i) * size;
+            std::uint8_t *row = block.data() + static_cast<std::size_t>(i) * size;
             if (first && progress)
                 progress->ShowFile("Merging " + target.Path());
             first = false;
             if (checkRow)
                 checkRow(*t.from, row);
-            r = putRow(*t.into, row, old);
+            r = putRow(*t.into, row, old, keep);
             r = r == dbengine::kOk ? read : r;
             if (progress)
                 progress->RowDone();
@@ -162,22 +171,53 @@ bool File::Exists() const { return ::access(path_.c_str(), R_OK) == 0; }
 
 bool File::Merge(File &, WindowsMessage *) { return true; }
 
-bool HistoryFile::Merge(File &source, WindowsMessage *progress) {
+namespace {
+
+// Cursor field numbers count from 1.
+int fieldNo(const char *name) { return orvessa::schema::fieldIndex(orvessa::schema::historyTable.fields, name) + 1; }
+
+std::string textOf(const dbengine::Cursor &c, const std::uint8_t *row, int field) {
+    char text[32] = "";
+    c.getText(row, field, text, sizeof text);
+    return text;
+}
+
+// The marks the target's row was given after the source's rows were set aside: an
+// acknowledgement later than the source row's (with its time and operator), the comment mark.
+void keepLaterMarks(const dbengine::Cursor &c, const std::uint8_t *held, std::uint8_t *row) {
+    static const int ackTime = fieldNo("hisTimeStampAck"), comment = fieldNo("hisComment");
+    const auto seconds = [&](const std::uint8_t *r) { return std::strtoll(textOf(c, r, ackTime).c_str(), nullptr, 10); };
+    if (seconds(held) > seconds(row))
+        for (const int field : {ackTime, fieldNo("hisDateTimeAck"), fieldNo("hisOpAck")})
+            c.putText(row, field, textOf(c, held, field));
+    if (textOf(c, held, comment) == "Y")
+        c.putText(row, comment, "Y");
+}
+
+bool mergeHistory(File &target, File &source, WindowsMessage *progress, const KeepFromTarget &keep,
+                  const std::function<void(const char *)> &step) {
     std::unique_ptr<pxEvHistory> table;
     if (HistoryDebugSwitch())
-        table = tableOn<pxEvHistory>(Path());
+        table = tableOn<pxEvHistory>(target.Path());
     return mergeRows<pxEvHistory>(
-        *this, source, progress,
+        target, source, progress,
         [&table](dbengine::Cursor &c, const std::uint8_t *row) {
             // The inserts of the history rows are DayOfEvent's, day check included.
             if (!table)
                 return;
-            char trigger[32] = "", handle[32] = "";
-            c.getText(row, 1, trigger, sizeof trigger);
-            c.getText(row, 2, handle, sizeof handle);
-            CheckHistoryDay(*table, trigger, handle);
+            CheckHistoryDay(*table, textOf(c, row, 1).c_str(), textOf(c, row, 2).c_str());
         },
-        [](const char *step) { Step(step); });
+        step, keep);
+}
+
+} // namespace
+
+bool HistoryFile::Merge(File &source, WindowsMessage *progress) {
+    return mergeHistory(*this, source, progress, {}, [](const char *step) { Step(step); });
+}
+
+bool HistoryFile::MergeBack(File &source) {
+    return mergeHistory(*this, source, nullptr, keepLaterMarks, [](const char *step) { Step(step); });
 }
 
 bool CommentFile::Merge(File &source, WindowsMessage *progress) {

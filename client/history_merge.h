@@ -61,6 +61,10 @@ class HistoryFile : public File {
 public:
     using File::File;
     bool Merge(File &source, WindowsMessage *progress) override;
+    // Puts back rows an update cut short left set aside, as Merge does, into a table the daily
+    // writers may have marked since: a row keeps an acknowledgement later than the set-aside
+    // row's, and its comment mark. An operator's acknowledgement is never lost.
+    bool MergeBack(File &source);
 };
 
 class CommentFile : public File {

@@ -63,6 +63,15 @@ void ZandrelWindow::SaveColumnWidths() {
         ini::writeProfileString(title(), "EvCol" + std::to_string(i + 1), std::to_string(widths[i]));
 }
 
+// A dialog open over the station (the logon box, say) would hold the close until someone
+// answered it: it goes first, and the close is posted so that it runs once the dialog's own
+// loop has ended.
+void ZandrelWindow::CloseWithoutQuestions() {
+    SetCloseWithoutAsking();
+    CloseChildDialogs();
+    ui::postMessage(this, ui::MsgClose);
+}
+
 bool ZandrelWindow::EvQueryEndSession() {
     ui::messageBox(this, "You must exit Access before exiting Windows.", title(), ui::BoxOk | ui::BoxIconExclamation);
     return false;

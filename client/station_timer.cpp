@@ -1,8 +1,10 @@
 // ZandrelWindow: the one-second timer.
 #include "client/zandrel_window.h"
 
+#include "client/ev_event.h"
 #include "client/ev_response.h"
 #include "client/zandrel_frame.h"
+#include "common/ioserver_link.h"
 #include "common/timedate.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@ void ZandrelWindow::OnTimer() {
     if (minute) {
         ClearResponseCache();
         KeepSecondsInStep();
+        CatchUpStoredAlerts();
     }
     SoundAlarm();
     EnableCommands();
@@ -61,6 +64,14 @@ void ZandrelWindow::StepAlertLoading() {
     } else if (alertLoadCountdown_ > 0) {
         --alertLoadCountdown_;
     }
+}
+
+// Datagrams do not arrive while the link to the event manager is down, and nothing says one
+// was lost: once a minute a station in TCP/IP mode reads the stored alerts again, taking the
+// events and acknowledgements it missed. A station keeping its own rows has nothing to miss.
+void ZandrelWindow::CatchUpStoredAlerts() {
+    if (IsTcpIpMode() && alertLoadCountdown_ < 0 && !client::CurrentEvEventKeeper())
+        alertLoadCountdown_ = 0;
 }
 
 // The event responses read since the last minute are read afresh.

@@ -63,6 +63,8 @@ public:
     bool ArchiveHistoryDay(const std::string &historyFolder, const std::string &archiveFolder);
     bool ArchivePicture(const std::string &pictureFolder, const std::string &archiveFolder);
     void DeleteHistoryDay();
+    // Today's, yesterday's and tomorrow's tables, and the rows of the alerts that keep history:
+    // today is [Commander] "Today", or the clock's day when that is later.
     void CreateNewHistoryFiles();
 
     void ListDatabaseArchives(const std::string &folder, StringList &list);

@@ -8,9 +8,11 @@
 #include "common/pxtables/pxtables.h"
 #include "common/timedate.h"
 #include "platform/archive/archive.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,22 +42,25 @@ std::string commentName(const std::string &historyName) { return "co" + historyN
 // The name a day's table has while it is set aside: "x" and the name from its second character.
 std::string asideName(const std::string &name) { return "x" + name.substr(1); }
 
-struct timespec modified(const std::string &path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mtim;
-}
 bool earlier(const struct timespec &a, const struct timespec &b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
+// When the file last changed; a table's commits may still be only in its -wal.
+struct timespec modified(const std::string &path) {
+    struct stat st {}, wal {};
+    ::stat(path.c_str(), &st);
+    if (::stat((path + "-wal").c_str(), &wal) == 0 && earlier(st.st_mtim, wal.st_mtim))
+        return wal.st_mtim;
+    return st.st_mtim;
+}
 
 // Moves a table's files (".px", then ".db") to another name; a journal a killed writer left
-// goes with its table.
+// goes with its table, and what its -wal holds goes into the file first.
 bool renameTable(const std::string &folder, const std::string &from, const std::string &to) {
     bool ok = true;
     for (const char *ext : {".px", ".db", ".db-journal"}) {
         const std::string a = folder + "/" + from + ext, b = folder + "/" + to + ext;
-        if (exists(a) && ::rename(a.c_str(), b.c_str()) != 0)
+        if (exists(a) && !(std::string(ext) == ".db" ? dbengine::renameOverFile(a, b) : ::rename(a.c_str(), b.c_str()) == 0))
             ok = false;
     }
     return ok;
@@ -63,7 +68,7 @@ bool renameTable(const std::string &folder, const std::string &from, const std::
 
 void removeTable(const std::string &folder, const std::string &name) {
     std::error_code ec;
-    for (const char *ext : {".db", ".px", ".db-journal"})
+    for (const char *ext : {".db", ".px", ".db-journal", ".db-wal", ".db-shm"})
         fs::remove(folder + "/" + name + ext, ec);
 }
 
@@ -79,6 +84,18 @@ std::string stateWord(const pxAlertRecord &alert) {
                                           alert.Text("Point"), alert.Text("State"), alert.Text("DLong2"),
                                           alert.Text("TimeStampTrig"), alert.Text("DataStr")});
     return trigger.stateText;
+}
+
+// The acknowledgement an alert holds goes into the history made from it: the archive just
+// written has it, and this row takes the archived one's place at the day's next archiving.
+void takeAcknowledgement(const pxAlertRecord &alert, pxEvHistoryRecord &row) {
+    const char *at = alert.Text("TimeStampAck");
+    const timedate::Seconds seconds = std::strtoll(at, nullptr, 10);
+    if (seconds == 0)
+        return;
+    row.SetText("hisTimeStampAck", at);
+    row.SetText("hisDateTimeAck", pxDateTimeText(seconds));
+    row.SetText("hisOpAck", alert.Text("OpAck"));
 }
 
 } // namespace
@@ -103,15 +120,16 @@ void TArchive::RecoverSetAsideTables(const std::string &historyFolder) {
             renameTable(folder, setAside, live);
             continue;
         }
-        std::unique_ptr<File> target, source;
+        // The live name may hold rows the daily writers marked after the set-aside.
+        bool merged;
         if (history) {
-            target = std::make_unique<HistoryFile>(folder + "/" + live + ".db");
-            source = std::make_unique<HistoryFile>(e.path);
+            HistoryFile target(folder + "/" + live + ".db"), source(e.path);
+            merged = target.MergeBack(source);
         } else {
-            target = std::make_unique<CommentFile>(folder + "/" + live + ".db");
-            source = std::make_unique<CommentFile>(e.path);
+            CommentFile target(folder + "/" + live + ".db"), source(e.path);
+            merged = target.Merge(source, nullptr);
         }
-        if (target->Merge(*source, nullptr))
+        if (merged)
             removeTable(folder, setAside);
         else
             std::fprintf(stderr, "archive: %s could not be merged back into %s; it stays set aside\n",
@@ -268,13 +286,16 @@ void TArchive::CreateNewHistoryFiles() {
     SetStageText("Creating New History Files:", StageTextId);
     SetStageText("", FileTextId);
     SetStageText("0%", PercentId);
-    const timedate::Seconds today = std::strtoll(ini::profileString("Commander", "Today", "0").c_str(), nullptr, 10);
+    // The stations write the day at their start (the commander also when an event rolls it): one
+    // that ran on past midnight has left an earlier day there.
+    const timedate::Seconds stored = std::strtoll(ini::profileString("Commander", "Today", "0").c_str(), nullptr, 10);
+    const timedate::Seconds today = std::max(stored, timedate().StartOfDay());
     std::map<timedate::Seconds, std::unique_ptr<pxEvHistory>> days;
     const char *percents[] = {"33%", "67%", "100%"};
     int step = 0;
     for (const timedate::Seconds d : {today, today - timedate::kSecondsPerDay, today + timedate::kSecondsPerDay}) {
         auto table = std::make_unique<pxEvHistory>(d);
-        table->Create();
+        table->CreateWhenMissing();
         SetStageText("Creating " + table->FullPath(), FileTextId);
         SetStageText(percents[step++], PercentId);
         days[timedate(d).StartOfDay()] = std::move(table);
@@ -297,19 +318,20 @@ void TArchive::CreateNewHistoryFiles() {
         if (flags & HistoryFlag) {
             pxEvHistoryRecord row(alert);
             row.SetText("hisState", stateWord(alert));
+            takeAcknowledgement(alert, row);
             const timedate::Seconds trigger = std::strtoll(alert.Text("TimeStampTrig"), nullptr, 10);
             const timedate::Seconds day = timedate(trigger).StartOfDay();
             if (auto open = days.find(day); open != days.end()) {
                 DayOfEvent(*open->second, row, 0);
             } else {
                 pxEvHistory table(trigger);
-                table.Create();
+                table.CreateWhenMissing();
                 DayOfEvent(table, row, 0);
             }
             if (*alert.Text("CommentText")) {
                 pxEvCommentRecord comment(alert);
                 pxEvComment table(trigger);
-                table.Create();
+                table.CreateWhenMissing();
                 table.Insert(comment);
             }
         }

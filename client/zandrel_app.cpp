@@ -30,4 +30,12 @@ void ZandrelApp::InitMainWindow() {
 
 ZandrelFrame *ZandrelApp::Frame() const { return qobject_cast<ZandrelFrame *>(mainWindow()); }
 
+int ZandrelApp::RunUntilClosed() {
+    closeOnTerminationSignals([this] {
+        if (ZandrelFrame *frame = Frame(); frame && frame->Client())
+            frame->Client()->CloseWithoutQuestions();
+    });
+    return run();
+}
+
 } // namespace orvessa

@@ -21,6 +21,9 @@ public:
     // frame the main window.
     void InitMainWindow();
     ZandrelFrame *Frame() const;
+    // run(), a termination signal closing the station as a confirmed close does, without
+    // questions.
+    int RunUntilClosed();
 
 protected:
     void initMainWindow() override { InitMainWindow(); }

@@ -126,7 +126,7 @@ void ZandrelWindow::CloseDayTables() {
 void ZandrelWindow::ReopenDayTables(timedate::Seconds today) {
     for (std::size_t i = 0; i < history_.size(); ++i) {
         history_[i] = std::make_unique<pxEvHistory>(today + (static_cast<timedate::Seconds>(i) - 1) * timedate::kSecondsPerDay);
-        history_[i]->Create();
+        history_[i]->CreateWhenMissing(); // the run made them, mostly
     }
 }
 

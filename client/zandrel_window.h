@@ -86,6 +86,8 @@ public:
     virtual bool NotifyReportManagerLogon();
     virtual void OnTimer();
     virtual bool EvQueryEndSession();
+    // The close a termination signal asks for: no questions, the rest as a confirmed close.
+    void CloseWithoutQuestions();
 
     std::optional<ipc::WindowHandle> FindWindow(const std::string &windowClass, const std::string &title) override;
     void CmAbout() override;
@@ -201,6 +203,7 @@ protected:
     // Timer steps the builds share.
     void KeepLogonDialogInFront();
     void StepAlertLoading();
+    void CatchUpStoredAlerts();
     void ClearResponseCache();
     void SoundAlarm();
     // Advances the seconds counter; true when it wraps to 0, once a minute.

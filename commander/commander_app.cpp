@@ -4,7 +4,6 @@
 #include "commander/commander_window.h"
 #include "common/ioserver_link.h"
 #include "common/names.h"
-#include "platform/ui/termination_signals.h"
 
 namespace orvessa::commander {
 
@@ -18,14 +17,10 @@ ZandrelWindow *ZandrelApp::Window() const {
 int CommanderMain(int argc, char **argv) {
     SetTcpIpMode(false); // the commander has no TCP/IP mode: commands go by mailslot
     return RunStation(argc, argv, ProgramTable[PT_SemCommander], [&] {
-        ZandrelApp app(argc, argv);
         // A service manager or scripts/run stopping the station still closes the I/O server
         // and keeps the settings.
-        const ui::TerminationSignals stopSignals("Commander", [&app](int) {
-            if (ZandrelWindow *window = app.Window())
-                window->CloseWithoutQuestions();
-        });
-        app.run();
+        ZandrelApp app(argc, argv);
+        app.RunUntilClosed();
     });
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ini/ini.h"
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,7 @@ std::int32_t handleNumber(const char *text) { return static_cast<std::int32_t>(s
 
 std::string hexFlags(std::uint32_t flags) {
     char text[16];
-    std::snprintf(text, sizeof text, "%X", flags);
+    std::snprintf(text, sizeof text, "%x", flags);
     return text;
 }
 
@@ -163,6 +164,7 @@ void CommanderEvents::KillPointReached(const char *point) const {
 
 CommanderEvents::~CommanderEvents() {
     EndClearingRun();
+    CloseReloadDays();
     for (std::uint32_t message : {client::MsgArchiving, TestEventsMessage})
         window_.respondMessage(message, [](std::uint64_t, std::int64_t) { return 0; });
 }
@@ -173,8 +175,17 @@ void CommanderEvents::ArchivingTold(bool finished) {
     if (!finished) {
         EndClearingRun();
         daysClosed_ = true;
+        reloadDays_.clear(); // they go
+        historyAhead_.clear();
         window_.CloseDayTables();
         return;
+    }
+    // The run made the day tables around the clock's day when the station's was earlier (the
+    // night's run, before an event of the new day rolled it) and deleted the days it archived:
+    // the station goes on from the clock's day, and makes none of those again.
+    if (const timedate::Seconds clockDay = timedate().StartOfDay(); clockDay > today_) {
+        today_ = clockDay;
+        ini::writeProfileString(section(), IniVocabulary[IV_Today], std::to_string(today_));
     }
     window_.ReopenDayTables(today_);
     daysClosed_ = false;
@@ -182,7 +193,7 @@ void CommanderEvents::ArchivingTold(bool finished) {
 }
 
 void CommanderEvents::FlushWaiting() {
-    if (!daysClosed_ && daily_.Waiting() > 0) {
+    if (!daysClosed_ && daily_.Due()) {
         EndClearingRun();
         daily_.Flush();
     }
@@ -191,7 +202,8 @@ void CommanderEvents::FlushWaiting() {
 template <typename Write>
 bool CommanderEvents::WriteDaily(DailyKind kind, const pxEvHistoryRecord &row, const std::string &comment,
                                  Write write) {
-    if (!daysClosed_ && daily_.Waiting() == 0) {
+    const bool held = daily_.Holds(row.Text("hisTimeStampTrig"), row.Text("hisEHandle"));
+    if (!daysClosed_ && daily_.Waiting() == 0 && !held) {
         const DailyWritePermit permit; // a run starting now waits for this write
         if (!permit.ArchivingRuns())
             return write();
@@ -270,12 +282,13 @@ void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
             const bool written = client::DayOfEvent(*table, *row, 0);
             if (day == today_ + timedate::kSecondsPerDay && timedate().StartOfDay() == day) {
                 today_ = day;
+                std::erase(reloadDays_, window_.DayTable(0)); // it goes
                 window_.RollDays(today_);
             }
             return written;
         }
         pxEvHistory other(day);
-        other.Create();
+        other.CreateWhenMissing();
         return client::DayOfEvent(other, *row, 0);
     });
     event.SetHistoryRow(std::move(row));
@@ -300,9 +313,17 @@ void CommanderEvents::Reloaded(EvEvent &event) {
     row->SetText("hisEHandle", event.Handle());
     const timedate::Seconds day = dayOf(event.TriggerTime().GetSeconds());
     bool found = false;
-    if (pxEvHistory *table = OpenDayTable(day))
-        found = table->Find(*row);
-    else
+    if (pxEvHistory *table = OpenDayTable(day)) {
+        KeepOpenForReload(*table);
+        const auto ahead = historyAhead_.find({row->Text("hisTimeStampTrig"), row->Text("hisEHandle")});
+        if (ahead == historyAhead_.end()) {
+            found = table->Find(*row);
+        } else {
+            if ((found = ahead->second.has_value()))
+                *row = *ahead->second;
+            historyAhead_.erase(ahead);
+        }
+    } else
         found = pxEvHistory(day).Find(*row);
     if (!found) {
         // A station stopped between the alert row and the history row: the history is written
@@ -314,7 +335,7 @@ void CommanderEvents::Reloaded(EvEvent &event) {
             if (pxEvHistory *table = OpenDayTable(day))
                 return client::DayOfEvent(*table, *row, 0);
             pxEvHistory other(day);
-            other.Create();
+            other.CreateWhenMissing();
             return client::DayOfEvent(other, *row, 0);
         });
     }
@@ -373,7 +394,8 @@ std::optional<bool> CommanderEvents::AcknowledgeInClearingRun(EvEvent &event, px
     const pxEvAlert *alerts = window_.Alerts();
     pxEvHistory *table = OpenDayTable(dayOf(event.TriggerTime().GetSeconds()));
     if (!list || !list->IsReloadTaking() || !alerts || alerts->UsesSql() || !table || table->UsesSql() ||
-        (event.Flags() & EvEvent::PrintAtAcknowledge) || daysClosed_ || daily_.Waiting() > 0)
+        (event.Flags() & EvEvent::PrintAtAcknowledge) || daysClosed_ || daily_.Waiting() > 0 ||
+        daily_.Holds(row.Text("hisTimeStampTrig"), row.Text("hisEHandle")))
         return std::nullopt;
     const bool ours = std::find(historyRuns_.begin(), historyRuns_.end(), table) != historyRuns_.end();
     if (!ours && table->InChanges())
@@ -414,6 +436,12 @@ void CommanderEvents::Kept(EvEvent &event) {
         return;
     pxEvAlertRecord row(*event.AlertRow());
     row.SetText("Flags", hexFlags(event.Flags()));
+    // The alert keeps the acknowledgement too: an archiving run makes the event's history again
+    // from its alert, and that row takes the archived one's place.
+    if (const pxEvHistoryRecord *history = event.HistoryRow(); history && *history->Text("hisTimeStampAck")) {
+        row.SetText("TimeStampAck", history->Text("hisTimeStampAck"));
+        row.SetText("OpAck", history->Text("hisOpAck"));
+    }
     ReplaceAlertRow(event, row);
 }
 
@@ -454,7 +482,69 @@ void CommanderEvents::Cleared(const std::string &handle) {
     alerts->Delete(row);
 }
 
-void CommanderEvents::ReloadEnded() { EndClearingRun(); }
+// The history rows of the next stored alerts, read at once from each open day table file. They
+// stay as read until their alerts are taken: no one else writes a stored alert's history row.
+void CommanderEvents::ReloadComing(const std::vector<const pxAlertRecord *> &alerts) {
+    historyAhead_.clear();
+    std::map<pxEvHistory *, std::vector<pxEvHistoryRecord>> byTable;
+    for (const pxAlertRecord *alert : alerts) {
+        const std::string_view time = alert->Text("TimeStampTrig");
+        timedate::Seconds trigger = 0;
+        std::from_chars(time.data(), time.data() + time.size(), trigger);
+        pxEvHistory *table = OpenDayTable(dayOf(trigger));
+        if (!table || table->UsesSql()) // the server's rows are read as they are at the time
+            continue;
+        pxEvHistoryRecord row;
+        row.SetText("hisTimeStampTrig", std::to_string(trigger));
+        row.SetText("hisEHandle", std::string(alert->Text("EHandle")).substr(0, EvEvent::HandleLength));
+        if (historyAhead_.emplace(std::pair{row.Text("hisTimeStampTrig"), row.Text("hisEHandle")}, std::nullopt).second)
+            byTable[table].push_back(row);
+    }
+    for (auto &[table, rows] : byTable) {
+        KeepOpenForReload(*table);
+        std::vector<pxRecord *> records;
+        for (pxEvHistoryRecord &row : rows)
+            records.push_back(&row);
+        std::vector<bool> found;
+        const bool read = table->FindEach(records, found);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto key = std::pair<std::string, std::string>{rows[i].Text("hisTimeStampTrig"), rows[i].Text("hisEHandle")};
+            if (!read)
+                historyAhead_.erase(key); // looked up on its own
+            else if (found[i])
+                historyAhead_[key] = rows[i];
+        }
+    }
+}
+
+void CommanderEvents::ReloadEnded() {
+    historyAhead_.clear();
+    EndClearingRun();
+    CloseReloadDays();
+}
+
+// Opened once for the reload instead of once for every row it finds; a table in a run stays
+// as the run has it.
+void CommanderEvents::KeepOpenForReload(pxEvHistory &table) {
+    const client::EvClientListBox *list = client::EvEventList();
+    if (!list || !(list->IsLoading() || list->IsReloadTaking()) || table.UsesSql() || table.IsOpen() ||
+        std::find(reloadDays_.begin(), reloadDays_.end(), &table) != reloadDays_.end())
+        return;
+    reloadDays_.push_back(&table);
+    if (!table.OpenAndLock())
+        table.UnlockAndClose(); // each row then opens it, as it would anyway
+}
+
+// Only the station's day tables of now are closed: one the archiving or midnight replaced is
+// gone, and its place may hold another object by now.
+void CommanderEvents::CloseReloadDays() {
+    const std::vector<pxEvHistory *> kept = std::move(reloadDays_);
+    reloadDays_.clear();
+    for (std::size_t i = 0; i < 3; ++i)
+        if (pxEvHistory *table = window_.DayTable(i);
+            table && !table->InChanges() && std::find(kept.begin(), kept.end(), table) != kept.end())
+            table->UnlockAndClose();
+}
 
 // A run that cannot commit keeps none of its deletions: the rows come back at the next start
 // and are cleared again from their acknowledged history. A history run that cannot commit
@@ -511,7 +601,7 @@ void CommanderEvents::Commented(EvEvent &event) {
         if (!ReplaceHistory(*event.HistoryRow(), *history, trigger))
             return false;
         pxEvComment comments(trigger);
-        comments.Create();
+        comments.CreateWhenMissing();
         pxEvCommentRecord row;
         row.SetText("commTimeStampTrig", std::to_string(trigger));
         row.SetText("commEHandle", event.Handle());

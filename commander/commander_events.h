@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ public:
     void Kept(client::EvEvent &event) override;
     void Cleared(const std::string &handle) override;
     void Commented(client::EvEvent &event) override;
+    void ReloadComing(const std::vector<const pxAlertRecord *> &alerts) override;
     void ReloadEnded() override;
     void CreationEnded() override;
 
@@ -127,6 +129,12 @@ private:
     std::vector<pxEvHistory *> historyRuns_;
     std::vector<std::string> clearedAfterHistory_;
     std::chrono::steady_clock::time_point clearingSince_;
+    // The day tables the reload keeps open while it finds its events' history rows, and the
+    // rows it read ahead there (by trigger time and handle; none when there is no such row).
+    std::vector<pxEvHistory *> reloadDays_;
+    std::map<std::pair<std::string, std::string>, std::optional<pxEvHistoryRecord>> historyAhead_;
+    void KeepOpenForReload(pxEvHistory &table);
+    void CloseReloadDays();
 };
 
 // The greatest handle in the alert table and the open day tables, 0 when none.

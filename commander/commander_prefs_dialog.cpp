@@ -75,25 +75,28 @@ CommanderPrefsDialog::ClockChange CommanderPrefsDialog::ShownClockChange() const
 }
 
 bool CommanderPrefsDialog::SaveSettings() {
-    if (!SaveDefaultLoops())
+    bool written = true;
+    if (!SaveDefaultLoops(written))
         return false;
-    SaveDialupRetry();
-    if (!SaveClockChange())
+    written = SaveDialupRetry() && written;
+    if (!SaveClockChange(written))
         return false;
-    SaveGeneralPage();
+    written = SaveGeneralPage() && written;
     ReadAutoArchiveControls();
     ReadEventControls();
     ReadBadgingControls();
-    SaveAutoArchiveSchedule();
-    SaveEventPrefs();
-    Badging().Save();
+    written = SaveAutoArchiveSchedule() && written;
+    written = SaveEventPrefs() && written;
+    written = Badging().Save() && written;
+    if (!ToldWhenRefused(written))
+        return false;
     SetHelpProperty(0);
     return true;
 }
 
 // Each port connects one loop at the I/O server's start: the first selected network on it.
 // Decided before anything is written, so a Cancel leaves every port as it was.
-bool CommanderPrefsDialog::SaveDefaultLoops() {
+bool CommanderPrefsDialog::SaveDefaultLoops(bool &written) {
     StringList ids;
     pxComport().GetFieldValues(ids, 0);
     std::map<std::string, std::string> loops; // port -> network; "" deletes its key
@@ -113,20 +116,21 @@ bool CommanderPrefsDialog::SaveDefaultLoops() {
             return false;
     }
     for (const auto &[port, network] : loops)
-        ini::writeProfileString(loopsSection(), port, network.empty() ? std::nullopt : std::optional(network));
+        written = ini::writeProfileString(loopsSection(), port, network.empty() ? std::nullopt : std::optional(network)) &&
+                  written;
     return true;
 }
 
-void CommanderPrefsDialog::SaveDialupRetry() {
+bool CommanderPrefsDialog::SaveDialupRetry() {
     const QString retry = Text(DialupRetryEdit).left(DialupRetryChars);
-    ini::writeProfileString(prefsSection(), IniVocabulary[IV_DialupRetry],
-                            retry.isEmpty() ? std::nullopt : std::optional(retry.toStdString()));
+    return ini::writeProfileString(prefsSection(), IniVocabulary[IV_DialupRetry],
+                                   retry.isEmpty() ? std::nullopt : std::optional(retry.toStdString()));
 }
 
 // The clock change lies on a page without a tab: the operator cannot see it, so an entry that
 // was stored is checked and rewritten only when its controls were changed (a bad stored entry
 // would otherwise fail every OK).
-bool CommanderPrefsDialog::SaveClockChange() {
+bool CommanderPrefsDialog::SaveClockChange(bool &written) {
     const ClockChange shown = ShownClockChange();
     if (shown == loaded_)
         return true;
@@ -144,12 +148,12 @@ bool CommanderPrefsDialog::SaveClockChange() {
         return false;
     }
     if (shown.adjust == 0) {
-        ini::IniFile(ini::mainIniPath()).deleteSection(timeChangeSection());
+        written = ini::IniFile(ini::mainIniPath()).deleteSection(timeChangeSection()) && written;
         return true;
     }
-    ini::writeProfileString(timeChangeSection(), IniVocabulary[IV_Date], shown.date.toStdString());
-    ini::writeProfileString(timeChangeSection(), IniVocabulary[IV_Time], shown.time.toStdString());
-    ini::writeProfileString(timeChangeSection(), IniVocabulary[IV_Adjust], shown.adjust == 1 ? "1" : "-1");
+    for (const auto &[key, value] : {std::pair{IV_Date, shown.date.toStdString()}, std::pair{IV_Time, shown.time.toStdString()},
+                                     std::pair{IV_Adjust, std::string(shown.adjust == 1 ? "1" : "-1")}})
+        written = ini::writeProfileString(timeChangeSection(), IniVocabulary[key], value) && written;
     return true;
 }
 

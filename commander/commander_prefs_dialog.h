@@ -33,9 +33,11 @@ private:
         bool operator==(const ClockChange &) const = default;
     };
     ClockChange ShownClockChange() const;
-    bool SaveDefaultLoops();
-    void SaveDialupRetry();
-    bool SaveClockChange();
+    // False when the user's entry stops the save; written turns false when the file refused a
+    // key.
+    bool SaveDefaultLoops(bool &written);
+    bool SaveDialupRetry();
+    bool SaveClockChange(bool &written);
 
     ClockChange loaded_;
 };

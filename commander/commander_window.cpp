@@ -143,13 +143,4 @@ void ZandrelWindow::CloseServerProgram() {
     ipc::postWindowMessage(*server, {ui::MsgClose, 0, CloseServerLParam});
 }
 
-// A dialog open over the station (the logon box, say) would hold the close until someone
-// answered it: it goes first, and the close is posted so that it runs once the dialog's own
-// loop has ended.
-void ZandrelWindow::CloseWithoutQuestions() {
-    SetCloseWithoutAsking();
-    CloseChildDialogs();
-    ui::postMessage(this, ui::MsgClose);
-}
-
 } // namespace orvessa::commander

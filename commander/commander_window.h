@@ -33,8 +33,6 @@ public:
     ~ZandrelWindow() override;
 
     void OnTimer() override;
-    // The close a termination signal asks for: no questions, the rest as a confirmed close.
-    void CloseWithoutQuestions();
 
     // The station's own event rows.
     CommanderEvents *Events() const { return events_.get(); }

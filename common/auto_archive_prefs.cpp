@@ -44,13 +44,18 @@ void LoadAutoArchivePrefs(AutoArchivePrefs &prefs) {
     prefs.SetNext(std::strtoll(next.c_str(), nullptr, 10));
 }
 
-void SaveAutoArchivePrefs(AutoArchivePrefs &prefs) {
+bool SaveAutoArchivePrefs(AutoArchivePrefs &prefs) {
     prefs.SetNext(ComputeNextAutoArchive(prefs));
-    ini::writeProfileString(section(), IniVocabulary[IV_AutoArchiveFrequency], std::to_string(prefs.GetFrequency()));
-    ini::writeProfileString(section(), IniVocabulary[IV_AutoArchiveDayOfWeek], std::to_string(prefs.GetDayOfWeek()));
-    ini::writeProfileString(section(), IniVocabulary[IV_AutoArchiveDayOfMonth], std::to_string(prefs.GetDayOfMonth()));
-    ini::writeProfileString(section(), IniVocabulary[IV_AutoArchiveTimeOfDay], std::to_string(prefs.GetHour()));
-    ini::writeProfileString(section(), NextKey, std::to_string(prefs.GetNext()));
+    bool written = true;
+    auto write = [&](const char *key, long long value) {
+        written = ini::writeProfileString(section(), key, std::to_string(value)) && written;
+    };
+    write(IniVocabulary[IV_AutoArchiveFrequency], prefs.GetFrequency());
+    write(IniVocabulary[IV_AutoArchiveDayOfWeek], prefs.GetDayOfWeek());
+    write(IniVocabulary[IV_AutoArchiveDayOfMonth], prefs.GetDayOfMonth());
+    write(IniVocabulary[IV_AutoArchiveTimeOfDay], prefs.GetHour());
+    write(NextKey, prefs.GetNext());
+    return written;
 }
 
 bool IsAutoArchiveDue(const AutoArchivePrefs &prefs) {
@@ -95,8 +100,12 @@ timedate::Seconds ComputeNextAutoArchive(const AutoArchivePrefs &prefs) {
         }
         return next;
     }
-    default:
+    case ArchiveNone:
         return 0;
+    default:
+        // A number of seconds from now; one before now would be due at every check, so a
+        // negative value plans nothing.
+        return prefs.GetFrequency() > 0 ? now.GetSeconds() + prefs.GetFrequency() : 0;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The monitoring client's automatic archive schedule: how often (never, daily, weekly,
-// monthly), on which day and at which hour, and when the next archive is due. Kept in
+// monthly, or every so many seconds), on which day and at which hour, and when the next
+// archive is due. Kept in
 // [Commander Prefs] of the main INI file; the client holds one schedule program-wide.
 #include <cstdint>
 
@@ -39,8 +40,9 @@ private:
 AutoArchivePrefs &ClientAutoArchivePrefs();
 
 void LoadAutoArchivePrefs(AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
-// Writes the schedule with a freshly computed next time (done when an automatic archive runs).
-void SaveAutoArchivePrefs(AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
+// Writes the schedule with a freshly computed next time (done when an automatic archive runs);
+// true when every key was written.
+bool SaveAutoArchivePrefs(AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
 
 // True when a next archive time is set and the clock of timedate is past it.
 bool IsAutoArchiveDue(const AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
@@ -53,6 +55,8 @@ char *FormatAutoArchiveTime(std::int64_t value, char *buffer, int size, const ch
 
 // The first time after now (the clock of timedate) that the schedule names, in timedate
 // seconds (timedate::Seconds); 0 when the frequency is none. A day or hour out of range counts as the first one.
+// Any other positive frequency is a number of seconds: now plus that many; a negative one plans
+// nothing (0).
 std::int64_t ComputeNextAutoArchive(const AutoArchivePrefs &prefs = ClientAutoArchivePrefs());
 
 } // namespace orvessa

@@ -140,21 +140,26 @@ void LoadEventPrefs(EventPrefs &prefs) {
     prefs.SetAutoAckSeconds(static_cast<int>(std::clamp(minutes, 0LL, MaxAutoAckMinutes) * 60));
 }
 
-void SaveEventPrefs(const EventPrefs &prefs) {
+bool SaveEventPrefs(const EventPrefs &prefs) {
+    bool written = true;
+    auto write = [&](const char *key, const std::string &value) {
+        written = ini::writeProfileString(section(), key, value) && written;
+    };
     for (int i = 0; i < 4; ++i)
-        ini::writeProfileString(section(), ColorKeys[i], std::to_string(prefs.GetColor(PriorityUrgentString + i)));
+        write(ColorKeys[i], std::to_string(prefs.GetColor(PriorityUrgentString + i)));
     std::array<bool, 4> beep{};
     for (int p = 1; p <= 4; ++p)
         beep[static_cast<std::size_t>(p - 1)] = prefs.GetBeep(p);
     std::array<bool, 5> display{};
     for (int p = 0; p <= 4; ++p)
         display[static_cast<std::size_t>(p)] = prefs.GetDisplay(p);
-    ini::writeProfileString(section(), "EvBeep", writePriorityList(beep, 1));
-    ini::writeProfileString(section(), "EvDisplay", writePriorityList(display, 0));
-    ini::writeProfileString(section(), "EvDoubleClick", std::string(DoubleClickName(prefs.GetDoubleClick())));
-    ini::writeProfileString(section(), "EvAutoCardGraphic", prefs.GetAutoCardGraphic() ? "1" : "0");
-    ini::writeProfileString(section(), "EvMinimize", prefs.GetMinimize() ? "1" : "0");
-    ini::writeProfileString(section(), "EvAutoAck", std::to_string(prefs.GetAutoAckMinutes()));
+    write("EvBeep", writePriorityList(beep, 1));
+    write("EvDisplay", writePriorityList(display, 0));
+    write("EvDoubleClick", std::string(DoubleClickName(prefs.GetDoubleClick())));
+    write("EvAutoCardGraphic", prefs.GetAutoCardGraphic() ? "1" : "0");
+    write("EvMinimize", prefs.GetMinimize() ? "1" : "0");
+    write("EvAutoAck", std::to_string(prefs.GetAutoAckMinutes()));
+    return written;
 }
 
 } // namespace orvessa

@@ -63,7 +63,8 @@ private:
 EventPrefs &ClientEventPrefs();
 
 void LoadEventPrefs(EventPrefs &prefs = ClientEventPrefs());
-void SaveEventPrefs(const EventPrefs &prefs = ClientEventPrefs());
+// True when every key was written.
+bool SaveEventPrefs(const EventPrefs &prefs = ClientEventPrefs());
 
 // The auto-acknowledge delay in seconds (0: off).
 int GetAutoAckDelay(const EventPrefs &prefs = ClientEventPrefs());

@@ -44,6 +44,12 @@ void JoinAtFields(nstring &result, const char *network, const char *apm, const c
     }
 }
 
+std::string JoinAtFields(const std::string &network, const std::string &apm, const std::string &point) {
+    nstring path;
+    JoinAtFields(path, network.c_str(), apm.c_str(), point.c_str());
+    return path.Text();
+}
+
 bool ParseAtField1(char *out, std::size_t capacity, const char *path) { return ParseAtField(1, out, capacity, path); }
 bool ParseAtField2(char *out, std::size_t capacity, const char *path) { return ParseAtField(2, out, capacity, path); }
 bool ParseAtField3(char *out, std::size_t capacity, const char *path) { return ParseAtField(3, out, capacity, path); }

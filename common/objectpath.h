@@ -5,6 +5,7 @@
 #include "common/nstring.h"
 
 #include <cstddef>
+#include <string>
 
 // Room for one name of a path (table names have at most 30 characters) and its zero byte.
 inline constexpr std::size_t kAtFieldSize = 31;
@@ -12,6 +13,8 @@ inline constexpr std::size_t kAtFieldSize = 31;
 // result = network, then "@" and the APM, then "@" and the point; a null or empty part is
 // left out with its "@" (so "", "A", "" gives "@A").
 void JoinAtFields(nstring &result, const char *network, const char *apm, const char *point);
+// The same path as a std::string.
+std::string JoinAtFields(const std::string &network, const std::string &apm, const std::string &point = {});
 
 // Copy the first, second or third "@"-separated field of path into out (at most capacity - 1
 // characters and a zero byte; a longer field is cut). A field counts only when every field

@@ -4,6 +4,7 @@
 #include "common/assertion.h"
 #include "common/pxclass_detail.h"
 #include "common/pxmanager.h"
+#include "common/pxunit.h"
 #include "platform/ini/ini.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/paths/paths.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 using namespace orvessa;
 using dbengine::OpenMode;
@@ -136,6 +138,9 @@ void _pxClass::AllocateRecordBuffer() {
 
 bool _pxClass::OpenEngine(int mode) {
     const OpenMode openMode = mode == 1 ? OpenMode::readOnly : OpenMode::readWrite;
+    // A session that Close kept serves the next open of its mode (it holds no lock).
+    if (database_ && !keepOpen_ && database_->mode() != openMode)
+        database_.reset();
     if (!database_ && !Check(dbengine::Database::open(openMode, database_), __LINE__))
         return false;
     if (!OpenTableCursor(openMode))
@@ -192,7 +197,8 @@ bool _pxClass::Close() {
         }
         return true;
     }
-    return CloseEngine();
+    // The session stays for the next open: a table opened for every operation makes no new one.
+    return CloseEngine(true);
 }
 
 bool _pxClass::OpenAndLock() {
@@ -250,6 +256,13 @@ bool _pxClass::EndChanges() {
     inChanges_ = false;
     if (sqlFlag_)
         return SqlEndChanges(true);
+    // Within a unit of work the run's undo is in the unit's journal before the run commits.
+    if (pxUnit *unit = pxUnit::Capturing(); cursor_ && unit && !unit->MakeDurable()) {
+        Check(dbengine::kFailure, __LINE__);
+        cursor_->rollback();
+        EndRun();
+        return false;
+    }
     const bool committed = cursor_ && Check(cursor_->commit(), __LINE__);
     EndRun();
     return committed;
@@ -299,6 +312,13 @@ bool _pxClass::Create() {
     if (ownDatabase && !cursor_)
         database_.reset();
     return lastResult_ == 0;
+}
+
+bool _pxClass::CreateWhenMissing() {
+    if (sqlFlag_ || ::access(paths::hostPath(fullPath_).c_str(), F_OK) != 0)
+        return Create();
+    lastResult_ = 0;
+    return true;
 }
 
 // An existing table is looked at: too few or too many fields, or a damaged file, is reported

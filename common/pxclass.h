@@ -27,6 +27,7 @@
 #include <vector>
 
 class pxRecord;
+class pxUnit;
 class StringList;
 namespace orvessa::sql {
 class Connection;
@@ -86,11 +87,18 @@ public:
     bool OpenAndLock();
     bool UnlockAndClose();
     bool Create();
+    // Makes the table when it is missing; one that is there is left to the opening that follows,
+    // unlooked at (Create's look at it shows its "table exists" in the debug box).
+    bool CreateWhenMissing();
     char *GetFieldName(int i, char *buffer);
     int KeyCount() const { return KeyIndexes; }
 
     // Row operations by key.
     bool Find(pxRecord &record);
+    // Find for each record (its key set), found telling which were: on a table file all are
+    // read from one state of the table under one read lock instead of one each. False when the
+    // table could not be opened (nothing found).
+    bool FindEach(const std::vector<pxRecord *> &records, std::vector<bool> &found);
     bool FindByKeys(pxRecord &record, int n);
     bool Seek(pxRecord &record, int n = -1);
     bool Insert(pxRecord &record);
@@ -105,6 +113,13 @@ public:
     // table locked against other writers throughout (a counter's increment, say); change
     // answering false writes nothing. False when the row is missing.
     bool Modify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
+    // Many rows in few statements: on the SQL server an INSERT (or a DELETE by key) of up to
+    // 1000 rows at a time; on a table file, within a run, an INSERT of up to 100 (otherwise,
+    // and a DELETE always, one row after another). False when a row was refused
+    // (a key that exists, a row not there to delete): meant for a run of changes, which the
+    // caller then cancels.
+    bool InsertRows(const std::vector<pxRecord *> &rows);
+    bool DeleteRows(const std::vector<pxRecord *> &rows);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
     // The same, for the rows that also meet every condition (a door's name where its hash
     // number is the door's, say); still one statement.
@@ -130,11 +145,14 @@ public:
     bool GetFieldValues(StringList &list, int field);
     bool GetFieldValuesWhere(StringList &list, int field, const pxConditions &conditions);
     // Several fields of every row that meets the conditions, in one pass and in key order:
-    // take gets each row's texts in the order of fields. False when no row matched.
+    // take gets each row's texts in the order of fields. False when no row matched. An empty
+    // condition list is refused on both engines (false, no row, a line on standard error):
+    // every caller names its rows, so none is a slip that reads the whole table.
     bool GetFieldRowsWhere(const std::vector<int> &fields, const pxConditions &conditions,
                            const std::function<void(const std::vector<std::string> &)> &take);
     // The same rows and texts, into texts (emptied first, its fields set) instead of handed on
-    // row by row: tens of thousands of rows cost one buffer. False when no row matched.
+    // row by row: tens of thousands of rows cost one buffer. False when no row matched; an
+    // empty condition list is refused as above.
     bool ReadFieldTextsWhere(const std::vector<int> &fields, const pxConditions &conditions, pxFieldTexts &texts);
 
     // Condition queries and iteration: SelectWhere, SelectNext while it finds rows, SelectEnd.
@@ -145,7 +163,9 @@ public:
     // Every row that meets the conditions (none: every row), in key order, read into row one
     // at a time and handed to take, which answers false to stop. Rows are read in blocks and
     // each field goes straight into row, so a long walk costs little more than the table's
-    // own read. False when the walk could not be made (a failure, LastResult() says which);
+    // own read. A walk through conditions is read on the caller's thread: a list filled by it
+    // (which pumps the window's messages as it goes) waits for no reader thread's start or
+    // hand-over. False when the walk could not be made (a failure, LastResult() says which);
     // true when it was, with or without rows.
     bool ReadRowsWhere(pxRecord &row, const pxConditions &conditions, const std::function<bool()> &take);
     // The same over the rows whose first key field (a number field) lies from low to high,
@@ -180,6 +200,8 @@ protected:
     void SetTableFile(std::string fullPath, std::string tableName) {
         fullPath_ = std::move(fullPath);
         tableName_ = std::move(tableName);
+        readOrigin_ = 0;
+        sqlSeekTexts_.clear();
     }
 
     // Engine building blocks.
@@ -208,7 +230,8 @@ protected:
     bool GetRecordForKey(int n);
     // The rows after the open cursor's position, read into row as ReadRowsWhere hands them:
     // true when take stopped the walk (the cursor then stands on that row, as after
-    // MoveNext), false after the last row (LastResult() kAtEnd) or on a failure.
+    // MoveNext), false after the last row (LastResult() kAtEnd) or on a failure. The engine
+    // reads a long walk's blocks ahead on threads of its own.
     bool ReadOn(pxRecord &row, const std::function<bool()> &take);
 
 private:
@@ -222,11 +245,25 @@ private:
     bool ReadBlockRow(pxRecord &record);
     bool ReadRows(pxRecord &row, const pxConditions &conditions, const double *keyRange,
                   const std::function<bool()> &take);
+    bool DirectOffsets(const pxRecord &row, std::vector<int> &offsets) const;
+    bool PutDirect(const pxRecord &record, int i);
     bool FillFromRow(pxRecord &record, const std::uint8_t *row, const std::vector<int> &offsets);
+    // Fills row from a record of the engine; false when a field could not be read.
+    std::function<bool(const std::uint8_t *)> RowFiller(pxRecord &row);
+    // As ReadOn, with every block read on this thread; a stop leaves the cursor anywhere.
+    bool ReadHere(pxRecord &row, const std::function<bool()> &take);
     bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord);
+    // Within a unit of work on table files (common/pxunit.h): the write runs in a transaction
+    // (the run's, or one of its own) and what undoes it is noted and, before the commit, made
+    // durable in the unit's journal. Without a unit, write alone.
+    bool UnitWrite(const std::function<bool()> &write, const std::function<void(pxUnit &)> &note);
+    void NoteRow(pxUnit &unit, char kind, const std::uint8_t *row) const;
+    // ChangeFieldValueWhere within a unit: row by row in one transaction, each row noted.
+    bool ChangeRowsInUnit(pxUnit &unit, int i, const char *oldText, const char *newText,
+                          const pxConditions &conditions);
 
     // What an update compares: the rows as read, in one canonical form for both engines.
-    const std::string &ReadOrigin() const;
+    std::uint32_t ReadOrigin() const;
     void RowImage(const pxRecord &record, int fields, std::string &image) const;
     void NoteRead(pxRecord &record) const;
     std::string ImageAsRead(const pxRecord &record) const;
@@ -241,9 +278,11 @@ private:
     // iterations on a query connection.
     orvessa::sql::Connection *MainConnection(const char *operation) const;
     bool SqlCreate();
+    const std::string &SqlSeekText(int keys);
     bool SqlSeek(pxRecord &record, int n);
     bool SqlInsert(pxRecord &record);
     bool SqlDelete(pxRecord &record);
+    bool SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert);
     bool SqlReplace(pxRecord &oldRecord, pxRecord &newRecord);
     bool SqlUpdate(pxRecord &record);
     bool SqlModify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
@@ -255,6 +294,8 @@ private:
     bool SqlGetFieldValues(StringList &list, int field, const pxConditions *conditions);
     bool SqlGetFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
                          const std::function<void(const std::vector<std::string> &)> &take);
+    // True (and said on standard error) when conditions is empty.
+    bool RefuseNoConditions(const pxConditions &conditions, const char *operation) const;
     bool EngineFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
                          const std::function<void(const std::vector<const char *> &)> &take);
     bool SqlFindWhere(pxRecord &record, const pxConditions &conditions);
@@ -279,11 +320,13 @@ private:
     std::uint8_t *record_ = nullptr; // the record buffer, or a row of the block being read
     std::vector<std::uint8_t> block_;
     int blockNext_ = 0, blockRows_ = 0, blockRowSize_ = 0;
+    std::vector<int> rowOffsets_; // the DirectOffsets of a row read or written, kept for its room
     std::string fullPath_;
     std::string tableName_;
     orvessa::dbengine::Result lastResult_ = 0;
     bool damageReported_ = false;
-    mutable std::string readOrigin_, readOriginPath_;
+    mutable std::uint32_t readOrigin_ = 0; // ReadOrigin's number, 0 until asked
+    std::vector<std::string> sqlSeekTexts_; // SqlSeekText's, by the key fields compared
 };
 
 class pxClass : public _pxClass {

@@ -8,6 +8,7 @@
 #include "platform/dbengine/qbe.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -19,6 +20,9 @@ namespace {
 
 // Rows of a query answer are read from the engine five at a time.
 constexpr int kBlockRows = 5;
+// A bulk read on the caller's thread takes its rows from the engine in blocks of as many as
+// the engine reads at once in a long walk.
+constexpr int kWalkBlockRows = 512;
 // Field values are read as texts of at most 128 characters.
 constexpr std::size_t kValueSize = 129;
 
@@ -40,32 +44,46 @@ bool Contradictory(const pxConditions &conditions) {
 
 } // namespace
 
+namespace {
+
+std::string conditionEntry(const pxCondition &condition) {
+    if (condition.oneOf) {
+        std::string text = "Check in (";
+        for (std::size_t v = 0; v < condition.values.size(); ++v)
+            text += (v ? ", " : "") + dbengine::qbeQuote(condition.values[v]);
+        return text + ")";
+    }
+    if (condition.matches)
+        return "Check matches " + dbengine::qbeQuote(condition.text);
+    if (condition.text.empty())
+        return condition.differs ? "Check not blank" : "Check blank";
+    return (condition.differs ? "Check <> " : "Check = ") + dbengine::qbeQuote(condition.text);
+}
+
+} // namespace
+
+// Every condition holds, as on the SQL server: a field's further conditions name it again.
 std::string _pxClass::QueryText(const pxConditions &conditions) const {
-    std::string text = fullPath_ + " | ";
+    std::string names = fullPath_ + " | ", entries = " | ";
     for (const auto &name : FieldNames)
-        text += name + " | ";
-    text += "\r\n | ";
+        names += name + " | ";
+    std::vector<bool> named(static_cast<std::size_t>(FieldCount), false);
+    std::string furtherNames, furtherEntries;
+    for (const auto &c : conditions) {
+        if (named[static_cast<std::size_t>(c.field)]) {
+            furtherNames += FieldNames[c.field] + " | ";
+            furtherEntries += conditionEntry(c) + " | ";
+        }
+        named[static_cast<std::size_t>(c.field)] = true;
+    }
     for (int f = 0; f < FieldCount; ++f) {
         const pxCondition *condition = nullptr;
         for (const auto &c : conditions)
             if (c.field == f && !condition)
                 condition = &c;
-        if (!condition)
-            text += "Check";
-        else if (condition->oneOf) {
-            text += "Check in (";
-            for (std::size_t v = 0; v < condition->values.size(); ++v)
-                text += (v ? ", " : "") + dbengine::qbeQuote(condition->values[v]);
-            text += ")";
-        } else if (condition->matches)
-            text += "Check matches " + dbengine::qbeQuote(condition->text);
-        else if (condition->text.empty())
-            text += condition->differs ? "Check not blank" : "Check blank";
-        else
-            text += (condition->differs ? "Check <> " : "Check = ") + dbengine::qbeQuote(condition->text);
-        text += " | ";
+        entries += (condition ? conditionEntry(*condition) : std::string("Check")) + " | ";
     }
-    return text + "\r\n";
+    return names + furtherNames + "\r\n" + entries + furtherEntries + "\r\n";
 }
 
 // Runs a condition query on the open table; its answer takes the table cursor's place until
@@ -123,8 +141,17 @@ bool _pxClass::GetFieldValuesWhere(StringList &list, int field, const pxConditio
     return !list.IsEmpty();
 }
 
+bool _pxClass::RefuseNoConditions(const pxConditions &conditions, const char *operation) const {
+    if (!conditions.empty())
+        return false;
+    std::fprintf(stderr, "pxclass: %s on %s refused: no condition was given\n", operation, tableName_.c_str());
+    return true;
+}
+
 bool _pxClass::GetFieldRowsWhere(const std::vector<int> &fields, const pxConditions &conditions,
                                   const std::function<void(const std::vector<std::string> &)> &take) {
+    if (RefuseNoConditions(conditions, "GetFieldRowsWhere"))
+        return false;
     for (int field : fields)
         if (field < 0 || field >= FieldCount)
             return false;
@@ -288,35 +315,74 @@ bool _pxClass::FillFromRow(pxRecord &record, const std::uint8_t *row, const std:
     return true;
 }
 
-bool _pxClass::ReadOn(pxRecord &row, const std::function<bool()> &take) {
-    // Where each field lies in the engine's record ('A' width + 1 bytes, 'N' 8, 'S' 2). A row
-    // whose buffers are shaped otherwise goes through GetRecordFields, field by field.
+// Where each field lies in the engine's record ('A' width + 1 bytes, 'N' 8, 'S' 2), when row's
+// buffers take every field whole (its type, room for the field's width); false for a row
+// shaped otherwise, which goes through the field calls one by one.
+bool _pxClass::DirectOffsets(const pxRecord &row, std::vector<int> &offsets) const {
     const auto &fields = cursor_->description().fields;
-    bool direct = row.numrecs >= FieldCount && static_cast<int>(fields.size()) == FieldCount;
-    std::vector<int> offsets;
-    for (int i = 0, at = 0; direct && i < FieldCount; ++i) {
+    offsets.clear();
+    if (row.numrecs < FieldCount || static_cast<int>(fields.size()) != FieldCount)
+        return false;
+    for (int i = 0, at = 0; i < FieldCount; ++i) {
         const dbengine::FieldDesc &f = fields[static_cast<std::size_t>(i)];
-        const int room = row.SizeOf(i);
-        direct = row.Field(i) && row.TypeOf(i) == f.type &&
-                 (f.type == 'A' ? room > f.width : room >= (f.type == 'N' ? 8 : 4));
+        const int room = row.fieldSizes_[static_cast<std::size_t>(i)];
+        const char type = row.typeLetters_[static_cast<std::size_t>(i)];
+        if (!row.fieldBuffers_[static_cast<std::size_t>(i)] || type != f.type ||
+            !(f.type == 'A' ? room > f.width : room >= (f.type == 'N' ? 8 : 4)))
+            return false;
         offsets.push_back(at);
         at += f.type == 'A' ? f.width + 1 : f.type == 'N' ? 8 : 2;
     }
+    return true;
+}
+
+std::function<bool(const std::uint8_t *)> _pxClass::RowFiller(pxRecord &row) {
+    std::vector<int> offsets;
+    if (DirectOffsets(row, offsets))
+        return [this, &row, offsets = std::move(offsets)](const std::uint8_t *engineRow) {
+            return FillFromRow(row, engineRow, offsets);
+        };
+    return [this, &row](const std::uint8_t *engineRow) {
+        record_ = const_cast<std::uint8_t *>(engineRow); // only read from
+        const bool filled = GetRecordFields(row);
+        record_ = recordBuffer_.data();
+        return filled;
+    };
+}
+
+bool _pxClass::ReadOn(pxRecord &row, const std::function<bool()> &take) {
+    const auto fill = RowFiller(row);
     bool filled = true, stopped = false;
     const Result r = cursor_->readRows([&](const std::uint8_t *engineRow) {
-        if (direct) {
-            filled = FillFromRow(row, engineRow, offsets);
-        } else {
-            record_ = const_cast<std::uint8_t *>(engineRow); // only read from
-            filled = GetRecordFields(row);
-            record_ = recordBuffer_.data();
-        }
+        filled = fill(engineRow);
         stopped = filled && !take();
         return filled && !stopped;
     });
     if (!filled)
         return false;
     return Check(r, __LINE__) && stopped;
+}
+
+bool _pxClass::ReadHere(pxRecord &row, const std::function<bool()> &take) {
+    const auto fill = RowFiller(row);
+    const auto size = static_cast<std::size_t>(cursor_->properties().recordSize);
+    std::vector<std::uint8_t> block(size * kWalkBlockRows);
+    for (;;) {
+        int rows = 0;
+        const Result r = cursor_->readBlock(kWalkBlockRows, block.data(), rows);
+        for (int i = 0; i < rows; ++i) {
+            if (!fill(block.data() + static_cast<std::size_t>(i) * size))
+                return false;
+            if (!take()) {
+                lastResult_ = dbengine::kOk;
+                return true;
+            }
+        }
+        if (r != dbengine::kOk) {
+            Check(r, __LINE__);
+            return false;
+        }
+    }
 }
 
 bool _pxClass::ReadRowsWhere(pxRecord &row, const pxConditions &conditions, const std::function<bool()> &take) {
@@ -350,7 +416,10 @@ bool _pxClass::ReadRows(pxRecord &row, const pxConditions &conditions, const dou
             ok = RunQuery(conditions) && (!keyRange || Check(cursor_->setKeyRange(keyRange[0], keyRange[1]), __LINE__));
         else
             ok = Check(cursor_->setToBegin(), __LINE__);
-        ok = ok && (ReadOn(row, take) || lastResult_ == dbengine::kAtEnd);
+        // The engine's read-ahead blocks count the table's rows: over the narrower answer of a
+        // condition the caller would wait for each block's thread with few rows to take
+        // meanwhile, so such a walk is read here.
+        ok = ok && ((conditions.empty() ? ReadOn(row, take) : ReadHere(row, take)) || lastResult_ == dbengine::kAtEnd);
     } else if (lastResult_ != 0) {
         ok = false;
     }

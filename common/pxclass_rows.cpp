@@ -3,6 +3,7 @@
 #include "common/pxclass.h"
 #include "common/pxclass_detail.h"
 #include "common/pxrecord.h"
+#include "common/pxunit.h"
 #include "platform/dbengine/qbe.h"
 #include "platform/msgbox/msgbox.h"
 
@@ -54,6 +55,10 @@ bool _pxClass::TableHasRows() {
 // ---- moving rows between the engine and a pxRecord ----
 
 bool _pxClass::GetRecordFields(pxRecord &record) {
+    // A row whose buffers take the fields whole is copied straight from the engine's record:
+    // every Find and every step of a walk comes here.
+    if (DirectOffsets(record, rowOffsets_))
+        return FillFromRow(record, record_, rowOffsets_);
     for (int i = 0; i < FieldCount; ++i) {
         if (!(i >= 0 && i < FieldCount))
             stopOnAssertion("pxclass", "i>=0 && i<FieldCount");
@@ -108,12 +113,45 @@ bool pxdetail::ConfirmNotBlank(const pxRecord &record) {
                                {msgbox::Buttons::yesNo, msgbox::Icon::none}) == msgbox::Answer::yes;
 }
 
+// Field i of a row straight into the engine's cleared record, when it fits as it is (a text
+// within the field's width, a short within 16 bits); false leaves it to the checked call,
+// which cuts a text or refuses the value.
+bool _pxClass::PutDirect(const pxRecord &record, int i) {
+    const auto at = static_cast<std::size_t>(i);
+    const dbengine::FieldDesc &f = cursor_->description().fields[at];
+    std::uint8_t *slot = record_ + rowOffsets_[at];
+    const void *buffer = record.fieldBuffers_[at];
+    switch (f.type) {
+    case 'A': {
+        const auto *text = static_cast<const char *>(buffer);
+        const std::size_t n = strnlen(text, static_cast<std::size_t>(record.fieldSizes_[at]));
+        if (n > static_cast<std::size_t>(f.width))
+            return false;
+        std::memcpy(slot, text, n);
+        return true;
+    }
+    case 'N': std::memcpy(slot, buffer, sizeof(double)); return true;
+    default: {
+        std::int32_t value;
+        std::memcpy(&value, buffer, sizeof value);
+        if (value < INT16_MIN || value > INT16_MAX)
+            return false;
+        const auto narrow = static_cast<std::int16_t>(value);
+        std::memcpy(slot, &narrow, sizeof narrow);
+        return true;
+    }
+    }
+}
+
 bool _pxClass::PutFieldsOf(pxRecord &record, int count) {
     if (!Check(cursor_->initRecord(record_), __LINE__))
         return false;
+    const bool direct = DirectOffsets(record, rowOffsets_);
     for (int i = 0; i < count; ++i) {
         if (!(i < record.numrecs))
             stopOnAssertion("pxclass", "i<pxRec.numrecs");
+        if (direct && PutDirect(record, i))
+            continue;
         bool ok = false;
         switch (record.TypeOf(i)) {
         case 'A': ok = PutTextField(i + 1, static_cast<const char *>(record.Field(i)), record.SizeOf(i)); break;
@@ -153,6 +191,38 @@ bool _pxClass::Find(pxRecord &record) {
     return found;
 }
 
+bool _pxClass::FindEach(const std::vector<pxRecord *> &records, std::vector<bool> &found) {
+    found.assign(records.size(), false);
+    if (sqlFlag_) {
+        for (std::size_t i = 0; i < records.size(); ++i)
+            found[i] = SqlSeek(*records[i], -1);
+        return true;
+    }
+    if (!Open(1))
+        return false;
+    // Each key in a record buffer of its own, which the seek fills with the row it finds.
+    std::vector<std::vector<std::uint8_t>> rows(records.size());
+    std::vector<std::uint8_t *> keys;
+    std::vector<std::size_t> keyed;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!PutKeyFields(*records[i]))
+            continue;
+        rows[i].assign(recordBuffer_.begin(), recordBuffer_.end());
+        keys.push_back(rows[i].data());
+        keyed.push_back(i);
+    }
+    std::vector<Result> results;
+    cursor_->seekKeys(keys, results);
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        const std::size_t i = keyed[k];
+        record_ = rows[i].data();
+        found[i] = Check(results[k], __LINE__) && GetRecordFields(*records[i]);
+        record_ = recordBuffer_.data();
+    }
+    Close();
+    return true;
+}
+
 bool _pxClass::FindByKeys(pxRecord &record, int n) {
     if (!Open(1))
         return false;
@@ -166,7 +236,9 @@ bool _pxClass::Insert(pxRecord &record) {
         return NoteSqlOutcome(SqlInsert(record));
     if (!Open(0))
         return false;
-    const bool inserted = PutRecordFields(record) && InsertCurrentRecord();
+    const bool inserted =
+        PutRecordFields(record) &&
+        UnitWrite([this] { return InsertCurrentRecord(); }, [this](pxUnit &unit) { NoteRow(unit, 'I', record_); });
     if (inserted)
         NoteRead(record);
     Close();
@@ -178,9 +250,50 @@ bool _pxClass::Delete(pxRecord &record) {
         return NoteSqlOutcome(SqlDelete(record));
     if (!Open(0))
         return false;
-    const bool deleted = Seek(record, -1) && DeleteCurrentRecord();
+    bool deleted = Seek(record, -1);
+    if (deleted) {
+        const std::vector<std::uint8_t> was(record_, record_ + cursor_->properties().recordSize);
+        deleted = UnitWrite([this] { return DeleteCurrentRecord(); },
+                            [this, &was](pxUnit &unit) { NoteRow(unit, 'P', was.data()); });
+    }
     Close();
     return deleted;
+}
+
+bool _pxClass::InsertRows(const std::vector<pxRecord *> &rows) {
+    if (sqlFlag_)
+        return NoteSqlOutcome(SqlWriteRows(rows, true));
+    // Many to a statement within a run, when no unit notes each row.
+    if (!inChanges_ || pxUnit::Capturing()) {
+        bool all = true;
+        for (pxRecord *row : rows)
+            all = Insert(*row) && all;
+        return all;
+    }
+    if (!Open(0))
+        return false;
+    const std::size_t size = static_cast<std::size_t>(cursor_->properties().recordSize);
+    std::vector<std::uint8_t> buffers(size * rows.size());
+    std::vector<const std::uint8_t *> records;
+    records.reserve(rows.size());
+    bool put = true;
+    for (std::size_t r = 0; put && r < rows.size(); ++r) {
+        put = PutRecordFields(*rows[r]);
+        std::copy(record_, record_ + size, buffers.data() + r * size);
+        records.push_back(buffers.data() + r * size);
+    }
+    const bool inserted = put && Check(cursor_->insertRows(records), __LINE__);
+    Close();
+    return inserted;
+}
+
+bool _pxClass::DeleteRows(const std::vector<pxRecord *> &rows) {
+    if (sqlFlag_)
+        return NoteSqlOutcome(SqlWriteRows(rows, false));
+    bool all = true;
+    for (pxRecord *row : rows)
+        all = Delete(*row) && all;
+    return all;
 }
 
 bool _pxClass::Replace(pxRecord &oldRecord, pxRecord &newRecord) {
@@ -201,9 +314,19 @@ bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord) {
     if (!Check(cursor_->beginTransaction(), __LINE__))
         return false;
     bool ok = true;
-    if (Seek(oldRecord, -1))
+    std::vector<std::uint8_t> was;
+    if (Seek(oldRecord, -1)) {
+        was.assign(record_, record_ + cursor_->properties().recordSize);
         ok = DeleteCurrentRecord();
+    }
     ok = ok && PutFieldsOf(newRecord, FieldCount) && InsertCurrentRecord();
+    if (pxUnit *unit = pxUnit::Capturing(); ok && unit) {
+        if (!was.empty())
+            NoteRow(*unit, 'P', was.data());
+        NoteRow(*unit, 'I', record_);
+        if (!unit->MakeDurable())
+            ok = Check(dbengine::kFailure, __LINE__);
+    }
     if (ok)
         return Check(cursor_->commit(), __LINE__);
     const Result failure = lastResult_;
@@ -229,6 +352,11 @@ bool _pxClass::ChangeFieldValueWhere(int i, const char *oldText, const char *new
     }
     if (!Open(0))
         return false;
+    if (pxUnit *unit = pxUnit::Capturing()) {
+        const bool changed = ChangeRowsInUnit(*unit, i, oldText, newText, conditions);
+        Close();
+        return changed;
+    }
     bool ran = true;
     if (TableHasRows()) {
         std::string text = fullPath_ + " | ";
@@ -280,6 +408,8 @@ bool _pxClass::ReadFieldTextsWhere(const std::vector<int> &fields, const pxCondi
         texts.chars.append(text);
         texts.ends.push_back(texts.chars.size());
     };
+    if (RefuseNoConditions(conditions, "ReadFieldTextsWhere"))
+        return false;
     if (sqlFlag_)
         return GetFieldRowsWhere(fields, conditions, [&keep](const std::vector<std::string> &row) {
             for (const std::string &text : row)
@@ -293,4 +423,90 @@ bool _pxClass::ReadFieldTextsWhere(const std::vector<int> &fields, const pxCondi
             keep(text);
     });
     return !texts.ends.empty();
+}
+
+// ---- within a unit of work ----
+
+void _pxClass::NoteRow(pxUnit &unit, char kind, const std::uint8_t *row) const {
+    unit.Note(fullPath_, kind, row, static_cast<std::size_t>(cursor_->properties().recordSize));
+}
+
+bool _pxClass::UnitWrite(const std::function<bool()> &write, const std::function<void(pxUnit &)> &note) {
+    pxUnit *unit = pxUnit::Capturing();
+    if (!unit)
+        return write();
+    // A write outside a run gets a transaction of its own, so that its undo is durable before
+    // its commit; in a run the run's end makes the notes durable.
+    const bool own = !inChanges_;
+    if (own && !Check(cursor_->beginTransaction(), __LINE__))
+        return false;
+    bool written = write();
+    if (written) {
+        note(*unit);
+        if (own && !unit->MakeDurable())
+            written = Check(dbengine::kFailure, __LINE__);
+    }
+    if (!own)
+        return written;
+    if (written)
+        return Check(cursor_->commit(), __LINE__);
+    const Result failure = lastResult_;
+    cursor_->rollback();
+    lastResult_ = failure;
+    return false;
+}
+
+namespace {
+
+std::string_view WithoutBlanksAtEnd(const char *text) {
+    std::string_view view(text ? text : "");
+    while (!view.empty() && view.back() == ' ')
+        view.remove_suffix(1);
+    return view;
+}
+
+} // namespace
+
+bool _pxClass::ChangeRowsInUnit(pxUnit &unit, int i, const char *oldText, const char *newText,
+                                const pxConditions &conditions) {
+    const auto size = static_cast<std::size_t>(cursor_->properties().recordSize);
+    auto fieldIs = [&](const std::uint8_t *row, int field, const char *text) {
+        char value[512];
+        return cursor_->getText(row, field + 1, value, sizeof value) == dbengine::kOk &&
+               WithoutBlanksAtEnd(value) == WithoutBlanksAtEnd(text);
+    };
+    std::vector<std::vector<std::uint8_t>> rows;
+    std::vector<std::uint8_t> row(size);
+    Check(cursor_->setToBegin(), __LINE__);
+    while (cursor_->next(row.data()) == dbengine::kOk) {
+        bool match = fieldIs(row.data(), i, oldText);
+        for (const pxCondition &c : conditions)
+            match = match && fieldIs(row.data(), c.field, c.text.c_str());
+        if (match)
+            rows.push_back(row);
+    }
+    if (rows.empty())
+        return true;
+    if (!Check(cursor_->beginTransaction(), __LINE__))
+        return false;
+    bool changed = true;
+    for (const auto &was : rows) {
+        std::vector<std::uint8_t> now = was;
+        changed = Check(cursor_->seekKey(0, was.data(), row.data()), __LINE__) &&
+                  Check(cursor_->deleteCurrent(), __LINE__) &&
+                  Check(cursor_->putText(now.data(), i + 1, newText ? newText : ""), __LINE__) &&
+                  Check(cursor_->insert(now.data()), __LINE__);
+        if (!changed)
+            break;
+        NoteRow(unit, 'P', was.data());
+        NoteRow(unit, 'I', now.data());
+    }
+    if (changed && !unit.MakeDurable())
+        changed = Check(dbengine::kFailure, __LINE__);
+    if (changed)
+        return Check(cursor_->commit(), __LINE__);
+    const Result failure = lastResult_;
+    cursor_->rollback();
+    lastResult_ = failure;
+    return false;
 }

@@ -5,6 +5,7 @@
 // engine gives them, so both modes answer alike. Texts are stored without trailing blanks
 // and compared without them, as the SQL server of the original mode did.
 #include "common/pxclass.h"
+#include "common/pxunit.h"
 #include "common/pxclass_detail.h"
 #include "common/pxclass_whole_run.h"
 #include "common/pxmanager.h"
@@ -29,7 +30,7 @@ namespace {
 // Field values are read as texts of at most 128 characters.
 constexpr std::size_t kValueMax = 128;
 
-std::size_t Utf8CutPoint(const std::string &text, std::size_t max) {
+std::size_t Utf8CutPoint(std::string_view text, std::size_t max) {
     if (text.size() <= max)
         return text.size();
     std::size_t cut = max;
@@ -41,6 +42,12 @@ std::size_t Utf8CutPoint(const std::string &text, std::size_t max) {
 std::string WithoutTrailingBlanks(std::string text) {
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
+    return text;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -229,33 +236,41 @@ bool StartOnQuerySlot(int &slot, const pxSqlStatement &select) {
 // A row as it came from the server into the row's buffers ("A" without trailing blanks,
 // the rest of the buffer cleared). A column counts its width in characters, a buffer in
 // bytes: a text that does not fit is cut before a character, never inside one.
-void FillRecord(pxRecord &record, const sql::Row &row) {
-    for (int i = 0; i < record.numrecs && i < static_cast<int>(row.size()); ++i) {
-        const std::string text = row[i].value_or("");
-        void *buffer = record.Field(i);
-        switch (record.TypeOf(i)) {
-        case 'A': {
-            const auto size = static_cast<std::size_t>(record.SizeOf(i));
-            if (size == 0)
-                break;
-            const std::string value = WithoutTrailingBlanks(text);
-            std::memset(buffer, 0, size);
-            std::memcpy(buffer, value.data(), Utf8CutPoint(value, size - 1));
+void FillField(pxRecord &record, int i, std::string_view text) {
+    void *buffer = record.Field(i);
+    switch (record.TypeOf(i)) {
+    case 'A': {
+        const auto size = static_cast<std::size_t>(record.SizeOf(i));
+        if (size == 0)
             break;
-        }
-        case 'N': {
-            double value = 0;
-            std::from_chars(text.data(), text.data() + text.size(), value);
-            std::memcpy(buffer, &value, sizeof value);
-            break;
-        }
-        default: {
-            std::int32_t value = 0;
-            std::from_chars(text.data(), text.data() + text.size(), value);
-            std::memcpy(buffer, &value, sizeof value);
-        }
-        }
+        const std::string_view value = TrimTrailingBlanks(text);
+        std::memset(buffer, 0, size);
+        std::memcpy(buffer, value.data(), Utf8CutPoint(value, size - 1));
+        break;
     }
+    case 'N': {
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        std::memcpy(buffer, &value, sizeof value);
+        break;
+    }
+    default: {
+        std::int32_t value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        std::memcpy(buffer, &value, sizeof value);
+    }
+    }
+}
+
+void FillRecord(pxRecord &record, const sql::Row &row) {
+    for (int i = 0; i < record.numrecs && i < static_cast<int>(row.size()); ++i)
+        FillField(record, i, row[i] ? std::string_view(*row[i]) : std::string_view());
+}
+
+// The same from an iteration's row in place (a NULL cell reads as an empty text, as above).
+void FillRecord(pxRecord &record, const sql::Cells &row) {
+    for (int i = 0; i < record.numrecs && i < row.size(); ++i)
+        FillField(record, i, row.text(i));
 }
 
 // A field's value as text, as the table engine gives it: numbers without a fraction when
@@ -313,16 +328,26 @@ const _pxClass *wholeRunTable = nullptr;
 // One writing statement: as it is, or within a run of changes behind a savepoint (a refused
 // statement would otherwise spoil the whole run; a whole run takes that). The rows it touched,
 // or -1.
+// refusedState, when given, gets the SQLSTATE of a statement the server refused.
 long long ExecuteWrite(sql::Connection &main, const std::string &text, const std::vector<Value> &params,
-                       bool wholeRun = false) {
+                       bool wholeRun = false, std::string *refusedState = nullptr) {
+    auto execute = [&] {
+        const long long touched = main.execute(text, params);
+        if (touched < 0 && refusedState)
+            *refusedState = main.lastSqlState();
+        return touched;
+    };
     if (!main.inTransaction() || wholeRun)
-        return main.execute(text, params);
+        return execute();
     SqlWriteScope scope(main);
     if (!scope.Begun())
         return -1;
-    const long long touched = main.execute(text, params);
+    const long long touched = execute();
     return scope.End(touched >= 0) ? touched : -1;
 }
+
+// The server's SQLSTATE for a key that is there already.
+constexpr const char *kUniqueViolation = "23505";
 
 } // namespace
 
@@ -342,6 +367,9 @@ bool _pxClass::SqlBeginChanges() {
     sql::Connection *main = MainConnection("BeginChanges");
     if (!main)
         return false;
+    // Within a unit of work a run is a part of the unit's transaction that can be undone alone.
+    if (pxUnit::OnServerOpen())
+        return main->execute("SAVEPOINT px_run") >= 0;
     if (main->inTransaction()) {
         std::fprintf(stderr, "pxclass: BeginChanges on %s: another run of changes is open\n", tableName_.c_str());
         return false;
@@ -363,6 +391,13 @@ bool _pxClass::SqlEndChanges(bool keep) {
     sql::Connection *main = MainConnection("EndChanges");
     if (!main || !main->inTransaction())
         return false; // the link broke: the server has undone the run
+    if (pxUnit::OnServerOpen()) {
+        if (keep && main->execute("RELEASE SAVEPOINT px_run") >= 0)
+            return true;
+        main->execute("ROLLBACK TO SAVEPOINT px_run");
+        main->execute("RELEASE SAVEPOINT px_run");
+        return false;
+    }
     if (keep && !main->transactionFailed() && main->execute("COMMIT") >= 0)
         return true;
     if (main->alive())
@@ -412,25 +447,56 @@ bool _pxClass::SqlCreate() {
 
 // ---- rows by key ----
 
+// "SELECT <every column> FROM <table> WHERE <key field 1> = $1 AND ... ORDER BY <key> LIMIT 1"
+// for the first keys key fields: every seek by so many fields has this text, made once.
+const std::string &_pxClass::SqlSeekText(int keys) {
+    if (sqlSeekTexts_.size() <= static_cast<std::size_t>(keys))
+        sqlSeekTexts_.resize(static_cast<std::size_t>(keys) + 1);
+    std::string &text = sqlSeekTexts_[static_cast<std::size_t>(keys)];
+    if (text.empty()) {
+        pxSqlStatement select(*this);
+        select << "SELECT " << select.Columns() << " FROM " << select.Table() << " WHERE ";
+        for (int i = 0; i < keys; ++i)
+            select << (i ? " AND " : "") << select.Column(i) << " = $" << std::to_string(i + 1);
+        select << select.KeyOrder() << " LIMIT 1";
+        text = select.Text();
+    }
+    return text;
+}
+
+// As on a table file, a key that matches no row answers kRowNotFound and a refused query a
+// failure, so a caller can tell the two apart.
 bool _pxClass::SqlSeek(pxRecord &record, int n) {
+    lastResult_ = dbengine::kFailure;
     sql::Connection *main = MainConnection("Seek");
     if (!main)
         return false;
     const int keys = n <= 0 || n >= KeyIndexes ? KeyIndexes : n;
-    pxSqlStatement select(*this);
-    select << "SELECT " << select.Columns() << " FROM " << select.Table() << " WHERE ";
-    if (!select.AppendKeyCondition(record, keys))
+    pxSqlStatement values(*this);
+    std::vector<Value> params;
+    for (int i = 0; i < keys; ++i) {
+        auto value = values.FieldValue(record, i);
+        if (!value) {
+            lastResult_ = dbengine::kRowNotFound;
+            return false;
+        }
+        params.push_back(std::move(value));
+    }
+    auto rows = main->query(SqlSeekText(keys), params);
+    if (!rows)
         return false;
-    select << select.KeyOrder() << " LIMIT 1";
-    auto rows = main->query(select.Text(), select.Params());
-    if (!rows || rows->empty())
+    if (rows->empty()) {
+        lastResult_ = dbengine::kRowNotFound;
         return false;
+    }
+    lastResult_ = 0;
     FillRecord(record, rows->front());
     NoteRead(record);
     return true;
 }
 
 bool _pxClass::SqlInsert(pxRecord &record) {
+    lastResult_ = 0;
     sql::Connection *main = MainConnection("Insert");
     if (!main)
         return false;
@@ -446,21 +512,70 @@ bool _pxClass::SqlInsert(pxRecord &record) {
         insert << (i ? ", " : "") << insert.Param(std::move(value));
     }
     insert << ")";
-    if (ExecuteWrite(*main, insert.Text(), insert.Params(), this == wholeRunTable) != 1)
+    std::string refused;
+    if (ExecuteWrite(*main, insert.Text(), insert.Params(), this == wholeRunTable, &refused) != 1) {
+        if (refused == kUniqueViolation)
+            lastResult_ = dbengine::kDuplicateKey; // as on a table file
         return false;
+    }
     NoteRead(record);
     return true;
 }
 
 bool _pxClass::SqlDelete(pxRecord &record) {
+    lastResult_ = 0;
     sql::Connection *main = MainConnection("Delete");
     if (!main)
         return false;
     pxSqlStatement remove(*this);
     remove << "DELETE FROM " << remove.Table() << " WHERE ";
-    // Only a row that was there and is gone now is a delete.
-    return remove.AppendKeyCondition(record, KeyIndexes) &&
-           ExecuteWrite(*main, remove.Text(), remove.Params(), this == wholeRunTable) > 0;
+    // Only a row that was there and is gone now is a delete; none there answers kRowNotFound,
+    // as on a table file.
+    const long long touched = remove.AppendKeyCondition(record, KeyIndexes)
+                                  ? ExecuteWrite(*main, remove.Text(), remove.Params(), this == wholeRunTable)
+                                  : 0;
+    if (touched == 0)
+        lastResult_ = dbengine::kRowNotFound;
+    return touched > 0;
+}
+
+// Up to 1000 rows a statement (a row of a few fields is a few parameters, well within the
+// server's limit); a statement that touches fewer rows than it names is a refusal.
+bool _pxClass::SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert) {
+    lastResult_ = 0;
+    sql::Connection *main = MainConnection(insert ? "InsertRows" : "DeleteRows");
+    if (!main)
+        return false;
+    constexpr std::size_t kRowsAtOnce = 1000;
+    for (std::size_t from = 0; from < rows.size(); from += kRowsAtOnce) {
+        const std::size_t to = std::min(rows.size(), from + kRowsAtOnce);
+        pxSqlStatement write(*this);
+        if (insert)
+            write << "INSERT INTO " << write.Table() << " (" << write.Columns() << ") VALUES ";
+        else
+            write << "DELETE FROM " << write.Table() << " WHERE ";
+        for (std::size_t r = from; r < to; ++r) {
+            write << (r > from ? (insert ? ", (" : " OR (") : "(");
+            if (insert) {
+                for (int i = 0; i < FieldCount; ++i) {
+                    auto value = write.FieldValue(*rows[r], i);
+                    if (!value)
+                        return false;
+                    write << (i ? ", " : "") << write.Param(std::move(value));
+                }
+            } else if (!write.AppendKeyCondition(*rows[r], KeyIndexes)) {
+                return false;
+            }
+            write << ")";
+        }
+        std::string refused;
+        const long long touched = ExecuteWrite(*main, write.Text(), write.Params(), this == wholeRunTable, &refused);
+        if (touched != static_cast<long long>(to - from)) {
+            lastResult_ = refused == kUniqueViolation ? dbengine::kDuplicateKey : dbengine::kRowNotFound;
+            return false;
+        }
+    }
+    return true;
 }
 
 // The old row goes and the new one comes in one transaction, so a failed insert leaves the
@@ -662,13 +777,19 @@ bool _pxClass::SqlFindWhere(pxRecord &record, const pxConditions &conditions) {
     return true;
 }
 
+// An iteration that ends after its last row answers kAtEnd, one the server refused or broke off
+// a failure, as on a table file: a caller tells a table without (more) rows from one that could
+// not be read.
 bool _pxClass::SqlSelectWhere(pxRecord &record, const pxConditions &conditions) {
     SqlSelectEnd(); // one iteration per table object: an earlier one gives up its slot
+    lastResult_ = dbengine::kFailure;
     if (!MainConnection("SelectWhere"))
         return false;
     pxSqlStatement select(*this);
-    if (!SelectRows(select, conditions))
+    if (!SelectRows(select, conditions)) {
+        lastResult_ = dbengine::kAtEnd; // no row can meet them
         return false;
+    }
     select << select.KeyOrder();
     if (!StartOnQuerySlot(querySlot_, select)) {
         SqlSelectEnd();
@@ -681,11 +802,13 @@ bool _pxClass::SqlSelectNext(pxRecord &record) {
     if (querySlot_ < 0)
         return false;
     sql::Connection *slot = pxSqlConnections().query[querySlot_].get();
-    sql::Row row;
+    sql::Cells row;
     if (!slot || !slot->next(row)) {
+        lastResult_ = slot && !slot->iterationFailed() ? dbengine::kAtEnd : dbengine::kFailure;
         SqlSelectEnd();
         return false;
     }
+    lastResult_ = 0;
     FillRecord(record, row);
     NoteRead(record);
     return true;
@@ -723,11 +846,14 @@ bool _pxClass::SqlFirstRow(pxRecord &record) {
 bool _pxClass::SqlReadRows(pxRecord &record, const pxConditions &conditions, const double *keyRange,
                            const std::function<bool()> &take) {
     SqlSelectEnd(); // one iteration per table object: an earlier one gives up its slot
+    lastResult_ = dbengine::kFailure;
     if (!MainConnection("ReadRows"))
         return false;
     pxSqlStatement select(*this);
-    if (!SelectRows(select, conditions))
-        return true; // no row can meet them
+    if (!SelectRows(select, conditions)) {
+        lastResult_ = dbengine::kAtEnd; // no row can meet them
+        return true;
+    }
     if (keyRange) {
         if (KeyIndexes < 1 || FieldTypes[0] != 'N')
             return false;
@@ -740,15 +866,18 @@ bool _pxClass::SqlReadRows(pxRecord &record, const pxConditions &conditions, con
         return false;
     }
     sql::Connection *slot = pxSqlConnections().query[querySlot_].get();
-    sql::Row row;
-    while (slot->next(row)) {
+    sql::Cells row;
+    bool stopped = false;
+    while (!stopped && slot->next(row)) {
         FillRecord(record, row);
         NoteRead(record);
-        if (!take())
-            break;
+        stopped = !take();
     }
+    // A walk the server broke off is a failure, not its end.
+    const bool failed = !stopped && slot->iterationFailed();
+    lastResult_ = failed ? dbengine::kFailure : stopped ? 0 : dbengine::kAtEnd;
     SqlSelectEnd();
-    return true;
+    return !failed;
 }
 
 bool _pxClass::SqlFindFirstFlagged(pxRecord &record) {

@@ -1,11 +1,14 @@
 // Updates that lose nothing: a row is written back only while the table still holds it as
 // it was read, and Modify reads and writes a row under the table's write lock.
 #include "common/pxclass.h"
+#include "common/pxunit.h"
 #include "common/pxclass_detail.h"
 #include "common/pxrecord.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 using namespace orvessa;
 using namespace pxdetail;
@@ -22,13 +25,23 @@ std::size_t Utf8Cut(const char *text, std::size_t length, std::size_t max) {
     return cut;
 }
 
+// One number per table named, from 1; numbers are never given back (a process names a few
+// tables a day).
+std::uint32_t OriginNumber(const std::string &origin) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::uint32_t> numbers;
+    std::lock_guard lock(mutex);
+    return numbers.try_emplace(origin, static_cast<std::uint32_t>(numbers.size() + 1)).first->second;
+}
+
 } // namespace
 
-const std::string &_pxClass::ReadOrigin() const {
-    if (readOrigin_.empty() || readOriginPath_ != fullPath_) {
-        readOriginPath_ = fullPath_;
-        readOrigin_ = (sqlFlag_ ? "sql:" : "file:") + fullPath_ + "|" + tableName_;
-    }
+// The table a row is read from, as a number shared by every table object of the process that
+// names the same table on the same engine, so a row read through one object is held to its
+// read by another.
+std::uint32_t _pxClass::ReadOrigin() const {
+    if (readOrigin_ == 0)
+        readOrigin_ = OriginNumber((sqlFlag_ ? "sql:" : "file:") + fullPath_ + "|" + tableName_);
     return readOrigin_;
 }
 
@@ -134,11 +147,13 @@ bool _pxClass::Update(pxRecord &record) {
     if (!ConfirmNotBlank(record) || !Open(0))
         return false;
     bool updated = Seek(record, -1) && LockCurrentRecord();
+    const std::vector<std::uint8_t> was(record_, record_ + (updated ? cursor_->properties().recordSize : 0));
     if (updated && ReadImageApplies(record)) {
         pxScratchRecord current(record);
         updated = GetRecordFields(current) && SameAsRead(current, record);
     }
-    updated = updated && PutFieldsOf(record, FieldCount) && WriteLockedRecord();
+    updated = updated && PutFieldsOf(record, FieldCount) &&
+              UnitWrite([this] { return WriteLockedRecord(); }, [this, &was](pxUnit &unit) { NoteRow(unit, 'P', was.data()); });
     if (cursor_)
         ReleaseRecordLock();
     if (updated)
@@ -152,8 +167,11 @@ bool _pxClass::Modify(pxRecord &record, const std::function<bool(pxRecord &)> &c
         return NoteSqlOutcome(SqlModify(record, change));
     if (!Open(0))
         return false;
-    bool modified = Seek(record, -1) && LockCurrentRecord() && GetRecordFields(record) && change(record) &&
-                    ConfirmNotBlank(record) && PutFieldsOf(record, FieldCount) && WriteLockedRecord();
+    bool modified = Seek(record, -1) && LockCurrentRecord();
+    const std::vector<std::uint8_t> was(record_, record_ + (modified ? cursor_->properties().recordSize : 0));
+    modified = modified && GetRecordFields(record) && change(record) && ConfirmNotBlank(record) &&
+               PutFieldsOf(record, FieldCount) &&
+               UnitWrite([this] { return WriteLockedRecord(); }, [this, &was](pxUnit &unit) { NoteRow(unit, 'P', was.data()); });
     if (cursor_)
         ReleaseRecordLock();
     if (modified)

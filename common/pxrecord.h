@@ -19,6 +19,7 @@
 //
 // Sizes: "A" of width n: n + 1 bytes (text and terminating zero); "N": 8 (double);
 // "S": 4 (std::int32_t). A copy must enter its own buffers: never copy buffer pointers.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,10 @@ public:
 
 private:
     friend class _pxClass;
-    // Left by the last read from a table (or write to it): which table, and the row as it was
-    // there, so an update can tell whether the row changed meanwhile. Copies carry it along.
-    std::string readFrom_;
+    // Left by the last read from a table (or write to it): which table (its number, 0 for a
+    // row never read), and the row as it was there, so an update can tell whether the row
+    // changed meanwhile. Copies carry it along.
+    std::uint32_t readFrom_ = 0;
     std::string readImage_;
 
     std::vector<void *> fieldBuffers_;

@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "platform/ini/ini.h"
 
+#include <optional>
 #include <string>
 
 namespace orvessa {
@@ -56,21 +57,23 @@ void TBadgingSettings::Load() {
         templates_[static_cast<std::size_t>(slot)] = readText(templateKey(slot).c_str(), "").c_str();
 }
 
-void TBadgingSettings::Save() const {
+bool TBadgingSettings::Save() const {
     auto flag = [](bool on) { return std::string(on ? "Y" : "N"); };
-    ini::writeProfileString(section(), ExistsKey, flag(exists_));
-    ini::writeProfileString(section(), IniVocabulary[IV_Enabled], flag(enabled_));
-    ini::writeProfileString(section(), PictureOnlyKey, flag(pictureOnly_));
-    ini::writeProfileString(section(), VideoKey, std::to_string(video_));
-    ini::writeProfileString(section(), DesignerKey, std::string(designerPath_.Text()));
-    ini::writeProfileString(section(), IniVocabulary[IV_BadgePath], std::string(badgePath_.Text()));
+    bool written = true;
+    auto write = [&](const std::string &key, const std::optional<std::string> &value) {
+        written = ini::writeProfileString(section(), key, value) && written;
+    };
+    write(ExistsKey, flag(exists_));
+    write(IniVocabulary[IV_Enabled], flag(enabled_));
+    write(PictureOnlyKey, flag(pictureOnly_));
+    write(VideoKey, std::to_string(video_));
+    write(DesignerKey, std::string(designerPath_.Text()));
+    write(IniVocabulary[IV_BadgePath], std::string(badgePath_.Text()));
     for (int slot = 0; slot < TemplateSlots; ++slot) {
         const nstring &text = templates_[static_cast<std::size_t>(slot)];
-        if (text.IsEmpty())
-            ini::writeProfileString(section(), templateKey(slot), std::nullopt);
-        else
-            ini::writeProfileString(section(), templateKey(slot), std::string(text.Text()));
+        write(templateKey(slot), text.IsEmpty() ? std::nullopt : std::optional<std::string>(text.Text()));
     }
+    return written;
 }
 
 bool TBadgingSettings::GetDesignerPath(nstring &path) const { return copyOut(designerPath_, path); }

@@ -19,8 +19,8 @@ public:
 
     void Load();
     // Writes every setting; an empty template slot removes its key, so a cleared template
-    // stays cleared.
-    void Save() const;
+    // stays cleared. True when every key was written.
+    bool Save() const;
 
     bool GetExists() const { return exists_; }
     // "Exists" alone, read now, without loading the rest (64 template keys among it).

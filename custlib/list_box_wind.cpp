@@ -192,13 +192,13 @@ void TListBoxWind::rowsAboutToBeRemoved(const QModelIndex &parent, int first, in
 }
 
 std::intptr_t TListBoxWind::GetItemData(int row) const {
-    return row >= 0 && row < GetCount() ? model_->itemData(row) : 0;
+    return row >= 0 && row < GetCount() ? model_->rowData(row) : 0;
 }
 
 int TListBoxWind::SetItemData(int row, std::intptr_t data) {
     if (row < 0 || row >= GetCount())
         return -1;
-    model_->setItemData(row, data);
+    model_->setRowData(row, data);
     return 1;
 }
 

@@ -66,8 +66,8 @@ public:
 
     bool hasOwnText(int row) const { return rows_[row].ownText; }
     const QString &ownText(int row) const { return rows_[row].text; }
-    std::intptr_t itemData(int row) const { return rows_[row].data; }
-    void setItemData(int row, std::intptr_t data) { rows_[row].data = data; }
+    std::intptr_t rowData(int row) const { return rows_[row].data; }
+    void setRowData(int row, std::intptr_t data) { rows_[row].data = data; }
 
     // The columns given; the view always has one, the rows' own, even before any is given.
     int columns() const { return static_cast<int>(columns_.size()); }

@@ -51,6 +51,7 @@ TTabPageControl *TTabPage::find(int id) {
 }
 
 void TTabPage::Show(int selectedTab) {
+    const TTabSheet::LabelsHeld labels(*sheet_);
     const bool selected = tabIndex_ == selectedTab;
     for (const TTabPageControl &c : controls_) {
         sheet_->SetControlVisible(c.id, c.visible && selected);
@@ -62,6 +63,7 @@ void TTabPage::Show(int selectedTab) {
 void TTabPage::Show() { Show(sheet_->currentIndex()); }
 
 void TTabPage::Refresh() {
+    const TTabSheet::LabelsHeld labels(*sheet_);
     for (const TTabPageControl &c : controls_) {
         sheet_->SetControlVisible(c.id, c.visible);
         if (manageEnabling_)
@@ -130,8 +132,9 @@ bool TTabSheet::AddPageControl(int pageNumber, const TTabPageControl &control) {
 }
 
 void TTabSheet::ShowPage(int selectedTab) {
+    const LabelsHeld labels(*this);
     QPointer<QWidget> focus = QApplication::focusWidget();
-    fitPageArea();
+    fitPageArea(selectedTab);
     for (TTabPage &page : pages_)
         page.Show(selectedTab);
     if (focus && focus->isVisible() && focus->isEnabled())
@@ -139,6 +142,7 @@ void TTabSheet::ShowPage(int selectedTab) {
 }
 
 void TTabSheet::RefreshPages() {
+    const LabelsHeld labels(*this);
     for (TTabPage &page : pages_)
         page.Refresh();
 }
@@ -157,38 +161,72 @@ bool TTabSheet::EnableControl(int controlId, bool enabled) {
 
 QWidget *TTabSheet::Control(int controlId) const { return dialog_->control(controlId); }
 
+namespace {
+
+bool withoutId(const QLabel *label) { return !label->property(ui::ControlIdProperty).isValid(); }
+
+} // namespace
+
+TTabSheet::LabelsHeld::LabelsHeld(TTabSheet &sheet) : sheet_(sheet), outer_(!sheet.labelsHeld_) {
+    if (!outer_)
+        return;
+    for (QLabel *label : sheet_.dialog_->findChildren<QLabel *>())
+        if (label->buddy() && withoutId(label))
+            sheet_.labels_.emplace(label->buddy(), label);
+    sheet_.labelsHeld_ = true;
+}
+
+TTabSheet::LabelsHeld::~LabelsHeld() {
+    if (!outer_)
+        return;
+    sheet_.labels_.clear();
+    sheet_.labelsHeld_ = false;
+}
+
 // A label without an id of its own belongs to the field it names.
-template <typename Apply>
-static void applyWithLabel(ui::Dialog *dialog, QWidget *control, Apply apply) {
+template <typename Apply> void TTabSheet::applyWithLabel(QWidget *control, Apply apply) {
     apply(control);
-    for (QLabel *label : dialog->findChildren<QLabel *>())
-        if (label->buddy() == control && !label->property(ui::ControlIdProperty).isValid())
+    if (labelsHeld_) {
+        const auto [from, to] = labels_.equal_range(control);
+        for (auto it = from; it != to; ++it)
+            apply(it->second);
+        return;
+    }
+    for (QLabel *label : dialog_->findChildren<QLabel *>())
+        if (label->buddy() == control && withoutId(label))
             apply(label);
 }
 
 void TTabSheet::SetControlVisible(int controlId, bool visible) {
     if (QWidget *w = Control(controlId))
-        applyWithLabel(dialog_, w, [visible](QWidget *x) { x->setVisible(visible); });
+        applyWithLabel(w, [visible](QWidget *x) { x->setVisible(visible); });
 }
 
 void TTabSheet::SetControlEnabled(int controlId, bool enabled) {
     if (QWidget *w = Control(controlId))
-        applyWithLabel(dialog_, w, [enabled](QWidget *x) { x->setEnabled(enabled); });
+        applyWithLabel(w, [enabled](QWidget *x) { x->setEnabled(enabled); });
 }
 
 // The page area is made as large as the largest page, so switching tabs never resizes the
-// dialog. Each tab's page is laid out once to measure it.
-void TTabSheet::fitPageArea() {
+// dialog. Each tab's page is laid out once to measure it, the selected tab's last: the controls
+// are then shown and hidden as that page wants them already.
+void TTabSheet::fitPageArea(int selectedTab) {
     if (!pageArea_ || !pageArea_->layout() || pageAreaFitted_)
         return;
     pageAreaFitted_ = true;
+    const LabelsHeld labels(*this);
+    std::vector<int> tabs;
+    for (const TTabPage &page : pages_)
+        if (page.TabIndex() != NoTab && page.TabIndex() != selectedTab)
+            tabs.push_back(page.TabIndex());
+    if (selectedTab != NoTab &&
+        std::any_of(pages_.begin(), pages_.end(), [&](const TTabPage &p) { return p.TabIndex() == selectedTab; }))
+        tabs.push_back(selectedTab);
     QSize largest;
-    for (const TTabPage &shown : pages_) {
-        if (shown.TabIndex() == NoTab)
-            continue;
+    for (int shown : tabs) {
         for (const TTabPage &page : pages_)
             for (const TTabPageControl &c : page.Controls())
-                SetControlVisible(c.id, c.visible && page.TabIndex() == shown.TabIndex());
+                SetControlVisible(c.id, c.visible && page.TabIndex() == shown);
         largest = largest.expandedTo(freshSizeHint(pageArea_));
     }
     pageArea_->setMinimumSize(largest);

@@ -8,8 +8,10 @@
 // The dialog calls ShowPage itself when the selected tab changes (its SelectionChanged
 // response for the sheet's id).
 #include <QTabBar>
+#include <unordered_map>
 #include <vector>
 
+class QLabel;
 class QWidget;
 
 namespace orvessa {
@@ -91,11 +93,29 @@ public:
     void SetControlVisible(int controlId, bool visible);
     void SetControlEnabled(int controlId, bool enabled);
 
+    // While one lives, the labels without an id are found by the controls they name from one
+    // walk of the dialog, taken when it began: a page change shows and hides every control of
+    // every page, and a walk for each would cost the square of the dialog's size.
+    class LabelsHeld {
+    public:
+        explicit LabelsHeld(TTabSheet &sheet);
+        ~LabelsHeld();
+        LabelsHeld(const LabelsHeld &) = delete;
+        LabelsHeld &operator=(const LabelsHeld &) = delete;
+
+    private:
+        TTabSheet &sheet_;
+        bool outer_;
+    };
+
 private:
     TTabPage *findPage(int pageNumber);
-    void fitPageArea();
+    void fitPageArea(int selectedTab);
+    template <typename Apply> void applyWithLabel(QWidget *control, Apply apply);
 
     ui::Dialog *dialog_;
+    std::unordered_multimap<const QWidget *, QLabel *> labels_; // while labels are held
+    bool labelsHeld_ = false;
     QWidget *pageArea_ = nullptr; // the framed area below the tabs, when the layout made one
     bool manageEnabling_ = true;
     bool pageAreaFitted_ = false;

@@ -76,8 +76,10 @@ public:
     bool AddSchedule(const AccessScheduleData &schedule);
     // Takes the schedule's intervals off its access point; false when that was never loaded.
     bool RemoveSchedule(const AccessScheduleData &schedule);
-    // Writes the changed intervals of the changed access points.
-    void Save();
+    // Writes the changed intervals of the changed access points, all in one run; false when
+    // the table refused a write or the run could not be kept (then nothing is kept, marked or
+    // queued, and a later Save may write it).
+    bool Save();
 
     std::uint16_t ErrorCode() const { return error_; }
 
@@ -110,9 +112,10 @@ private:
     void ReturnBorrowedIntervals(AccessIntervalPair &pair, const AccessIntervalPair &borrowed);
     bool Refuse();
 
+    enum class Written { nothing, done, refused };
     bool SaveIntervals(std::vector<std::string> &written);
-    bool SaveInterval(AccessIntervalPair &pair, const IntervalSet &set, const std::string &pointName);
-    bool RewriteInterval(AccessIntervalPair &pair, const IntervalSet &set, const StoredInterval &row, int change);
+    Written SaveInterval(AccessIntervalPair &pair, const IntervalSet &set, const std::string &pointName);
+    Written RewriteInterval(AccessIntervalPair &pair, const IntervalSet &set, const StoredInterval &row, int change);
     void MarkDoorsModified(const std::vector<std::string> &hashes);
 
     std::uint16_t error_ = 0;

@@ -23,66 +23,80 @@ void setRow(pxAccessIntervalRecord &row, const StoredInterval &values) {
 
 } // namespace
 
-void AccessIntervalCheck::Save() {
+bool AccessIntervalCheck::Save() {
     std::vector<std::string> written;
-    if (SaveIntervals(written))
-        MarkDoorsModified(written);
+    if (!SaveIntervals(written))
+        return false;
+    MarkDoorsModified(written);
+    return true;
 }
 
 // All rows in one run: another program sees the group's change whole. False (nothing kept,
-// nothing marked) when the run could not be written.
+// nothing marked) when a write was refused or the run could not be kept.
 bool AccessIntervalCheck::SaveIntervals(std::vector<std::string> &written) {
     std::vector<std::map<std::string, StoredInterval>> before;
     for (const auto &pair : pairs_)
         before.push_back(pair->StoredRows());
-    intervals_->BeginChanges();
+    // Outside a run each row would be kept alone: a refusal half way would keep the rows before it.
+    bool refused = !intervals_->BeginChanges();
     for (const auto &pair : pairs_) {
+        if (refused)
+            break;
         if (pair->State() == kStateUnchanged)
             continue;
         const std::string hash = pair->Hash();
         const AccessPointPlace &door = DoorPlace(hash);
         const std::string name = door.found ? door.name : FloorPlace(hash).name;
         bool changed = false;
-        for (const IntervalSet &set : pair->Sets())
-            if (set.state == kStateChanged)
-                changed = SaveInterval(*pair, set, name) || changed;
+        for (const IntervalSet &set : pair->Sets()) {
+            if (set.state != kStateChanged)
+                continue;
+            const Written outcome = SaveInterval(*pair, set, name);
+            changed = changed || outcome == Written::done;
+            if ((refused = outcome == Written::refused))
+                break;
+        }
         if (changed)
             written.push_back(hash);
     }
-    if (intervals_->EndChanges())
+    if (refused)
+        intervals_->CancelChanges();
+    if (!refused && intervals_->EndChanges())
         return true;
     std::fprintf(stderr, "orvessa: access intervals: the access group's intervals could not be saved\n");
     for (std::size_t i = 0; i < pairs_.size(); ++i)
         pairs_[i]->SetStoredRows(before[i]);
+    written.clear();
     return false;
 }
 
 // The stored uses change by what this engine changed since it read them, so uses another
-// program saved meanwhile stay counted. True when a row was inserted, rewritten or deleted.
-bool AccessIntervalCheck::SaveInterval(AccessIntervalPair &pair, const IntervalSet &set, const std::string &pointName) {
+// program saved meanwhile stay counted. Done when a row was inserted, rewritten or deleted.
+AccessIntervalCheck::Written AccessIntervalCheck::SaveInterval(AccessIntervalPair &pair, const IntervalSet &set,
+                                                               const std::string &pointName) {
     const StoredInterval *stored = pair.Stored(set.name);
     const int change = set.count - (stored ? stored->used : 0);
     if (stored)
         return RewriteInterval(pair, set, *stored, change);
     if (change <= 0)
-        return false;
+        return Written::nothing;
     StoredInterval added{pointName, set.name, set.zone, std::min(change, kMostTimesUsed)};
     pxAccessIntervalRecord row;
     row.SetText("Hash Number", pair.Hash());
     setRow(row, added);
     if (intervals_->Insert(row)) {
         pair.NoteStored(added);
-        return true;
+        return Written::done;
     }
     // Another program stored the interval since this engine read the access point.
     if (!intervals_->FindWhere(row, {{pxAccessIntervalRecord::Index("Hash Number"), pair.Hash()},
                                      {pxAccessIntervalRecord::Index("Time Interval"), set.name}}))
-        return false;
+        return Written::refused;
     return RewriteInterval(pair, set, {row.Text("Door"), set.name, set.zone, 0}, change);
 }
 
-bool AccessIntervalCheck::RewriteInterval(AccessIntervalPair &pair, const IntervalSet &set, const StoredInterval &row,
-                                          int change) {
+AccessIntervalCheck::Written AccessIntervalCheck::RewriteInterval(AccessIntervalPair &pair, const IntervalSet &set,
+                                                                  const StoredInterval &row, int change) {
     pxAccessIntervalRecord key;
     key.SetText("Door", row.point);
     key.SetText("Hash Number", pair.Hash());
@@ -98,25 +112,26 @@ bool AccessIntervalCheck::RewriteInterval(AccessIntervalPair &pair, const Interv
     });
     if (rewritten) {
         pair.NoteStored(now);
-        return true;
+        return Written::done;
     }
-    if (found && now.used == 0 && intervals_->Delete(key)) {
+    if (found) {
+        // The row's last use went (it goes), or its write was refused.
+        if (now.used != 0 || !intervals_->Delete(key))
+            return Written::refused;
         pair.ForgetStored(set.name);
-        return true;
+        return Written::done;
     }
-    if (found)
-        return false;
     // Another program deleted the row since this engine read it: what is left is this
     // engine's change.
     pair.ForgetStored(set.name);
     if (change <= 0)
-        return false;
+        return Written::nothing;
     now.used = std::min(change, kMostTimesUsed);
     setRow(key, now);
     if (!intervals_->Insert(key))
-        return false;
+        return Written::refused;
     pair.NoteStored(now);
-    return true;
+    return Written::done;
 }
 
 // The doors of the rows written are marked modified (only from "N") in one run, and their

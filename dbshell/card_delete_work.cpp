@@ -30,7 +30,10 @@ void DoorCardWork::DeleteCard(const char *card) {
         DoorsOf(doors, groups);
     for (const nstring &door : doors)
         MarkDoorCard(card, door.Text());
-    KeepDoorChanges();
+    // A door that would not let the card go still gives it access: the card keeps its
+    // memberships, and its caller its row.
+    if (!AllWritten())
+        return;
     pxCardAG directMembers;
     deleteEveryRowWhere<pxCardAG, pxCardAGRecord>(directMembers, pxCardAGRecord::Index("Card"), card);
     // Every group's card list loses the card, a group with no cards (AGHash below 0) too: a

@@ -1,9 +1,11 @@
 #include "dbshell/card_progress.h"
 
 #include "dbshell/message_pump.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
 #include <QEvent>
+#include <cstdio>
 
 namespace orvessa {
 
@@ -37,6 +39,12 @@ CardUpdate::CardUpdate(const CardTextList &cards, const CardTextList &doors, QWi
     doors_ = &doors;
     opcode_ = opcode;
     add_ = add;
+}
+
+CardUpdate::CardUpdate(const DoorCardPlan &plan, QWidget *parent, int opcode)
+    : CardUpdate(parent, kAccessGroupCardUpdate) {
+    plan_ = &plan;
+    opcode_ = opcode;
 }
 
 CardUpdate::CardUpdate(const char *cardGroup, const CardTextList &cards, QWidget *parent, int opcode, bool add)
@@ -93,6 +101,7 @@ void CardUpdate::Work() {
     {
         DoorCardWork work(*this);
         DoWork(work);
+        refused_ = !work.AllWritten();
     }
     state_ = State::done;
 }
@@ -109,7 +118,12 @@ void CardUpdate::DoWork(DoorCardWork &work) {
     switch (kind_) {
     case kApmCardUpdate: work.UpdateForApm(apm_, mode_); break;
     case kCardGroupCardUpdate: work.UpdateForCardGroup(*cards_, cardGroup_.c_str(), opcode_, add_); break;
-    case kAccessGroupCardUpdate: work.UpdateDoorCards(*cards_, *doors_, opcode_, add_); break;
+    case kAccessGroupCardUpdate:
+        if (plan_)
+            work.ApplyPlan(*plan_, opcode_);
+        else
+            work.UpdateDoorCards(*cards_, *doors_, opcode_, add_);
+        break;
     case kOneCardUpdate: work.UpdateForCards(card_, opcode_); break;
     case kDoorCardUpdate: work.UpdateForDoor(point_, mode_); break;
     default: break;
@@ -121,5 +135,15 @@ void CardUpdate::DoWork(DoorCardWork &work) {
 CardDelete::CardDelete(const char *card, QWidget *parent) : CardUpdate(parent, kCardDeleteUpdate), card_(card ? card : "") {}
 
 void CardDelete::DoWork(DoorCardWork &work) { work.DeleteCard(card_.c_str()); }
+
+bool ToldWhenDoorCardsRefused(const CardUpdate &update, QWidget *parent) {
+    if (!update.WritesRefused())
+        return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "Database error #: %d has occurred", TakeLastDbError());
+    std::fprintf(stderr, "orvessa: apcard: %s\n", text);
+    ui::messageBox(parent, text, "apcard", ui::BoxOk | ui::BoxIconStop);
+    return false;
+}
 
 } // namespace orvessa

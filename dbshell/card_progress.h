@@ -8,6 +8,7 @@
 // The dialog has no close box: neither the close command, Escape, a second close request nor
 // the operator's log-off at the commander station starts the work again or ends it half way.
 #include "common/pxtables/pxtables.h"
+#include "dbshell/door_card_plan.h"
 #include "dbshell/door_card_work.h"
 #include "dbshell/progress_dialog.h"
 
@@ -36,6 +37,8 @@ class CardUpdate : public TCardProgress {
 public:
     // Kind 5: the cards on the doors (hash numbers) of an access group.
     CardUpdate(const CardTextList &cards, const CardTextList &doors, QWidget *parent, int opcode, bool add);
+    // Kind 5 for a whole access-group save: its door-card changes worked out beforehand.
+    CardUpdate(const DoorCardPlan &plan, QWidget *parent, int opcode);
     // Kind 4: the cards that joined (add) or left the card group.
     CardUpdate(const char *cardGroup, const CardTextList &cards, QWidget *parent, int opcode, bool add);
     // Kind 7: one card saved.
@@ -48,6 +51,8 @@ public:
     int Kind() const { return kind_; }
     bool IsRunning() const { return state_ == State::running; }
     bool HasRun() const { return state_ == State::done; }
+    // The run is done, and a door table refused some of its rows (or did not keep them).
+    bool WritesRefused() const { return refused_; }
 
     // The close request: the work, once.
     virtual void Run();
@@ -75,9 +80,11 @@ private:
     std::string cardGroup_;
     const CardTextList *cards_ = nullptr; // the caller's
     const CardTextList *doors_ = nullptr; // the caller's
+    const DoorCardPlan *plan_ = nullptr;   // the caller's
     int mode_ = 0;
     int opcode_ = 0;
     bool add_ = false;
+    bool refused_ = false;
 };
 
 // Kind 9: the card leaves every door, access group and card group. The caller deletes the
@@ -93,5 +100,9 @@ protected:
 private:
     std::string card_;
 };
+
+// After a run: when a door table refused some of its rows, tells the operator as a refused
+// write of the door-card table "apcard" (the panels keep what the rows say), and answers false.
+bool ToldWhenDoorCardsRefused(const CardUpdate &update, QWidget *parent);
 
 } // namespace orvessa

@@ -256,7 +256,7 @@ void RegisterConfigArtwork() {
         {1882, graphicMotif},    {1883, instructionMotif}, {1884, scriptMotif},
     };
     for (const auto &[id, motif] : pictures)
-        ui::registerBitmap(id, [motif] { return picture(motif); });
+        ui::registerBitmap(id, [draw = motif] { return picture(draw); });
 }
 
 } // namespace orvessa

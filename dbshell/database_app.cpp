@@ -1,5 +1,8 @@
 #include "dbshell/database_app.h"
 
+#include "common/pxunit.h"
+#include "dbshell/door_card_plan.h"
+
 #include "common/ioserver_link.h"
 #include "common/names.h"
 #include "common/pxmanager.h"
@@ -35,6 +38,9 @@ DatabaseApp::DatabaseApp(int &argc, char **argv, const std::string &name, ShellC
     : DDEApplication(name), ui::Application(argc, argv, name), manager_(std::make_unique<pxManager>(name.c_str())),
       commands_(std::move(commands)) {
     SetRunningShellProgram(&HardwareSetupProgram());
+    // A unit of work that a killed program left is undone or finished before this one writes.
+    RegisterDoorCardFinisher();
+    pxUnit::RecoverUnits();
 }
 
 DatabaseApp::DatabaseApp(int &argc, char **argv, const ShellProgram &program, ShellCommands commands)
@@ -101,6 +107,7 @@ int DatabaseMain(int argc, char **argv, const ShellProgram &program, const Shell
     int result = 0;
     {
         DatabaseApp app(argc, argv, program, commands);
+        app.closeOnTerminationSignals();
         result = app.run();
     }
     SetProgramOptions(nullptr);

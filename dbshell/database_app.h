@@ -50,8 +50,8 @@ private:
 bool IsAnotherInstanceRunning(const std::string &name);
 
 // A configuration program's entry: SQL and TCP/IP modes from the INI file, one instance (a
-// second start ends at once, silently: 0), the per-operator options, then the run; the
-// message loop's result.
+// second start ends at once, silently: 0), the per-operator options, then the run, which a
+// termination signal ends by the window's close; the message loop's result.
 int DatabaseMain(int argc, char **argv, const ShellProgram &program, const ShellCommands &commands);
 // The hardware-setup program's.
 int DatabaseMain(int argc, char **argv, const ShellCommands &commands);

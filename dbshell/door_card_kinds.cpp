@@ -1,9 +1,11 @@
 // DoorCardWork: the work of each kind of update.
 #include "common/pxtables/pxtables.h"
+#include "common/pxunit.h"
 #include "dbshell/door_card_work.h"
 #include "tables/door_cards.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <cstring>
 #include <string>
@@ -50,6 +52,18 @@ void DoorCardWork::KnowDoorRows(const char *door) {
     pxDoorCard *table = doorCards_->DoorGroupOf(*row_);
     if (!table)
         return;
+    if (pxUnit::OnServerOpen()) {
+        // Within a unit's transaction on the SQL server, on its connection: a query connection
+        // would not see the rows the unit wrote before.
+        const int flags = pxDoorCardRecord::Index("Flags"), cardField = pxDoorCardRecord::Index("Card");
+        table->GetFieldRowsWhere({flags, cardField, pxDoorCardRecord::Index("Intervals")}, {{cardField, "", true}},
+                                 [this](const std::vector<std::string> &texts) {
+                                     known_.byCard[texts[1]][texts[0].empty() ? ' ' : texts[0][0]] =
+                                         static_cast<std::int32_t>(std::atof(texts[2].c_str()));
+                                 });
+        known_.valid = true;
+        return;
+    }
     pxDoorCardRecord row;
     for (bool found = table->SelectWhere(row); found; found = table->SelectNext(row))
         known_.byCard[row.Text("Card")][row.Text("Flags")[0]] = static_cast<std::int32_t>(row.Number("Intervals"));
@@ -69,10 +83,17 @@ bool DoorCardWork::ReplaceDoorRow(const char *card, const char *door, char from,
     const bool inserted = doorCards_->Insert(row);
     if (inserted)
         flags[to] = intervals;
-    if (from && PlacedDoorRow(row, inserted)) {
+    // An insert refused on the key finds the row there; any other refusal does not.
+    if (!inserted && (from || !flags.count(to)) && !PlacedDoorRow(row, false)) {
+        Refused(row);
+        return false;
+    }
+    if (from) {
         row.SetFlags(std::string(1, from));
         if (doorCards_->Delete(row))
             flags.erase(from);
+        else
+            CheckDeleted(row);
     }
     return inserted;
 }

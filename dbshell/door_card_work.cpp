@@ -9,6 +9,7 @@
 #include "tables/card_lists.h"
 #include "tables/door_cards.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -31,6 +32,23 @@ DoorCardWork::~DoorCardWork() = default;
 void DoorCardWork::KeepDoorChanges() {
     doorCards_->EndDoorChanges();
     known_.valid = false;
+}
+
+bool DoorCardWork::AllWritten() {
+    KeepDoorChanges();
+    return !refused_ && doorCards_->FailedDoors().empty();
+}
+
+void DoorCardWork::Refused(const pxAPCardRecord &row) {
+    if (!refused_)
+        std::fprintf(stderr, "orvessa: door cards: a write of card %s at door %s was refused\n", row.Card(), row.Door());
+    refused_ = true;
+}
+
+void DoorCardWork::CheckDeleted(const pxAPCardRecord &row) {
+    pxAPCardRecord stored = row;
+    if (doorCards_->FindByKeys(stored, 3))
+        Refused(row);
 }
 
 void DoorCardWork::LetMessagesThrough() {
@@ -153,7 +171,7 @@ void DoorCardWork::AddDoorCard(const char *card, const char *door) {
     row.SetFlags("F");
     row.SetIntervals(0);
     if (!PlacedDoorRow(row, doorCards_->Insert(row)))
-        return;
+        return Refused(row);
     row.SetFlags("I");
     if (!doorCards_->Delete(row)) {
         row.SetFlags("D");
@@ -173,10 +191,11 @@ void DoorCardWork::MarkDoorCard(const char *card, const char *door) {
             continue;
         // The "D" row carries the intervals of the row it replaces.
         row.SetFlags("D");
-        if (PlacedDoorRow(row, doorCards_->Insert(row))) {
-            row.SetFlags(flags);
-            doorCards_->Delete(row);
-        }
+        if (!PlacedDoorRow(row, doorCards_->Insert(row)))
+            return Refused(row);
+        row.SetFlags(flags);
+        if (!doorCards_->Delete(row))
+            CheckDeleted(row);
         return;
     }
 }
@@ -186,7 +205,12 @@ void DoorCardWork::ChangeDoorFlags(const char *door, int mode) {
     if (!to || !door || !*door)
         return;
     row_->SetDoor(door);
-    doorCards_->ChangeFieldValue(*row_, 0, "I", to);
+    if (doorCards_->ChangeFieldValue(*row_, 0, "I", to))
+        return;
+    // The panel keeps what the rows say it holds: the run has not written what it was asked.
+    if (!refused_)
+        std::fprintf(stderr, "orvessa: door cards: the loaded rows of door %s could not be flagged \"%s\"\n", door, to);
+    refused_ = true;
 }
 
 } // namespace orvessa

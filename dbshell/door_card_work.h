@@ -37,6 +37,9 @@ class TLongName;
 
 namespace orvessa {
 
+class DoorCardPlan;
+struct DoorCardStep;
+
 // A list of cards or doors as the callers hold it (a StringList or a SortedStringSet).
 using CardTextList = ContainerWithIterator<nstring>;
 
@@ -93,6 +96,10 @@ public:
     void UpdateForDoor(const pxPointRecord &door, int mode);
     // Kind 9: the card leaves every door, access group and card group.
     void DeleteCard(const char *card);
+    // An access group's door-card changes, worked out beforehand (door_card_plan.h): door by
+    // door, each door's rows read once and written in one run of changes; a door that refuses
+    // is left as it was and counts as refused. Reloads queued for the doors written.
+    void ApplyPlan(const DoorCardPlan &plan, int opcode);
     // An access group's AGHash is positive while its card table has rows, else negative.
     void UpdateAccessGroupSign(const char *agHash);
 
@@ -114,6 +121,9 @@ public:
 
     // Keeps the door-card writes made so far.
     void KeepDoorChanges();
+    // Keeps them, and says whether every door-card write of the run was made and kept: false
+    // when a door table refused a row or its group of writes could not be kept.
+    bool AllWritten();
     pxAPCard &DoorCards() { return *doorCards_; }
 
 private:
@@ -126,10 +136,14 @@ private:
         std::unordered_map<std::string, std::map<char, std::int32_t>> byCard;
     };
     void KnowDoorRows(const char *door);
+    bool ApplyDoorPlan(const std::string &door, const std::vector<const DoorCardStep *> &steps);
     void AddKnownDoorCard(const char *card, const char *door);
     void MarkKnownDoorCard(const char *card, const char *door);
     bool ReplaceDoorRow(const char *card, const char *door, char from, char to, std::int32_t intervals);
     bool PlacedDoorRow(pxAPCardRecord &row, bool inserted);
+    // The row that was to go, after its delete failed: a refusal when the table still holds it.
+    void CheckDeleted(const pxAPCardRecord &row);
+    void Refused(const pxAPCardRecord &row);
 
     struct AccessGroupRow {
         std::string name, hash;
@@ -152,6 +166,7 @@ private:
     std::unique_ptr<pxAccessSchedule> schedules_;
     std::unique_ptr<TLongName> longName_;
     KnownRows known_;
+    bool refused_ = false;
     std::chrono::steady_clock::time_point lastPump_{};
     bool pumping_ = true;
 };

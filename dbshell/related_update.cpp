@@ -188,8 +188,10 @@ void RelatedUpdate::MarkAndQueue() {
     apm.SetText("Name", apm_);
     apm.SetText("Network", network_);
     std::string before;
-    bool wanted = false;
-    const bool marked = pxAPM().Modify(apm, [&before, &wanted](pxRecord &stored) {
+    bool read = false, wanted = false;
+    pxAPM apms;
+    const bool marked = apms.Modify(apm, [&before, &read, &wanted](pxRecord &stored) {
+        read = true;
         auto &r = static_cast<pxAPMRecord &>(stored);
         if (isText(r.Text("Modified"), "Y"))
             return false;
@@ -197,7 +199,8 @@ void RelatedUpdate::MarkAndQueue() {
         r.SetText("Modified", "Y");
         return wanted = true;
     });
-    if (wanted && !marked)
+    // As for a zone row: a mark not written, or a row the table would not let be read.
+    if (!marked && (wanted || (!read && apms.LastResult() != orvessa::dbengine::kRowNotFound)))
         refusedTable_ = "apm";
     if (marked && keep_)
         keep_([network = network_, name = apm_, before] {

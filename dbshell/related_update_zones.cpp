@@ -31,6 +31,12 @@ std::vector<std::pair<std::string, std::string>> RelatedUpdate::ZoneCounts(const
     if (interval)
         where.push_back({Z::Index("Interval"), *interval});
     std::vector<std::pair<std::string, std::string>> rows;
+    // A zone table that will not open cannot be counted: the bookkeeping is refused, not
+    // done on no rows.
+    if (!zones_->UsesSql() && !zones_->IsOpen() && !zones_->Open(0)) {
+        refusedTable_ = "apmzone";
+        return rows;
+    }
     zones_->GetFieldRowsWhere({Z::Index("Zone"), Z::Index("Count")}, where,
                               [&rows](const std::vector<std::string> &texts) { rows.emplace_back(texts[0], texts[1]); });
     return rows;
@@ -68,11 +74,14 @@ bool RelatedUpdate::UseZone(const std::string &door, const std::string &zone, co
 }
 
 bool RelatedUpdate::ModifyZone(pxAPMZoneRecord &row, const std::function<bool(pxAPMZoneRecord &)> &change) {
-    bool wanted = false;
+    bool read = false, wanted = false;
     const bool written = zones_->Modify(row, [&](pxRecord &stored) {
+        read = true;
         return wanted = change(static_cast<pxAPMZoneRecord &>(stored));
     });
-    if (wanted && !written)
+    // Refused: a change that was not written, or a row that could not be read (the table
+    // refused the opening or its lock); a row that is not there is no refusal.
+    if (!written && (wanted || (!read && zones_->LastResult() != orvessa::dbengine::kRowNotFound)))
         refusedTable_ = "apmzone";
     return written;
 }

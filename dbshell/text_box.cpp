@@ -59,6 +59,14 @@ void TTextBox::FitToText() {
     } else {
         attrWidth_ = lineCount_ <= 1 ? textWidth_ + 2 : maximumWidth_;
     }
+    // Words wrap whole, so lines end short of the width and the box draws its whole text, not
+    // just the measured part: count the lines it will draw, so that none is cut off.
+    if (wordWrap()) {
+        const QRect wrapped = QFontMetrics(font_ ? *font_ : font())
+                                  .boundingRect(QRect(0, 0, attrWidth_, 1 << 20), Qt::TextWordWrap, text());
+        const int spacing = std::max(1, lineHeight_ + externalLeading_);
+        lineCount_ = std::max(lineCount_, static_cast<unsigned>((wrapped.height() + spacing - 1) / spacing));
+    }
     attrHeight_ = (lineHeight_ + externalLeading_) * static_cast<int>(lineCount_) + 2;
 }
 

@@ -337,7 +337,7 @@ void APMDialog::CreateEditor(const char *, int mode) {
     if (it != editorFactories().end() && it->second)
         editor_ = it->second(*this, data_.doorCount, mode);
     else
-        std::fprintf(stderr, "orvessa: APMs: the %s editor is not built yet\n", ApmModelWord(data_.model));
+        std::fprintf(stderr, "orvessa: APMs: there is no editor for model %s\n", ApmModelWord(data_.model));
 }
 
 bool APMDialog::PrepareRows(int model, int mode) {

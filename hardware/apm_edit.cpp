@@ -1,5 +1,6 @@
 #include "hardware/apm_edit.h"
 
+#include "common/objectpath.h"
 #include "dbshell/dialog_help.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
@@ -19,7 +20,7 @@ namespace orvessa {
 namespace {
 
 constexpr int MessageReinitialize = 594;
-constexpr int CreateApmCode = 73, NetworkKind = 1;
+constexpr int NetworkKind = 1;
 constexpr const char *TamperName = "<Tamper>";
 
 bool is(const char *text, const char *value) { return std::strcmp(text, value) == 0; }
@@ -117,19 +118,20 @@ void EditAPMDialog::FillFreeAddresses(StringList &list, const std::string &netwo
         if (address >= 0 && address < static_cast<int>(taken.size()))
             taken[address] = true;
     };
-    pxAPMRecord row;
-    const pxConditions onNetwork{{pxAPMRecord::Index("Network"), network}};
-    for (bool found = tables_.apms.SelectWhere(row, onNetwork); found; found = tables_.apms.SelectNext(row, onNetwork)) {
-        if (name == row.Text("Name"))
-            continue;
-        const int address = LeadingNumber(row.Text("Address"));
-        mark(address);
-        if (row.Text("Dual Door")[0] == 'Y')
-            mark(address + 1);
-        if (dualDoor_)
-            mark(address - 1); // its second reader would sit on the other's address
-    }
-    tables_.apms.SelectEnd();
+    // The three fields alone, read in one pass.
+    using A = pxAPMRecord;
+    tables_.apms.GetFieldRowsWhere(
+        {A::Index("Name"), A::Index("Address"), A::Index("Dual Door")}, {{A::Index("Network"), network}},
+        [&](const std::vector<std::string> &row) {
+            if (name == row[0])
+                return;
+            const int address = LeadingNumber(row[1].c_str());
+            mark(address);
+            if (row[2][0] == 'Y')
+                mark(address + 1);
+            if (dualDoor_)
+                mark(address - 1); // its second reader would sit on the other's address
+        });
     const int last = dualDoor_ ? LastAddress - 1 : LastAddress;
     for (int address = FirstAddress; address <= last; ++address)
         if (!taken[address])
@@ -246,7 +248,7 @@ void EditAPMDialog::QueueCommands(const pxAPMRecord &apm) {
     if (!queue || !queue->SendAllowed())
         return;
     const std::string network = apm.Text("Network");
-    const std::string path = network + "@" + apm.Text("Name");
+    const std::string path = JoinAtFields(network, apm.Text("Name"));
     if (mode_ == ModeNew)
         queue->Add(network.c_str(), NetworkKind, kUpdateCode);
     if (PointsChanged())

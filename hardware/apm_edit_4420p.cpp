@@ -9,16 +9,20 @@
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_update.h"
 #include "hardware/apm_dialog.h"
+#include "hardware/apm_rows.h"
 #include "hardware/apm_tables.h"
 #include "hardware/editor_controls.h"
 #include "hardware/point_group_dialog.h"
 #include "platform/ini/ini.h"
+#include "platform/resources/resources.h"
 #include "platform/ui/list_controls.h"
+#include "platform/ui/message_box.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvessa {
@@ -39,6 +43,7 @@ int lowestModules(int highest, int lastOnBoard, int perModule) {
     return highest <= lastOnBoard ? 0 : (highest - lastOnBoard + perModule - 1) / perModule;
 }
 
+constexpr int CaptionApm = 580;
 constexpr int FirstModuleInput = 108, FirstModuleOutput = 304;
 constexpr int InputsPerModule = 8, OutputsPerModule = 4;
 
@@ -81,7 +86,7 @@ int Edit4420pAPM::CreateControls() {
     keypadIndex_ = new TNumEdit(this, KeypadIndexId, 4);
     keypadSchedule_ = new TpxBox<ui::ComboBox, StringList>(this, KeypadScheduleId, tables_.schedules);
     for (int id : {InputModulesId, OutputModulesId, ForgiveId})
-        new ui::ComboBox(this, id);
+        ResourceComboBox(*this, id);
     // The typed parts reach the panel as they are stored.
     DigitsOnly(TimedId, 3);
     DigitsOnly(PanicOnId, 3);
@@ -92,7 +97,7 @@ int Edit4420pAPM::CreateControls() {
 }
 
 void Edit4420pAPM::DigitsOnly(int id, int width) {
-    auto *box = new ui::ComboBox(this, id);
+    ui::ComboBox *box = ResourceComboBox(*this, id);
     box->LimitText(width);
     if (QLineEdit *edit = box->lineEdit())
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -175,16 +180,16 @@ void ApplyKeypadRule(ui::Dialog &dialog) {
 
 void FillForgiveHours(ui::ComboBox &box) {
     box.ClearList();
+    QStringList hours;
     for (int i = 0; i < Edit4420pAPM::kForgiveNone; ++i)
-        box.AddString(Edit4420pAPM::ForgiveHour(i));
-    box.AddString(Edit4420pAPM::kNone);
+        hours << Edit4420pAPM::ForgiveHour(i);
+    hours << Edit4420pAPM::kNone;
+    box.AddStrings(hours);
 }
 
 void FillTimedMinutes(ui::ComboBox &box) {
     box.ClearList();
-    box.AddString(Edit4420pAPM::kNone);
-    for (int minutes = 5; minutes <= 250; minutes += 5)
-        box.AddString(QString::number(minutes));
+    box.AddStrings(QStringList{Edit4420pAPM::kNone} + NumberTexts(5, 250, 5));
     box.SetSelIndex(0);
 }
 
@@ -205,12 +210,10 @@ void Edit4420pAPM::LoadControls() {
     HoldPoints held(*this);
     ui::ComboBox &panicOn = Box(PanicOnId), &panicTimeout = Box(PanicTimeoutId), &forgive = Box(ForgiveId);
     panicOn.ClearList();
-    for (int seconds = 0; seconds <= 120; seconds += 5)
-        panicOn.AddString(QString::number(seconds));
+    panicOn.AddStrings(NumberTexts(0, 120, 5));
     panicOn.SetSelIndex(0);
     panicTimeout.ClearList();
-    for (int seconds = 0; seconds <= 600; seconds += 10)
-        panicTimeout.AddString(QString::number(seconds));
+    panicTimeout.AddStrings(NumberTexts(0, 600, 10));
     panicTimeout.SetSelIndex(0);
     FillForgiveHours(forgive);
     keypadSchedule_->ClearList();
@@ -239,8 +242,7 @@ void Edit4420pAPM::FillModuleLists() {
         const QSignalBlocker quiet(&m.box);
         const QString before = m.remember && m.box.GetSelIndex() >= 0 ? m.box.GetSelString() : QString();
         m.box.ClearList();
-        for (int count = m.lowest; count <= m.highest; ++count)
-            m.box.AddString(QString::number(count));
+        m.box.AddStrings(NumberTexts(m.lowest, m.highest));
         const int again = before.isEmpty() ? -1 : m.box.FindExactString(before);
         m.box.SetSelIndex(again >= 0 ? again : 0);
     }
@@ -303,7 +305,18 @@ void Edit4420pAPM::AfterRowsReplaced(const pxRecord &oldModel, const pxRecord &n
     RelatedUpdate zones(pxText(newModel, apmfield::Network), pxText(newModel, apmfield::Name));
     if (mode_ == ModeEdit)
         zones.Apply(before.c_str(), kKeypadScheduleAddress, false);
-    zones.Apply(now.c_str(), kKeypadScheduleAddress, true);
+    if (!zones.Apply(now.c_str(), kKeypadScheduleAddress, true))
+        ReportKeypadScheduleRefused(now, zones.Refused() ? zones.RefusedTable() : std::string());
+}
+
+// The rows are written by now: the operator must learn that the panel gets no zone for it.
+void Edit4420pAPM::ReportKeypadScheduleRefused(const std::string &schedule, const std::string &refusedTable) {
+    const std::string why = refusedTable.empty() ? "no zone is free on this APM"
+                                                 : "table \"" + refusedTable + "\" refused the zone";
+    const std::string text = "The keypad schedule \"" + schedule + "\" is saved without a zone: " + why +
+                             ". The panel does not keep it until the APM is saved with a zone for it.";
+    std::fprintf(stderr, "orvessa: %s\n", text.c_str());
+    ui::messageBox(this, text, res::loadString(CaptionApm), ui::BoxOk | ui::BoxIconExclamation);
 }
 
 // ---- defaults ----
@@ -371,11 +384,12 @@ Edit4420pAPM::HoldPoints::HoldPoints(Edit4420pAPM &editor) : editor_(editor), ou
         return;
     std::vector<HeldPoint> rows;
     using R = pxPointRecord;
-    editor.tables_.points.GetFieldRowsWhere(
-        {R::Index("Address"), R::Index("Type"), R::Index("Enabled")}, editor.PointsOfThisApm(),
-        [&rows](const std::vector<std::string> &f) {
-            rows.push_back({static_cast<int>(LeadingNumber(f[0])), f[0], f[1], f[2] == "Y"});
-        });
+    const pxRecord &apm = *editor.referenceModel_;
+    ReadApmRows(editor.tables_.points, pxText(apm, apmfield::Network), pxText(apm, apmfield::Name),
+                {R::Index("Address"), R::Index("Type"), R::Index("Enabled")}, {},
+                [&rows](const std::vector<std::string> &f) {
+                    rows.push_back({static_cast<int>(LeadingNumber(f[0])), f[0], f[1], f[2] == "Y"});
+                });
     editor.held_ = std::move(rows);
 }
 

@@ -59,6 +59,7 @@ public:
     bool EgressInputsFree(const pxAPMRecord &apm) override;
     int TamperPointState(const pxAPMRecord &apm) override;
     void AfterRowsReplaced(const pxRecord &oldModel, const pxRecord &newModel) override;
+    void ReportKeypadScheduleRefused(const std::string &schedule, const std::string &refusedTable);
     void UpdateOccupancyButton() override;
 
     virtual void FillFloorList() {}

@@ -10,6 +10,7 @@
 #include "dbshell/related_tables.h"
 #include "hardware/apm_dialog.h"
 #include "hardware/apm_resources.h"
+#include "hardware/apm_rows.h"
 #include "hardware/apm_tables.h"
 #include "hardware/editor_controls.h"
 #include "platform/ini/ini.h"
@@ -80,9 +81,9 @@ Edit4420FamilyAPM::~Edit4420FamilyAPM() = default;
 
 int Edit4420FamilyAPM::CreateControls() {
     nameEdit_ = new TNameEdit(this, NameId, NameEditSize);
-    address_ = new ui::ComboBox(this, AddressId);
-    buffered_ = new ui::ComboBox(this, BufferedId);
-    timeout_ = new ui::ComboBox(this, TimeoutId);
+    address_ = ResourceComboBox(*this, AddressId);
+    buffered_ = ResourceComboBox(*this, BufferedId);
+    timeout_ = ResourceComboBox(*this, TimeoutId);
     doors_ = new TpxBox<ui::ListBox, StringList>(this, DoorListId, tables_.doors);
     inputs_ = new TpxBox<ui::ListBox, StringList>(this, InputListId, tables_.inputs);
     outputs_ = new TpxBox<ui::ListBox, StringList>(this, OutputListId, tables_.outputs);
@@ -148,19 +149,19 @@ void Edit4420FamilyAPM::LoadControls() {
     StringList free;
     FillFreeAddresses(free, referenceApm_.Text("Network"), referenceApm_.Text("Name"));
     address_->ClearList();
+    QStringList addresses;
     for (const nstring &address : free)
-        address_->AddString(QString::fromUtf8(address.Text()));
+        addresses << QString::fromUtf8(address.Text());
+    address_->AddStrings(addresses);
     if (!dualDoor_)
         for (int id : {SecondAddressId, SecondAddressLabelId}) {
             Enable(id, false);
             showControl(id, false);
         }
     buffered_->ClearList();
-    for (int i = 0; i < kEventSteps; ++i)
-        buffered_->AddString(QString::number(100 + 200 * i));
+    buffered_->AddStrings(NumberTexts(100, 100 + 200 * (kEventSteps - 1), 200));
     timeout_->ClearList();
-    for (int i = 0; i <= 9; ++i)
-        timeout_->AddString(QString::number(5 * i));
+    timeout_->AddStrings(NumberTexts(0, 45, 5));
     LoadValues();
     RefreshCardCapacity(false);
 }
@@ -189,8 +190,9 @@ void Edit4420FamilyAPM::FillPointLists() {
     for (ui::ListBox *list : {doors_, inputs_, outputs_}) {
         auto *box = static_cast<Box *>(list);
         box->ClearList();
-        // Every point table has Name, Network, APM first.
-        box->FillFieldWhere2(0, 2, name.c_str(), 1, network.c_str());
+        StringList names;
+        ReadApmNames(box->Table(), network, name, names);
+        box->Fill(names);
     }
 }
 
@@ -198,7 +200,9 @@ void Edit4420FamilyAPM::RefillInputList() {
     using Box = TpxBox<ui::ListBox, StringList>;
     auto *box = static_cast<Box *>(inputs_);
     box->ClearList();
-    box->FillFieldWhere2(0, 2, referenceApm_.Text("Name"), 1, referenceApm_.Text("Network"));
+    StringList names;
+    ReadApmNames(box->Table(), referenceApm_.Text("Network"), referenceApm_.Text("Name"), names);
+    box->Fill(names);
 }
 
 int Edit4420FamilyAPM::ApplyViewMode() {

@@ -3,6 +3,7 @@
 // commands open; they get the rows and the exchange block prepared here.
 #include "hardware/apm_family.h"
 
+#include "common/objectpath.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/apm_point_buffer.h"
@@ -236,7 +237,7 @@ void Edit4420FamilyAPM::DeletePoint(int kind) {
     Enable(ui::IdCancel, false);
     TDispatchQueue *queue = ProgramDispatchQueue();
     if (queue && queue->SendAllowed()) {
-        queue->Add((network + "@" + apm).c_str(), kApmKind, DestroyPointCode);
+        queue->Add(JoinAtFields(network, apm).c_str(), kApmKind, DestroyPointCode);
         // The outputs it was interlocked with are sent without it.
         for (const std::string &output : outputs)
             queue->Add(output.c_str(), kPointKind, kModifiedCode);

@@ -1,6 +1,7 @@
 #include "hardware/door_dialog.h"
 
 #include "common/nstring.h"
+#include "common/objectpath.h"
 #include "common/strlist.h"
 #include "custlib/drawable_button.h"
 #include "dbshell/dispatch_queue.h"
@@ -219,7 +220,7 @@ void AccessPointDialog::CmDelete() {
     SelectionChanged();
     if (TDispatchQueue *queue = ProgramDispatchQueue()) {
         if (queue->SendAllowed())
-            queue->Add((Network() + "@" + Apm()).c_str(), kApmKind, DestroyPointCode);
+            queue->Add(JoinAtFields(Network(), Apm()).c_str(), kApmKind, DestroyPointCode);
         queue->Commit();
     }
 }

@@ -2,6 +2,7 @@
 // and the work after it (schedule bookkeeping, the card reload offer, the I/O server's commands).
 #include "hardware/door_edit.h"
 
+#include "common/objectpath.h"
 #include "custlib/filtered_edits.h"
 #include "dbshell/card_progress.h"
 #include "dbshell/dispatch_queue.h"
@@ -30,6 +31,7 @@ DoorCardReload &cardReload() {
     static DoorCardReload reload = [](const pxPointRecord &door, QWidget *parent, int sendNow) {
         CardUpdate update(door, parent, sendNow);
         update.execute();
+        ToldWhenDoorCardsRefused(update, parent);
     };
     return reload;
 }
@@ -187,11 +189,12 @@ void AccessPointEdit::QueueCommands(const DoorRows &now) {
     TDispatchQueue *queue = ProgramDispatchQueue();
     if (!queue || !queue->SendAllowed())
         return;
-    const std::string apm = std::string(now.point.Text("Network")) + "@" + now.point.Text("APM");
+    const std::string apm = JoinAtFields(now.point.Text("Network"), now.point.Text("APM"));
     if (mode_ == ModeNew)
         queue->Add(apm.c_str(), kApmKind, CreatePointCode);
     if (std::strcmp(now.point.Text("Modified"), "Y") == 0)
-        queue->Add((apm + "@" + now.point.Text("Name")).c_str(), kPointKind, kModifiedCode);
+        queue->Add(JoinAtFields(now.point.Text("Network"), now.point.Text("APM"), now.point.Text("Name")).c_str(),
+                   kPointKind, kModifiedCode);
 }
 
 } // namespace orvessa

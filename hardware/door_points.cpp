@@ -5,6 +5,7 @@
 #include "common/strlist.h"
 #include "platform/ui/list_controls.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -122,8 +123,11 @@ bool SelectStoredText(ui::ComboBox &list, const std::string &text) {
 void FillTableNames(ui::ComboBox &list, pxClass &table) {
     StringList names;
     table.GetFieldValues(names, 0);
+    QStringList texts;
+    texts.reserve(names.GetItemsInContainer());
     for (const nstring &name : names)
-        list.AddString(QString::fromUtf8(name.Text()));
+        texts << QString::fromUtf8(name.Text());
+    list.AddStrings(texts);
 }
 
 void FillScriptNames(ui::ComboBox &list, pxClass &scripts) {

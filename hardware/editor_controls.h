@@ -2,7 +2,7 @@
 // What the hardware editors read and set through their controls by id: the text of an edit
 // (one line or several),
 // a list's chosen line or a label, and check boxes. A missing control reads as empty or
-// unchecked and is never set.
+// unchecked and is never set. Also the combo boxes they fill.
 #include "platform/ui/list_controls.h"
 #include "platform/ui/dialog.h"
 
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 
 #include <string>
 
@@ -26,6 +27,22 @@ inline std::string ControlText(const ui::Dialog &dialog, int id) {
     if (auto *label = qobject_cast<QLabel *>(w))
         return label->text().toStdString();
     return {};
+}
+
+// The dialog's combo box for the id as its resource made it: a plain one serves as it is, since
+// another would only take its place. One is made when the resource has none.
+inline ui::ComboBox *ResourceComboBox(ui::Dialog &dialog, int id) {
+    if (auto *box = qobject_cast<ui::ComboBox *>(dialog.control(id)))
+        return box;
+    return new ui::ComboBox(&dialog, id);
+}
+
+// The decimal texts from first to last by step: a list's numbers, added to it as one batch.
+inline QStringList NumberTexts(int first, int last, int step = 1) {
+    QStringList texts;
+    for (int n = first; n <= last; n += step)
+        texts << QString::number(n);
+    return texts;
 }
 
 inline bool ControlChecked(const ui::Dialog &dialog, int id) {

@@ -1,9 +1,11 @@
 #include "hardware/input_dialog.h"
 
+#include "common/objectpath.h"
 #include "custlib/drawable_button.h"
 #include "dbshell/config_resources.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
+#include "hardware/apm_rows.h"
 #include "hardware/door_points.h"
 #include "hardware/input_numbers.h"
 #include "hardware/input_resources.h"
@@ -64,12 +66,10 @@ void InputPointDialog::FillList() {
         const std::string network = Network(), apm = Apm();
         const QString prefix = QString::fromStdString(network + "\t" + apm + "\t");
         QStringList lines;
-        tables_.points.GetFieldRowsWhere(
-            {P::Index("Name"), P::Index("Address")},
-            {{P::Index("APM"), apm}, {P::Index("Network"), network}, {P::Index("Type"), "Input"}},
-            [&](const std::vector<std::string> &row) {
-                lines << prefix + QString::fromStdString(row[0] + "\t" + numberText(row[1].c_str()));
-            });
+        ReadApmRows(tables_.points, network, apm, {P::Index("Name"), P::Index("Address")},
+                    {{P::Index("Type"), "Input"}}, [&](const std::vector<std::string> &row) {
+                        lines << prefix + QString::fromStdString(row[0] + "\t" + numberText(row[1].c_str()));
+                    });
         list_->AddStrings(lines);
     }
     list_->SetSelIndex(0);
@@ -87,9 +87,8 @@ int InputPointDialog::Capacity(const ApmInputFacts &facts) const {
     const std::string network = Network(), apm = Apm();
     if (network.empty() || apm.empty())
         return 1;
-    using D = pxAccessPointRecord;
     StringList doors;
-    tables_.doors.GetFieldValuesWhere(doors, 0, {{D::Index("Network"), network}, {D::Index("APM"), apm}});
+    ReadApmNames(tables_.doors, network, apm, doors);
     // The tamper input is an input point: when the APM has one, the list shows it.
     bool hasTamper = false;
     for (int row = 0; row < list_->GetCount() && !hasTamper; ++row)
@@ -199,7 +198,7 @@ void InputPointDialog::CmDelete() {
     EnableButtons();
     if (TDispatchQueue *queue = ProgramDispatchQueue()) {
         if (detailFound)
-            queue->Add((network + "@" + apm).c_str(), kApmKind, DestroyPointCode);
+            queue->Add(JoinAtFields(network, apm).c_str(), kApmKind, DestroyPointCode);
         // The outputs it was interlocked with are sent without it.
         if (result == PointDeleteResult::deleted && queue->SendAllowed())
             for (const std::string &output : outputs)

@@ -1,6 +1,7 @@
 #include "hardware/input_numbers.h"
 
 #include "common/pxtables/pxtables.h"
+#include "hardware/apm_rows.h"
 #include "hardware/door_points.h"
 
 #include <algorithm>
@@ -59,11 +60,9 @@ std::vector<ApmPoint> ReadApmPoints(const std::string &network, const std::strin
     // The two fields alone, read in one pass.
     using P = pxPointRecord;
     std::vector<ApmPoint> points;
-    pxPoint().GetFieldRowsWhere({P::Index("Type"), P::Index("Address")},
-                                {{P::Index("Network"), network}, {P::Index("APM"), apm}},
-                                [&](const std::vector<std::string> &row) {
-                                    points.push_back({row[0], std::atoi(row[1].c_str())});
-                                });
+    pxPoint table;
+    ReadApmRows(table, network, apm, {P::Index("Type"), P::Index("Address")}, {},
+                [&](const std::vector<std::string> &row) { points.push_back({row[0], std::atoi(row[1].c_str())}); });
     return points;
 }
 

@@ -1,5 +1,6 @@
 #include "hardware/interlock_edit.h"
 
+#include "common/objectpath.h"
 #include "custlib/drawable_button.h"
 #include "dbshell/dialog_help.h"
 #include "dbshell/error_dialog.h"
@@ -176,7 +177,7 @@ void PointInterlockEdit::MarkOutputModified(const L &row) {
         if (!points_->Update(output))
             std::fprintf(stderr, "orvessa: output \"%s\" could not be marked modified\n", row.Text("Name"));
     }
-    const std::string path = std::string(row.Text("Network")) + "@" + row.Text("APM") + "@" + row.Text("Name");
+    const std::string path = JoinAtFields(row.Text("Network"), row.Text("APM"), row.Text("Name"));
     if (std::find(changedOutputs_.begin(), changedOutputs_.end(), path) == changedOutputs_.end())
         changedOutputs_.push_back(path);
 }

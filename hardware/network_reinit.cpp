@@ -2,6 +2,7 @@
 // downloads each of them again.
 #include "hardware/network_edit.h"
 
+#include "common/objectpath.h"
 #include "common/strlist.h"
 #include "dbshell/card_progress.h"
 #include "dbshell/dispatch_queue.h"
@@ -23,6 +24,7 @@ constexpr int MessageReinitialize = 574, MessageAreYouSure = 406;
 void updateApmCards(const pxAPMRecord &apm, QWidget *parent) {
     CardUpdate update(apm, parent, kApmCardUpdate);
     update.execute();
+    ToldWhenDoorCardsRefused(update, parent);
 }
 
 ApmCardRebuild &cardRebuild() {
@@ -66,7 +68,7 @@ void NetworkEdit::OfferReinitialize(const std::string &network) {
         row.SetText("Modified", "Y");
         tables_.apms.Update(row);
         if (sendAllowed)
-            paths.insert(network + "@" + name.Text());
+            paths.insert(JoinAtFields(network, name.Text()));
         RelatedUpdate(network.c_str(), name.Text()).MarkAllModified();
         RebuildApmCards(row, this);
     }

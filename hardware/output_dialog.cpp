@@ -1,9 +1,11 @@
 #include "hardware/output_dialog.h"
 
+#include "common/objectpath.h"
 #include "custlib/drawable_button.h"
 #include "dbshell/config_resources.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
+#include "hardware/apm_rows.h"
 #include "hardware/door_points.h"
 #include "hardware/output_resources.h"
 #include "hardware/point_save.h"
@@ -54,13 +56,11 @@ void OutputPointDialog::FillList() {
         const std::string network = Network(), apm = Apm();
         const QString prefix = QString::fromStdString(network + "\t" + apm + "\t");
         QStringList lines;
-        tables_.points.GetFieldRowsWhere(
-            {P::Index("Name"), P::Index("Address")},
-            {{P::Index("APM"), apm}, {P::Index("Network"), network}, {P::Index("Type"), "Output"}},
-            [&](const std::vector<std::string> &row) {
-                lines << prefix + QString::fromStdString(row[0] + "\t" +
-                                                         std::to_string(std::atoi(row[1].c_str()) - kOutputBase));
-            });
+        ReadApmRows(tables_.points, network, apm, {P::Index("Name"), P::Index("Address")},
+                    {{P::Index("Type"), "Output"}}, [&](const std::vector<std::string> &row) {
+                        const std::string number = std::to_string(std::atoi(row[1].c_str()) - kOutputBase);
+                        lines << prefix + QString::fromStdString(row[0] + "\t" + number);
+                    });
         list_->AddStrings(lines);
     }
     list_->SetSelIndex(0);
@@ -71,9 +71,8 @@ int OutputPointDialog::Capacity() const {
     const std::string network = Network(), apm = Apm();
     if (network.empty() || apm.empty())
         return kOutputsPerModule;
-    using D = pxAccessPointRecord;
     StringList doors;
-    tables_.doors.GetFieldValuesWhere(doors, 0, {{D::Index("Network"), network}, {D::Index("APM"), apm}});
+    ReadApmNames(tables_.doors, network, apm, doors);
     return OutputCapacity(ReadApmOutputFacts(network, apm), doors.GetItemsInContainer());
 }
 
@@ -182,7 +181,7 @@ void OutputPointDialog::CmDelete() {
     EnableButtons();
     if (TDispatchQueue *queue = ProgramDispatchQueue()) {
         if (detailFound)
-            queue->Add((network + "@" + apm).c_str(), kApmKind, DestroyPointCode);
+            queue->Add(JoinAtFields(network, apm).c_str(), kApmKind, DestroyPointCode);
         queue->Commit();
     }
 }

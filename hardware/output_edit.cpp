@@ -98,8 +98,10 @@ std::vector<int> OutputPointEdit::OfferedNumbers() const {
 
 void OutputPointEdit::FillNumbers() {
     ui::ComboBox *list = List(NumberId);
+    QStringList numbers;
     for (int n : OfferedNumbers())
-        list->AddString(QString::number(n));
+        numbers << QString::number(n);
+    list->AddStrings(numbers);
     const std::string own = std::to_string(std::atoi(reference_.Text("Address")) - kOutputBase);
     const int index = reference_.Text("Address")[0] ? list->FindExactString(QString::fromStdString(own)) : -1;
     list->SetSelIndex(index >= 0 ? index : 0);
@@ -112,12 +114,14 @@ void OutputPointEdit::FillSchedules(const std::string &wanted) {
     const int intervals = ScheduleIntervalsFor(apm_, Number());
     scheduleIntervals_ = intervals;
     pxTimeSchedule timesch;
+    QStringList names;
     for (int count = 0; count <= intervals; ++count) {
-        StringList names;
-        timesch.GetFieldValuesWhere(names, 0, {{pxTimeScheduleRecord::Index("Number"), std::to_string(count)}});
-        for (const nstring &name : names)
-            schedules->AddString(QString::fromUtf8(name.Text()));
+        StringList rows;
+        timesch.GetFieldValuesWhere(rows, 0, {{pxTimeScheduleRecord::Index("Number"), std::to_string(count)}});
+        for (const nstring &name : rows)
+            names << QString::fromUtf8(name.Text());
     }
+    schedules->AddStrings(names);
     selectOrFirst(*schedules, wanted);
 }
 
@@ -127,8 +131,7 @@ void OutputPointEdit::FillPulses() {
     pulses->ClearList();
     const int n = Number();
     const int longest = n >= 1 && n <= 4 ? ShortPulses : LongPulses;
-    for (int pulse = 1; pulse <= longest; ++pulse)
-        pulses->AddString(QString::number(pulse));
+    pulses->AddStrings(NumberTexts(1, longest));
     selectOrFirst(*pulses, shown);
 }
 
@@ -145,8 +148,7 @@ void OutputPointEdit::FillLists() {
             SelectStoredText(*List(id), kNoScript);
     FillSchedules(reference_.Text("Time Schedule"));
     selectOrFirst(*List(ResponseId), referenceOutput_.Text("Command Exception"));
-    for (int pulse = 1; pulse <= LongPulses; ++pulse)
-        List(PulseId)->AddString(QString::number(pulse));
+    List(PulseId)->AddStrings(NumberTexts(1, LongPulses));
     selectOrFirst(*List(PulseId), referenceOutput_.Text("Pulse Length"));
 }
 

@@ -3,6 +3,7 @@
 #include "custlib/filtered_edits.h"
 #include "custlib/tab_sheet.h"
 #include "hardware/door_points.h"
+#include "hardware/editor_controls.h"
 #include "hardware/output_edit.h"
 #include "platform/ui/list_controls.h"
 
@@ -34,7 +35,7 @@ void OutputForm::CreateControls() {
     new TNameEdit(&dialog_, E::ClosedMessageId, 31);
     for (int id : {E::NumberId, E::ScheduleId, E::PulseId, E::OpenGraphicId, E::OpenScriptId, E::ClosedGraphicId,
                    E::ClosedScriptId, E::ResponseId})
-        new ui::ComboBox(&dialog_, id);
+        ResourceComboBox(dialog_, id);
     tabs_ = new TTabSheet(&dialog_, E::TabsId);
     QObject::connect(tabs_, &QTabBar::currentChanged, &dialog_, [this] { ShowPage(); });
 }

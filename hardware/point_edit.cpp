@@ -1,5 +1,6 @@
 #include "hardware/point_edit.h"
 
+#include "common/objectpath.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/interlock_edit.h"
@@ -29,7 +30,7 @@ PointEdit::PointEdit(QWidget *parent, int resourceId, int mode, const pxPointRec
 PointEdit::~PointEdit() = default;
 
 std::string PointEdit::PointPath(const pxPointRecord &point) const {
-    return std::string(point.Text("Network")) + "@" + point.Text("APM") + "@" + point.Text("Name");
+    return JoinAtFields(point.Text("Network"), point.Text("APM"), point.Text("Name"));
 }
 
 int PointEdit::PointChangeKind(pxPointRecord &now) const {
@@ -48,7 +49,7 @@ void PointEdit::QueueCommands(const pxPointRecord &now) {
     TDispatchQueue *queue = ProgramDispatchQueue();
     if (queue && queue->SendAllowed()) {
         if (mode_ == ModeNew || created_)
-            queue->Add((std::string(now.Text("Network")) + "@" + now.Text("APM")).c_str(), kApmKind, CreatePointCode);
+            queue->Add(JoinAtFields(now.Text("Network"), now.Text("APM")).c_str(), kApmKind, CreatePointCode);
         if (std::strcmp(now.Text("Modified"), "Y") == 0)
             queue->Add(PointPath(now).c_str(), kPointKind, kModifiedCode);
         for (const std::string &output : changedOutputs_)

@@ -1,5 +1,6 @@
 #include "hardware/point_group_save.h"
 
+#include "common/objectpath.h"
 #include "dbshell/write_group.h"
 
 #include <cctype>
@@ -160,7 +161,7 @@ std::vector<std::string> ElevatorPaths() {
     for (bool found = elevators.SelectWhere(row); found; found = elevators.SelectNext(row)) {
         if (row.Text("Name")[0] == '\0' || row.Text("Network")[0] == '\0' || LeadingNumber(row.Text("Floors")) == 0)
             continue;
-        paths.push_back(std::string(row.Text("Network")) + "@" + row.Text("Name"));
+        paths.push_back(JoinAtFields(row.Text("Network"), row.Text("Name")));
     }
     elevators.SelectEnd();
     return paths;

@@ -1,5 +1,6 @@
 #include "hardware/point_save.h"
 
+#include "common/objectpath.h"
 #include "dbshell/related_update.h"
 #include "dbshell/write_group.h"
 
@@ -172,7 +173,7 @@ std::vector<std::string> InterlockedOutputs(PointKind kind, const std::string &n
                                             const std::string &name) {
     std::vector<std::string> paths;
     for (const L &row : interlocksOf(kind, network, apm, name)) {
-        const std::string path = std::string(row.Text("Network")) + "@" + row.Text("APM") + "@" + row.Text("Name");
+        const std::string path = JoinAtFields(row.Text("Network"), row.Text("APM"), row.Text("Name"));
         if (std::find(paths.begin(), paths.end(), path) == paths.end())
             paths.push_back(path);
     }

@@ -59,6 +59,27 @@ bool IOApm4420p::Newer(int n, int last) {
 }
 
 void IOApm4420p::SaveLastMessage(int number) {
+    if (network() && network()->InRead()) {
+        waitingNumber_ = number;
+        if (!numberWaiting_)
+            network()->WaitNumber(this);
+        numberWaiting_ = true;
+        return;
+    }
+    if (numberWaiting_ && network())
+        network()->ForgetNumber(this);
+    numberWaiting_ = false;
+    WriteLastMessage(number);
+}
+
+void IOApm4420p::WriteWaitingNumber() {
+    if (!numberWaiting_)
+        return;
+    numberWaiting_ = false;
+    WriteLastMessage(waitingNumber_);
+}
+
+void IOApm4420p::WriteLastMessage(int number) {
     // Without its row an APM would look for it again at every event.
     if (modelRowFound_)
         ChangeApm4420pField(name(), networkName(), "Last Message", std::to_string(number));

@@ -1,11 +1,15 @@
 #include "ioserver/card_rights.h"
 
+#include "common/pxmanager.h"
 #include "common/timedate.h"
 #include "ioserver/panel_rows.h"
+#include "platform/dbengine/write_count.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 namespace orvessa {
 
@@ -29,10 +33,128 @@ timedate::Seconds dayBound(const char *text, bool end) {
     return end ? start + timedate::kSecondsPerDay - 1 : start;
 }
 
+// The rows of the three tables by card and by card group, in each table's key order, so that
+// a card's groups come in the order its queries would give them.
+class GroupRows {
+public:
+    bool Refresh() {
+        pxCardAG cardAG;
+        pxCardGroups cardGroups;
+        pxAGCG links;
+        const _pxClass *tables[] = {&cardAG, &cardGroups, &links};
+        std::vector<dbengine::FileVersion> versions(3);
+        bool known = true;
+        for (std::size_t i = 0; i < 3; ++i)
+            known = dbengine::fileVersion(tables[i]->FullPath(), versions[i]) && known;
+        if (known && valid_ && versions == versions_)
+            return true;
+        valid_ = false;
+        if (!known)
+            return false;
+        direct_.clear();
+        cardGroups_.clear();
+        links_.clear();
+        const bool read = readPairs<pxCardAGRecord>(cardAG, pxCardAGRecord::Index("Card"),
+                                                    pxCardAGRecord::Index("Access Group"), direct_) &&
+                          readPairs<pxCardGroupsRecord>(cardGroups, pxCardGroupsRecord::Index("Number"),
+                                                        pxCardGroupsRecord::Index("Name"), cardGroups_) &&
+                          readPairs<pxAGCGRecord>(links, pxAGCGRecord::Index("CGName"),
+                                                  pxAGCGRecord::Index("AGName"), links_);
+        versions_ = std::move(versions);
+        valid_ = read;
+        return valid_;
+    }
+    std::vector<std::string> Of(const std::string &card) const {
+        std::vector<std::string> groups;
+        if (auto found = direct_.find(card); found != direct_.end())
+            for (const std::string &group : found->second)
+                addOnce(groups, group);
+        std::vector<std::string> cardGroups;
+        if (auto found = cardGroups_.find(card); found != cardGroups_.end())
+            for (const std::string &group : found->second)
+                addOnce(cardGroups, group);
+        for (const std::string &cardGroup : cardGroups)
+            if (auto found = links_.find(cardGroup); found != links_.end())
+                for (const std::string &group : found->second)
+                    addOnce(groups, group);
+        return groups;
+    }
+    int passes = 0;
+
+private:
+    using Pairs = std::unordered_map<std::string, std::vector<std::string>>;
+    // Every row's two fields, the second listed under the first, in key order.
+    template <class Record> static bool readPairs(_pxClass &table, int key, int value, Pairs &pairs) {
+        Record row;
+        return table.ReadRowsWhere(row, {}, [&] {
+            pairs[pxText(row, key)].emplace_back(pxText(row, value));
+            return true;
+        });
+    }
+
+    bool valid_ = false;
+    std::vector<dbengine::FileVersion> versions_;
+    Pairs direct_, cardGroups_, links_;
+};
+
+GroupRows &sharedGroupRows() {
+    static GroupRows rows;
+    return rows;
+}
+
+bool groupRowsInUse = false;
+
+// The pass's card rows read ahead, found or not.
+std::unordered_map<std::string, std::optional<pxCardRecord>> &cardRowsAhead() {
+    static std::unordered_map<std::string, std::optional<pxCardRecord>> rows;
+    return rows;
+}
+
+bool findCardRow(const std::string &card, pxCardRecord &row) {
+    auto &ahead = cardRowsAhead();
+    if (auto found = ahead.find(card); found != ahead.end()) {
+        if (!found->second)
+            return false;
+        row = *found->second;
+        return true;
+    }
+    return FindCardRow(card, row);
+}
+
 } // namespace
 
+void ReadCardRowsAhead(const std::vector<std::string> &cards) {
+    if (sharedGroupRows().passes == 0 || UsingSql || cards.empty())
+        return;
+    std::vector<pxCardRecord> rows(cards.size());
+    std::vector<pxRecord *> keys;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        rows[i].SetText("Number", cards[i]);
+        keys.push_back(&rows[i]);
+    }
+    std::vector<bool> found;
+    pxCard table;
+    if (!table.FindEach(keys, found))
+        return; // each is read when it is asked for
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        cardRowsAhead()[cards[i]] = found[i] ? std::optional<pxCardRecord>(rows[i]) : std::nullopt;
+}
+
+CardGroupPass::CardGroupPass() {
+    GroupRows &rows = sharedGroupRows();
+    if (rows.passes++ == 0)
+        groupRowsInUse = !UsingSql && rows.Refresh();
+}
+
+CardGroupPass::~CardGroupPass() {
+    if (--sharedGroupRows().passes != 0)
+        return;
+    groupRowsInUse = false;
+    cardRowsAhead().clear();
+}
+
 CardStanding ReadCardStanding(const std::string &card, pxCardRecord &row) {
-    if (!FindCardRow(card, row))
+    if (!findCardRow(card, row))
         return CardStanding::Unknown;
     if (statusIs(row, 'L') || statusIs(row, 'S'))
         return CardStanding::Barred;
@@ -51,6 +173,8 @@ CardStanding ReadCardStanding(const std::string &card, pxCardRecord &row) {
 bool IsMasterCard(const pxCardRecord &row) { return std::strcmp(row.Text("Master"), "Y") == 0; }
 
 std::vector<std::string> CardAccessGroups::Of(const std::string &card) {
+    if (groupRowsInUse)
+        return sharedGroupRows().Of(card);
     std::vector<std::string> groups;
     auto add = [&](const std::vector<std::string> &row) { addOnce(groups, row[0]); };
     cardAG_.GetFieldRowsWhere({pxCardAGRecord::Index("Access Group")}, {{pxCardAGRecord::Index("Card"), card}}, add);

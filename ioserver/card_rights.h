@@ -22,7 +22,9 @@ CardStanding ReadCardStanding(const std::string &card, pxCardRecord &row);
 bool IsMasterCard(const pxCardRecord &row);
 
 // A card's access groups: those of its "cardag" rows, then those that hold one of its card
-// groups, each once. Keeps its two tables open between cards.
+// groups, each once. Keeps its two tables open between cards. Inside a CardGroupPass on table
+// files they come from rows read whole and shared by every door and floor group.
+
 class CardAccessGroups {
 public:
     std::vector<std::string> Of(const std::string &card);
@@ -31,6 +33,23 @@ private:
     pxCardAG cardAG_;
     pxCardGroups cardGroups_;
 };
+
+// One card loading pass: the rows of "cardag", "cardgroups" and "agcg" are read again when
+// one of the three has changed since they were last read (a look at each file), and the
+// groups of each card the pass asks for are taken from them, a lookup instead of two queries
+// a card. On the SQL server, or when a file cannot tell its version, the cards are read one
+// at a time as outside a pass.
+class CardGroupPass {
+public:
+    CardGroupPass();
+    ~CardGroupPass();
+    CardGroupPass(const CardGroupPass &) = delete;
+    CardGroupPass &operator=(const CardGroupPass &) = delete;
+};
+
+// Inside a CardGroupPass: the "card" rows of these cards, read under one read lock, which
+// ReadCardStanding then takes instead of reading each (on the SQL server each is read).
+void ReadCardRowsAhead(const std::vector<std::string> &cards);
 
 // The time schedules the groups have in these access-schedule rows, each once, in the groups'
 // order.

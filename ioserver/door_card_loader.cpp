@@ -1,7 +1,8 @@
 // The door's card loading: it works off the pending rows of its card table ("A" add, "F" load,
 // "D" remove) a few a pass, sends each card with the zones it is valid in at this door (its
 // access groups, direct and through card groups, their schedules at this door and the zones of
-// those schedules' intervals) and rewrites the row as loaded ("I", with the zone mask).
+// those schedules' intervals) and rewrites the row as loaded ("I", with the zone mask). Until
+// the panel has settled a row's lines, the row is noted as in flight (card_rows_in_flight.h).
 #include "common/pxclass_whole_run.h"
 #include "common/pxmanager.h"
 #include "common/timedate.h"
@@ -63,8 +64,10 @@ void IOAccessPoint::openDoorCards() {
     const long hash = FieldNumber(hashNumber_.c_str());
     doorCards_ = std::make_unique<pxDoorCard>(static_cast<int>(hash));
     // A door without rows yet has no table: made now, so the configuration programs find it.
-    if (!doorCards_->Create())
+    if (!doorCards_->CreateWhenMissing())
         ServerNotices::Log(path() + ": card table " + doorCards_->TableName() + " cannot be made");
+    inFlight_ = std::make_unique<CardRowsInFlight>(*doorCards_, path());
+    inFlight_->Restore(*doorCards_);
 }
 
 void IOAccessPoint::LoadCardLoadingInfo() { loadCardLoadingInfo(nullptr); }
@@ -205,15 +208,19 @@ void IOAccessPoint::fillPending() {
 bool IOAccessPoint::workRow(const pxDoorCardRecord &row) {
     const std::string card = row.Text("Card");
     int mask = 0;
-    if (flagIs(row, "A") || flagIs(row, "F"))
-        mask = AddCard(card);
-    else if (flagIs(row, "D"))
-        mask = RemoveCard(card);
-    else if (UsingSql)
+    const bool adds = flagIs(row, "A") || flagIs(row, "F");
+    if (adds || flagIs(row, "D")) {
+        inFlight_->BeginRow(network());
+        mask = adds ? AddCard(card) : RemoveCard(card);
+        inFlight_->EndRow(row, mask);
+    } else if (UsingSql) {
         return false;
-    else
+    } else {
         ServerNotices::Log(path() + ": card row \"" + row.Text("Flags") + "\" " + card + " asks for nothing; removed");
+    }
     passRows_.push_back(row);
+    if (!grouped_)
+        inFlight_->Save(); // noted before the rewrite is kept
     if (!finishRow(row, mask))
         setAside_.insert(std::string(row.Text("Flags")) + card);
     return true;
@@ -236,6 +243,8 @@ void IOAccessPoint::endPass() {
     if (!grouped_)
         return;
     grouped_ = false;
+    if (!passFailed_)
+        inFlight_->Save(); // noted before the rewrites are kept
     if (!passFailed_ && doorCards_->EndChanges())
         return;
     if (passFailed_) {
@@ -297,6 +306,18 @@ bool IOAccessPoint::nextRow(pxDoorCardRecord &row) {
     return found;
 }
 
+void IOAccessPoint::readPassRows(int batch, std::deque<pxDoorCardRecord> &rows) {
+    pxDoorCardRecord row;
+    std::vector<std::string> cards;
+    doorCards_->ReadRowsWhere(row, {}, [&] {
+        rows.push_back(row);
+        if (!flagIs(row, "I"))
+            cards.emplace_back(row.Text("Card"));
+        return static_cast<int>(rows.size()) < batch && !flagIs(row, "I");
+    });
+    ReadCardRowsAhead(cards);
+}
+
 void IOAccessPoint::endLoading() {
     stopCounting();
     cardsLoaded_ = true;
@@ -306,6 +327,7 @@ void IOAccessPoint::endLoading() {
 }
 
 void IOAccessPoint::LoadCardsStep() {
+    const CardGroupPass groupRows;
     const int batch = LoadingBatch();
     int handled = 0;
     bool foundNothing = !doorCards_;
@@ -326,9 +348,17 @@ void IOAccessPoint::LoadCardsStep() {
         foundNothing = pending_.empty();
     } else if (doorCards_) {
         grouped_ = !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
+        // Inside the run no other program changes the table: the pass's rows are the first
+        // ones now, read in one go, with their cards' rows.
+        std::deque<pxDoorCardRecord> ahead;
+        if (grouped_ && setAside_.empty())
+            readPassRows(batch, ahead);
         while (handled < batch && !cardsLoaded_ && !ServerServices().Closing() && !passFailed_) {
             pxDoorCardRecord row;
-            if (!nextRow(row)) {
+            if (!ahead.empty()) {
+                row = ahead.front();
+                ahead.pop_front();
+            } else if (!nextRow(row)) {
                 foundNothing = true;
                 break;
             }
@@ -358,11 +388,11 @@ void IOAccessPoint::LoadCardsStep() {
 void IOAccessPoint::CheckTables() {
     const DoorCheckRows *shared = DoorCheckRows::ForCheck();
     bool found = false;
-    if (!shared) {
-        found = readRow();
-    } else if (const pxPointRecord *point = shared->Point(name(), networkName(), apm().name())) {
+    if (const pxPointRecord *point = shared ? shared->Point(name(), networkName(), apm().name()) : nullptr) {
         keepRow(*point);
         found = true;
+    } else {
+        found = readRow(); // the shared rows are doors' rows only: a row of another type, or none
     }
     if (found) {
         if (std::toupper(static_cast<unsigned char>(row().Text("Initialized")[0])) == 'N') {

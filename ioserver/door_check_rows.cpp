@@ -4,8 +4,6 @@
 #include "ioserver/io_timer.h"
 #include "platform/dbengine/write_count.h"
 
-#include <memory>
-
 namespace orvessa {
 
 namespace {
@@ -15,13 +13,13 @@ constexpr std::uint32_t kSharedForMs = 250;
 // The checks of a moment that read for themselves before the tables are read whole.
 constexpr int kDirectChecks = 4;
 
-std::string pointKey(const std::string &name, const std::string &network, const std::string &apm) {
-    std::string key = name;
+// The key of a point row, into key (its room kept from key to key).
+void pointKey(const pxPointRecord &row, std::string &key) {
+    key.assign(row.Text("Name"));
     key += '\x1f';
-    key += network;
+    key += row.Text("Network");
     key += '\x1f';
-    key += apm;
-    return key;
+    key += row.Text("APM");
 }
 
 // A condition on a text field matches whatever trailing blanks the row's text has.
@@ -32,7 +30,7 @@ std::string doorKey(const char *door) {
     return key;
 }
 
-// Every row of the table to keep; false when the table could not be read to its end.
+// Every row of the table to keep, in key order; false when the table could not be read to its end.
 template <class Table, class Record, class Keep> bool readAll(Table &table, Keep keep) {
     Record row;
     for (bool found = table.SelectWhere(row); found; found = table.SelectNext(row))
@@ -47,12 +45,18 @@ struct Moment {
     bool open = false;
     int checks = 0;
     bool direct = false; // the rows could not be used in this moment
-    std::unique_ptr<DoorCheckRows> rows;
+    bool read = false;   // the kept rows were read in this moment
 };
 
 Moment &moment() {
     static Moment m;
     return m;
+}
+
+// One set of rows, read again in each moment that needs it: its room is kept.
+DoorCheckRows &keptRows() {
+    static DoorCheckRows rows;
+    return rows;
 }
 
 } // namespace
@@ -69,40 +73,102 @@ const DoorCheckRows *DoorCheckRows::ForCheck() {
     }
     if (m.direct || ++m.checks <= kDirectChecks)
         return nullptr;
-    if (!m.rows) {
-        auto rows = std::make_unique<DoorCheckRows>();
-        if (!rows->Read()) {
+    DoorCheckRows &rows = keptRows();
+    if (!m.read) {
+        if (!rows.Read()) {
             m.direct = true;
             return nullptr;
         }
-        m.rows = std::move(rows);
-    } else if (!m.rows->Current()) {
+        m.read = true;
+    } else if (!rows.Current()) {
         // This program wrote one of the tables: the rest of the moment reads for itself.
-        m.rows.reset();
         m.direct = true;
         return nullptr;
     }
-    return m.rows.get();
+    return &rows;
 }
 
 bool DoorCheckRows::Read() {
     pxPoint points;
     pxAccessSchedule schedules;
     pxAccessInterval intervals;
+    writes_.clear();
     // Counted before the reads, so a change made meanwhile counts as made after them.
     for (const _pxClass *table : {static_cast<const _pxClass *>(&points), static_cast<const _pxClass *>(&schedules),
                                   static_cast<const _pxClass *>(&intervals)})
         writes_.emplace_back(table->FullPath(), dbengine::localWriteCount(table->FullPath()));
-    return readAll<pxPoint, pxPointRecord>(points,
-                                           [&](const pxPointRecord &row) {
-                                               points_.emplace(pointKey(row.Text("Name"), row.Text("Network"),
-                                                                        row.Text("APM")),
-                                                               row);
-                                           }) &&
-           readAll<pxAccessSchedule, pxAccessScheduleRecord>(
-               schedules, [&](const pxAccessScheduleRecord &row) { schedules_[doorKey(row.Text("Door"))].push_back(row); }) &&
-           readAll<pxAccessInterval, pxAccessIntervalRecord>(
-               intervals, [&](const pxAccessIntervalRecord &row) { intervals_[doorKey(row.Text("Door"))].push_back(row); });
+    return refresh(pointsRead_, points, [&] { return readPoints(points); }) &&
+           refresh(schedulesRead_, schedules,
+                   [&] {
+                       schedules_.clear();
+                       return readAll<pxAccessSchedule, pxAccessScheduleRecord>(
+                           schedules, [&](const pxAccessScheduleRecord &row) {
+                               schedules_[doorKey(row.Text("Door"))].push_back(row);
+                           });
+                   }) &&
+           refresh(intervalsRead_, intervals, [&] {
+               intervals_.clear();
+               return readAll<pxAccessInterval, pxAccessIntervalRecord>(
+                   intervals,
+                   [&](const pxAccessIntervalRecord &row) { intervals_[doorKey(row.Text("Door"))].push_back(row); });
+           });
+}
+
+template <class ReadRows> bool DoorCheckRows::refresh(TableRead &last, const _pxClass &table, ReadRows read) {
+    // Taken before the read, so a change made meanwhile counts as made after it.
+    dbengine::FileVersion now;
+    const bool known = dbengine::fileVersion(table.FullPath(), now);
+    if (known && last.known && last.path == table.FullPath() && last.version == now)
+        return true;
+    last.known = false; // read again next time, whatever this read comes to
+    if (!read())
+        return false;
+    last = {table.FullPath(), now, known};
+    return true;
+}
+
+bool DoorCheckRows::readPoints(pxPoint &table) {
+    // The rows of inputs and outputs are no check's.
+    const pxConditions doors{{pxPointRecord::Index("Type"), "Access"}};
+    std::size_t count = 0;
+    bool sameKeys = true;
+    // A key changed or moved leaves views of it in the index: the index goes before.
+    const auto keysChange = [&] {
+        if (sameKeys)
+            pointIndex_.clear();
+        sameKeys = false;
+    };
+    // Each row is read straight into its place.
+    const auto place = [&]() -> pxPointRecord & {
+        if (count == points_.size()) {
+            keysChange();
+            points_.emplace_back();
+            pointKeys_.emplace_back();
+        }
+        return points_[count];
+    };
+    for (bool found = table.SelectWhere(place(), doors); found; found = table.SelectNext(place(), doors)) {
+        pointKey(points_[count], probeKey_);
+        if (pointKeys_[count] != probeKey_) {
+            keysChange();
+            pointKeys_[count] = probeKey_;
+        }
+        ++count;
+    }
+    const dbengine::Result last = table.LastResult();
+    table.SelectEnd();
+    if (last != dbengine::kOk && last != dbengine::kAtEnd) {
+        pointIndex_.clear();
+        pointCount_ = 0; // indexed again by the next read
+        return false;
+    }
+    if (!sameKeys || count != pointCount_) {
+        pointIndex_.clear();
+        pointCount_ = count;
+        for (std::size_t i = 0; i < count; ++i)
+            pointIndex_.emplace(pointKeys_[i], i); // the first of a key, as a read by key finds
+    }
+    return true;
 }
 
 bool DoorCheckRows::Current() const {
@@ -115,12 +181,12 @@ bool DoorCheckRows::Current() const {
 const pxPointRecord *DoorCheckRows::Point(const std::string &name, const std::string &network,
                                           const std::string &apm) const {
     // The key as the table's record holds it, as a read by key would seek it.
-    pxPointRecord key;
-    key.SetText("Name", name);
-    key.SetText("Network", network);
-    key.SetText("APM", apm);
-    const auto found = points_.find(pointKey(key.Text("Name"), key.Text("Network"), key.Text("APM")));
-    return found == points_.end() ? nullptr : &found->second;
+    probe_.SetText("Name", name);
+    probe_.SetText("Network", network);
+    probe_.SetText("APM", apm);
+    pointKey(probe_, probeKey_);
+    const auto found = pointIndex_.find(std::string_view(probeKey_));
+    return found == pointIndex_.end() ? nullptr : &points_[found->second];
 }
 
 const std::vector<pxAccessScheduleRecord> &DoorCheckRows::Schedules(const std::string &door) const {

@@ -12,8 +12,6 @@ namespace orvessa {
 
 namespace {
 
-constexpr int kExitReader = 0x400;
-constexpr int kValidAccess = 0x800;
 constexpr std::size_t kMaxLeadingZeros = 30;
 
 struct CardReason {

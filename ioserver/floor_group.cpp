@@ -36,10 +36,12 @@ FloorGroup::FloorGroup(IOElevator &elevator, std::string name, std::string hash,
     } else {
         doorCards_ = std::make_unique<pxDoorCard>(static_cast<int>(FieldNumber(hash_.c_str())));
         // Made now, so the configuration programs find it.
-        if (!doorCards_->Create())
+        if (!doorCards_->CreateWhenMissing())
             ServerNotices::Log(elevator_.name() + ": card table " + doorCards_->TableName() + " of floor group \"" +
                                name_ + "\" cannot be made");
     }
+    inFlight_ = std::make_unique<CardRowsInFlight>(*doorCards_, elevator_.name() + ": floor group \"" + name_ + "\"");
+    inFlight_->Restore(*doorCards_);
     if (IONetwork *network = elevator_.network()) {
         network->BeginDownload();
         counted_ = true;
@@ -58,6 +60,7 @@ int FloorGroup::LoadingBatch() const {
 }
 
 void FloorGroup::Service() {
+    inFlight_->Save(); // rows whose lines were settled since leave the note
     const IONetwork *network = elevator_.network();
     if (loaded_ || elevator_.disconnecting() ||
         (network && (network->WaitingPackets() > kBusyQueue || network->isStarting()))) {
@@ -89,6 +92,8 @@ bool FloorGroup::endRun(bool keep) {
     if (!inRun_)
         return true;
     inRun_ = false;
+    if (keep)
+        inFlight_->Save(); // noted before the rewrites are kept
     if (keep && doorCards_->EndChanges())
         return true;
     if (keep)
@@ -103,6 +108,7 @@ bool FloorGroup::endRun(bool keep) {
 }
 
 void FloorGroup::LoadCardsStep() {
+    const CardGroupPass groupRows;
     const int batch = LoadingBatch();
     int taken = 0;
     bool nothingLeft = false;
@@ -165,19 +171,25 @@ FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
     std::int32_t value = 0;
     if (flagIs(row, "D")) {
         loading_ = true;
+        inFlight_->BeginRow(elevator_.network());
         SendScheduleRemoval(card, static_cast<std::int32_t>(row.Number("Intervals")));
         value = EvaluateCard(card);
+        inFlight_->EndRow(row, value);
     } else if (flagIs(row, "F") || flagIs(row, "A")) {
         // "A" as "F": nothing else would ever take it, and it would hold the group up.
         loading_ = false;
         if (elevator_.AnyFloorGroupLoading())
             return Outcome::Later;
+        inFlight_->BeginRow(elevator_.network());
         value = EvaluateCard(card);
+        inFlight_->EndRow(row, value);
     } else {
         // In key order before the loaded rows, it would hold the group up for good.
         ServerNotices::Log(elevator_.name() + ": card row \"" + row.Text("Flags") + "\" " + card +
                            " of floor group \"" + name_ + "\" asks for nothing; removed");
     }
+    if (!inRun_)
+        inFlight_->Save(); // noted before the rewrite is kept
     return rewrite(row, value) ? Outcome::Done : Outcome::Failed;
 }
 

@@ -7,6 +7,7 @@
 // from loading until it loads itself.
 #include "common/pxtables/pxtables.h"
 #include "ioserver/card_rights.h"
+#include "ioserver/card_rows_in_flight.h"
 #include "tables/door_cards.h"
 
 #include <cstdint>
@@ -86,6 +87,7 @@ private:
     int panelAddress_;
     CardAccessGroups cardGroups_;
     std::unique_ptr<pxDoorCard> doorCards_;
+    std::unique_ptr<CardRowsInFlight> inFlight_; // with the table
     std::deque<pxDoorCardRecord> pending_; // SQL mode: the rows still to work off
     std::vector<pxDoorCardRecord> stepRows_;
     std::vector<pxAccessScheduleRecord> schedules_;

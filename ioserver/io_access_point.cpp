@@ -221,6 +221,8 @@ bool IOAccessPoint::lineBusy() const {
 int IOAccessPoint::doorIndex() const { return std::string(row().Text("Address")) == "21" ? 1 : 0; }
 
 void IOAccessPoint::CheckSchedule() {
+    if (inFlight_)
+        inFlight_->Save(); // rows whose lines were settled since leave the note
     if (stateRequestTimer_.Expired()) {
         RequestState();
         stateRequestTimer_.Start(0);

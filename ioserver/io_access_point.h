@@ -7,6 +7,7 @@
 // the zones its access groups give it at this door (door_card_loader.cpp).
 #include "common/pxtables/pxtables.h"
 #include "ioserver/card_rights.h"
+#include "ioserver/card_rows_in_flight.h"
 #include "ioserver/io_point.h"
 #include "tables/door_cards.h"
 
@@ -128,6 +129,9 @@ private:
     bool finishRow(const pxDoorCardRecord &row, int mask);
     // The first pending row in key order that was not set aside (table files).
     bool nextRow(pxDoorCardRecord &row);
+    // The first `batch` rows in key order (up to the first loaded one), and their cards' rows
+    // read ahead.
+    void readPassRows(int batch, std::deque<pxDoorCardRecord> &rows);
     bool rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask);
     // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending).
     void endPass();
@@ -162,6 +166,7 @@ private:
     bool counted_ = false;
     bool badZoneLogged_ = false;
     std::unique_ptr<pxDoorCard> doorCards_;
+    std::unique_ptr<CardRowsInFlight> inFlight_; // with the table
     std::deque<pxDoorCardRecord> pending_;
     std::set<std::string> setAside_; // flag and card of rows whose rewrite failed this run
     // A pass's rewrites go as one run of changes: one commit a pass, not one a row.

@@ -160,8 +160,13 @@ void IOApm4420e::ReloadTimeSchedules() {
 }
 
 void IOApm4420e::ReloadHolidays() {
+    // A tick runs while the box waits for the operator and may destroy this APM.
+    const std::weak_ptr<IOApm *> handle = Handle();
     const msgbox::Answer answer = msgbox::showMessage("Would you like to load Holidays Globally?", "Holidays",
                                                       {msgbox::Buttons::yesNo, msgbox::Icon::none});
+    const std::shared_ptr<IOApm *> still = handle.lock();
+    if (!still || !*still)
+        return;
     SendHolidays(false, answer == msgbox::Answer::yes);
 }
 

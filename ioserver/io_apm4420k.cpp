@@ -61,7 +61,7 @@ bool IOApm4420k::FindModelRow(pxAPM4420pRecord &row) {
     return true;
 }
 
-void IOApm4420k::SaveLastMessage(int number) {
+void IOApm4420k::WriteLastMessage(int number) {
     if (modelRowFound())
         ChangeApm4420kField(name(), networkName(), "Last Message", std::to_string(number));
 }

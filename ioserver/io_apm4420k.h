@@ -38,7 +38,7 @@ public:
 protected:
     // The "apm4420p" fields of the "apm4420k" row.
     bool FindModelRow(pxAPM4420pRecord &row) override;
-    void SaveLastMessage(int number) override;
+    void WriteLastMessage(int number) override;
     // Each time as stored, a one-character one with a leading "0": "5", "120" -> "05,120".
     void QueuePanicTimes(const std::string &onTime, const std::string &timeout) override;
     int OutputReportState(bool on) const override { return on ? 2 : 1; }

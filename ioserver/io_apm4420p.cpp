@@ -29,7 +29,10 @@ IOApm4420p::IOApm4420p(IONetwork &network, const std::string &name, bool flag) :
     ReadStoredEventNumber();
 }
 
-IOApm4420p::~IOApm4420p() = default;
+IOApm4420p::~IOApm4420p() {
+    if (numberWaiting_ && network())
+        network()->ForgetNumber(this);
+}
 
 bool IOApm4420p::FindModelRow(pxAPM4420pRecord &row) { return FindApm4420pRow(name(), networkName(), row); }
 

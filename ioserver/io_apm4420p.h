@@ -87,6 +87,11 @@ public:
     // replay it ends.
     void TrackEventNumber(int n);
 
+    // The number a read's lines moved, written to "Last Message" once the read's lines are all
+    // taken (IONetwork::EndOfRead): one write a read instead of one an event.
+    bool numberWaiting() const { return numberWaiting_; }
+    void WriteWaitingNumber();
+
     int lastEvent() const { return lastEvent_; }
     bool replayPending() const { return replayPending_; }
     int replayFrom() const { return replayFrom_; }
@@ -108,10 +113,14 @@ protected:
     // is what SaveLastMessage goes by.
     void ReadStoredEventNumber();
     bool modelRowFound() const { return modelRowFound_; }
-    // "Last Message" of the model row; the 4420k keeps it in a row of its own. A row found
-    // missing when the APM was made or its numbers last started over is left alone until the
-    // next start (initialize, modified).
-    virtual void SaveLastMessage(int number);
+    // "Last Message" of the model row, at once, or, while the network takes a read's lines,
+    // once they are all taken and handed on: the stored number never counts an event the
+    // server has not passed on, and a lost write costs a replay, never an event.
+    void SaveLastMessage(int number);
+    // The write itself; the 4420k keeps the number in a row of its own. A row found missing
+    // when the APM was made or its numbers last started over is left alone until the next
+    // start (initialize, modified).
+    virtual void WriteLastMessage(int number);
     // Without the model row: ",9,B,C:F", after ",3" when the APM has anti-passback.
     void AppendNoRowOptions(std::string &options);
     // The options of the model row from ",1" (followed by `egress`) to ",D".
@@ -156,6 +165,8 @@ private:
     // longer would, over the wrap, read as ahead of every later number.
     bool bufferCurrent_ = false;
     bool modelRowFound_ = false;
+    bool numberWaiting_ = false;
+    int waitingNumber_ = 0;
 };
 
 } // namespace orvessa

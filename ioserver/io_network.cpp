@@ -50,6 +50,7 @@ IONetwork::IONetwork(const std::string &portName, const std::optional<ComPortRow
 }
 
 IONetwork::~IONetwork() {
+    writeWaitingNumbers();
     // The APMs go first: their points and door entries refer back to this network.
     for (auto &apm : apms_)
         apm.reset();
@@ -178,6 +179,7 @@ void IONetwork::Open() {
 }
 
 void IONetwork::Close() {
+    writeWaitingNumbers();
     MIRPTransport::Close();
     if (!IOPort::isActive())
         SetStatus(portName(), "DISABLED");
@@ -199,6 +201,7 @@ void IONetwork::Service() {
     if (inService_)
         return;
     inService_ = true;
+    writeWaitingNumbers();
     MIRPTransport::Service();
     secondTick_ = !secondTick_;
     if (!secondTick_)

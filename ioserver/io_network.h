@@ -18,6 +18,8 @@
 
 namespace orvessa {
 
+class IOApm4420p;
+
 // What the network takes from its row of table "network" when it is selected.
 struct NetworkRow {
     std::string name;
@@ -209,6 +211,17 @@ public:
     bool isStopping() const { return flags_.stopping; }
     bool checkPending() const { return flags_.checkPending; }
 
+    // The event numbers a read's lines moved wait for its end (IOApm4420p::SaveLastMessage).
+    void WaitNumber(IOApm4420p *apm);
+    void ForgetNumber(IOApm4420p *apm);
+
+protected:
+    // A read's event numbers are written at its end while every point row written so far is
+    // synced; otherwise they wait for the next tick, which syncs the point rows once and then
+    // writes them: no stored number counts an event whose point row a power cut could lose,
+    // and the event road pays one sync a tick, not one a read.
+    void EndOfRead() override;
+
 private:
     // A dial-in line takes its caller's network row and APM as a selection would.
     friend class IOAnswer;
@@ -228,6 +241,9 @@ private:
         bool checkPending = false;
     };
 
+    // Syncs the point rows, then writes the waiting numbers; false when the sync failed and
+    // they wait still.
+    bool writeWaitingNumbers();
     void releaseInUseRows();
     bool setInUse(const char *from, const char *to);
     bool loadRow(const std::string &name);
@@ -260,6 +276,7 @@ private:
     Flags flags_;
     std::string startText_;
     std::string modemAnswer_;
+    std::vector<IOApm4420p *> numbersWaiting_;
     std::string caption_;
     std::vector<std::pair<int, std::function<void(const std::string &)>>> captionListeners_;
     int nextListenerId_ = 1;

@@ -1,6 +1,7 @@
 #include "ioserver/io_point.h"
 
 #include "common/objectpath.h"
+#include "common/pxmanager.h"
 #include "ioserver/ecl_modules.h"
 #include "ioserver/io_access_point.h"
 #include "ioserver/io_apm.h"
@@ -10,6 +11,7 @@
 #include "ioserver/io_services.h"
 #include "ioserver/io_table_set.h"
 #include "ioserver/panel_rows.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 
 #include <cctype>
@@ -19,6 +21,9 @@
 namespace orvessa {
 
 namespace {
+
+// A point row was written since the last sync.
+bool pointRowsUnsynced = false;
 
 IOPointMaker &installedMaker() {
     static IOPointMaker maker;
@@ -93,6 +98,7 @@ bool IOPoint::writeFields(std::initializer_list<FieldValue> fields) {
             changed = true;
         }
         row_ = static_cast<pxPointRecord &>(current);
+        pointRowsUnsynced |= changed;
         return changed;
     });
     return found;
@@ -230,6 +236,18 @@ void CountDebugMessage(const char *counter) {
 std::string TrimCardNumber(const std::string &card) {
     const std::size_t first = card.find_first_not_of(" 0");
     return first == std::string::npos ? std::string() : card.substr(first);
+}
+
+bool PointStatesUnsynced() { return pointRowsUnsynced && !UsingSql; }
+
+bool SyncPointStates() {
+    if (!pointRowsUnsynced || UsingSql)
+        return true;
+    const std::string path = ServerTables.Point ? ServerTables.Point->FullPath() : pxPoint().FullPath();
+    if (dbengine::syncTable(path) != dbengine::kOk)
+        return false;
+    pointRowsUnsynced = false;
+    return true;
 }
 
 void SetIOPointMaker(IOPointMaker maker) { installedMaker() = std::move(maker); }

@@ -167,6 +167,13 @@ void RunPointModule(const PointModuleEvent &event);
 // [IO Debug] counter + 1, while the server's debug mode is on.
 void CountDebugMessage(const char *counter);
 
+// Makes the point rows written since the last call survive a power cut (one sync of table
+// "point", none when nothing was written or on the SQL server, whose commits are durable).
+// False when the sync failed; the rows then count as unsynced still.
+bool SyncPointStates();
+// A point row was written since the last SyncPointStates.
+bool PointStatesUnsynced();
+
 // The card number as events carry it: leading blanks and zeros gone ("000123" is "123").
 std::string TrimCardNumber(const std::string &card);
 

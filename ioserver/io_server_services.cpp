@@ -1,6 +1,7 @@
 #include "ioserver/io_server_services.h"
 
 #include "ioserver/io_services.h"
+#include "platform/ini/ini.h"
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
@@ -42,9 +43,11 @@ void DefaultServerServices::Beep() {
 }
 
 void DefaultServerServices::DebugOutput(const std::string &text) {
-    if (debugMode ? *debugMode : IODebugMode())
+    if (DebugMode())
         std::fputs(text.c_str(), stderr);
 }
+
+bool DefaultServerServices::DebugMode() const { return debugMode ? *debugMode : ini::profileFlag("IOServer", "Debug"); }
 
 void SetIOServerServices(IOServerServices *services) { installedServices = services; }
 

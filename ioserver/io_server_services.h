@@ -50,6 +50,9 @@ public:
     virtual void Beep() = 0;
     // Debug markers ("Create Points Start\r\n") for the debugger output.
     virtual void DebugOutput(const std::string &text) = 0;
+    // The debug mode the server holds ([IOServer] "Debug", read at its start): what
+    // IODebugMode answers.
+    virtual bool DebugMode() const = 0;
     // The running Event Control Language modules the points' events start or wake; nullptr
     // while the server runs none.
     virtual ScriptList *Modules() { return nullptr; }
@@ -75,11 +78,12 @@ public:
     void ShowNotice(const std::string &text, const std::string &caption) override;
     void Beep() override;
     void DebugOutput(const std::string &text) override;
+    bool DebugMode() const override;
     ScriptList *Modules() override { return modules; }
 
     unsigned privilegeMask = 0;
     // The debug mode as the server holds it (read once at its start); unset, [IOServer]
-    // "Debug" is read for every trace.
+    // "Debug" as the file says now (a tool or test that runs the links without a server).
     std::optional<bool> debugMode;
     ScriptList *modules = nullptr;
     bool closing = false;

@@ -1,8 +1,8 @@
 #include "ioserver/io_services.h"
 
+#include "common/objectpath.h"
 #include "ioserver/io_server_services.h"
 
-#include "platform/ini/ini.h"
 
 namespace orvessa {
 
@@ -57,18 +57,10 @@ void ShowIOMessage(const std::string &text, const std::string &caption) {
     ServerServices().ShowNotice(text, caption);
 }
 
-bool IODebugMode() { return ini::profileFlag("IOServer", "Debug"); }
+bool IODebugMode() { return ServerServices().DebugMode(); }
 
 std::string ObjectPath(const std::string &network, const std::string &apm, const std::string &point) {
-    std::string path;
-    for (const std::string *part : {&network, &apm, &point}) {
-        if (part->empty())
-            continue;
-        if (!path.empty())
-            path += '@';
-        path += *part;
-    }
-    return path;
+    return JoinAtFields(network, apm, point);
 }
 
 } // namespace orvessa

@@ -58,10 +58,12 @@ void ReportIOError(int code, const std::string &network, const std::string &apm 
 // services: it never stops the tick that raised it.
 void ShowIOMessage(const std::string &text, const std::string &caption);
 
-// [IOServer] "Debug": extra reports of the panel links.
+// [IOServer] "Debug": extra reports of the panel links. The flag the server read at its start
+// (its services'), so the links' hot paths never read the settings file for it.
 bool IODebugMode();
 
-// "network@apm@point" with empty parts and their "@" left out.
+// "network@apm@point" as JoinAtFields builds it: an empty APM or point is left out with its
+// "@", an empty network keeps the "@" after it ("@Gate@Door3").
 std::string ObjectPath(const std::string &network, const std::string &apm, const std::string &point);
 
 } // namespace orvessa

@@ -112,6 +112,25 @@ void IOTransport::ClearQueues() {
     outstanding_.clear();
 }
 
+bool IOTransport::WhenSettled(std::uint32_t number, std::function<void()> settled) {
+    // Newest first: the packet asked about was most likely queued just now.
+    for (auto *queue : {&holding_, &outstanding_}) {
+        for (auto it = queue->rbegin(); it != queue->rend(); ++it) {
+            IOPacket &packet = **it;
+            if (packet.number != number)
+                continue;
+            packet.callback = [own = std::move(packet.callback), settled = std::move(settled)](
+                                  const PacketAnswer &answer, int state, void *argument) {
+                if (own)
+                    own(answer, state, argument);
+                settled();
+            };
+            return true;
+        }
+    }
+    return false;
+}
+
 void IOTransport::Service() {
     Modem::Service();
     if (serviceTick_ == kServiceCycle - 1) {

@@ -65,6 +65,10 @@ public:
                                 int timeout = -1, int kind = PACKET_NORMAL);
     // Frees every packet of both queues without calling a callback.
     virtual void ClearQueues();
+    // Also tells `settled` when the packet of this number is settled (answered, timed out or
+    // given up), after the packet's own callback; a packet freed unsettled (ClearQueues) frees
+    // it untold. False when no queued packet has the number.
+    bool WhenSettled(std::uint32_t number, std::function<void()> settled);
 
     // A line protocol without numbers: the reply settles the oldest outstanding packet.
     void Receive(std::string_view bytes) override;

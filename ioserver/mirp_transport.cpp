@@ -78,6 +78,7 @@ void MIRPTransport::Receive(std::string_view bytes) {
     dropOverlongUnit();
     passNow_.reset();
     receiving_ = false;
+    EndOfRead();
 }
 
 std::size_t MIRPTransport::takeUnit(std::size_t at) {

@@ -63,6 +63,12 @@ public:
     std::uint32_t currentReplyNumber() const { return currentReplyNumber_; }
     std::size_t heldBytes() const { return buffer_.size(); }
     bool ignoresEarlyTimeStamps() const { return ignoreEarlyStamps_; }
+    // The lines of a read are being taken: what they change may wait for EndOfRead.
+    bool InRead() const { return receiving_; }
+
+protected:
+    // After a read's last line: what its lines left waiting is done here.
+    virtual void EndOfRead() {}
 
 private:
     // Takes the unit at `at`; answers where the next one starts.

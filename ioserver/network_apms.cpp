@@ -16,8 +16,9 @@ void IONetwork::CreateApms() {
         const std::string name = row.Text("Name");
         if (FindApm(name))
             continue;
-        // A line was sent but its answer never came: the APM counts as set up.
-        ChangeApmField(name, row_.name, "Initialized", "Y", "P");
+        // "P" is written as the set-up line is queued: a server stopped before the panel's
+        // answer (killed, say) may never have sent it, nor what follows it. Set up again.
+        ChangeApmField(name, row_.name, "Initialized", "N", "P");
         const int doors = std::string(row.Text("Dual Door")) == "N" ? 1 : 2;
         if (!ApmAddressInRange(FieldNumber(row.Text("Address")), doors)) {
             // Its lines could not be routed, and 00 would address every panel.
@@ -58,6 +59,7 @@ void IONetwork::destroyApm(int address) {
     std::unique_ptr<IOApm> &slot = apms_[static_cast<std::size_t>(address)];
     if (!slot)
         return;
+    writeWaitingNumbers(); // a new APM of the row goes on from its number
     list_.Remove(slot->listRow());
     slot.reset();
 }
@@ -68,6 +70,7 @@ void IONetwork::ReloadApms() {
 }
 
 void IONetwork::DestroyApms() {
+    writeWaitingNumbers();
     list_.Clear();
     for (auto &apm : apms_)
         apm.reset();

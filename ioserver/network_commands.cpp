@@ -5,6 +5,8 @@
 #include "ioserver/io_server_services.h"
 #include "platform/msgbox/msgbox.h"
 
+#include <memory>
+
 namespace orvessa {
 
 namespace {
@@ -80,34 +82,44 @@ void IONetwork::RunCommand(int command) {
 }
 
 void IONetwork::runApmCommand(int command, IOApm &apm) {
+    // A tick runs while a box waits for the operator and may destroy the APM: after each
+    // question (its own ones too) it is taken up again through its handle.
+    const std::weak_ptr<IOApm *> handle = apm.Handle();
+    const auto live = [&handle]() -> IOApm * {
+        const std::shared_ptr<IOApm *> held = handle.lock();
+        return held ? *held : nullptr;
+    };
+    const auto confirmedLive = [&]() -> IOApm * { return confirmed() ? live() : nullptr; };
     switch (command) {
     case CM_RELOAD_CARDS:
-        if (confirmed())
-            apm.ReloadCards();
+        if (IOApm *still = confirmedLive())
+            still->ReloadCards();
         break;
     case CM_RELOAD_TIME_SCHEDULES:
-        if (confirmed())
-            apm.ReloadTimeSchedules();
+        if (IOApm *still = confirmedLive())
+            still->ReloadTimeSchedules();
         break;
     case CM_RELOAD_HOLIDAYS: apm.ReloadHolidays(); break;
     case CM_RELOAD_ALL:
-        if (confirmed()) {
-            apm.ReloadHolidays();
-            apm.ReloadTimeSchedules();
-            apm.ReloadCards();
+        if (IOApm *still = confirmedLive()) {
+            still->ReloadHolidays();
+            if ((still = live()))
+                still->ReloadTimeSchedules();
+            if ((still = live()))
+                still->ReloadCards();
         }
         break;
     case CM_INITIALIZE_APM:
-        if (confirmed())
-            apm.Reinitialize();
+        if (IOApm *still = confirmedLive())
+            still->Reinitialize();
         break;
     case CM_COLD_RESTART:
-        if (confirmed())
-            apm.ColdRestart();
+        if (IOApm *still = confirmedLive())
+            still->ColdRestart();
         break;
     case CM_WARM_RESTART:
-        if (confirmed())
-            apm.WarmRestart();
+        if (IOApm *still = confirmedLive())
+            still->WarmRestart();
         break;
     case CM_PROPERTIES: apm.OpenStateDialog(); break;
     default: break;

@@ -1,6 +1,8 @@
 // Panel lines and commands to the APM they are for.
 #include "common/objectpath.h"
+#include "ioserver/io_apm4420p.h"
 #include "ioserver/io_network.h"
+#include "ioserver/io_point.h"
 #include "ioserver/io_services.h"
 #include "ioserver/panel_rows.h"
 
@@ -15,6 +17,29 @@ void IONetwork::EventLine(int address, const std::string &text, timedate::Second
         return;
     }
     postNetworkException(kUnrecognizedApm, "<System>", text, address, time);
+}
+
+void IONetwork::WaitNumber(IOApm4420p *apm) { numbersWaiting_.push_back(apm); }
+
+void IONetwork::ForgetNumber(IOApm4420p *apm) { std::erase(numbersWaiting_, apm); }
+
+void IONetwork::EndOfRead() {
+    if (!numbersWaiting_.empty() && !PointStatesUnsynced())
+        writeWaitingNumbers();
+}
+
+bool IONetwork::writeWaitingNumbers() {
+    if (numbersWaiting_.empty())
+        return true;
+    // Not synced, the numbers wait: a number that ran ahead of the states it counts would
+    // keep the panel from sending them again after a power cut.
+    if (!SyncPointStates())
+        return false;
+    std::vector<IOApm4420p *> waiting;
+    waiting.swap(numbersWaiting_);
+    for (IOApm4420p *apm : waiting)
+        apm->WriteWaitingNumber();
+    return true;
 }
 
 void IONetwork::CardReportLine(int address, const std::string &text, timedate::Seconds time) {
@@ -56,7 +81,7 @@ bool IONetwork::DispatchCommand(const std::string &target, const NMessage &messa
         ForEachApm([](IOApm &apm) { apm.EnableIfDisabled(); });
         break;
     case CMD_EVERY_APM:
-        ForEachApm([&](IOApm &apm) { apm.HandleCommand(target + "@" + apm.name(), message); });
+        ForEachApm([&](IOApm &apm) { apm.HandleCommand(JoinAtFields(target, apm.name()), message); });
         break;
     case CMD_CREATEAPM: ReloadApms(); break;
     case CMD_DESTROYAPM: RemoveDeletedApms(); break;

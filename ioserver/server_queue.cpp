@@ -1,9 +1,10 @@
 // The main window's queue of deferred commands: a command that cannot run now is kept, the
-// queue check runs the rows that are due, retries a failed one up to its fifth failure and drops
-// expired ones, and a connect purges its network's rows. The table holds the queue; the copies
-// in memory only spare the check a read.
+// queue check runs the rows that are due, retries a failed one up to its fifth failure (a row
+// whose network is still starting has not failed) and drops expired ones, and a connect purges
+// its network's rows. The table holds the queue; the copies in memory only spare the check a read.
 #include "common/objectpath.h"
 #include "ioserver/command_queue.h"
+#include "ioserver/io_network.h"
 #include "ioserver/io_server_window.h"
 #include "ioserver/panel_rows.h"
 #include "ioserver/schedule_rows.h"
@@ -148,11 +149,18 @@ IOServerWindow::RowOutcome IOServerWindow::checkQueuedRow(pxSchedulerRecord &row
 
 IOServerWindow::RowOutcome IOServerWindow::runQueuedRow(pxSchedulerRecord &row) {
     const NMessage message = QueuedMessage(row);
+    // Its network coming up is no failure of the command: a slow connect must not use up its tries.
+    const IONetwork *served = *row.Text("Network") == '\0' ? nullptr : ServingNetwork(row.Text("Network"));
+    const bool waitsForStart = served && served->isStarting();
     const bool ran = *row.Text("Network") == '\0' ? BroadcastCommand(message) : DispatchCommand(row.Text("Address"), message);
     if (ran) {
         if (!queue_->Remove(row))
             ServerNotices::Log(QueuedDescription(row) + " ran, but its row could not be deleted");
         return RowOutcome::Ran;
+    }
+    if (waitsForStart) {
+        deferQueuedRow(row);
+        return RowOutcome::Deferred;
     }
     if (QueuedRetries(row) >= CommandQueue::kMaxRetries) {
         queue_->Remove(row);

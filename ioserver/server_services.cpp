@@ -37,6 +37,8 @@ void ServerWindowServices::Beep() { QApplication::beep(); }
 
 ScriptList *ServerWindowServices::Modules() { return &window_.Modules(); }
 
+bool ServerWindowServices::DebugMode() const { return window_.DebugMode(); }
+
 void ServerWindowServices::DebugOutput(const std::string &text) {
     if (window_.DebugMode())
         window_.DebugString(text);

@@ -27,6 +27,7 @@ public:
     void ShowNotice(const std::string &text, const std::string &caption) override;
     void Beep() override;
     void DebugOutput(const std::string &text) override;
+    bool DebugMode() const override;
     ScriptList *Modules() override;
 
 private:

@@ -24,6 +24,45 @@
 
 namespace orvessa::reports {
 
+// The quicksort of SortLines over line positions lo..hi (inclusive), for any compare and swap
+// of two positions: the pivot the median of the first, middle and last; not stable. SortLines
+// runs it through the virtual hooks; a view whose hooks are final may run it on them directly,
+// with the same compares and swaps and so the same order.
+template <class Compare, class Swap> void SortPositions(int lo, int hi, Compare &compare, Swap &swap) {
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (compare(lo, mid) == 1)
+            swap(lo, mid);
+        if (compare(lo, hi) == 1)
+            swap(lo, hi);
+        if (compare(mid, hi) == 1)
+            swap(mid, hi);
+        if (hi - lo < 3)
+            return;
+        const int p = hi - 1;
+        swap(mid, p);
+        int i = lo, j = p;
+        for (;;) {
+            for (++i; compare(i, p) != 1 && i < p; ++i) {
+            }
+            for (--j; compare(j, p) != -1 && j > lo; --j) {
+            }
+            if (i >= j)
+                break;
+            swap(i, j);
+        }
+        swap(i, p);
+        // The smaller side by recursion, the larger by the loop: the stack stays shallow.
+        if (i - lo < hi - i) {
+            SortPositions(lo, i - 1, compare, swap);
+            lo = i + 1;
+        } else {
+            SortPositions(i + 1, hi, compare, swap);
+            hi = i - 1;
+        }
+    }
+}
+
 // Command ids of the report windows.
 inline constexpr int ID_FILE_PRINT = 0xE107;
 inline constexpr int ID_FILE_PRINT_PREVIEW = 0xE109;

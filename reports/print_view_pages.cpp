@@ -158,41 +158,11 @@ void CPrintView::DrawRule(ui::PageDevice *dc, int line, int column) {
     dc->drawRule(line * m_nLineHeight, column * m_nCharWidth, m_nCharsPerLine * m_nCharWidth);
 }
 
-// Quicksort over line positions through CompareLines and SwapLines, the pivot the median of
-// the first, middle and last; not stable.
+// SortPositions through CompareLines and SwapLines.
 void CPrintView::SortLines(int lo, int hi) {
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (CompareLines(lo, mid) == 1)
-            SwapLines(lo, mid);
-        if (CompareLines(lo, hi) == 1)
-            SwapLines(lo, hi);
-        if (CompareLines(mid, hi) == 1)
-            SwapLines(mid, hi);
-        if (hi - lo < 3)
-            return;
-        const int p = hi - 1;
-        SwapLines(mid, p);
-        int i = lo, j = p;
-        for (;;) {
-            for (++i; CompareLines(i, p) != 1 && i < p; ++i) {
-            }
-            for (--j; CompareLines(j, p) != -1 && j > lo; --j) {
-            }
-            if (i >= j)
-                break;
-            SwapLines(i, j);
-        }
-        SwapLines(i, p);
-        // The smaller side by recursion, the larger by the loop: the stack stays shallow.
-        if (i - lo < hi - i) {
-            SortLines(lo, i - 1);
-            lo = i + 1;
-        } else {
-            SortLines(i + 1, hi);
-            hi = i - 1;
-        }
-    }
+    auto compare = [this](int i, int j) { return CompareLines(i, j); };
+    auto swap = [this](int i, int j) { SwapLines(i, j); };
+    SortPositions(lo, hi, compare, swap);
 }
 
 } // namespace orvessa::reports

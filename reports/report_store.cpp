@@ -14,6 +14,8 @@ namespace orvessa::reports {
 namespace {
 
 constexpr int kDefaultChunkSize = 200;
+// A scan reads whole chunks until a read holds at least this much.
+constexpr std::uint64_t kScanBytes = 256 * 1024;
 constexpr std::size_t kTagLength = 7;
 
 // The tag names files: at most 7 characters, letters and digits only.
@@ -116,6 +118,10 @@ bool CReportStore::Spill(int chunkNumber) {
     return true;
 }
 
+int CReportStore::LinesOfChunk(int chunkNumber) const {
+    return chunkNumber == m_nSpilled - 1 ? m_nTotal - chunkNumber * m_nChunkSize : m_nChunkSize;
+}
+
 // The chunk in memory goes before the next is read, so at most one is ever resident.
 bool CReportStore::Load(int chunkNumber) {
     m_chunk.clear();
@@ -125,8 +131,7 @@ bool CReportStore::Load(int chunkNumber) {
         Fail(why);
         return false;
     }
-    const int expected = chunkNumber == m_nSpilled - 1 ? m_nTotal - chunkNumber * m_nChunkSize : m_nChunkSize;
-    if (static_cast<int>(m_chunk.size()) != expected) {
+    if (static_cast<int>(m_chunk.size()) != LinesOfChunk(chunkNumber)) {
         m_chunk.clear();
         Fail("the report work file " + SpillPath().string() + " does not hold what was written");
         return false;
@@ -134,6 +139,51 @@ bool CReportStore::Load(int chunkNumber) {
     m_nChunkInMemory = chunkNumber;
     ++m_nLoads;
     return true;
+}
+
+// Consecutive chunks of the file are read together; each is checked as a load checks it.
+bool CReportStore::ScanLines(const ChunkVisitor &visit) {
+    if (!IsFinished() || Failed())
+        return false;
+    SpillScanner file;
+    std::string why;
+    if (!file.Open(SpillPath(), m_nFileSize, why)) {
+        FailRead(why);
+        return false;
+    }
+    std::string block;
+    std::vector<std::string_view> lines;
+    for (int k = 0; k < m_nSpilled;) {
+        const std::uint64_t from = m_places[static_cast<std::size_t>(k)].offset;
+        std::uint64_t end = from + m_places[static_cast<std::size_t>(k)].size;
+        int last = k;
+        while (last + 1 < m_nSpilled && end - from < kScanBytes &&
+               m_places[static_cast<std::size_t>(last) + 1].offset == end)
+            end += m_places[static_cast<std::size_t>(++last)].size;
+        if (!file.Read(from, end - from, block, why)) {
+            FailRead(why);
+            return false;
+        }
+        for (; k <= last; ++k) {
+            const ChunkPlace &place = m_places[static_cast<std::size_t>(k)];
+            const std::string_view bytes(block.data() + (place.offset - from), static_cast<std::size_t>(place.size));
+            if (!SplitChunk(bytes, lines) || static_cast<int>(lines.size()) != LinesOfChunk(k)) {
+                FailRead("the report work file " + SpillPath().string() + " does not hold what was written");
+                return false;
+            }
+            if (!visit(static_cast<std::size_t>(k) * static_cast<std::size_t>(m_nChunkSize), lines))
+                return false;
+        }
+    }
+    ++m_nScans;
+    return true;
+}
+
+// A failed store keeps no lines in memory.
+void CReportStore::FailRead(const std::string &why) {
+    m_chunk.clear();
+    m_nChunkInMemory = -1;
+    Fail(why);
 }
 
 bool CReportStore::EnsureFolder() {

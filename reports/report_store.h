@@ -11,6 +11,7 @@
 #include "reports/spill_file.h"
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,8 +37,20 @@ public:
     const CStringArray *GetAt(int i);
     // The total after Finish; before it, the lines added so far.
     int GetCount() const;
-    // Chunks read back from spill files since Finish.
+    // Chunks read back from spill files by GetAt since Finish (a scan loads none).
     int GetLoadCount() const { return m_nLoads; }
+
+    // Takes the lines of one chunk, the first of them line first, as their encodings; false
+    // stops the scan.
+    using ChunkVisitor = std::function<bool(std::size_t first, const std::vector<std::string_view> &lines)>;
+    // Every line of a finished store in store order, straight from the spill file in large
+    // reads and without making the lines' strings (a pass over all the lines, such as a sort's,
+    // costs no chunk loads and leaves the chunk in memory as it is). False when the store is
+    // not finished or failed, when visit stopped it, or when the file cannot be read back (the
+    // store is failed then).
+    bool ScanLines(const ChunkVisitor &visit);
+    // Scans that went through every line.
+    int GetScanCount() const { return m_nScans; }
 
     int GetChunkSize() const { return m_nChunkSize; }
     // Chunks written to the spill file.
@@ -57,6 +70,8 @@ private:
     template <class Texts> int Put(const Texts &texts);
     bool Spill(int chunkNumber);
     bool Load(int chunkNumber);
+    int LinesOfChunk(int chunkNumber) const;
+    void FailRead(const std::string &why);
     const std::filesystem::path &SpillPath() const { return m_spillPath; }
     bool EnsureFolder();
     void Fail(const std::string &why);
@@ -74,6 +89,7 @@ private:
     std::string m_strTag;
     int m_nTotal = -1;
     int m_nLoads = 0;
+    int m_nScans = 0;
     std::filesystem::path m_folder;
     std::filesystem::path m_spillPath;
     std::string m_strError;

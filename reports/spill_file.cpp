@@ -13,17 +13,15 @@ namespace {
 
 constexpr char kMagic[4] = {'O', 'R', 'S', '1'};
 
-// Reads the encoding back, checking each count against what is left of the bytes.
+// Reads the encoding back, checking each count against what is left of the bytes: into lines
+// of their own (decode) or as each line's bytes (split).
 class Decoder {
 public:
-    explicit Decoder(const std::string &bytes) : bytes_(bytes) {}
+    explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
 
     bool decode(Chunk &chunk) {
-        if (bytes_.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
-            return false;
-        at_ = sizeof kMagic;
         std::uint32_t lines = 0;
-        if (!count(lines, 4))
+        if (!header(lines))
             return false;
         chunk.reserve(lines);
         for (std::uint32_t i = 0; i < lines; ++i) {
@@ -36,7 +34,7 @@ public:
                 std::uint32_t size = 0;
                 if (!count(size, 1))
                     return false;
-                line.emplace_back(bytes_, at_, size);
+                line.emplace_back(bytes_.substr(at_, size));
                 at_ += size;
             }
             chunk.push_back(std::move(line));
@@ -44,7 +42,35 @@ public:
         return at_ == bytes_.size();
     }
 
+    bool split(std::vector<std::string_view> &out) {
+        std::uint32_t lines = 0;
+        if (!header(lines))
+            return false;
+        out.reserve(lines);
+        for (std::uint32_t i = 0; i < lines; ++i) {
+            const std::size_t start = at_;
+            std::uint32_t texts = 0;
+            if (!count(texts, 4))
+                return false;
+            for (std::uint32_t t = 0; t < texts; ++t) {
+                std::uint32_t size = 0;
+                if (!count(size, 1))
+                    return false;
+                at_ += size;
+            }
+            out.push_back(bytes_.substr(start, at_ - start));
+        }
+        return at_ == bytes_.size();
+    }
+
 private:
+    bool header(std::uint32_t &lines) {
+        if (bytes_.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
+            return false;
+        at_ = sizeof kMagic;
+        return count(lines, 4);
+    }
+
     // A count, when the bytes left can hold that many items of at least itemBytes each.
     bool count(std::uint32_t &n, std::size_t itemBytes) {
         if (bytes_.size() - at_ < 4)
@@ -56,7 +82,7 @@ private:
         return n <= (bytes_.size() - at_) / itemBytes;
     }
 
-    const std::string &bytes_;
+    std::string_view bytes_;
     std::size_t at_ = 0;
 };
 
@@ -176,6 +202,46 @@ bool ReadChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, co
         return false;
     }
     return true;
+}
+
+bool SplitChunk(std::string_view bytes, std::vector<std::string_view> &lines) {
+    lines.clear();
+    if (Decoder(bytes).split(lines))
+        return true;
+    lines.clear();
+    return false;
+}
+
+SpillScanner::~SpillScanner() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool SpillScanner::Open(const std::filesystem::path &path, std::uint64_t fileSize, std::string &error) {
+    m_path = path;
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        error = systemError("cannot open", path);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        error = systemError("cannot read", path);
+        return false;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) != fileSize) {
+        error = "damaged work file " + path.string();
+        return false;
+    }
+    return true;
+}
+
+bool SpillScanner::Read(std::uint64_t offset, std::uint64_t size, std::string &bytes, std::string &error) {
+    bytes.resize(static_cast<std::size_t>(size));
+    if (m_fd >= 0 && readAt(m_fd, offset, bytes))
+        return true;
+    error = systemError("cannot read", m_path);
+    return false;
 }
 
 bool DecodeChunk(const std::string &bytes, Chunk &chunk) {

@@ -86,6 +86,57 @@ private:
     int m_fd = -1;
 };
 
+// One line as its chunk encodes it: the text count, then each text's length and bytes. A view
+// into the chunk's bytes, which SplitChunk has checked.
+class EncodedLine {
+public:
+    explicit EncodedLine(std::string_view bytes) : m_bytes(bytes) {}
+    // Text i, empty past the line's end.
+    std::string_view Text(std::size_t i) const {
+        std::size_t at = 0;
+        if (i >= Count(at))
+            return {};
+        for (std::size_t t = 0; t < i; ++t)
+            at += Count(at);
+        const std::size_t size = Count(at);
+        return m_bytes.substr(at, size);
+    }
+
+private:
+    // The count at at, which then stands past it.
+    std::size_t Count(std::size_t &at) const {
+        std::uint32_t n = 0;
+        for (int i = 0; i < 4; ++i)
+            n |= static_cast<std::uint32_t>(static_cast<unsigned char>(m_bytes[at + i])) << (8 * i);
+        at += 4;
+        return n;
+    }
+
+    std::string_view m_bytes;
+};
+
+// The lines of a chunk's encoding as views into it, every count checked as DecodeChunk checks
+// them; false (and no lines) when the bytes are not one.
+bool SplitChunk(std::string_view bytes, std::vector<std::string_view> &lines);
+
+// The spill file read from front to back in large reads, for a pass over all of a store's lines.
+class SpillScanner {
+public:
+    SpillScanner() = default;
+    SpillScanner(const SpillScanner &) = delete;
+    SpillScanner &operator=(const SpillScanner &) = delete;
+    ~SpillScanner();
+
+    // Opens the file at path, which must hold exactly fileSize bytes; false with the reason.
+    bool Open(const std::filesystem::path &path, std::uint64_t fileSize, std::string &error);
+    // The size bytes from offset on, into bytes; false with the reason.
+    bool Read(std::uint64_t offset, std::uint64_t size, std::string &bytes, std::string &error);
+
+private:
+    int m_fd = -1;
+    std::filesystem::path m_path;
+};
+
 // Reads the chunk at place back into chunk (emptied first), the file holding exactly fileSize
 // bytes; false with the reason.
 bool ReadChunkFile(const std::filesystem::path &path, std::uint64_t fileSize, const ChunkPlace &place, Chunk &chunk,

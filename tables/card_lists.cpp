@@ -15,14 +15,14 @@ void pxMultipleCard::CreateInFolder(const char *folder) {
     const std::string dir = folder && *folder ? std::string(folder) : pxSettings().dataFolder;
     const std::string name = orvessa::CardListTableName(prefix_, number_);
     SetTableFile(orvessa::paths::joinPath(dir, name + ".db"), name);
-    Create();
+    CreateWhenMissing();
 }
 
 void pxMultipleCard::SetDirectory(const char *folder) {
     const std::string dir = folder && *folder ? std::string(folder) : pxFolderOf(FullPath());
     const std::string name = orvessa::CardListTableName(prefix_, number_);
     SetTableFile(orvessa::paths::joinPath(dir, name + ".db"), name);
-    Create();
+    CreateWhenMissing();
 }
 
 pxAGCard::pxAGCard(int accessGroupNumber, const char *folder)

@@ -78,7 +78,8 @@ void pxAPCard::CloseSlot(int slot) {
 pxDoorCard *pxAPCard::OpenDoorTable(int slot, int door) {
     const std::string folder = pxFolderOf(FullPath());
     slots_[slot] = std::make_unique<pxDoorCard>(door, folder.c_str());
-    slots_[slot]->Create();
+    // Made only when missing: the engine's "table exists" would stand as the last error.
+    slots_[slot]->CreateWhenMissing();
     slots_[slot]->OpenAndLock();
     lastUse_[slot] = ++uses_;
     lastSlot_ = slot;

@@ -7,6 +7,14 @@
 // NumberedEventsWithRows: the APM's "apm4420p" row is there and takes each event's number in
 // "Last Message", against the same cutting with a plain prepared SQLite update per line; the
 // rates in lines/s stand beside the ~250 lines/s that a 115200-baud line can carry.
+// NumberedEventsOnTheWire/<panels>: 1, 4 or 16 4420p panels on one network, each with its
+// "apm4420p" row and real points whose rows every event changes, their numbered events
+// interleaved on one 115200-baud wire. The wire is played in virtual time: a read takes what
+// has arrived since the last one (the server reads again as soon as it is done, or waits for
+// the next line end when it is ahead), the network's tick comes every 500 ms of it with the
+// panels' answers to its polls, and the server's own time (the reads and the ticks, measured)
+// moves the clock on. wire_share = the server's time per line / the wire's time per line.
+// Target: at most 0.1, so ten busy networks fit on one server.
 #include "bench/support/bench_site.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -19,12 +27,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -297,6 +309,197 @@ void NumberedEventsWithRows_baseline(benchmark::State &state) {
                                                    benchmark::Counter::kIsRate);
 }
 
+// ---- numbered events of several panels on one wire ----
+
+constexpr double kWireBytesPerSecond = 115200.0 / 10; // 10 bits a character
+constexpr int kWireInputs = 8;
+constexpr int kWireLinesPerPanel = 4000;
+constexpr int kWireLineCap = 8000;
+constexpr double kTickSeconds = 0.5;
+
+std::string wireNetwork(int panels) { return "Wire" + std::to_string(panels); }
+std::string wireApm(int address) { return "P" + std::to_string(address); }
+
+void loadWireNetwork(int panels) {
+    const std::string net = wireNetwork(panels);
+    pxNetworkRecord network;
+    network.SetText("Name", net);
+    network.SetText("Type", "Direct");
+    network.SetText("Protocol", "4420");
+    network.SetText("Time Area", "0");
+    network.SetText("Comm Port", "COM" + std::to_string(10 + panels));
+    network.SetText("In Use", "N");
+    pxNetwork().Insert(network);
+    pxPoint points;
+    points.BeginChanges();
+    for (int address = 1; address <= panels; ++address) {
+        pxAPMRecord apm;
+        apm.SetText("Name", wireApm(address));
+        apm.SetText("Network", net);
+        apm.SetText("Address", std::to_string(address));
+        apm.SetText("Type", "4420p");
+        apm.SetText("Dual Door", "N");
+        apm.SetText("Anti Passback", "N");
+        apm.SetText("Enabled", "Y");
+        apm.SetText("Reserved", "N");
+        apm.SetText("Initialized", "Y");
+        apm.SetText("Modified", "N");
+        pxAPM().Insert(apm);
+        pxAPM4420pRecord model;
+        model.SetText("Name", wireApm(address));
+        model.SetText("Network", net);
+        model.SetText("Last Message", "0");
+        pxAPM4420p().Insert(model);
+        for (int input = 1; input <= kWireInputs; ++input) {
+            const std::string name = "Input " + std::to_string(input);
+            pxPointRecord point;
+            point.SetText("Name", name);
+            point.SetText("Network", net);
+            point.SetText("APM", wireApm(address));
+            point.SetText("Address", std::to_string(100 + input));
+            point.SetText("Type", "Input");
+            point.SetText("Enabled", "Y");
+            point.SetText("Initialized", "Y");
+            point.SetText("Modified", "N");
+            point.SetText("Current State", "1");
+            points.Insert(point);
+            pxInputPointRecord detail;
+            detail.SetText("Name", name);
+            detail.SetText("Network", net);
+            detail.SetText("APM", wireApm(address));
+            pxInputPoint().Insert(detail);
+        }
+    }
+    points.EndChanges();
+}
+
+// The panels' numbered events, one after another in turn, each numbered 1, 2, ... by its
+// panel; every event turns its input the other way, so each writes its point's row.
+std::string wireStream(int panels, int &lines) {
+    lines = std::min(kWireLinesPerPanel * panels, kWireLineCap);
+    std::string bytes;
+    for (int i = 0; i < lines; ++i) {
+        const int address = i % panels + 1;
+        const int n = i / panels + 1;
+        const int input = n % kWireInputs + 1;
+        const bool alarm = (n / kWireInputs) % 2 == 0;
+        const std::string body = PanelLine("%02d/%02d WE %02d:%02d RDR %02d ", n % 12 + 1, n % 28 + 1, n % 24, n % 60,
+                                           address) +
+                                 PanelLine("#%03d %s", input, alarm ? "ALARM" : "NORMAL") + " ";
+        bytes += '\x02' + panelsim::PacketPanel::WithChecksum(body, static_cast<unsigned>(n)) + "\x03\x0A";
+    }
+    return bytes;
+}
+
+struct WireNetwork {
+    explicit WireNetwork(int count) : panels(count) {
+        site();
+        SetIOPointMaker({}); // the server's own points: their rows are written
+        loadWireNetwork(panels);
+        auto owned = std::make_unique<MemoryLine>();
+        line = owned.get();
+        ComPortRow row;
+        row.id = "COM" + std::to_string(10 + panels);
+        row.type = "Serial";
+        row.useDefaults = "Y";
+        network = std::make_unique<IONetwork>(row.id, row, std::move(owned));
+        network->SelectNetwork(wireNetwork(panels), 0, "");
+        for (int tick = 0; tick < 400 && !(network->isRunning() && !network->isStarting()); ++tick)
+            tickOnce();
+        for (int address = 1; address <= panels; ++address) {
+            auto *apm = dynamic_cast<IOApm4420p *>(network->ApmAt(address));
+            if (!apm || !apm->IsOnline())
+                std::fprintf(stderr, "the 4420p at %d did not start\n", address);
+            else
+                apms.push_back(apm);
+        }
+        network->ClearQueues();
+    }
+    void tickOnce() {
+        benchClock += 500;
+        network->Service();
+        const std::string sent = line->takeSent();
+        if (!sent.empty())
+            sim.onReceive(sent, [this](std::string_view bytes) { line->feed(bytes); });
+    }
+    bool allTaken(int lines) const {
+        for (const IOApm4420p *apm : apms)
+            if (apm->lastEvent() != lines / panels || apm->replayPending())
+                return false;
+        return static_cast<int>(apms.size()) == panels;
+    }
+    std::string stored(int address) const {
+        pxAPM4420pRecord row;
+        row.SetText("Name", wireApm(address));
+        row.SetText("Network", wireNetwork(panels));
+        return pxAPM4420p().Find(row) ? row.Text("Last Message") : std::string();
+    }
+
+    int panels;
+    MemoryLine *line = nullptr;
+    panelsim::PacketPanel sim;
+    std::unique_ptr<IONetwork> network;
+    std::vector<IOApm4420p *> apms;
+};
+
+void NumberedEventsOnTheWire(benchmark::State &state) {
+    const int panels = static_cast<int>(state.range(0));
+    WireNetwork wire(panels);
+    int lines = 0;
+    const std::string bytes = wireStream(panels, lines);
+    const double wirePerLine = static_cast<double>(bytes.size()) / lines / kWireBytesPerSecond;
+    using Clock = std::chrono::steady_clock;
+    double busy = 0, reads = 0;
+    for (auto _ : state) {
+        for (IOApm4420p *apm : wire.apms)
+            apm->ResetEventNumbers();
+        wire.network->Service(); // the reset numbers are written before the clock starts
+        double now = 0, nextTick = kTickSeconds;
+        busy = 0;
+        reads = 0;
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            auto arrived = static_cast<std::size_t>(now * kWireBytesPerSecond);
+            if (arrived <= at) {
+                // Ahead of the wire: the next read comes with the next line end.
+                const std::size_t lineEnd = bytes.find('\x0A', at);
+                arrived = lineEnd == std::string::npos ? bytes.size() : lineEnd + 1;
+                now = static_cast<double>(arrived) / kWireBytesPerSecond;
+            }
+            arrived = std::min(arrived, bytes.size());
+            while (now >= nextTick) {
+                const auto start = Clock::now();
+                wire.tickOnce();
+                const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+                busy += spent;
+                now += spent;
+                nextTick += kTickSeconds;
+            }
+            const auto start = Clock::now();
+            wire.network->Receive(std::string_view(bytes).substr(at, arrived - at));
+            const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+            busy += spent;
+            now += spent;
+            reads += 1;
+            at = arrived;
+        }
+        const auto start = Clock::now();
+        wire.tickOnce(); // the numbers of the last reads
+        busy += std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(busy);
+    }
+    if (!wire.allTaken(lines))
+        state.SkipWithError("the numbers were not all taken in order");
+    for (int address = 1; address <= panels; ++address)
+        if (wire.stored(address) != std::to_string(lines / panels))
+            state.SkipWithError("a panel's \"Last Message\" is not its last event");
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["wire_share"] = busy / lines / wirePerLine;
+    state.counters["ms_per_line"] = busy / lines * 1000;
+    state.counters["wire_ms_per_line"] = wirePerLine * 1000;
+    state.counters["lines_per_read"] = lines / reads;
+}
+
 BENCHMARK(NumberedEvents_ours)->Name("NumberedEvents/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(NumberedEvents_baseline)->Name("NumberedEvents/baseline")->Unit(benchmark::kMillisecond);
 // Bound by the disk's syncs: the rates are of real time.
@@ -310,5 +513,14 @@ BENCHMARK(NumberedEventsWithRows_baseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+// The server's own time on the wire's virtual clock.
+BENCHMARK(NumberedEventsOnTheWire)
+    ->Name("NumberedEventsOnTheWire")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 } // namespace

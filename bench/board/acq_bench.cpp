@@ -2,6 +2,7 @@
 // plug-in (grabs from the simulated board, lines, host images), against a plain loop that grabs
 // the same simulated frames from the board and sums their bytes into arrays.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "platform/board/board_simulation.h"
 #include "platform/board/zov.h"
 #include "platform/host/host_libraries.h"
@@ -45,8 +46,7 @@ struct Plugin {
 };
 
 Plugin &plugin() {
-    static Plugin p;
-    return p;
+    return benchsupport::keptForRun<Plugin>();
 }
 
 void Average64_ours(benchmark::State &state) {

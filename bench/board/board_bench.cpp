@@ -4,6 +4,7 @@
 // screen image, copying it out and drawing it. Live: a live frame shown by a board view, against
 // drawing a ready frame.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "platform/board/board_simulation.h"
 #include "platform/board/board_view.h"
 #include "platform/board/zov.h"
@@ -52,8 +53,7 @@ struct Board {
 };
 
 Board &board() {
-    static Board b;
-    return b;
+    return benchsupport::keptForRun<Board>();
 }
 
 // What a frame costs at the least: the same pixels copied in, copied out and drawn.

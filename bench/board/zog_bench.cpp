@@ -6,6 +6,7 @@
 // written by ZOV_SaveFile from the frozen-picture buffer against QImageWriter writing the same
 // frame from a QImage.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "board/zog_blend.h"
 #include "platform/board/board_simulation.h"
 #include "platform/board/zov.h"
@@ -58,8 +59,7 @@ struct Fixture {
 };
 
 Fixture &fixture() {
-    static Fixture f;
-    return f;
+    return benchsupport::keptForRun<Fixture>();
 }
 
 bool bit(const std::vector<std::uint8_t> &mask, int x, int row) {

@@ -4,6 +4,7 @@
 // rows written (CardGroupAddMembers) against plain SQLite inserts in one transaction into a
 // table of the same key. Both sides in the same run.
 #include "bench/support/card_site.h"
+#include "bench/support/ratio_main.h"
 #include "card/cards/card_group_edit.h"
 #include "common/pxmanager.h"
 #include "dbshell/card_number.h"
@@ -50,10 +51,7 @@ struct Site : BenchApplication, CardProgramSite {
     }
 };
 
-Site &TheSite() {
-    static Site site;
-    return site;
-}
+Site &TheSite() { return benchsupport::keptForRun<Site>(); }
 
 void CardGroupEditReady_ours(benchmark::State &state) {
     TheSite();

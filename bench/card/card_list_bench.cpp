@@ -4,6 +4,7 @@
 // cells of the "cardnum" file (the search as LIKE 'A%' with case_sensitive_like on, plus the
 // range), in the same run.
 #include "bench/support/card_site.h"
+#include "bench/support/ratio_main.h"
 #include "card/cards/token_dialog.h"
 #include "common/pxmanager.h"
 #include "custlib/list_box_wind.h"
@@ -43,10 +44,7 @@ struct Site : BenchApplication, CardProgramSite {
     }
 };
 
-Site &TheSite() {
-    static Site site;
-    return site;
-}
+Site &TheSite() { return benchsupport::keptForRun<Site>(); }
 
 void Ours(benchmark::State &state, bool search) {
     TheSite();

@@ -4,6 +4,7 @@
 // same week alone in the same run. The target is at most 1.5x in real time: the per-card state
 // costs the same whatever the number of cards.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "common/pxtables/daily_tables.h"
 #include "reports/app/report_tables.h"
@@ -107,8 +108,7 @@ struct Site {
 };
 
 Site &TheSite() {
-    static Site site;
-    return site;
+    return benchsupport::keptForRun<Site>();
 }
 
 void CardStatesAll_ours(benchmark::State &state) {

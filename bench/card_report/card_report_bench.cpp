@@ -6,6 +6,7 @@
 // store's chunks of 25, 200 and 1000 lines; each case prints the spill chunks it loaded
 // (chunk_loads) and the reads of the sorted copy (copy_reads) per job.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/print_dialogs.h"
@@ -113,8 +114,7 @@ struct Site {
 };
 
 Site &TheSite() {
-    static Site site;
-    return site;
+    return benchsupport::keptForRun<Site>();
 }
 
 enum class Job { StoreOrder, Sorted, SortedAgain };

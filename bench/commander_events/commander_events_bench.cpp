@@ -6,9 +6,11 @@
 // the same alert and history rows, one file each (target at most 2x). AddEvent: the list alone
 // (75 at most, the oldest cleared) against the same QListView fill (at most 2x), both timed from
 // the first row selected in a focused list. Reload: 10,000 stored alerts with their history rows
-// reloaded at start-up, 75 listed and the rest cleared, against plain SQLite doing the same reads
-// and writes (at most 1.5x); Reload75 the same with 75.
+// reloaded at start-up beside the station's own logon event, 75 listed and the rest cleared,
+// against plain SQLite doing the same reads and writes (at most 1.5x); Reload75 the same with 75
+// (one cleared).
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/shown_rows.h"
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
@@ -109,8 +111,11 @@ public:
         }
     }
     // The reload: every alert read and its history found; past the 75 listed, the oldest
-    // listed cleared (history acknowledged, alert row deleted).
+    // listed cleared (history acknowledged, alert row deleted). The station's own logon event
+    // is listed before the reload starts, so the stored alerts have 74 places, as on the
+    // station: 75 stored clear one.
     int reload() {
+        constexpr std::size_t room = kListed - 1;
         std::vector<std::pair<std::string, std::string>> listed; // time, handle
         while (sqlite3_step(selectAlerts_) == SQLITE_ROW) {
             const std::string handle = text(selectAlerts_, 0), time = text(selectAlerts_, 2);
@@ -118,8 +123,8 @@ public:
             sqlite3_step(findHistory_);
             sqlite3_reset(findHistory_);
             listed.emplace_back(time, handle);
-            if (listed.size() > kListed) {
-                const auto &[oldTime, oldHandle] = listed[listed.size() - kListed - 1];
+            if (listed.size() > room) {
+                const auto &[oldTime, oldHandle] = listed[listed.size() - room - 1];
                 bind(ackHistory_, {oldTime, oldHandle, time});
                 sqlite3_step(ackHistory_);
                 sqlite3_reset(ackHistory_);
@@ -129,7 +134,7 @@ public:
             }
         }
         sqlite3_reset(selectAlerts_);
-        return static_cast<int>(std::min<std::size_t>(listed.size(), kListed));
+        return static_cast<int>(std::min<std::size_t>(listed.size(), room)) + 1; // with the logon event
     }
 
 private:
@@ -230,8 +235,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 // The station made as bravoc makes it, ADMIN logged on.

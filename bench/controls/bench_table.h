@@ -9,6 +9,8 @@
 #include "platform/dbengine/dbengine.h"
 #include "platform/resources/resources.h"
 
+#include "bench/support/ratio_main.h"
+
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
@@ -71,9 +73,6 @@ struct Site {
     }
 };
 
-inline Site &site() {
-    static Site instance;
-    return instance;
-}
+inline Site &site() { return benchsupport::keptForRun<Site>(); }
 
 } // namespace bench

@@ -3,6 +3,7 @@
 // to 5 connected Unix sockets read by 5 blocking threads (bench/support/raw_fanout.h). Latency: one update at a time, until
 // every subscriber has it. Burst: 1,000 updates, until every subscriber has them all. CPU
 // time is the whole process's, so both sides' readers count.
+#include "bench/support/ratio_main.h"
 #include "bench/support/raw_fanout.h"
 #include "platform/dde/instance.h"
 
@@ -40,11 +41,9 @@ QCoreApplication &qtApplication() {
 // A private runtime folder for the run.
 void useOwnRuntimeFolder() {
     static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvessa-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        setenv("ORVESSA_RUNTIME_DIR", pattern.c_str(), 1);
-        return pattern;
+        const std::string folder = benchsupport::runFolder().string();
+        setenv("ORVESSA_RUNTIME_DIR", folder.c_str(), 1);
+        return folder;
     }();
 }
 

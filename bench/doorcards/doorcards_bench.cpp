@@ -25,8 +25,12 @@
 // eight loads), a door alone four: the doors also run at one row a step, for the cost a row.
 // DOORCARDS_FLOOR_ROUNDS (default 3) rounds, medians.
 //
+// Bookkeeping at a site's size: DOORCARDS_SITE_DOORS (default 150, more doors than the engine's
+// pool used to keep) x DOORCARDS_SITE_CARDS (default 10,000), on both engines, the same
+// measure without the pacing alone. Target: within 3x as well.
+//
 // DOORCARDS_ONLY=floors runs the floor-group case alone, DOORCARDS_ONLY=bookkeeping the
-// bookkeeping alone.
+// bookkeeping at the default size alone, DOORCARDS_ONLY=site the site's size alone.
 //
 // Sizes: DOORCARDS_DOORS (default 30) x DOORCARDS_CARDS (default 2,000) for the bookkeeping,
 // DOORCARDS_WIRE_CARDS (default 2,000) for the wire and DOORCARDS_DEFAULT_SECONDS (default 30)
@@ -88,6 +92,9 @@ int setting(const char *name, int fallback) {
 }
 const int kDoors = setting("DOORCARDS_DOORS", 30);
 const int kCards = setting("DOORCARDS_CARDS", 2000);
+// A site's size: more doors than the engine keeps idle handles of old (64).
+const int kSiteDoors = setting("DOORCARDS_SITE_DOORS", 150);
+const int kSiteCards = setting("DOORCARDS_SITE_CARDS", 10000);
 const int kWireCards = setting("DOORCARDS_WIRE_CARDS", 2000);
 const int kDefaultSeconds = setting("DOORCARDS_DEFAULT_SECONDS", 30);
 const int kFloorCards = setting("DOORCARDS_FLOOR_CARDS", 10000);
@@ -99,6 +106,7 @@ bool only(const char *part) {
 }
 bool floorsOnly() { return only("floors"); }
 bool bookkeepingOnly() { return only("bookkeeping"); }
+bool siteOnly() { return only("site"); }
 
 std::string cardNumber(int n) { return std::to_string(kFirstCard + n); }
 std::string doorName(int d) { return "D" + std::to_string(d); }
@@ -613,38 +621,43 @@ struct CaseDatabase {
     std::unique_ptr<pxManager> manager;
 };
 
-BookkeepingResult bookkeeping(bool sql) {
+// pacing: the pacing alone is measured too (at the default size only).
+BookkeepingResult bookkeeping(bool sql, int doors = kDoors, int cards = kCards, bool pacing = true) {
     BookkeepingResult result;
     CaseDatabase db(sql);
     if (!db.ready)
         return result;
-    loadCardRows(kDoors, kCards, "4420e");
+    loadCardRows(doors, cards, "4420e");
     const std::uint64_t before = sql::statementsSent();
     double cpu = cpuSeconds();
-    result.oursSeconds = runOurs(kDoors);
+    result.oursSeconds = runOurs(doors);
     result.oursCpu = cpuSeconds() - cpu;
     result.statementsPerCard =
-        static_cast<double>(sql::statementsSent() - before) / (static_cast<double>(kDoors) * kCards);
-    result.ours = endRows(kDoors);
-    resetToPending(kDoors);
+        static_cast<double>(sql::statementsSent() - before) / (static_cast<double>(doors) * cards);
+    result.ours = endRows(doors);
+    resetToPending(doors);
     cpu = cpuSeconds();
     if (sql) {
         auto plain =
             sql::Connection::open({db.pg->socketDir(), db.pg->port(), "Access", db.pg->user(), std::nullopt, "bench"});
         plain->execute("ANALYZE");
-        result.baselineSeconds = baselineOnServer(kDoors, *plain);
+        result.baselineSeconds = baselineOnServer(doors, *plain);
         result.baselineCpu = cpuSeconds() - cpu;
-        result.baseline = endRows(kDoors);
-        resetToPending(kDoors);
-        result.pacingSeconds = pacingOnServer(kDoors, *plain);
+        result.baseline = endRows(doors);
+        if (pacing) {
+            resetToPending(doors);
+            result.pacingSeconds = pacingOnServer(doors, *plain);
+        }
     } else {
-        result.baselineSeconds = baselineOnFiles(kDoors);
+        result.baselineSeconds = baselineOnFiles(doors);
         result.baselineCpu = cpuSeconds() - cpu;
-        result.baseline = endRows(kDoors);
-        resetToPending(kDoors);
-        result.pacingSeconds = pacingOnFiles(kDoors);
+        result.baseline = endRows(doors);
+        if (pacing) {
+            resetToPending(doors);
+            result.pacingSeconds = pacingOnFiles(doors);
+        }
     }
-    result.sameRows = result.ours == result.baseline && result.ours.loaded == static_cast<long>(kDoors) * kCards;
+    result.sameRows = result.ours == result.baseline && result.ours.loaded == static_cast<long>(doors) * cards;
     return result;
 }
 
@@ -778,10 +791,30 @@ WireResult wire(bool atMaximum) {
 // ---- the run and its report ----
 
 struct Results {
-    BookkeepingResult files, server;
+    BookkeepingResult files, server, siteFiles, siteServer;
     WireResult paced, maximum;
     FloorResult floorFiles, floorServer;
 };
+
+void printBookkeeping(const BookkeepingResult &files, const BookkeepingResult &server, int doors, int cards) {
+    std::printf("\nbookkeeping, %d doors x %d cards      ours s  baseline s   ratio  statements/card  rows\n",
+                doors, cards);
+    std::printf("%-36s %9s %11s %8s (real time; CPU time of this process beside it)\n", "", "", "", "");
+    for (const auto &[label, b] : {std::pair<const char *, const BookkeepingResult &>{"table files", files},
+                                   std::pair<const char *, const BookkeepingResult &>{"SQL server", server}}) {
+        const double ratio = b.baselineSeconds > 0 ? b.oursSeconds / b.baselineSeconds : 0;
+        std::printf("%-36s %9.2f %11.3f %7.1fx %16.1f  %s%s\n", label, b.oursSeconds, b.baselineSeconds, ratio,
+                    b.statementsPerCard, b.sameRows ? "same" : "DIFFER",
+                    ratio <= kBookkeepingTarget ? "  (target 3x: met)" : "  (target 3x: MISSED)");
+        std::printf("%-36s %9.2f %11.3f %7.1fx  CPU\n", "", b.oursCpu, b.baselineCpu,
+                    b.baselineCpu > 0 ? b.oursCpu / b.baselineCpu : 0);
+        if (b.pacingSeconds <= 0)
+            continue;
+        std::printf("%-36s %9.2f %11.3f %7.1fx  the pacing alone (a commit a pass of %d rows, nothing read)\n",
+                    "", b.pacingSeconds, b.baselineSeconds,
+                    b.baselineSeconds > 0 ? b.pacingSeconds / b.baselineSeconds : 0, kPassRows);
+    }
+}
 
 Results &results(benchmark::State &state) {
     state.PauseTiming();
@@ -791,7 +824,7 @@ Results &results(benchmark::State &state) {
     static QCoreApplication app(argc, argv);
     static Results run = [] {
         Results r;
-        if (!bookkeepingOnly()) {
+        if (!bookkeepingOnly() && !siteOnly()) {
             r.floorFiles = floorGroupCase(false);
             r.floorServer = floorGroupCase(true);
         }
@@ -799,27 +832,25 @@ Results &results(benchmark::State &state) {
             printFloorGroups(r.floorFiles, r.floorServer);
             return r;
         }
+        if (siteOnly()) {
+            r.siteFiles = bookkeeping(false, kSiteDoors, kSiteCards, false);
+            r.siteServer = bookkeeping(true, kSiteDoors, kSiteCards, false);
+            printBookkeeping(r.siteFiles, r.siteServer, kSiteDoors, kSiteCards);
+            return r;
+        }
         r.files = bookkeeping(false);
         r.server = bookkeeping(true);
+        if (!bookkeepingOnly()) {
+            r.siteFiles = bookkeeping(false, kSiteDoors, kSiteCards, false);
+            r.siteServer = bookkeeping(true, kSiteDoors, kSiteCards, false);
+        }
         if (!bookkeepingOnly()) {
             r.paced = wire(false);
             r.maximum = wire(true);
         }
-        std::printf("\nbookkeeping, %d doors x %d cards      ours s  baseline s   ratio  statements/card  rows\n",
-                    kDoors, kCards);
-        std::printf("%-36s %9s %11s %8s (real time; CPU time of this process beside it)\n", "", "", "", "");
-        for (const auto &[label, b] : {std::pair<const char *, BookkeepingResult &>{"table files", r.files},
-                                       std::pair<const char *, BookkeepingResult &>{"SQL server", r.server}}) {
-            const double ratio = b.baselineSeconds > 0 ? b.oursSeconds / b.baselineSeconds : 0;
-            std::printf("%-36s %9.2f %11.3f %7.1fx %16.1f  %s%s\n", label, b.oursSeconds, b.baselineSeconds, ratio,
-                        b.statementsPerCard, b.sameRows ? "same" : "DIFFER",
-                        ratio <= kBookkeepingTarget ? "  (target 3x: met)" : "  (target 3x: MISSED)");
-            std::printf("%-36s %9.2f %11.3f %7.1fx  CPU\n", "", b.oursCpu, b.baselineCpu,
-                        b.baselineCpu > 0 ? b.oursCpu / b.baselineCpu : 0);
-            std::printf("%-36s %9.2f %11.3f %7.1fx  the pacing alone (a commit a pass of %d rows, nothing read)\n",
-                        "", b.pacingSeconds, b.baselineSeconds,
-                        b.baselineSeconds > 0 ? b.pacingSeconds / b.baselineSeconds : 0, kPassRows);
-        }
+        printBookkeeping(r.files, r.server, kDoors, kCards);
+        if (!bookkeepingOnly())
+            printBookkeeping(r.siteFiles, r.siteServer, kSiteDoors, kSiteCards);
         if (bookkeepingOnly())
             return r;
         std::printf("\nwire, 4420p door at %d baud             cards    bytes   seconds  line use\n", kWireBaud);
@@ -836,25 +867,69 @@ Results &results(benchmark::State &state) {
     return run;
 }
 
-void reportBookkeeping(benchmark::State &state, bool sql, bool ours) {
+void reportBookkeeping(benchmark::State &state, bool sql, bool ours, bool site) {
     for (auto _ : state) {
-        const BookkeepingResult &b = sql ? results(state).server : results(state).files;
+        const Results &r = results(state);
+        const BookkeepingResult &b = site ? (sql ? r.siteServer : r.siteFiles) : (sql ? r.server : r.files);
+        if (b.oursSeconds <= 0) {
+            state.SkipWithError("the bookkeeping case did not run");
+            return;
+        }
         state.SetIterationTime(std::max(ours ? b.oursSeconds : b.baselineSeconds, 1e-9));
         if (ours)
             state.counters["statements_per_card"] = b.statementsPerCard;
     }
 }
 
+// The floor groups' loading against the doors' loading of the same cards, as a ratio of real times;
+// absent when DOORCARDS_ONLY leaves the floor groups out.
+void reportFloorGroups(benchmark::State &state, bool sql, bool ours) {
+    for (auto _ : state) {
+        const FloorResult &f = sql ? results(state).floorServer : results(state).floorFiles;
+        if (f.doorSeconds <= 0) {
+            state.SkipWithError("the floor-group case did not run");
+            return;
+        }
+        state.SetIterationTime(std::max(ours ? f.floorSeconds : f.doorSeconds, 1e-9));
+    }
+}
+
+// The wire's line use at the port's maximum settings, as a figure.
+void reportWire(benchmark::State &state) {
+    for (auto _ : state) {
+        const WireResult &w = results(state).maximum;
+        if (w.seconds <= 0) {
+            state.SkipWithError("the wire case did not run");
+            return;
+        }
+        state.SetIterationTime(std::max(w.seconds, 1e-9));
+        state.counters["line_use_%"] = w.lineUse();
+    }
+}
+
 void registerAll() {
     for (const bool sql : {false, true})
         for (const bool ours : {true, false})
-            benchmark::RegisterBenchmark((std::string("Bookkeeping") + (sql ? "Sql" : "Files") + "/" +
+            benchmark::RegisterBenchmark((std::string("FloorGroups") + (sql ? "Sql" : "Files") + "/" +
                                           (ours ? "ours" : "baseline"))
                                              .c_str(),
-                                         [sql, ours](benchmark::State &state) { reportBookkeeping(state, sql, ours); })
+                                         [sql, ours](benchmark::State &state) { reportFloorGroups(state, sql, ours); })
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("WireAtMaximum", reportWire)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    for (const bool site : {false, true})
+        for (const bool sql : {false, true})
+            for (const bool ours : {true, false})
+                benchmark::RegisterBenchmark((std::string("Bookkeeping") + (site ? "Site" : "") +
+                                              (sql ? "Sql" : "Files") + "/" + (ours ? "ours" : "baseline"))
+                                                 .c_str(),
+                                             [sql, ours, site](benchmark::State &state) {
+                                                 reportBookkeeping(state, sql, ours, site);
+                                             })
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kSecond);
 }
 
 const bool registered = (registerAll(), true);

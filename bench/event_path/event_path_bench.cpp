@@ -173,6 +173,9 @@ public:
     double stationP99() const { return Percentile(stationRatios_, 0.99); }
     double p50() const { return Percentile(ratios_, 0.50); }
     double p99() const { return Percentile(ratios_, 0.99); }
+    // How far the p99 latency lies over the line's wire time, in ms (the goals are margins).
+    double p99MarginMs() const { return Percentile(latencies_, 0.99) - wireMs_; }
+    double stationP99MarginMs() const { return Percentile(stationLatencies_, 0.99) - wireMs_; }
 
 private:
     // One report of input 2, then the watcher's line for it.
@@ -304,6 +307,7 @@ void EventPath(benchmark::State &state) {
         experiment.report();
         state.counters["p50_latency_per_wire"] = experiment.p50();
         state.counters["p99_latency_per_wire"] = experiment.p99();
+        state.counters["p99_margin_ms"] = experiment.p99MarginMs();
     }
 }
 BENCHMARK(EventPath)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -325,6 +329,7 @@ void EventPathToCommander(benchmark::State &state) {
         state.counters["p99_latency_per_wire"] = experiment.p99();
         state.counters["station_p50_latency_per_wire"] = experiment.stationP50();
         state.counters["station_p99_latency_per_wire"] = experiment.stationP99();
+        state.counters["station_p99_margin_ms"] = experiment.stationP99MarginMs();
     }
 }
 BENCHMARK(EventPathToCommander)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -5,6 +5,7 @@
 // events with a point group chosen at most 1.5x against the query with the group's points as its
 // condition (the sqlite3 program's own CPU time is printed as baseline_child_cpu_s).
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "common/pxtables/daily_tables.h"
 #include "platform/paths/paths.h"
@@ -154,8 +155,7 @@ struct Site {
 };
 
 Site &TheSite() {
-    static Site site;
-    return site;
+    return benchsupport::keptForRun<Site>();
 }
 
 int Build(CPrintView &view) {

@@ -4,6 +4,7 @@
 // the same reads - the APM's point rows and its door, input and output names, the schedules of
 // Number "0" to "4" - through plain SQLite prepared statements filling plain Qt combos.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -116,8 +117,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void Apm4420pOpen_ours(benchmark::State &state) {

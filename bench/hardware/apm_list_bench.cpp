@@ -3,6 +3,7 @@
 // shown; against a QTreeView over a QStandardItemModel of the same three columns filled by one
 // plain SQLite query on the same table file.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -63,8 +64,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void ApmListFill_ours(benchmark::State &state) {

@@ -5,6 +5,7 @@
 // compared without trailing blanks, rows in key order) on the same table files, the lines built
 // as texts.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -92,8 +93,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void InputListSwitch_ours(benchmark::State &state) {

@@ -5,6 +5,7 @@
 // the same selects as plain SQLite queries with the same conditions on the same table files,
 // the lines built as texts.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -63,8 +64,8 @@ struct Site {
             c.putText(r, 4, "4420p");
             c.putText(r, 5, "Y");
         });
-        const int modules = pxAPM4420pRecord::Index("Output Modules") + 1;
-        loadThroughEngine(pxAPM4420p().FullPath(), kApms, [modules](orvessa::dbengine::Cursor &c, std::uint8_t *r, int n) {
+        constexpr int modules = pxAPM4420pRecord::Index("Output Modules") + 1;
+        loadThroughEngine(pxAPM4420p().FullPath(), kApms, [](orvessa::dbengine::Cursor &c, std::uint8_t *r, int n) {
             c.putText(r, 1, apmName(n).c_str());
             c.putText(r, 2, networkOf(n).c_str());
             c.putText(r, modules, "16");
@@ -105,8 +106,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void OutputListAndEditor_ours(benchmark::State &state) {

@@ -7,6 +7,7 @@
 // "flrsched" (of 30,000 each), as the editor's save carries it, against three plain UPDATE
 // statements on the same files. Each run renames the group back and forth.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -140,8 +141,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void checkOpened(benchmark::State &state, const orvessa::PointGroupEdit &editor) {

@@ -9,6 +9,7 @@
 // (peak_mb_day, peak_mb_week: the whole process's resident peak), which must stay alike: the
 // report's lines spill to files.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
 #include "client/tarchive.h"
 #include "common/pxtables/daily_tables.h"
@@ -141,8 +142,7 @@ struct Site {
 };
 
 Site &TheSite() {
-    static Site site;
-    return site;
+    return benchsupport::keptForRun<Site>();
 }
 
 // One build; the lines it made.

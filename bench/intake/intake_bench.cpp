@@ -5,6 +5,7 @@
 // directly. "lost" counts commands the network did not take. "Parse10000": the parser alone
 // against sscanf with the command language's patterns, group form first, on the same texts.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/plant_network.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
@@ -96,8 +97,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site built;
-    return built;
+    return benchsupport::keptForRun<Site>();
 }
 
 void checkTaken(benchmark::State &state, int taken) {

@@ -38,8 +38,7 @@ const std::string &commandText() {
 // A private runtime folder and INI file naming this computer as the I/O server.
 const std::filesystem::path &privateSite() {
     static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvessa-bench-XXXXXX").string();
-        const std::filesystem::path made = mkdtemp(pattern.data());
+        const std::filesystem::path made = benchsupport::runFolder();
         std::ofstream(made / "PRAXON32.INI") << "[Network]\nServerName=.\n";
         setenv("ORVESSA_INI", (made / "PRAXON32.INI").c_str(), 1);
         setenv("ORVESSA_RUNTIME_DIR", (made / "run").c_str(), 1);
@@ -75,6 +74,7 @@ void Commands10000_ours(benchmark::State &state) {
                 arrived += message->toStdString() == expected ? 1 : 0;
         }
     }
+    benchmark::DoNotOptimize(sent);
     checkArrived(state, arrived, static_cast<int>(state.iterations()) * kCommands);
 }
 

@@ -3,6 +3,7 @@
 // shown dialog, against adding the same line texts to a plain shown QListWidget (target at
 // most 1.5x).
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "client/preview_dialog.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -67,8 +68,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void PreviewFill_ours(benchmark::State &state) {

@@ -10,6 +10,7 @@
 // UDP port; against plain QUdpSocket sends of the same texts to the same port.
 #include "bench/support/bench_site.h"
 #include "bench/support/raw_fanout.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
@@ -92,7 +93,7 @@ private:
 class Server {
 public:
     explicit Server(bool tcpIp, quint16 udpPort = 0) {
-        static Process process;
+        benchsupport::keptForRun<Process>();
         ServerModes().tcpIp = tcpIp;
         ini::writeProfileString("Network", "ServerAddress", "127.0.0.1");
         ini::writeProfileString("IPC", "Event Manager Port", std::to_string(udpPort));
@@ -183,7 +184,8 @@ void RawFanOutToStations(benchmark::State &state) {
 
 // The event manager's port: bound, never read, so the kernel drops what does not fit.
 QUdpSocket &eventManagerPort() {
-    static QUdpSocket socket;
+    benchsupport::keptForRun<Process>(); // first, so the socket goes before the application
+    QUdpSocket &socket = benchsupport::keptForRun<QUdpSocket>();
     if (socket.state() != QAbstractSocket::BoundState)
         socket.bind(QHostAddress::LocalHost, 0);
     return socket;

@@ -10,6 +10,7 @@
 // the table holds them. "ScheduleCheckParsed" gives the same against a check whose times were
 // read beforehand, for comparison only.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/plant_network.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
@@ -125,8 +126,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site built;
-    return built;
+    return benchsupport::keptForRun<Site>();
 }
 
 void QueueCheck_ours(benchmark::State &state) {

@@ -3,6 +3,7 @@
 // bare Qt object that posts the same 50 events to 50 plain receivers doing the same ports' work.
 // The ratio is the price of the server's tick around the ports' own work.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "ioserver/io_network.h"
@@ -85,8 +86,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void ServerTick_ours(benchmark::State &state) {

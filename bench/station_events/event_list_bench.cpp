@@ -4,6 +4,7 @@
 // 1,000 events by handle among 10,000 listed (each re-sorted under its persistent priority),
 // against finding each row by a scan of the model's texts and moving it to the end.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "bench/support/shown_rows.h"
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
@@ -72,8 +73,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 std::unique_ptr<EvClientListBox> shownList() {

@@ -1,6 +1,7 @@
 // Panel messages parsed per second by the message layer, against a plain memchr line split of
 // the same bytes: report lines (time stamp, reader address, checksum) and replies matched to
 // their outstanding packets.
+#include "bench/support/ratio_main.h"
 #include "ioserver/memory_line.h"
 #include "ioserver/mirp_transport.h"
 
@@ -22,10 +23,7 @@ constexpr std::size_t kReadSize = 4096; // what one port read typically hands on
 
 // A site of the bench's own, set before any network reads its settings.
 const bool kSiteReady = [] {
-    char folder[] = "/tmp/orvessa-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return false;
-    const std::string root = folder;
+    const std::string root = benchsupport::runFolder().string();
     setenv("ORVESSA_SITE_ROOT", root.c_str(), 1);
     setenv("ORVESSA_INI", (root + "/PRAXON32.INI").c_str(), 1);
     setenv("ORVESSA_RUNTIME_DIR", (root + "/run").c_str(), 1);

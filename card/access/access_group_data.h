@@ -54,7 +54,8 @@ struct AccessGroupEditData {
     // (rows already there stay as they are). One run of changes; false when the table refused
     // a write (the run is then undone).
     bool WriteSchedules(const char *name, bool adding);
-    // The checkers' counts to their tables (each checker tells its own failures). True.
+    // The checkers' counts to their tables; false when a table refused them (nothing of that
+    // table's counts is kept, and a later commit may write them).
     bool CommitChecks();
     // The door hashes of the added (or the removed) schedules; their number.
     int GetHashList(SortedStringSet &out, bool added) const;

@@ -30,6 +30,7 @@ namespace {
 constexpr int MessageDelete = 401, MessageRename = 416, MessageSure = 406;
 constexpr int MessageNoName = 781, MessageNameTaken = 782, MessageCannotDelete = 785, CaptionGroup = 780;
 constexpr int kColumnWidth = 100;
+constexpr int kCardListTabStop = 500;
 
 AccessGroupPickers &pickers() {
     static AccessGroupPickers installed;
@@ -96,6 +97,7 @@ int AccessGroupEdit::CreateControls() {
     nameEdit_ = new TNameEdit(this, NameId, NameSize);
     cardGroupList_ = new ui::ListBox(this, CardGroupListId);
     cardList_ = new ui::ListBox(this, CardListId);
+    cardList_->SetTabStop(kCardListTabStop); // the card number after the tab stays out of sight
     schedules_ = new TListBoxWind(this, ScheduleListId);
     schedules_->Create();
     int column = 0;
@@ -234,9 +236,10 @@ void AccessGroupEdit::ShowProgress(const std::string &text) {
 
 void AccessGroupEdit::PumpMessages() { PumpWaitingMessages(); }
 
-void AccessGroupEdit::RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add) {
-    CardUpdate update(cards, doors, this, kReadDoorCardOpcode, add);
+bool AccessGroupEdit::ApplyDoorCards(const orvessa::DoorCardPlan &plan) {
+    CardUpdate update(plan, this, kReadDoorCardOpcode);
     update.execute();
+    return !update.WritesRefused();
 }
 
 void AccessGroupEdit::CmAddSchedules() {

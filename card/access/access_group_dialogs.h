@@ -81,7 +81,7 @@ public:
 private:
     void ShowProgress(const std::string &text) override;
     void PumpMessages() override;
-    void RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add) override;
+    bool ApplyDoorCards(const orvessa::DoorCardPlan &plan) override;
     std::string NameText() const;
     void FillSchedules();
     void FillCardGroups();

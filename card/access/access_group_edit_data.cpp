@@ -145,10 +145,12 @@ bool AccessGroupEditData::WriteSchedules(const char *name, bool adding) {
     return table.EndChanges();
 }
 
+// Each checker writes its own table; a refusal of one does not stop the other.
 bool AccessGroupEditData::CommitChecks() {
-    intervals->Save();
-    floorSchedules->Save();
-    return true;
+    const bool intervalsSaved = intervals->Save();
+    // A new pair without a free slot is the floor checker's to log: the rest is written.
+    const bool floorsSaved = floorSchedules->Save() || !floorSchedules->SaveRefused();
+    return intervalsSaved && floorsSaved;
 }
 
 int AccessGroupEditData::GetHashList(SortedStringSet &out, bool added) const {

@@ -2,6 +2,7 @@
 #include "card/access/access_group_save.h"
 
 #include "common/pxtables/pxtables.h"
+#include "common/pxunit.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/door_card_work.h"
 #include "platform/dbengine/dbengine.h"
@@ -69,56 +70,90 @@ bool deleteFound(Table &table, Row row, bool &changed) {
 
 } // namespace
 
-void AccessGroupSaveHost::RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add) {
+bool AccessGroupSaveHost::ApplyDoorCards(const orvessa::DoorCardPlan &plan) {
     orvessa::DoorCardProgress quiet;
     orvessa::DoorCardWork work(quiet);
-    work.UpdateDoorCards(cards, doors, orvessa::kReadDoorCardOpcode, add);
+    work.ApplyPlan(plan, orvessa::kReadDoorCardOpcode);
+    return work.AllWritten();
 }
 
 AccessGroupSave::AccessGroupSave(AccessGroupEditData &data, AccessGroupMembers &members, AccessGroupSaveHost &host)
     : data_(data), members_(members), host_(host) {}
 
-bool AccessGroupSave::Refused(const _pxClass &table) {
-    if (error_ == 0) {
-        error_ = table.LastResult();
-        if (error_ == 0)
-            error_ = orvessa::dbengine::kFailure;
-    }
-    std::fprintf(stderr, "orvessa: access group save: a write to %s was refused (%d)\n", table.TableName().c_str(),
-                 error_);
+bool AccessGroupSave::Refused(const _pxClass &table) { return Refused(table.TableName(), table.LastResult()); }
+
+bool AccessGroupSave::Refused(const std::string &what, int result) {
+    if (error_ == 0)
+        error_ = result != 0 ? result : orvessa::dbengine::kFailure;
+    std::fprintf(stderr, "orvessa: access group save: a write to %s was refused (%d)\n", what.c_str(), error_);
     return false;
 }
 
 int AccessGroupSave::SaveChanges(int mode, const std::string &loadedName, const std::string &newName) {
     mode_ = mode;
     error_ = 0;
+    plan_ = {};
     membershipChanged_ = members_.Changed();
     if (GetGroupHash(newName).empty() && (mode == kNewGroup || membershipChanged_) &&
         NewGroupNumber() > kHighestGroupNumber)
         return -1; // no number left for the group's single-card table: nothing written
+    // The unit's journal is undone before its commit and finished after it, by whichever
+    // program opens it next (a unit left by a killed program first).
+    orvessa::RegisterDoorCardFinisher();
+    pxUnit unit("access group " + newName);
+    if (!unit.Begun())
+        return Refused("the unit of work", 0), -1;
+    if (!WriteGroupRows(mode, loadedName, newName))
+        return -1; // the unit goes undone
+    // The commit point: from here the door-card rows are made, now or when the tables are
+    // next opened, from the plan in the journal.
+    if (!unit.Commit(orvessa::kDoorCardFinisher, plan_.Text()))
+        return Refused("the unit's journal", 0), -1;
+    if (!plan_.IsEmpty() && !host_.ApplyDoorCards(plan_)) {
+        Refused("the door cards", 0);
+        if (unit.OnServer())
+            unit.Cancel();
+        else
+            unit.LeavePending();
+        return -1;
+    }
+    // Table files: the doors' rows outlive a power cut before the journal goes.
+    if (!unit.OnServer() && !orvessa::SyncPlanDoors(plan_)) {
+        unit.LeavePending();
+        return Refused("the door cards", 0), -1;
+    }
+    if (!unit.Finish())
+        return Refused("the SQL server", 0), -1;
+    // Only a whole save is sent on: the I/O server reloads doors that hold its rows.
+    QueueDoorDownloads(newName);
+    return 0;
+}
+
+bool AccessGroupSave::WriteGroupRows(int mode, const std::string &loadedName, const std::string &newName) {
     pxAccessSchedule schedules;
     if (mode == kNewGroup) {
         if (!data_.WriteSchedules(newName.c_str(), true))
-            return Refused(schedules), -1;
-        data_.CommitChecks();
+            return Refused(schedules);
+        if (!data_.CommitChecks())
+            return Refused("the interval counts", 0);
         if (!CalculateCardAdds(newName, GroupDoorHashes(newName)))
-            return -1;
+            return false;
     } else {
         if (newName != loadedName && !RenameGroup(loadedName, newName))
-            return -1;
+            return false;
         const SortedStringSet oldDoors = GroupDoorHashes(newName);
         if (!data_.WriteSchedules(newName.c_str(), false))
-            return Refused(schedules), -1;
+            return Refused(schedules);
         const SortedStringSet keptDoors = GroupDoorHashes(newName);
         if (!data_.WriteSchedules(newName.c_str(), true))
-            return Refused(schedules), -1;
-        data_.CommitChecks();
+            return Refused(schedules);
+        if (!data_.CommitChecks())
+            return Refused("the interval counts", 0);
         if (!CalculateCardRemovals(newName, oldDoors) || !CalculateCardAdds(newName, keptDoors))
-            return -1;
+            return false;
         CalculateDoorChanges(newName, data_.schedulesChanged != 0);
     }
-    QueueDoorDownloads(newName);
-    return UpdateHashSign(newName) ? 0 : -1;
+    return UpdateHashSign(newName);
 }
 
 long AccessGroupSave::NewGroupNumber() {
@@ -407,9 +442,9 @@ bool AccessGroupSave::UpdateHashSign(const std::string &group) {
     return written || Refused(groups);
 }
 
+// The door-card rows are written once the group's rows are: here they join the plan.
 void AccessGroupSave::RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add) {
-    if (!cards.IsEmpty() && !doors.IsEmpty())
-        host_.RunCardUpdate(cards, doors, add);
+    plan_.Add(cards, doors, add);
 }
 
 // ---- look-ups ----

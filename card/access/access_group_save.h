@@ -5,6 +5,7 @@
 // it wrote. Headless: the editor lends its progress window and its CardUpdate.
 #include "card/access/access_group_data.h"
 #include "common/strlist.h"
+#include "dbshell/door_card_plan.h"
 
 #include <string>
 #include <unordered_map>
@@ -29,9 +30,10 @@ public:
     // The step's "Please Wait..." window shows text; an empty text takes it away.
     virtual void ShowProgress(const std::string & /*text*/) {}
     virtual void PumpMessages() {}
-    // The access-group card update ("readdcard" queued for the doors when sending is
-    // allowed); the default runs it here without a window.
-    virtual void RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add);
+    // The access-group card update of the whole save, worked out beforehand ("readdcard"
+    // queued for the doors when sending is allowed); the default runs it here without a
+    // window. False when a door table refused some of its rows.
+    virtual bool ApplyDoorCards(const orvessa::DoorCardPlan &plan);
 };
 
 // AGHash is five characters: "-9999" is the lowest it can hold.
@@ -44,8 +46,13 @@ public:
 
     AccessGroupSave(AccessGroupEditData &data, AccessGroupMembers &members, AccessGroupSaveHost &host);
 
-    // 0 when saved; -1 when a table refused a write (Error() its code; the steps after it
-    // are not run) or a new group found no free number (nothing written).
+    // One unit of work (common/pxunit.h): the group's rows, the interval counts and every
+    // door's card rows, or none. 0 when saved; -1 when a table refused a write (Error() its
+    // code; everything written before it is undone) or a new group found no free number
+    // (nothing written). The door-card rows are worked out with the group's rows and written
+    // after them; a door table that refuses its rows is -1 too: on the SQL server the whole
+    // save is undone, on table files the save stands and its doors are finished when the
+    // tables are next opened (the next save, the program's next start).
     int SaveChanges(int mode, const std::string &loadedName, const std::string &newName);
     int Error() const { return error_; }
     bool MembershipChanged() const { return membershipChanged_; }
@@ -86,7 +93,11 @@ private:
                             const std::unordered_set<std::string> &reaching, const CardGroupMap &cardGroupsOf);
     bool WriteSingleCards(const std::string &group, const std::string &hash, const StringList &cards, bool adding,
                           SortedStringSet &changed);
+    // The rows of the save before its door cards (the steps up to the hash sign); false when
+    // a table refused.
+    bool WriteGroupRows(int mode, const std::string &loadedName, const std::string &newName);
     bool Refused(const _pxClass &table);
+    bool Refused(const std::string &what, int result);
     void RunCardUpdate(const SortedStringSet &cards, const SortedStringSet &doors, bool add);
 
     AccessGroupEditData &data_;
@@ -94,5 +105,6 @@ private:
     AccessGroupSaveHost &host_;
     int mode_ = kNewGroup;
     bool membershipChanged_ = false;
+    orvessa::DoorCardPlan plan_;
     int error_ = 0;
 };

@@ -54,9 +54,12 @@ public:
     // Writes the changed pairs (states 3 and 4) in one run: uses change by what this checker
     // changed since it read them, so uses another program saved meanwhile stay counted, and a
     // new pair whose slot another program gave away meanwhile moves to a free one. False when
-    // the run could not be written (then nothing is kept, marked or queued), or when such a
-    // pair found no free slot (then it alone is not written).
+    // the table refused a write or the run could not be kept (then nothing is kept, marked or
+    // queued, and SaveRefused says so), or when such a pair found no free slot (then it alone
+    // is not written).
     bool Save();
+    // The last Save's run was refused or not kept; a later Save may write it.
+    bool SaveRefused() const { return saveRefused_; }
 
     // True when every floor-type access schedule of every group has its "flrsched" row;
     // the missing ones go to C:\logfs1.txt.
@@ -90,11 +93,13 @@ private:
     FloorScheduleData *Meet(const AccessScheduleData &schedule);
 
     bool PlaceNewPairs();
-    bool SaveItem(FloorScheduleData &item, int &uses);
+    enum class Written { nothing, done, refused };
+    Written SaveItem(FloorScheduleData &item, int &uses);
     bool RewriteRow(FloorScheduleData &item, const pxFloorScheduleRecord &found, int &uses);
     void MarkPanelsChanged(const std::vector<std::string> &hashes);
 
     int error_ = 0;
+    bool saveRefused_ = false;
     std::string group_;
     FlrSchedList schedules_;
     std::unique_ptr<pxAccessSchedule> accessSchedules_;

@@ -28,28 +28,37 @@ void setCounts(pxFloorScheduleRecord &row, int id, int uses, int state) {
 } // namespace
 
 bool FloorScheduleCheck::Save() {
+    saveRefused_ = false;
     if (std::none_of(schedules_.begin(), schedules_.end(), [](const auto &item) { return needsWriting(*item); }))
         return true;
-    struct Written {
+    struct Saved {
         FloorScheduleData *item;
         int uses;
     };
-    std::vector<Written> written;
-    floorSchedules_->BeginChanges();
-    const bool placed = PlaceNewPairs();
+    std::vector<Saved> written;
+    // Outside a run each row would be kept alone: a refusal half way would keep the rows before it.
+    bool refused = !floorSchedules_->BeginChanges();
+    const bool placed = refused || PlaceNewPairs();
     for (const auto &item : schedules_) {
+        if (refused)
+            break;
         if (!needsWriting(*item))
             continue;
         int uses = 0;
-        if (SaveItem(*item, uses))
+        const Written outcome = SaveItem(*item, uses);
+        if (outcome == Written::done)
             written.push_back({item.get(), uses});
+        refused = outcome == Written::refused;
     }
-    if (!floorSchedules_->EndChanges()) {
+    if (refused)
+        floorSchedules_->CancelChanges();
+    if (refused || !floorSchedules_->EndChanges()) {
         std::fprintf(stderr, "orvessa: floor schedules: the access group's floor schedules could not be saved\n");
+        saveRefused_ = true;
         return false;
     }
     std::vector<std::string> hashes;
-    for (const Written &w : written) {
+    for (const Saved &w : written) {
         w.item->NoteSaved(w.uses);
         if (std::find(hashes.begin(), hashes.end(), w.item->GetHash()) == hashes.end())
             hashes.emplace_back(w.item->GetHash());
@@ -107,22 +116,24 @@ bool FloorScheduleCheck::PlaceNewPairs() {
     return placed;
 }
 
-// True when the pair's row was written; uses is then what its Times Used now holds.
-bool FloorScheduleCheck::SaveItem(FloorScheduleData &item, int &uses) {
+// Done when the pair's row was written (uses is then what its Times Used now holds); nothing
+// for a pair without uses or slot and without a row.
+FloorScheduleCheck::Written FloorScheduleCheck::SaveItem(FloorScheduleData &item, int &uses) {
+    const auto outcome = [](bool written) { return written ? Written::done : Written::refused; };
     pxFloorScheduleRecord row;
     if (FindRow(row, item.GetHash(), item.GetScheduleName()))
-        return RewriteRow(item, row, uses);
+        return outcome(RewriteRow(item, row, uses));
     if (item.GetTimesUsed() == 0 || item.GetID() == -1)
-        return false;
+        return Written::nothing;
     row.SetText("APName", item.Access().GetFirstText());
     row.SetText("Hash Number", item.GetHash());
     row.SetText("Schedule", item.GetScheduleName());
     uses = std::min(item.GetTimesUsed(), kMostTimesUsed);
     setCounts(row, item.GetID(), uses, item.GetState());
     if (floorSchedules_->Insert(row))
-        return true;
+        return Written::done;
     // Another program stored the pair since this checker looked: count onto its row.
-    return FindRow(row, item.GetHash(), item.GetScheduleName()) && RewriteRow(item, row, uses);
+    return outcome(FindRow(row, item.GetHash(), item.GetScheduleName()) && RewriteRow(item, row, uses));
 }
 
 // The stored uses change by what this checker changed since it read them. Alone on the

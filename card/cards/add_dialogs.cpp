@@ -19,6 +19,7 @@ namespace {
 constexpr const char *UseSearchKey = "Use Search";
 constexpr std::size_t UseSearchLength = 29;
 constexpr int LabelLimit = 20;
+constexpr int CardListTabStop = 500;
 
 // The key of a row: the card number after its first tab.
 std::string numberOf(const QString &row) {
@@ -143,6 +144,10 @@ void CardAddDialog::setupWindow() {
         setLabel(*this, AvailableLabelId, availableLabel_);
         setLabel(*this, MembersLabelId, membersLabel_);
     }
+    // The card number after the tab stays out of sight.
+    for (ui::ListBox *box : {availableList_, membersList_})
+        if (box)
+            box->SetTabStop(CardListTabStop);
     const std::string use = ini::profileString(useSearchSection(), UseSearchKey, "N", UseSearchLength + 1);
     search_->filterOn = !use.empty() && use[0] == 'Y';  // upper case only
     if (useSearch_)

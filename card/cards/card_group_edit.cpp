@@ -355,7 +355,9 @@ int CardGroupEdit::WriteRecord(int mode) {
             progress.reset();
     };
     const CardGroupDoorWork doorWork = [this](const StringList &cards, const std::string &group, bool add) {
-        CardUpdate(group.c_str(), cards, this, kReadDoorCardOpcode, add).execute();
+        CardUpdate update(group.c_str(), cards, this, kReadDoorCardOpcode, add);
+        update.execute();
+        return !update.WritesRefused();
     };
     const CardGroupStoreResult result = StoreCardGroup(tables_, mode, oldRow, newRow, change, step, doorWork);
     progress.reset();
@@ -375,6 +377,13 @@ int CardGroupEdit::WriteRecord(int mode) {
                                  numbers + ".";
         std::fprintf(stderr, "orvessa: %s\n", text.c_str());
         ui::messageBox(this, text, res::loadString(CaptionCardGroup), ui::BoxOk | ui::BoxIconExclamation);
+    }
+    if (result.doorCardsRefused) {
+        // The group's rows stand; the doors that refused theirs are told as a refused write.
+        char text[64];
+        std::snprintf(text, sizeof text, "Database error #: %d has occurred", TakeLastDbError());
+        std::fprintf(stderr, "orvessa: card group \"%s\": door cards: %s\n", newRow.Text("Name"), text);
+        ui::messageBox(this, text, res::loadString(CaptionCardGroup), ui::BoxOk | ui::BoxIconStop);
     }
     SaveUseSearch();
     return 1;

@@ -142,8 +142,8 @@ CardGroupStoreResult StoreCardGroup(CardGroupTables &tables, int mode, const pxC
         MemberRowsResult rows = WriteMemberRows(tables.members, name, cards, add, progress);
         result.failedCards.insert(result.failedCards.end(), rows.failed.begin(), rows.failed.end());
         // A card whose row could not be changed keeps its doors as they are.
-        if (rows.done.GetItemsInContainer() > 0 && doorWork)
-            doorWork(rows.done, name, add);
+        if (rows.done.GetItemsInContainer() > 0 && doorWork && !doorWork(rows.done, name, add))
+            result.doorCardsRefused = true;
     }
     return result;
 }

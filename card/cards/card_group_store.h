@@ -58,13 +58,15 @@ MemberRowsResult WriteMemberRows(pxCardGroups &members, const std::string &group
 
 // One editor run's writes. The door work (door-card rows and downloads of the cards that
 // joined, add set, or left the group) is the caller's: a progress dialog, or the work itself.
-using CardGroupDoorWork = std::function<void(const StringList &cards, const std::string &group, bool add)>;
+// False when a door table refused some of its rows.
+using CardGroupDoorWork = std::function<bool(const StringList &cards, const std::string &group, bool add)>;
 
 struct CardGroupStoreResult {
     bool stored = false;          // the "cardgp" row (and a rename) written
     bool hashesFull = false;      // a new group found no free hash number
     std::string failedTable;      // the table that refused the group's row or its rename
     std::vector<std::string> failedCards; // member rows neither written nor already so
+    bool doorCardsRefused = false; // the door work of the member rows written was refused in part
 };
 
 // mode 1 a new group (its CGHash chosen here), 2 an existing one (oldRow as opened). The group

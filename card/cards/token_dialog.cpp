@@ -329,10 +329,18 @@ void TokenDialog::CmDelete() {
         const bool found = cards_.Find(card);
         if (!found)
             card.SetText("Number", key_);
+        // Access is revoked before anything of the card goes; a door that refused keeps the
+        // card whole.
+        TakeLastDbError();
+        CardDelete revoke(key_, this);
+        revoke.execute();
+        if (revoke.WritesRefused()) {
+            ReportRefusedDelete();
+            commitQueue();
+            return;
+        }
         if (badgingOn())
             DeleteBadge(card);
-        // Access is revoked before the card row goes.
-        CardDelete(key_, this).execute();
         TakeLastDbError();
         if (cards_.Delete(card)) {
             pxMiscRecord misc;
@@ -347,14 +355,18 @@ void TokenDialog::CmDelete() {
             EnableButtons();
             SelectionChanged();
         } else {
-            const int error = TakeLastDbError();
-            char text[64];
-            std::snprintf(text, sizeof text, "Database error #: %d has occurred", error);
-            std::fprintf(stderr, "orvessa: Card: %s\n", text);
-            ui::messageBox(this, text, res::loadString(CaptionCard), ui::BoxOk | ui::BoxIconStop);
+            ReportRefusedDelete();
         }
     }
     commitQueue();
+}
+
+void TokenDialog::ReportRefusedDelete() {
+    const int error = TakeLastDbError();
+    char text[64];
+    std::snprintf(text, sizeof text, "Database error #: %d has occurred", error);
+    std::fprintf(stderr, "orvessa: Card: %s\n", text);
+    ui::messageBox(this, text, res::loadString(CaptionCard), ui::BoxOk | ui::BoxIconStop);
 }
 
 void TokenDialog::CmDuplicate() {
@@ -392,12 +404,17 @@ void TokenDialog::CmDuplicate() {
             memberships.GetFieldValuesWhere(groups, 0, {{1, fields.oldNumber}});
             StringList newCard;
             newCard.Add(fields.newNumber.c_str());
+            bool told = false;
             for (const nstring &group : groups) {
                 pxCardGroupsRecord member;
                 member.SetText("Name", group.Text());
                 member.SetText("Number", fields.newNumber);
                 memberships.Insert(member);
-                CardUpdate(group.Text(), newCard, this, kReadDoorCardOpcode, true).execute();
+                CardUpdate joined(group.Text(), newCard, this, kReadDoorCardOpcode, true);
+                joined.execute();
+                // The copy and its groups stand; doors that refused its rows are told, once.
+                if (!told)
+                    told = !ToldWhenDoorCardsRefused(joined, this);
             }
             const int row = AddRow(rowText(fields.newName, fields.newNumber).c_str());
             selectRow(row);

@@ -79,6 +79,7 @@ protected:
     virtual void DeleteBadge(const pxCardRecord &card);
 
 private:
+    void ReportRefusedDelete();
     void setCount();
     void setChildrenEnabled(bool on);
     std::string rowText(const std::string &name, const std::string &number) const;

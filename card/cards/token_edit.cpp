@@ -5,6 +5,8 @@
 #include "card/cards/misc_fields.h"
 #include "card/cards/picture_control.h"
 #include "card/cards/token_dialog.h"
+#include "common/pxmanager.h"
+#include "common/pxunit.h"
 #include "common/timedate.h"
 #include "custlib/badging_settings.h"
 #include "custlib/filtered_edits.h"
@@ -16,6 +18,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/wait_cursor.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
@@ -57,6 +60,9 @@ constexpr int BadgeControls[] = {106, 107, 108, 109, 119};
 std::string cardKey(const char *key, const char *def) {
     return ini::profileString(CardSection, key, def, ValueLength + 1);
 }
+
+// "Number" holds "+" and up to a whole card number.
+std::string numberKey() { return ini::profileString(CardSection, "Number", "+1000", ValueLength + 2); }
 
 bool yes(const std::string &value) { return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'Y'; }
 
@@ -245,7 +251,8 @@ std::string TokenEdit::NextNumber(const std::string &digits) {
     }
     if (i < 0)
         n.insert(n.begin(), '1');
-    return n;
+    // Past the last number the field holds there is none to propose.
+    return n.size() > ValueLength ? std::string() : n;
 }
 
 void TokenEdit::ShowPin() {
@@ -258,7 +265,7 @@ void TokenEdit::EvNumberChanged() { ShowPin(); }
 void TokenEdit::LoadDefaults() {
     stored_ = pxCardRecord();
     name_->setText(QString::fromStdString(cardKey("Name", "Name")));
-    std::string number = cardKey("Number", "+1000");
+    std::string number = numberKey();
     if (!number.empty() && number[0] == '+')
         number.erase(0, 1);
     const std::string digits = digitsOnly(QString::fromStdString(number));
@@ -363,7 +370,7 @@ void TokenEdit::CmChangeCardGroups() {
 
 // ---- what changed, saving ----
 
-void TokenEdit::ControlsToRecord(pxCardRecord &row) {
+void TokenEdit::ControlsToCardRow(pxCardRecord &row) {
     UpdateStatusFromDates();
     row.SetText("Number", number_->text().toStdString());
     row.SetText("Name", name_->text().toStdString());
@@ -378,7 +385,7 @@ void TokenEdit::ControlsToRecord(pxCardRecord &row) {
 
 bool TokenEdit::IsChanged() {
     pxCardRecord row = stored_;
-    ControlsToRecord(row);
+    ControlsToCardRow(row);
     return !row.IsEqual(stored_) || groupsChanged_ || miscChanged_ || TemplateNumber() != oldTemplate_ ||
            (badgeSettings_.GetExists() && !HasBadgeRow(number_->text().toStdString()));
 }
@@ -413,27 +420,40 @@ bool TokenEdit::SaveRecord() {
     return saved && !dependentFailed_;
 }
 
-void TokenEdit::RunCardWork(CardUpdate &work) { work.execute(); }
+// The card's rows are stored by then: doors that refused theirs are told as its other tables are.
+void TokenEdit::RunCardWork(CardUpdate &work) {
+    work.execute();
+    if (work.WritesRefused())
+        reportRefused("apcard");
+}
 
-// StoreRecord: true when nothing had to be stored or the card row was written.
+// StoreRecord: true when nothing had to be stored or the card row was written. The card's row
+// and every row that follows it (index rows, card groups, door cards, badge, the misc row) are
+// one unit of work (common/pxunit.h): a refused one undoes the save, which is told, and the
+// editor stays open with the card as it was stored before.
 int TokenEdit::WriteRecord(int mode) {
     if (!IsChanged())
         return 1;
     const pxCardRecord old = stored_;
     pxCardRecord row = stored_;
-    ControlsToRecord(row);
+    ControlsToCardRow(row);
     pxCardRecord oldKey = old;
+    pxUnit unit(std::string("card ") + row.Text("Number"));
+    if (!unit.Begun())
+        return 0;
     const bool written = mode == ModeNew ? cards_.Insert(row) : cards_.Replace(oldKey, row);
     if (!written)
         return 0;
-    if (!AfterStore(old, row))
+    if (!AfterStore(old, row) || dependentFailed_) {
+        unit.Cancel();
+        dependentFailed_ = true;
         return 1;
+    }
+    if (!unit.Commit("", "") || !unit.Finish()) {
+        unit.Cancel();
+        return reportRefused(UsingSql ? "the SQL server" : "the unit's journal"), 1;
+    }
     toBuffer();
-    // Stored from here on: a second OK edits the row just written.
-    if (mode_ == ModeNew && dependentFailed_)
-        SetMode(ModeEdit);
-    if (dependentFailed_)
-        stored_ = row;
     return 1;
 }
 
@@ -573,12 +593,21 @@ bool TokenEdit::MoveMiscRow(const pxCardRecord &old, const pxCardRecord &row) {
     return misc.Replace(oldRow, moved) || reportRefused("miscfld");
 }
 
+void TokenEdit::TakeBackMiscRow(const std::string &number) {
+    pxMisc misc;
+    pxMiscRecord row;
+    row.SetText("Number", number);
+    if (!misc.Delete(row) && misc.LastResult() != dbengine::kRowNotFound)
+        reportRefused("miscfld");
+}
+
 void TokenEdit::UpdateDefaultsAfterStore(const pxCardRecord &row) {
     if (mode_ == ModeNew) {
-        const std::string number = cardKey("Number", "+1000");
-        // Counted on the digit string: a 30-digit number moves on exactly.
-        ini::writeProfileString(CardSection, "Number",
-                                !number.empty() && number[0] == '+' ? "+" + NextNumber(row.Text("Number")) : number);
+        const std::string number = numberKey();
+        // Counted on the digit string: a 30-digit number moves on exactly. After the last
+        // 30-digit number the setting stays as it was.
+        const std::string next = !number.empty() && number[0] == '+' ? NextNumber(row.Text("Number")) : "";
+        ini::writeProfileString(CardSection, "Number", next.empty() ? number : "+" + next);
     }
     if (*row.Text("Start Date") || *row.Text("End Date"))
         ini::writeProfileString(PrefsSection, "Has Limited Use", "Y");
@@ -612,7 +641,7 @@ bool TokenEdit::SaveNow(int mode) {
     if (mode != ModeView) {
         if (!SaveRecord())
             return false;
-        ControlsToRecord(stored_);
+        ControlsToCardRow(stored_);
         SetMode(ModeEdit);
         if (QWidget *cancel = control(ui::IdCancel))
             cancel->setEnabled(false);
@@ -646,7 +675,14 @@ void TokenEdit::CmMiscInfo() {
     miscChanged_ = miscChanged_ || link.changed;
     // The field editor wrote its row: the card follows at once, and Cancel cannot undo it.
     if ((mode_ == ModeNew || mode_ == ModeEdit) && link.changed) {
+        const bool newCard = mode_ == ModeNew;
         SaveFirst(true);
+        if (newCard && mode_ == ModeNew) {
+            // The new card was not stored (the store told why): its fields go with it, so that no
+            // row stays without its card to refuse the next try's fields.
+            TakeBackMiscRow(link.number);
+            return;
+        }
         if (QWidget *cancel = control(ui::IdCancel))
             cancel->setEnabled(false);
     }

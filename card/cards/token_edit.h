@@ -77,7 +77,7 @@ public:
     void PageChanged();
     bool IsChanged();
     bool SaveNow(int mode);
-    void ControlsToRecord(pxCardRecord &row);
+    void ControlsToCardRow(pxCardRecord &row);
 
     // The badge page.
     void CmGetVideo();
@@ -109,7 +109,7 @@ public:
     // The template box of the editor and of the defaults: each set [Badge] slot as "<n> - <name>", the
     // wanted text selected when offered, else the first.
     static void FillTemplateBox(ui::ComboBox *box, const TBadgingSettings &badge, const std::string &wanted);
-    // The digit string plus one ("999" gives "1000").
+    // The digit string plus one ("999" gives "1000"); empty past the 30 digits of a card number.
     static std::string NextNumber(const std::string &digits);
 
     const pxCardRecord &StoredRow() const { return stored_; }
@@ -134,6 +134,8 @@ private:
     bool UpdateCardGroups(const pxCardRecord &old, const pxCardRecord &row);
     bool UpdateIndexTables(const pxCardRecord *old, const pxCardRecord &row);
     bool MoveMiscRow(const pxCardRecord &old, const pxCardRecord &row);
+    // The fields the field editor wrote for a new card that could not be stored.
+    void TakeBackMiscRow(const std::string &number);
     void UpdateDefaultsAfterStore(const pxCardRecord &row);
     void FillBadgePart();
     void FillTemplates();

@@ -1,5 +1,6 @@
 #include "card/schedules/holiday_rows.h"
 
+#include "common/objectpath.h"
 #include "dbshell/dispatch_queue.h"
 #include "platform/dbengine/dbengine.h"
 
@@ -93,7 +94,7 @@ HolidayReload MarkApmsForHolidays(pxAPM &apms, TDispatchQueue *queue) {
     for (pxAPMRecord &apm : rows) {
         if (isOldModel(apm))
             continue;
-        const std::string path = std::string(apm.Text("Network")) + "@" + apm.Text("Name");
+        const std::string path = JoinAtFields(apm.Text("Network"), apm.Text("Name"));
         TakeLastDbError();
         const bool marked = apms.Modify(apm, [](pxRecord &r) {
             static_cast<pxAPMRecord &>(r).SetText("Modified", "Y");

@@ -19,7 +19,6 @@ namespace {
 constexpr int GridLeft = 44, GridTop = 30, RowLabelLeft = 5, RowHeight = 11, LabelGap = 3;
 constexpr const char *kRowLabels[TimeScheduleDisplayDialog::Rows] = {"Mon", "Tue", "Wed", "Thur", "Fri",
                                                                       "Sat", "Sun", "Hol1", "Hol2"};
-constexpr const char *kDayFields[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 // The grid control: its paint is the dialog's chart.
 class ChartGrid : public QWidget {

@@ -11,7 +11,6 @@ namespace orvessa {
 namespace {
 
 constexpr const char *kDayLetters = "MTWHFSU";
-constexpr const char *kDayFields[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 constexpr int kLookedAt = 6;
 
 int nameField() { return pxTimeIntervalRecord::Index("Name"); }
@@ -23,6 +22,17 @@ int leadingNumber(const char *text, int at) {
     for (int i = at; i < kLookedAt && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
         value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
     return value;
+}
+
+// The schedule's copies, read before any of them changes.
+std::vector<pxTimeIntervalRecord> heldCopies(pxTimeInterval &table, const std::string &schedule) {
+    std::vector<pxTimeIntervalRecord> copies;
+    pxTimeIntervalRecord row;
+    const pxConditions held{{scheduleField(), schedule}};
+    for (bool more = table.SelectWhere(row, held); more; more = table.SelectNext(row, held))
+        copies.push_back(row);
+    table.SelectEnd();
+    return copies;
 }
 
 std::vector<std::string> namesWhere(pxTimeInterval &table, const std::string &schedule) {
@@ -98,20 +108,31 @@ bool DeleteFreeInterval(pxTimeInterval &table, const std::string &name) {
     return ReadFreeInterval(table, name, row) && table.Delete(row);
 }
 
+// The copies go in one run of the interval table and the row last within it: a refusal takes
+// them all back, so no copy outlives its schedule.
 bool DeleteScheduleRows(pxTimeSchedule &schedules, pxTimeInterval &intervals, const std::string &name) {
     pxTimeScheduleRecord row;
     row.SetText("Name", name);
-    if (!schedules.Find(row) || !schedules.Delete(row))
+    if (!schedules.Find(row) || !intervals.BeginChanges())
         return false;
-    pxTimeIntervalRecord copy;
-    const pxConditions held{{scheduleField(), name}};
-    while (intervals.FindWhere(copy, held))
+    for (pxTimeIntervalRecord &copy : heldCopies(intervals, name))
         if (!intervals.Delete(copy)) {
-            std::fprintf(stderr, "orvessa: time schedule \"%s\": an interval copy was not deleted (result %d)\n",
+            std::fprintf(stderr, "orvessa: time schedule \"%s\" was not deleted: an interval copy was refused (result %d)\n",
                          name.c_str(), static_cast<int>(intervals.LastResult()));
-            break;
+            intervals.CancelChanges();
+            return false;
         }
-    return true;
+    if (!schedules.Delete(row)) {
+        intervals.CancelChanges();
+        return false;
+    }
+    if (intervals.EndChanges())
+        return true;
+    // The copies came back: so does the row.
+    pxTimeScheduleRecord gone = row;
+    if (!schedules.Find(gone))
+        schedules.Insert(row);
+    return false;
 }
 
 void SetIntervalCount(pxTimeScheduleRecord &row, int count) {
@@ -119,33 +140,51 @@ void SetIntervalCount(pxTimeScheduleRecord &row, int count) {
     row.SetText("Type", count <= 1 ? "4410" : "4420");
 }
 
+// The copies go in one run of the interval table and the row last within it: a refused write
+// takes them all back, so the schedule's rows stay as they were. A copy that is there already
+// (left by an earlier run) is the one the schedule holds.
 bool InsertNewSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTimeScheduleRecord &row,
                        const std::vector<std::string> &added) {
-    if (!schedules.Insert(row))
+    const std::string name = row.Text("Name");
+    if (!intervals.BeginChanges()) {
+        std::fprintf(stderr, "orvessa: time schedule \"%s\" was not saved: its intervals cannot be written (result %d)\n",
+                     name.c_str(), static_cast<int>(intervals.LastResult()));
         return false;
-    for (const std::string &name : added) {
-        pxTimeIntervalRecord copy;
-        if (!intervals.FindWhere(copy, {{nameField(), name}}))
-            continue;
-        copy.SetText("Time Schedule Name", row.Text("Name"));
-        if (!intervals.Insert(copy))
-            std::fprintf(stderr, "orvessa: time schedule \"%s\": the copy of \"%s\" was not written (result %d)\n",
-                         row.Text("Name"), name.c_str(), static_cast<int>(intervals.LastResult()));
     }
-    return true;
+    for (const std::string &interval : added) {
+        pxTimeIntervalRecord copy;
+        if (!intervals.FindWhere(copy, {{nameField(), interval}}))
+            continue;
+        copy.SetText("Time Schedule Name", name);
+        pxTimeIntervalRecord held = copy;
+        if (intervals.Find(held))
+            continue;
+        if (!intervals.Insert(copy)) {
+            std::fprintf(stderr, "orvessa: time schedule \"%s\" was not saved: the copy of \"%s\" was refused (result %d)\n",
+                         name.c_str(), interval.c_str(), static_cast<int>(intervals.LastResult()));
+            intervals.CancelChanges();
+            return false;
+        }
+    }
+    if (!schedules.Insert(row)) {
+        intervals.CancelChanges();
+        return false;
+    }
+    if (intervals.EndChanges())
+        return true;
+    // The copies were not kept: the row goes with them.
+    std::fprintf(stderr, "orvessa: time schedule \"%s\" was not saved: its intervals could not be kept\n", name.c_str());
+    pxTimeScheduleRecord written = row;
+    if (schedules.Find(written))
+        schedules.Delete(written);
+    return false;
 }
 
 namespace {
 
 // The copies move inside a run of the interval table, so a failure undoes them all.
 bool moveCopies(pxTimeInterval &intervals, const std::string &from, const std::string &to) {
-    std::vector<pxTimeIntervalRecord> copies;
-    pxTimeIntervalRecord row;
-    const pxConditions held{{scheduleField(), from}};
-    for (bool more = intervals.SelectWhere(row, held); more; more = intervals.SelectNext(row, held))
-        copies.push_back(row);
-    intervals.SelectEnd();
-    for (pxTimeIntervalRecord &copy : copies) {
+    for (pxTimeIntervalRecord &copy : heldCopies(intervals, from)) {
         if (!intervals.Delete(copy))
             return false;
         copy.SetText("Time Schedule Name", to);

@@ -42,14 +42,15 @@ std::vector<std::string> ScheduleIntervalNames(pxTimeInterval &table, const std:
 // The free row only; copies held by schedules stay.
 bool DeleteFreeInterval(pxTimeInterval &table, const std::string &name);
 
-// The list's delete: the schedule's row, then its copies; the free intervals stay. False when
-// the row is missing or was not deleted (then nothing changed).
+// The list's delete: the schedule's row and its copies; the free intervals stay. All or
+// nothing: false when the row is missing or a write was refused (then nothing changed).
 bool DeleteScheduleRows(pxTimeSchedule &schedules, pxTimeInterval &intervals, const std::string &name);
 
 // Number and Type follow the count of intervals.
 void SetIntervalCount(pxTimeScheduleRecord &row, int count);
 
 // A new schedule's row and one copy of each added interval (read from any row of that name).
+// All or nothing: when any write is refused, neither the row nor a copy is written.
 bool InsertNewSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTimeScheduleRecord &row,
                        const std::vector<std::string> &added);
 // An existing schedule's row replaced by newRow; on a rename its copies move to the new name.

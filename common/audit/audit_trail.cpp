@@ -10,6 +10,8 @@
 namespace {
 
 constexpr std::size_t auditSettingBufferSize = 30;
+// Rows of earlier runs in one second are few; past this many the table refuses for some other reason.
+constexpr int kHandleRetries = 1000;
 
 timedate::Seconds StartOfDay(timedate::Seconds seconds) { return timedate(seconds).StartOfDay(); }
 
@@ -66,7 +68,17 @@ void AuditTrail::Write(unsigned code, const char *text1, const char *text2, cons
 }
 
 void AuditTrail::Insert(pxAudit &table, pxAuditRecord &row) {
-    if (!table.Insert(row))
+    bool written = table.Insert(row);
+    // The count starts again with the program: a row identical to one of an earlier run in the
+    // same second takes the next handle that run has not used, rather than being lost.
+    for (int tries = 0; !written && tries < kHandleRetries; ++tries) {
+        pxAuditRecord stored = row;
+        if (!table.Find(stored))
+            break;
+        row.SetText("auditEHandle", std::to_string(handleCounter_++));
+        written = table.Insert(row);
+    }
+    if (!written)
         std::fprintf(stderr, "audit trail: row %s (code %s) not written to %s\n", row.Text("auditEHandle"),
                      row.Text("auditState"), table.FullPath().c_str());
 }

@@ -1,8 +1,11 @@
 #include "common/pxtables/daily_names.h"
 
+#include "common/timedate.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace orvessa {
 namespace {
@@ -15,6 +18,17 @@ std::optional<int> twoDigits(std::string_view text) {
         !std::isdigit(static_cast<unsigned char>(text[1])))
         return std::nullopt;
     return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+// The year ending in yy that puts month/day in the hundred years from fifty years before
+// today: names carry two digits of the year, and the tables they name are recent or to come.
+int YearAround(int yy, int month, int day) {
+    const timedate today;
+    const int first = today.Year() - 50;
+    int year = first - ((first % 100) + 100) % 100 + yy;
+    if (year < first || (year == first && std::pair(month, day) < std::pair(today.Month() + 1, today.Day())))
+        year += 100;
+    return year;
 }
 
 } // namespace
@@ -38,7 +52,7 @@ std::optional<DailyDate> DateFromDailyName(std::string_view name) {
     auto yy = twoDigits(name.substr(6, 2));
     if (!month || !day || !yy)
         return std::nullopt;
-    int year = *yy >= 38 ? 1900 + *yy : 2000 + *yy;
+    const int year = YearAround(*yy, *month, *day);
     std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(*month)),
                                     std::chrono::day(static_cast<unsigned>(*day))};
     if (!ymd.ok())

@@ -18,8 +18,11 @@ struct DailyDate {
 std::string DailyTableName(std::string_view prefix, const DailyDate &date);
 
 // The day a daily table's name stands for: a two-letter prefix, then MMDDYY; a trailing
-// ".db" or ".px" is allowed. YY 38-99 reads as 1938-1999 and 00-37 as 2000-2037. A name that is
-// not of this form, or whose digits are not a date of the calendar, gives no day.
+// ".db" or ".px" is allowed. YY reads as the year that puts the day in the hundred years from
+// fifty years before today (timedate's clock; on 17 December 2026 the days from 17 December 1976
+// to 16 December 2076), so the tables of 2038 on read as their own days and every name written
+// for a day of those years reads as that day. A name that is not of this form, or whose digits
+// are not a date of the calendar, gives no day.
 std::optional<DailyDate> DateFromDailyName(std::string_view name);
 
 } // namespace orvessa

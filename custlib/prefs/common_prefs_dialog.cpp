@@ -11,12 +11,14 @@
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/help.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <cstdio>
 
 namespace orvessa {
 
@@ -127,30 +129,44 @@ void CommonPrefsDialog::setupWindow() {
 
 void CommonPrefsDialog::EvTabSelChange() { tabSheet_->ShowPage(tabSheet_->currentIndex()); }
 
+// Every write is tried: what the file takes is kept, and a refusal fails the save.
 bool CommonPrefsDialog::SaveSettings() {
-    SaveGeneralPage();
+    bool written = SaveGeneralPage();
     ReadEventControls();
     ReadAutoArchiveControls();
-    SaveAutoArchiveSchedule();
+    written = SaveAutoArchiveSchedule() && written;
     ReadBadgingControls();
-    SaveEventPrefs();
-    badging_->Save();
+    written = SaveEventPrefs() && written;
+    written = badging_->Save() && written;
+    if (!ToldWhenRefused(written))
+        return false;
     SetHelpProperty(0);
     return true;
+}
+
+bool CommonPrefsDialog::ToldWhenRefused(bool written) {
+    if (written)
+        return true;
+    const std::string text = "The preferences could not be written to " + ini::mainIniPath().string() + ".";
+    std::fprintf(stderr, "orvessa: Preferences: %s\n", text.c_str());
+    ui::messageBox(this, text, "Preferences", ui::BoxOk | ui::BoxIconStop);
+    return false;
 }
 
 // OK writes the schedule as well: kept only in the client's store, a change was lost as soon
 // as the dialog opened again (it loads the file) or the station restarted. A changed schedule
 // plans its next archive anew; an unchanged one keeps the time already planned, so an archive
 // that is due is not skipped.
-void CommonPrefsDialog::SaveAutoArchiveSchedule() {
+bool CommonPrefsDialog::SaveAutoArchiveSchedule() {
     AutoArchivePrefs &store = ClientAutoArchivePrefs();
-    const bool changed = store.GetFrequency() != schedule_.GetFrequency() ||
+    const bool changed = scheduleUnwritten_ || store.GetFrequency() != schedule_.GetFrequency() ||
                          store.GetDayOfWeek() != schedule_.GetDayOfWeek() ||
                          store.GetDayOfMonth() != schedule_.GetDayOfMonth() || store.GetHour() != schedule_.GetHour();
     store = schedule_;
-    if (changed)
-        SaveAutoArchivePrefs(store);
+    if (!changed)
+        return true;
+    scheduleUnwritten_ = !SaveAutoArchivePrefs(store);
+    return !scheduleUnwritten_;
 }
 
 bool CommonPrefsDialog::canClose() { return closingCode_ == ui::IdOk ? SaveSettings() : true; }

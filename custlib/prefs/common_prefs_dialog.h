@@ -51,10 +51,14 @@ protected:
     const std::vector<int> &PageControls(int index) const { return pageControls_[static_cast<std::size_t>(index)]; }
     bool Networked() const { return networked_; }
     TBadgingSettings &Badging() { return *badging_; }
-    // The host and client names (when networked), then the auto-logoff time-out.
-    void SaveGeneralPage();
+    // The host and client names (when networked), then the auto-logoff time-out. These and
+    // the writes below answer true when every key was written.
+    bool SaveGeneralPage();
     void ReadBadgingControls();
-    void SaveAutoArchiveSchedule();
+    bool SaveAutoArchiveSchedule();
+    // A save whose writes the INI file refused fails: the user is told, and the dialog stays
+    // open. Answers written.
+    bool ToldWhenRefused(bool written);
     bool Checked(int id) const;
     void SetChecked(int id, bool on);
     QString Text(int id) const;
@@ -92,6 +96,7 @@ private:
     bool networked_ = false;
     std::array<StoredColor, 4> colors_{};
     AutoArchivePrefs schedule_;
+    bool scheduleUnwritten_ = false; // changed, and refused by the file at the last OK
     int closingCode_ = 0;
 };
 

@@ -46,13 +46,20 @@ void fill(ui::ComboBox *combo, const QStringList &items, int selected) {
     combo->SetSelIndex(selected >= 0 && selected < items.size() ? selected : 0);
 }
 
+bool listedFrequency(int frequency) { return frequency >= ArchiveNone && frequency <= ArchiveMonthly; }
+
 } // namespace
 
 void CommonPrefsDialog::LoadArchivePage() {
-    fill(control<ui::ComboBox>(FrequencyCombo),
+    auto *frequency = control<ui::ComboBox>(FrequencyCombo);
+    fill(frequency,
          {QString::fromLatin1(IniVocabulary[IV_None]), QStringLiteral("Daily"), QStringLiteral("Weekly"),
           QStringLiteral("Monthly")},
          schedule_.GetFrequency());
+    // A number of seconds (or another value the box does not list) shows no choice and stays
+    // the schedule's until the user makes one.
+    if (!listedFrequency(schedule_.GetFrequency()))
+        frequency->SetSelIndex(-1);
     fill(control<ui::ComboBox>(HourCombo), hourNames(), schedule_.GetHour());
     fill(control<ui::ComboBox>(DayOfWeekCombo),
          {QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
@@ -65,7 +72,8 @@ void CommonPrefsDialog::LoadArchivePage() {
 }
 
 void CommonPrefsDialog::ReadAutoArchiveControls() {
-    schedule_.SetFrequency(control<ui::ComboBox>(FrequencyCombo)->GetSelIndex());
+    if (const int chosen = control<ui::ComboBox>(FrequencyCombo)->GetSelIndex(); chosen >= 0)
+        schedule_.SetFrequency(chosen);
     schedule_.SetDayOfWeek(control<ui::ComboBox>(DayOfWeekCombo)->GetSelIndex());
     schedule_.SetDayOfMonth(control<ui::ComboBox>(DayOfMonthCombo)->GetSelIndex() + 1);
     schedule_.SetHour(control<ui::ComboBox>(HourCombo)->GetSelIndex());

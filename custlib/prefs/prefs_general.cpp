@@ -68,16 +68,19 @@ void CommonPrefsDialog::LoadGeneralPage() {
     tabSheet_->EnableControl(ClientNameEdit, networked_);
 }
 
-void CommonPrefsDialog::SaveGeneralPage() {
+bool CommonPrefsDialog::SaveGeneralPage() {
+    bool written = true;
     if (networked_) {
-        ini::writeProfileString(networkSection(), IniVocabulary[IV_ServerName], Text(HostNameEdit).left(NameLimit).toStdString());
-        ini::writeProfileString(networkSection(), IniVocabulary[IV_ClientName], Text(ClientNameEdit).left(NameLimit).toStdString());
+        written = ini::writeProfileString(networkSection(), IniVocabulary[IV_ServerName],
+                                          Text(HostNameEdit).left(NameLimit).toStdString());
+        written = ini::writeProfileString(networkSection(), IniVocabulary[IV_ClientName],
+                                          Text(ClientNameEdit).left(NameLimit).toStdString()) &&
+                  written;
     }
     const QString logoff = Text(LogoffEdit).left(static_cast<int>(LogoffBuffer) - 1);
-    if (logoff.isEmpty())
-        ini::writeProfileString(prefsSection(), IniVocabulary[IV_LogoffTimeout], std::nullopt);
-    else
-        ini::writeProfileString(prefsSection(), IniVocabulary[IV_LogoffTimeout], logoff.toStdString());
+    return ini::writeProfileString(prefsSection(), IniVocabulary[IV_LogoffTimeout],
+                                   logoff.isEmpty() ? std::nullopt : std::optional(logoff.toStdString())) &&
+           written;
 }
 
 void CommonPrefsDialog::LoadDaylightPage() {

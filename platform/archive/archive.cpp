@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -61,6 +62,14 @@ bool syncFolder(const fs::path &file) {
     return ok;
 }
 
+// When a file last changed (0: unknown); a table's last commits may be only in its -wal.
+std::time_t changedAt(const std::string &path) {
+    struct stat file {}, wal {};
+    if (::stat(path.c_str(), &file) != 0)
+        return 0;
+    return ::stat((path + "-wal").c_str(), &wal) == 0 ? std::max(file.st_mtime, wal.st_mtime) : file.st_mtime;
+}
+
 // Gives a file just written the site's access (or what the file it replaces had), flushes it
 // and renames it over target.
 Status putInPlace(const fs::path &written, const fs::path &target) {
@@ -83,7 +92,8 @@ Status putInPlace(const fs::path &written, const fs::path &target) {
         return osFailure(ZIP_ER_WRITE, EPERM);
     if (syncError)
         return osFailure(ZIP_ER_WRITE, syncError);
-    if (::rename(written.c_str(), target.c_str()) != 0)
+    if (replacing ? !dbengine::renameOverFile(written.string(), target.string())
+                  : ::rename(written.c_str(), target.c_str()) != 0)
         return osFailure(ZIP_ER_RENAME, errno);
     syncFolder(target);
     return {};
@@ -181,9 +191,8 @@ struct MemberSource {
         }
         auto *st = static_cast<zip_stat_t *>(data);
         zip_stat_init(st);
-        struct stat file {};
-        if (::stat(source.c_str(), &file) == 0) {
-            st->mtime = file.st_mtime;
+        if (const std::time_t time = changedAt(source); time != 0) {
+            st->mtime = time;
             st->valid |= ZIP_STAT_MTIME;
         }
         return sizeof(zip_stat_t);
@@ -233,6 +242,32 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
+// The library takes only text for a comment: printable ASCII, tabs and line ends, UTF-8
+// sequences; anything else it would read back converted from the DOS code page. An empty
+// archive, which we write ourselves, is held to the same rule.
+bool textComment(std::string_view comment) {
+    for (std::size_t i = 0; i < comment.size(); ++i) {
+        const auto c = static_cast<unsigned char>(comment[i]);
+        if ((c > 31 && c < 128) || c == '\r' || c == '\n' || c == '\t')
+            continue;
+        const std::size_t more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        if (more == 0 || i + more >= comment.size())
+            return false;
+        for (std::size_t k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(comment[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += more;
+    }
+    return true;
+}
+
+Status commentRefusal() { return failure(-ZIP_ER_INVAL, "Archive comment is not plain text"); }
+
+Status commentFailure(zip_t *za) {
+    zip_error_t *error = zip_get_error(za);
+    return zip_error_code_zip(error) == ZIP_ER_INVAL ? commentRefusal() : zipFailure(error);
+}
+
 Status openArchive(const std::string &path, int flags, ZipHandle &out) {
     int code = 0;
     zip_t *za = zip_open(path.c_str(), flags, &code);
@@ -280,13 +315,13 @@ Status buildArchive(const fs::path &part, const std::vector<Member> &members, co
             return zipFailure(zip_get_error(za.get()));
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        struct stat file {};
+        const std::time_t time = changedAt(members[i].source);
         if (zip_set_file_compression(za.get(), at, ZIP_CM_DEFLATE, kCompressionLevel) != 0 ||
-            (::stat(members[i].source.c_str(), &file) == 0 && zip_file_set_mtime(za.get(), at, file.st_mtime, 0) != 0))
+            (time != 0 && zip_file_set_mtime(za.get(), at, time, 0) != 0))
             return zipFailure(zip_get_error(za.get()));
     }
     if (comment && zip_set_archive_comment(za.get(), comment->data(), static_cast<zip_uint16_t>(comment->size())) != 0)
-        return zipFailure(zip_get_error(za.get()));
+        return commentFailure(za.get());
     if (zip_close(za.get()) != 0) {
         Status s = zipFailure(zip_get_error(za.get()));
         if (!tableFailure.empty())
@@ -320,6 +355,8 @@ Status createArchive(const std::string &path, const std::vector<Member> &members
             return failure(kBadMemberName, "Invalid member name \"" + m.name + "\"");
     if (comment && comment->size() > 0xFFFF)
         return failure(-ZIP_ER_INVAL, "Archive comment too long");
+    if (comment && !textComment(*comment))
+        return commentRefusal();
     const fs::path target(path);
     removeLeftovers(target);
     const fs::path part = partPath(target);
@@ -378,6 +415,7 @@ Status extractOne(zip_t *za, const Extraction &x, JobProgress &job) {
         return osFailure(ZIP_ER_OPEN, errno);
     }
     Status s;
+    std::uint64_t written = 0;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
@@ -392,8 +430,14 @@ Status extractOne(zip_t *za, const Extraction &x, JobProgress &job) {
             break;
         }
         job.add(static_cast<std::uint64_t>(n));
+        written += static_cast<std::uint64_t>(n);
     }
     zip_fclose(in);
+    // The library checks the data's checksum but not its length, so a damaged member whose
+    // data ends early (or runs on) would pass for whole.
+    if (s.ok() && (st.valid & ZIP_STAT_SIZE) && written != st.size)
+        s = failure(-ZIP_ER_INCONS, "Member " + x.member + " is damaged: " + std::to_string(written) + " bytes of " +
+                                        std::to_string(st.size));
     if (s.ok() && (st.valid & ZIP_STAT_MTIME)) {
         const timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
         ::futimens(out, times);
@@ -434,6 +478,8 @@ Status extractMembers(const std::string &path, const std::vector<Extraction> &ex
 Status setArchiveComment(const std::string &path, const std::string &comment) {
     if (comment.size() > 0xFFFF)
         return failure(-ZIP_ER_INVAL, "Archive comment too long");
+    if (!textComment(comment))
+        return commentRefusal();
     struct stat old {};
     if (::stat(path.c_str(), &old) != 0)
         return osFailure(ZIP_ER_OPEN, errno);
@@ -451,7 +497,7 @@ Status setArchiveComment(const std::string &path, const std::string &comment) {
         return s;
     }
     if (zip_set_archive_comment(za.get(), comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
-        return zipFailure(zip_get_error(za.get()));
+        return commentFailure(za.get());
     // The library writes the archive anew beside it and renames it over.
     if (zip_close(za.get()) != 0)
         return zipFailure(zip_get_error(za.get()));

@@ -1,5 +1,6 @@
 // Making and checking table files.
 #include "platform/dbengine/internal.h"
+#include "platform/dbengine/network_folder.h"
 #include "platform/filemodes/filemodes.h"
 #include "platform/ini/ini.h"
 
@@ -144,6 +145,8 @@ Result createTable(const std::string &path, const TableDesc &desc, const std::st
     if (Result r = checkDescription(desc, path); r != kOk)
         return r;
     const std::string hostPath = hostPathOf(path);
+    if (Result r = checkTableFolder(std::filesystem::path(hostPath).parent_path().string(), path); r != kOk)
+        return r;
     std::error_code ec;
     if (std::filesystem::exists(hostPath, ec))
         return fail(kTableExists, "The table already exists.", {"Table: " + path});

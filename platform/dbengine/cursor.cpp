@@ -104,8 +104,14 @@ Result Cursor::Impl::fetch(bool forward, int limit) {
     // Fewer rows than asked: this read saw the end of the answer, and so does the next step
     // while nothing has been written since.
     aheadEndsAnswer = r == kOk && aheadCount < limit && !boundReached;
-    if (r == kIndexOutOfDate && check.rowDamaged() && aheadCount > 0)
+    // The rows before a damaged one are given, and the step past them fails: a seek from the
+    // last of them could lead past the damaged row, so it is not read again.
+    aheadDamaged = r == kIndexOutOfDate && check.rowDamaged() && aheadCount > 0;
+    if (aheadDamaged) {
+        aheadForward = forward;
+        aheadDamage = lastError();
         r = kOk;
+    }
     if (r != kOk)
         aheadCount = 0;
     return r;
@@ -252,7 +258,7 @@ Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, in
         return r;
     bindParams(stmt);
     bindKey(stmt, first, currentRow.data(), rangeField);
-    sqlite3_bind_int(stmt, limitParam, limit);
+    sqlite3_bind_int(stmt, limitParam, bounded ? limit + 1 : limit); // and the row after the one past the bound
     const int fields = static_cast<int>(desc().fields.size()), room = static_cast<int>(ahead.size()) / recordSize();
     const RowCheck::Key before = check.mark();
     RowValues values;
@@ -266,8 +272,20 @@ Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, in
             break;
         if (verdict == RowCheck::Verdict::skip)
             continue;
-        // The first row past the bound is checked as the row after the block, not kept.
+        // The first row past the bound is checked as the row after the block, not kept, and
+        // the row after it is checked too: a row out of place beyond the bound can have rows
+        // of the block behind it, which the next block, starting past the bound, never sees.
         if (bounded && check.direction(values, 0, bound) > 0) {
+            const int after = sqlite3_step(stmt);
+            bool afterFits = after == SQLITE_DONE;
+            if (after == SQLITE_ROW) {
+                values.read(stmt);
+                afterFits = check.check(values, 0, file->allColumns()) != RowCheck::Verdict::damaged;
+            }
+            if (!afterFits) {
+                rc = after;
+                break;
+            }
             beyond = boundReached = true;
             break;
         }
@@ -277,10 +295,15 @@ Result Cursor::Impl::readRows(bool forward, int rangeField, bool withCurrent, in
         for (int i = 0; i < fields; ++i)
             storeValue(values[i], desc(), layout(), row, i);
     }
-    r = rc == SQLITE_DONE || beyond ? kOk : rc == SQLITE_ROW ? check.damage() : failSqlite(file->db(), rc, table(), "read");
+    const bool atDamagedRow = rc == SQLITE_ROW && !beyond;
+    r = rc == SQLITE_DONE || beyond ? kOk : atDamagedRow ? check.damage() : failSqlite(file->db(), rc, table(), "read");
     sqlite3_reset(stmt);
-    if (r == kOk && rangeField > 0 && aheadCount > firstTaken)
-        r = checkNonePassed(forward, ahead.data() + static_cast<std::size_t>(firstTaken) * recordSize(), before, check);
+    // The rows before a damaged row are sound only if the seek that led to them passed none over.
+    if ((r == kOk || atDamagedRow) && rangeField > 0 && aheadCount > firstTaken)
+        if (const Result passed = checkNonePassed(forward, ahead.data() + static_cast<std::size_t>(firstTaken) * recordSize(),
+                                                  before, check);
+            passed != kOk || r == kOk)
+            r = passed;
     return r;
 }
 
@@ -293,6 +316,9 @@ Result Cursor::Impl::advance(bool forward, const std::uint8_t *&row) {
         pos = forward ? Pos::afterLast : Pos::beforeFirst;
         return edge;
     }
+    if (aheadDamaged && aheadForward == forward && aheadIndex >= aheadCount &&
+        aheadGeneration == file->generation().value)
+        return fail(aheadDamage.code, aheadDamage.message, aheadDamage.context);
     Result r = kOk;
     if (!forward) {
         r = fetch(false, 1);
@@ -314,8 +340,11 @@ Result Cursor::Impl::advance(bool forward, const std::uint8_t *&row) {
     pos = Pos::onRow;
     rowVersion = aheadVersion;
     rowGeneration = aheadGeneration;
-    if (!forward)
-        dropReadAhead(); // the rows stay in the buffer until the next read
+    if (!forward) { // the rows stay in the buffer until the next read; a damaged row next stands
+        const bool damaged = aheadDamaged;
+        dropReadAhead();
+        aheadDamaged = damaged;
+    }
     return kOk;
 }
 
@@ -375,6 +404,7 @@ Result Cursor::Impl::checkWritable(const char *operation) const {
         return fail(kFailure, "A query answer cannot be changed.", {"Table: " + table(), "Operation: " + std::string(operation)});
     if (!writable)
         return fail(kFailure, "The table was opened read-only.", {"Table: " + table(), "Operation: " + std::string(operation)});
+    file->prepareToWrite();
     return kOk;
 }
 

@@ -55,6 +55,10 @@ struct Cursor::Impl {
     // nothing has changed since is certainly still there.
     long long aheadVersion = -1, rowVersion = -1;
     bool aheadEndsAnswer = false; // the read-ahead holds the last rows of the answer
+    // The read-ahead ends before a damaged row (read forward or not): the step past its rows
+    // fails with aheadDamage.
+    bool aheadDamaged = false, aheadForward = true;
+    ErrorInfo aheadDamage;
     std::uint64_t rowGeneration = 0;
     int chunk = 0;
     // A block of a long bulk read may end at a key (included): bound, also as a record's key
@@ -99,7 +103,7 @@ struct Cursor::Impl {
     Result endWrite(Result result, bool keepOpen);
     void dropReadAhead() {
         aheadCount = aheadIndex = 0;
-        aheadEndsAnswer = false;
+        aheadEndsAnswer = aheadDamaged = false;
     }
     long long dataVersion();
     void bindParams(sqlite3_stmt *stmt) const;

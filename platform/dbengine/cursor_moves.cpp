@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 namespace orvessa::dbengine {
@@ -107,18 +108,19 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
         return r;
     impl.bindParams(stmt);
     impl.bindKey(stmt, first, keyRecord, n);
-    std::vector<std::uint8_t> found(impl.recordSize());
     const int rc = sqlite3_step(stmt);
     RowCheck check(*impl.file, true);
     RowValues values;
     if (rc == SQLITE_ROW)
         values.read(stmt);
-    // One row has no order to keep: its cells are what is checked.
+    // One row has no order to keep: its cells are what is checked. Only a sound row becomes
+    // the current one; every byte of it is stored.
     if (rc == SQLITE_ROW && !check.cellsFit(values, impl.file->allColumns())) {
         r = check.damage();
     } else if (rc == SQLITE_ROW) {
+        impl.currentRow.resize(static_cast<std::size_t>(impl.recordSize()));
         for (int i = 0; i < props_.fieldCount; ++i)
-            storeValue(values[i], impl.desc(), impl.layout(), found.data(), i);
+            storeValue(values[i], impl.desc(), impl.layout(), impl.currentRow.data(), i);
         r = kOk;
     } else if (rc == SQLITE_DONE) {
         r = fail(kRowNotFound, "No row has that key.", {"Table: " + path()});
@@ -128,12 +130,29 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
     sqlite3_reset(stmt);
     if (r != kOk)
         return r;
-    impl.currentRow = std::move(found);
     impl.pos = Pos::onRow;
     impl.rowVersion = -1;
     impl.dropReadAhead();
     if (record)
         std::memcpy(record, impl.currentRow.data(), impl.currentRow.size());
+    return kOk;
+}
+
+// A read transaction costs a lock, a look for a journal and a read of the file's header, once
+// for all the seeks instead of once for each. It never outlives the call, so no other program
+// waits for it longer than the seeks take.
+Result Cursor::seekKeys(const std::vector<std::uint8_t *> &records, std::vector<Result> &results) {
+    auto &impl = *impl_;
+    results.assign(records.size(), kOk);
+    if (records.empty())
+        return kOk;
+    const bool ownRead = !impl.inTransaction && !impl.rowLocked &&
+                         sqlite3_get_autocommit(impl.file->db()) != 0 &&
+                         sqlite3_exec(impl.file->db(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        results[i] = seekKey(0, records[i], records[i]);
+    if (ownRead && sqlite3_exec(impl.file->db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(impl.file->db(), "ROLLBACK", nullptr, nullptr, nullptr);
     return kOk;
 }
 
@@ -169,16 +188,26 @@ public:
         wake_.notify_all();
         thread_.join();
     }
+    // Starts the thread, idle; false when the system gives no thread (the walk then reads its
+    // blocks itself rather than wait for a reader that never came).
+    bool prepare() {
+        if (thread_.joinable())
+            return true;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            return false;
+        }
+        return true;
+    }
+    // After prepare() answered true.
     void start(std::function<void()> job) {
         {
             std::lock_guard lock(mutex_);
             job_ = std::move(job);
             done_ = false;
         }
-        if (thread_.joinable())
-            wake_.notify_all();
-        else
-            thread_ = std::thread([this] { run(); });
+        wake_.notify_all();
     }
     void wait() {
         std::unique_lock lock(mutex_);
@@ -242,6 +271,8 @@ bool Cursor::Impl::openLanes(Impl &impl, std::unique_ptr<Lane[]> &lanes) {
         auto file = borrowTableFile(impl.table(), r);
         if (!file)
             return false;
+        if (!made[i].thread.prepare())
+            return false;
         Impl &reader = made[i].reader;
         reader.file = std::move(file);
         if (!reader.file->sameFileAs(*impl.file))
@@ -267,6 +298,9 @@ void Cursor::Impl::adoptBlock(Lane &lane, int next) {
     aheadGeneration = rowGeneration = in.aheadGeneration;
     aheadVersion = in.aheadVersion;
     aheadEndsAnswer = in.aheadEndsAnswer;
+    aheadDamaged = in.aheadDamaged;
+    aheadForward = in.aheadForward;
+    aheadDamage = in.aheadDamage;
     rowVersion = next > 0 ? in.aheadVersion : -1;
     pos = Pos::onRow;
 }
@@ -275,7 +309,7 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
     auto &impl = *impl_;
     Impl::BlockReader reader;
     std::unique_ptr<Impl::Lane[]> lanes;
-    bool lanesTried = false;
+    bool lanesTried = false, readsItself = false;
     const std::size_t size = static_cast<std::size_t>(props_.recordSize);
     // The rows are handed where the read-ahead holds them; the cursor's copy of the current
     // row is made only where a read goes on from it, and at the end.
@@ -286,12 +320,15 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
             impl.currentRow.assign(taken, taken + size);
             taken = nullptr;
         }
-        // Once the walk is long, the next blocks are read while the rest of this one is taken.
-        if (taken && impl.chunk >= kMaxReadAhead && !impl.aheadEndsAnswer) {
-            if (!lanesTried) {
-                lanesTried = true;
-                Impl::openLanes(impl, lanes);
-            }
+        // Once the walk is long, the next blocks are read while the rest of this one is taken;
+        // a read-ahead that holds the answer's end has no next block to read.
+        const bool readsOn = taken && impl.chunk >= kMaxReadAhead && !impl.aheadEndsAnswer && !impl.aheadDamaged;
+        if (!lanesTried && readsOn) {
+            lanesTried = true;
+            Impl::openLanes(impl, lanes);
+            readsItself = !lanes && !reader.prepare();
+        }
+        if (readsOn && !readsItself) {
             Result r = kOk;
             const auto end = lanes ? impl.takeRestReadingAhead(lanes.get(), take, taken, r)
                                    : impl.takeRestReadingNext(reader, take, taken, r);
@@ -382,7 +419,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
         aheadIndex = next;
         aheadGeneration = generation;
         aheadVersion = version;
-        aheadEndsAnswer = false;
+        aheadEndsAnswer = aheadDamaged = false;
     };
     if (const BlockEnd end = handRows(block.data(), size, from, count, generation, file->generation(), take, taken, restore);
         end != BlockEnd::next)
@@ -599,6 +636,46 @@ Result Cursor::insert(const std::uint8_t *record) {
     impl.currentRow.assign(record, record + props_.recordSize);
     impl.pos = Pos::onRow;
     impl.rowVersion = -1;
+    impl.dropReadAhead();
+    return kOk;
+}
+
+Result Cursor::insertRows(const std::vector<const std::uint8_t *> &records) {
+    auto &impl = *impl_;
+    if (Result r = impl.checkWritable("insert"); r != kOk)
+        return r;
+    if (!impl.inTransaction)
+        return fail(kFailure, "Rows are inserted many at a time only within a transaction.", {"Table: " + path()});
+    constexpr std::size_t kRowsAtOnce = 100;
+    const int fields = props_.fieldCount;
+    for (std::size_t from = 0; from < records.size(); from += kRowsAtOnce) {
+        const std::size_t count = std::min(kRowsAtOnce, records.size() - from);
+        std::string sql = "INSERT INTO rows (" + impl.file->columns() + ") VALUES ";
+        for (std::size_t row = 0; row < count; ++row) {
+            sql += row ? ", (" : "(";
+            for (int i = 0; i < fields; ++i)
+                sql += (i ? ", ?" : "?") + std::to_string(row * fields + i + 1);
+            sql += ")";
+        }
+        Result r;
+        sqlite3_stmt *stmt = impl.file->statement(sql, r);
+        if (!stmt)
+            return r;
+        for (std::size_t row = 0; row < count; ++row) {
+            if (!records[from + row])
+                return fail(kFailure, "No record buffer was given.", {"Table: " + path()});
+            for (int i = 0; i < fields; ++i)
+                bindField(stmt, static_cast<int>(row * fields + i + 1), impl.desc(), impl.layout(), records[from + row], i);
+        }
+        bool changed;
+        if ((r = stepWrite(impl, stmt, "insert", changed)) != kOk)
+            return r;
+    }
+    if (!records.empty()) {
+        impl.currentRow.assign(records.back(), records.back() + props_.recordSize);
+        impl.pos = Pos::onRow;
+        impl.rowVersion = -1;
+    }
     impl.dropReadAhead();
     return kOk;
 }

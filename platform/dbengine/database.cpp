@@ -154,4 +154,64 @@ Result Database::releasePersistentLock(const std::string &path) {
     return kOk;
 }
 
+bool renameOverFile(const std::string &from, const std::string &to) {
+    closeIdleTableFilesOf(from);
+    closeIdleTableFilesOf(to);
+    const auto exists = [](const std::string &name) {
+        struct stat st {};
+        return ::stat(name.c_str(), &st) == 0;
+    };
+    // The -wal goes by the file's name: what the moved file's holds goes into it first, and
+    // writers wait while it moves, so none commits to a -wal left under the old name.
+    sqlite3 *source = nullptr;
+    bool holding = false;
+    if (exists(from + "-wal") || exists(from + "-shm")) {
+        if (sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            waitWhenBusy(source);
+            sqlite3_exec(source, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+            holding = sqlite3_exec(source, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        if (!holding || walHoldsPages(from)) {
+            if (source)
+                sqlite3_exec(source, "ROLLBACK", nullptr, nullptr, nullptr);
+            closeTableConnection(source);
+            errno = EBUSY;
+            return false;
+        }
+    }
+    // The replaced file's -wal and -shm go with it, under SQLite's pending byte write-locked: a
+    // connection takes that byte before its shared lock, so no program starts to open the old
+    // file meanwhile, and those that have it open can no longer take the exclusive lock that
+    // removes files by name.
+    int fd = -1;
+    if (exists(to + "-wal") || exists(to + "-shm")) {
+        fd = ::open(to.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000;
+        lock.l_len = 1;
+        const auto until = std::chrono::steady_clock::now() + busyTimeout();
+        while (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) != 0 && std::chrono::steady_clock::now() < until)
+            ::usleep(2000);
+        ::unlink((to + "-wal").c_str());
+        ::unlink((to + "-shm").c_str());
+    }
+    const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
+    const int err = errno;
+    if (renamed && holding) {
+        // Empty now; a program that still has them open sees the file moved at its next use.
+        ::unlink((from + "-wal").c_str());
+        ::unlink((from + "-shm").c_str());
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (source) {
+        sqlite3_exec(source, "ROLLBACK", nullptr, nullptr, nullptr);
+        closeTableConnection(source, !renamed);
+    }
+    errno = err;
+    return renamed;
+}
+
 } // namespace orvessa::dbengine

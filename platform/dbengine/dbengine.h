@@ -1,8 +1,10 @@
 #pragma once
 // The table engine: keyed tables of fixed-width fields, one file per table, reached through
-// cursors that move in key order. Each table file is an SQLite database (rollback journal,
-// never WAL, so a table is exactly one file at rest) that holds its rows and its own
-// description, so several programs can share one data folder on one computer.
+// cursors that move in key order. Each table file is an SQLite database that holds its rows
+// and its own description, so several programs can share one data folder on one computer.
+// Once written it is in write-ahead logging (synchronous NORMAL); its last close puts it back
+// to a rollback journal, so a table at rest is exactly one file (docs/architecture.md, "What a
+// commit survives").
 //
 // Every call answers a result code; 0 is success. A failure also leaves lastError() with a
 // message and context lines for the caller to show.
@@ -66,6 +68,23 @@ void setBusyTimeout(std::chrono::milliseconds timeout);
 void setPrivateFolder(const std::string &folder);
 // Closes every idle pooled handle; open cursors stay valid.
 void shutdown();
+
+// Makes every change committed to the table so far, by any program, survive a power cut or
+// an OS crash before it returns (a kill never loses a commit). Call it before anything is
+// done that relies on the change being there after a power cut: before the panel is told
+// that its events are stored, before a number that counts the change is written to another
+// table. Costs one sync of the table's -wal.
+Result syncTable(const std::string &path);
+
+// Puts the table file in write-ahead logging now, as its first write would (a file at rest
+// is in a rollback journal, and the switch costs a few syncs): a caller about to write many
+// files switches them several at once. The connection stays in the pool for those writes.
+Result prepareForWrites(const std::string &path);
+
+// Renames from over the host path to as rename() does; when to is a table file some program
+// has open, its -wal and -shm go with it (they are the replaced file's), while no program can
+// start to open it. False with errno set on failure.
+bool renameOverFile(const std::string &from, const std::string &to);
 
 // Paths given to the engine are table paths as the settings write them: "C:\Data\card.db"
 // maps into the site folder, POSIX paths are used as given.
@@ -211,6 +230,11 @@ public:
     // Positions on the first row whose first keyFields key fields (0: all) equal the key
     // record's and reads it; kRowNotFound leaves the position unchanged.
     Result seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_t *record);
+    // seekKey by all key fields for each record in turn, each record holding its key and then
+    // the row found (results[i] is that seek's result). Outside a transaction the seeks read one
+    // state of the file under one read lock, taken and given back within this call, instead of
+    // one lock each. Answers kOk.
+    Result seekKeys(const std::vector<std::uint8_t *> &records, std::vector<Result> &results);
     // Reads up to maxRows rows after the current position into buffer (maxRows * recordSize).
     Result readBlock(int maxRows, std::uint8_t *buffer, int &rowsRead);
     // The text of one field of every row (of a query answer: every row of the answer), in key
@@ -237,6 +261,10 @@ public:
 
     // Writes (tables opened read-write only).
     Result insert(const std::uint8_t *record);
+    // Inserts the records as insert does, up to 100 to a statement (each statement's rows go in
+    // whole or not at all); within a transaction, so that the caller can undo the rows of
+    // earlier statements when a later one fails. The cursor then stands on the last.
+    Result insertRows(const std::vector<const std::uint8_t *> &records);
     Result deleteCurrent();
     Result modifyCurrent(const std::uint8_t *record, bool releaseLock = true);
     Result recordLocked(bool &locked) const;

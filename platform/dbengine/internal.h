@@ -63,8 +63,11 @@ public:
     // A prepared statement kept for the life of the connection; reset before it is handed out.
     sqlite3_stmt *statement(const std::string &sql, Result &result);
     // "SELECT <all columns> FROM rows WHERE c1 = ?1 AND ... c<n> = ?<n> ORDER BY <key> LIMIT 1",
-    // reset, made once per n for the life of the connection.
+    // reset, made once per n for the life of the connection; the caller binds all n.
     sqlite3_stmt *keySeek(int keyFields, Result &result);
+    // Before the first write of this connection: puts the file in write-ahead logging, so a
+    // program that only reads never changes the file.
+    void prepareToWrite();
     // Runs a statement text without rows (BEGIN, COMMIT, ...).
     Result exec(const char *sql, const std::string &operation);
 
@@ -83,6 +86,7 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool writable_ = true;
+    bool logging_ = false; // prepareToWrite has run
     TableDesc desc_;
     Layout layout_;
     std::string columns_, keyColumns_;
@@ -97,7 +101,18 @@ private:
 std::unique_ptr<TableFile> borrowTableFile(const std::string &tablePath, Result &result);
 void returnTableFile(std::unique_ptr<TableFile> file);
 void closeIdleTableFiles();
+void closeIdleTableFilesOf(const std::string &hostPath);
+Result syncTableFile(const std::string &tablePath);
 std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath);
+
+// True when the table's -wal holds frames: committed pages that the file itself may not have yet.
+bool walHoldsPages(const std::string &hostPath);
+// True when the file is shorter than bytes while no -wal holds pages for it: cut short.
+bool fileShorterThanPages(const std::string &hostPath, long long bytes);
+// Closes a connection to a table file. The last one of any program checkpoints the -wal into
+// the file and puts it back to a rollback journal (one file at rest); a connection to a file
+// that was replaced leaves the -wal and -shm under the name alone.
+void closeTableConnection(sqlite3 *db, bool fileStillThere = true);
 
 // The description the file holds of itself; kIndexOutOfDate when it is damaged.
 Result readStoredDescription(sqlite3 *db, const std::string &tablePath, TableDesc &desc);

@@ -345,7 +345,8 @@ private:
             const std::uint8_t *data = nullptr;
             RowValues entry;
             if (!usedId || !payload(p + used + usedId, end, size, false, storage, data) ||
-                !decodeRecord(data, size, entry) || entry.size() != 5 || entry[3].type != SQLITE_INTEGER)
+                !decodeRecord(data, size, entry) || entry.size() != 5 || entry[3].type != SQLITE_INTEGER ||
+                !(entry[3].number >= 0 && entry[3].number <= 0xFFFFFFFFu)) // a damaged root page number
                 continue;
             const auto root = static_cast<std::uint32_t>(entry[3].number);
             const bool isRows = entry[1].type == SQLITE_TEXT && std::string_view(entry[1].bytes, entry[1].size) == "rows";

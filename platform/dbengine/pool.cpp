@@ -1,8 +1,8 @@
 #include "platform/dbengine/internal.h"
 #include "platform/dbengine/write_count.h"
+#include "platform/paths/paths.h"
 
 #include <algorithm>
-#include <list>
 #include <mutex>
 
 namespace orvessa::dbengine {
@@ -11,12 +11,16 @@ namespace detail {
 
 namespace {
 
-// Enough for the tables one program keeps busy; the oldest idle connection goes first.
-constexpr std::size_t kMaxIdle = 64;
+// Enough for the tables one program keeps busy (a site's doors each have tables of their own);
+// the oldest idle connection goes first. An idle connection holds a file descriptor and the
+// table's pages read so far, no lock a writer waits for.
+constexpr std::size_t kMaxIdle = 256;
+
+using Idle = std::vector<std::unique_ptr<TableFile>>;
 
 struct Pool {
     std::mutex mutex;
-    std::list<std::unique_ptr<TableFile>> idle; // most recently returned first
+    Idle idle; // oldest first: the most recently returned is the last
     std::unordered_map<std::string, std::shared_ptr<FileGeneration>> generations;
 };
 
@@ -25,28 +29,38 @@ Pool &pool() {
     return *instance;
 }
 
+// The idle connection that match accepts, the most recently returned first, whose file is
+// still the one on disk; one whose file was replaced since (restored, rebuilt) goes to stale.
+template <typename Match> std::unique_ptr<TableFile> takeIdle(Idle &idle, Match match, Idle &stale) {
+    for (auto it = idle.end(); it != idle.begin();) {
+        --it;
+        if (!match(**it))
+            continue;
+        std::unique_ptr<TableFile> file = std::move(*it);
+        it = idle.erase(it);
+        if (file->sameFileAsOnDisk())
+            return file;
+        stale.push_back(std::move(file));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<TableFile> borrowTableFile(const std::string &tablePath, Result &result) {
-    const std::string host = hostPathOf(tablePath);
     std::unique_ptr<TableFile> found;
-    std::vector<std::unique_ptr<TableFile>> stale;
+    Idle stale;
     {
         auto &p = pool();
         std::lock_guard lock(p.mutex);
-        for (auto it = p.idle.begin(); it != p.idle.end();) {
-            if ((*it)->hostPath() != host) {
-                ++it;
-            } else if (!found && (*it)->sameFileAsOnDisk()) {
-                found = std::move(*it);
-                it = p.idle.erase(it);
-            } else if (!found) {
-                // The file was replaced (restored, rebuilt) since this handle saw it.
-                stale.push_back(std::move(*it));
-                it = p.idle.erase(it);
-            } else {
-                ++it;
-            }
+        // A path that maps to the same host path every time finds the connection opened by
+        // that very path without being mapped again; any other connection to the file is
+        // found by its host path.
+        if (!paths::isDrivePath(tablePath))
+            found = takeIdle(p.idle, [&](const TableFile &f) { return f.tablePath() == tablePath; }, stale);
+        if (!found) {
+            const std::string host = hostPathOf(tablePath);
+            found = takeIdle(p.idle, [&](const TableFile &f) { return f.hostPath() == host; }, stale);
         }
     }
     if (found) {
@@ -58,23 +72,62 @@ std::unique_ptr<TableFile> borrowTableFile(const std::string &tablePath, Result 
 }
 
 void returnTableFile(std::unique_ptr<TableFile> file) {
-    if (!file || sqlite3_get_autocommit(file->db()) == 0)
-        return; // never pool a connection inside a transaction
-    std::unique_ptr<TableFile> dropped;
+    // Never pool a connection inside a transaction, nor one the file refused writing when it
+    // was opened: the file may take writes again by the next borrow.
+    if (!file || sqlite3_get_autocommit(file->db()) == 0 || !file->writable())
+        return;
+    std::unique_ptr<TableFile> dropped; // closed after the lock is let go
     auto &p = pool();
     std::lock_guard lock(p.mutex);
-    p.idle.push_front(std::move(file));
+    p.idle.push_back(std::move(file));
     if (p.idle.size() > kMaxIdle) {
-        dropped = std::move(p.idle.back());
-        p.idle.pop_back();
+        dropped = std::move(p.idle.front());
+        p.idle.erase(p.idle.begin());
     }
 }
 
 void closeIdleTableFiles() {
-    std::list<std::unique_ptr<TableFile>> closing;
+    Idle closing;
     auto &p = pool();
     std::lock_guard lock(p.mutex);
     closing.swap(p.idle);
+}
+
+void closeIdleTableFilesOf(const std::string &hostPath) {
+    std::vector<std::unique_ptr<TableFile>> closing;
+    {
+        auto &p = pool();
+        std::lock_guard lock(p.mutex);
+        for (auto it = p.idle.begin(); it != p.idle.end();) {
+            if ((*it)->hostPath() == hostPath) {
+                closing.push_back(std::move(*it));
+                it = p.idle.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+Result syncTableFile(const std::string &tablePath) {
+    Result r;
+    auto file = borrowTableFile(tablePath, r);
+    if (!file)
+        return r;
+    // A read brings the connection up to the file's journal mode; a rollback journal syncs
+    // every commit itself, so then there is no -wal and nothing to do.
+    r = file->exec("PRAGMA schema_version", "sync");
+    sqlite3_file *wal = nullptr;
+    if (r == kOk && sqlite3_file_control(file->db(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK &&
+        wal && wal->pMethods) {
+        // SQLite's own sync of the -wal: its data, and its folder entry when it is new.
+        const int rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+        if (rc != SQLITE_OK)
+            r = fail(kFailure, std::string("The table's log cannot be written to disk: ") + sqlite3_errstr(rc) + ".",
+                     {"Table: " + tablePath, "Operation: sync"});
+    }
+    returnTableFile(std::move(file));
+    return r;
 }
 
 std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath) {
@@ -89,6 +142,18 @@ std::shared_ptr<FileGeneration> generationFor(const std::string &hostPath) {
 } // namespace detail
 
 void shutdown() { detail::closeIdleTableFiles(); }
+
+Result prepareForWrites(const std::string &path) {
+    Result r;
+    auto file = detail::borrowTableFile(path, r);
+    if (!file)
+        return r;
+    file->prepareToWrite();
+    detail::returnTableFile(std::move(file));
+    return kOk;
+}
+
+Result syncTable(const std::string &path) { return detail::syncTableFile(path); }
 
 std::uint64_t localWriteCount(const std::string &path) { return detail::generationFor(detail::hostPathOf(path))->value; }
 

@@ -4,7 +4,8 @@
 //
 //   <table path> | <field name> | ... | \r\n | <entry> | ... | \r\n
 //
-// with one name and one entry per field of the table, in table order. An entry is one of
+// with one name and one entry per field of the table, in table order; a field held by more than
+// one condition is then named again with each further condition (all must hold). An entry is one of
 //   Check                      the field is in the answer
 //   Check = "<value>"          ... and must equal the value
 //   Check blank                ... and must be blank

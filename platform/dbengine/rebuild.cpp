@@ -126,7 +126,7 @@ Result descriptionFor(const std::string &host, const std::string &path, const Ta
         sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
         r = readStoredDescription(db, path, desc);
     }
-    sqlite3_close_v2(db);
+    closeTableConnection(db);
     if (r == kOk)
         return kOk;
     if (!declared)
@@ -136,6 +136,16 @@ Result descriptionFor(const std::string &host, const std::string &path, const Ta
                     {"Table: " + path, "Operation: rebuild"});
     desc = *declared;
     return kOk;
+}
+
+// Opens and closes the file: as the last connection, that checkpoints it and removes the -wal.
+void checkpointIntoFile(const std::string &host) {
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        waitWhenBusy(db);
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    closeTableConnection(db);
 }
 
 void syncFolder(const std::string &folder) {
@@ -262,9 +272,17 @@ struct Rebuild {
     Result run() {
         if (Result r = prepare(); r != kOk)
             return r;
+        // The rows are read from the file's pages: what the -wal holds goes into the file first.
+        // This program's idle handles go, and a last close puts the file back to a rollback
+        // journal; another program's open handle keeps the table busy below.
+        closeIdleTableFilesOf(host);
+        checkpointIntoFile(host);
         ExclusiveHold hold;
         if (Result r = hold.take(host, path); r != kOk)
             return r;
+        if (walHoldsPages(host))
+            return fail(kFailure, "Another program kept the table busy; it cannot be rebuilt now.",
+                        {"Table: " + path, "Operation: rebuild"});
         outcome.backup = freeName(request.asideFolder, stem, ".Backup.db");
         Result r = keepBackup(host, outcome.backup, path);
         if (r != kOk)

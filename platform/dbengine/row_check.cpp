@@ -22,11 +22,11 @@ int rank(int type) {
 
 void RowValues::read(sqlite3_stmt *stmt) {
     const int count = sqlite3_column_count(stmt);
-    columns_.resize(static_cast<std::size_t>(count));
+    resize(count);
     // Through the column's value: the same answers as the column calls, without their
     // per-call bookkeeping (the connection is used by one thread at a time).
     for (int i = 0; i < count; ++i) {
-        Column &c = columns_[static_cast<std::size_t>(i)];
+        Column &c = slot(i);
         sqlite3_value *value = sqlite3_column_value(stmt, i);
         c.type = sqlite3_value_type(value);
         c.bytes = nullptr;

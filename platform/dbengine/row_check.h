@@ -19,14 +19,33 @@ struct Column {
 class RowValues {
 public:
     void read(sqlite3_stmt *stmt);
-    const Column &operator[](int column) const { return columns_[static_cast<std::size_t>(column)]; }
-    int size() const { return static_cast<int>(columns_.size()); }
+    const Column &operator[](int column) const {
+        return column < kInline ? inline_[column] : more_[static_cast<std::size_t>(column - kInline)];
+    }
+    int size() const { return size_; }
     // For rows read from the file's pages rather than through a statement.
-    void clear() { columns_.clear(); }
-    void add(const Column &value) { columns_.push_back(value); }
+    void clear() { size_ = 0; }
+    void add(const Column &value) {
+        resize(size_ + 1);
+        slot(size_ - 1) = value;
+    }
 
 private:
-    std::vector<Column> columns_;
+    // A key seek makes a RowValues for every call: the columns of an ordinary table live
+    // here, not on the heap.
+    static constexpr int kInline = 16;
+    void resize(int count) {
+        if (count > kInline && more_.size() < static_cast<std::size_t>(count - kInline))
+            more_.resize(static_cast<std::size_t>(count - kInline));
+        size_ = count;
+    }
+    Column &slot(int column) {
+        return column < kInline ? inline_[column] : more_[static_cast<std::size_t>(column - kInline)];
+    }
+
+    Column inline_[kInline];
+    std::vector<Column> more_;
+    int size_ = 0;
 };
 
 // Stores a column into field `field` of a record buffer (a text cut to the field's width).
@@ -54,10 +73,14 @@ public:
     const std::string &reason() const { return reason_; }
     // Sets lastError() for a damaged row and gives the engine's damaged-table result.
     Result damage() const;
-    // True once check() has found a damaged row: the rows before it are sound.
-    bool rowDamaged() const { return rowDamaged_; }
-    // Keeps a reason for damage() without a row to blame.
-    void noteDamage(std::string reason) { reason_ = std::move(reason); }
+    // True once check() has found a damaged row and no seek was found to have passed rows
+    // over: the rows before it are sound.
+    bool rowDamaged() const { return rowDamaged_ && !passedOver_; }
+    // Keeps a reason for damage() without a row to blame: a seek passed rows over.
+    void noteDamage(std::string reason) {
+        reason_ = std::move(reason);
+        passedOver_ = true;
+    }
 
     // The key the walk last took or stood on, to check later that nothing was passed over.
     struct Cell {
@@ -83,7 +106,7 @@ private:
     const std::string &table_;
     bool forward_;
     bool startPending_ = false;
-    bool rowDamaged_ = false;
+    bool rowDamaged_ = false, passedOver_ = false;
     Key previous_;
     std::string reason_;
 };

@@ -51,10 +51,12 @@ Result snapshotTable(const std::string &path, const std::string &copyHostPath) {
                 r = failSqlite(copy, finish, path, "snapshot");
         }
     }
+    // The pages carry the source's journal mode; the copy is a table at rest: a rollback journal.
+    if (r == kOk && sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        r = failSqlite(copy, sqlite3_errcode(copy), path, "snapshot");
     if (copy && sqlite3_close(copy) != SQLITE_OK && r == kOk)
         r = fail(kFailure, "The copy could not be closed.", context);
-    if (source)
-        sqlite3_close(source);
+    closeTableConnection(source);
     if (r != kOk)
         std::filesystem::remove(copyHostPath);
     return r;

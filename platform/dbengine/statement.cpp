@@ -146,25 +146,37 @@ Result Statement::prepare(const std::string &text) {
     const auto &fields = impl.file->desc().fields;
     const std::vector<std::string> context{"Table: " + query.path, "Operation: query"};
 
-    // Entries by field number; every field of a selection must be checked.
+    // Entries by field number; every field of a selection must be checked. A field held by more
+    // than one condition is named again after the table's fields, once per further condition.
+    using Kind = QbeEntry::Kind;
+    auto isCondition = [](const QbeEntry &e) {
+        return e.kind != Kind::none && e.kind != Kind::check && e.kind != Kind::changeTo && e.kind != Kind::equals;
+    };
     std::vector<const QbeEntry *> byField(fields.size(), nullptr);
+    std::vector<std::vector<const QbeEntry *>> further(fields.size());
     for (std::size_t i = 0; i < query.fieldNames.size(); ++i) {
         std::size_t f = 0;
         while (f < fields.size() && !sameName(fields[f].name, query.fieldNames[i]))
             ++f;
-        if (f == fields.size() || byField[f])
+        const bool again = f < fields.size() && byField[f] && isCondition(*byField[f]) && isCondition(query.entries[i]);
+        if (f == fields.size() || (byField[f] && !again))
             return fail(kFailure, "The query names field \"" + query.fieldNames[i] + "\", which the table does not have once.",
                         context);
-        byField[f] = &query.entries[i];
+        if (again)
+            further[f].push_back(&query.entries[i]);
+        else
+            byField[f] = &query.entries[i];
     }
     int checked = 0, changes = 0, empty = 0, equals = 0;
     for (const QbeEntry *entry : byField) {
-        using Kind = QbeEntry::Kind;
         checked += entry && entry->kind != Kind::none && entry->kind != Kind::changeTo && entry->kind != Kind::equals;
         changes += entry && entry->kind == Kind::changeTo;
         equals += entry && entry->kind == Kind::equals;
         empty += !entry || entry->kind == Kind::none;
     }
+    bool furtherConditions = false;
+    for (const auto &list : further)
+        furtherConditions = furtherConditions || !list.empty();
     impl.changeConditions.clear();
     impl.condition.clear();
     impl.params.clear();
@@ -177,74 +189,80 @@ Result Statement::prepare(const std::string &text) {
         const int keyCount = impl.file->desc().keyCount;
         bool indexReaches = true;
         for (std::size_t f = 0; f < fields.size(); ++f) {
-            const QbeEntry &entry = *byField[f];
             const bool keyField = static_cast<int>(f) < keyCount;
             const bool indexRange = keyField && indexReaches;
-            const bool differs = entry.kind == QbeEntry::Kind::checkDiffers;
-            const bool matches = entry.kind == QbeEntry::Kind::checkMatches;
-            const bool oneOf = entry.kind == QbeEntry::Kind::checkIn;
-            if (keyField)
-                indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && !differs && !matches && !oneOf &&
-                               fields[f].type != 'A';
-            if (entry.kind == QbeEntry::Kind::check)
-                continue;
-            const std::string column = "c" + std::to_string(f + 1);
-            if (oneOf) {
-                // Each value as an equality compares it (texts without trailing blanks); a value
-                // that is no number of a number field matches no row, and no value no row at all.
-                std::string list;
-                for (const std::string &text : entry.values) {
-                    BoundValue bound;
-                    if (!boundValueFor(fields[f], text, bound))
+            std::vector<const QbeEntry *> entries{byField[f]};
+            entries.insert(entries.end(), further[f].begin(), further[f].end());
+            for (const QbeEntry *held : entries) {
+                const QbeEntry &entry = *held;
+                const bool differs = entry.kind == QbeEntry::Kind::checkDiffers;
+                const bool matches = entry.kind == QbeEntry::Kind::checkMatches;
+                const bool oneOf = entry.kind == QbeEntry::Kind::checkIn;
+                if (keyField)
+                    indexReaches = indexReaches && entry.kind != QbeEntry::Kind::check && !differs && !matches &&
+                                   !oneOf && fields[f].type != 'A';
+                if (entry.kind == QbeEntry::Kind::check)
+                    continue;
+                const std::string column = "c" + std::to_string(f + 1);
+                if (oneOf) {
+                    // Each value as an equality compares it (texts without trailing blanks); a value
+                    // that is no number of a number field matches no row, and no value no row at all.
+                    std::string list;
+                    for (const std::string &text : entry.values) {
+                        BoundValue bound;
+                        if (!boundValueFor(fields[f], text, bound))
+                            continue;
+                        if (bound.kind == BoundValue::Kind::text)
+                            bound.text = withoutTrailingBlanks(std::move(bound.text));
+                        impl.params.push_back(std::move(bound));
+                        list += (list.empty() ? "?" : ", ?") + std::to_string(impl.params.size());
+                    }
+                    if (list.empty()) {
+                        impl.matchesNothing = true;
                         continue;
-                    if (bound.kind == BoundValue::Kind::text)
-                        bound.text = withoutTrailingBlanks(std::move(bound.text));
-                    impl.params.push_back(std::move(bound));
-                    list += (list.empty() ? "?" : ", ?") + std::to_string(impl.params.size());
+                    }
+                    // The values hold no trailing blank: a text that ends in none is told by the plain
+                    // comparison, only the others go through the trailing-blank collation.
+                    const std::string in = " IN (" + list + ")";
+                    impl.condition += std::string(impl.condition.empty() ? "" : " AND ") +
+                                      (fields[f].type != 'A' ? column + in
+                                                             : "(" + column + in + " OR (substr(" + column +
+                                                                   ", -1) = ' ' AND " + column + " COLLATE RTRIM" + in +
+                                                                   "))");
+                    continue;
                 }
-                if (list.empty()) {
+                if (matches) {
+                    // A pattern is matched by texts only.
+                    if (fields[f].type != 'A') {
+                        impl.matchesNothing = true;
+                        continue;
+                    }
+                    BoundValue pattern;
+                    pattern.text = entry.value;
+                    impl.params.push_back(std::move(pattern));
+                    impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + "wildcard_match(" + column +
+                                      ", ?" + std::to_string(impl.params.size()) + ")";
+                    continue;
+                }
+                const std::string &value = entry.kind == QbeEntry::Kind::checkBlank ? std::string() : entry.value;
+                BoundValue bound;
+                if (differs) {
+                    // A number differs from a text that is no number: no condition then.
+                    if (boundValueFor(fields[f], value, bound))
+                        impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + "NOT (" +
+                                          equalsCondition(fields[f], false, column, bound, impl.params) + ")";
+                    continue;
+                }
+                // Numbers are never blank here, and a text that is no number matches no row.
+                if (!boundValueFor(fields[f], value, bound)) {
                     impl.matchesNothing = true;
                     continue;
                 }
-                // The values hold no trailing blank: a text that ends in none is told by the plain
-                // comparison, only the others go through the trailing-blank collation.
-                const std::string in = " IN (" + list + ")";
-                impl.condition += std::string(impl.condition.empty() ? "" : " AND ") +
-                                  (fields[f].type != 'A' ? column + in
-                                                         : "(" + column + in + " OR (substr(" + column + ", -1) = ' ' AND " +
-                                                               column + " COLLATE RTRIM" + in + "))");
-                continue;
+                impl.condition += (impl.condition.empty() ? "" : " AND ") +
+                                  equalsCondition(fields[f], indexRange, column, bound, impl.params);
             }
-            if (matches) {
-                // A pattern is matched by texts only.
-                if (fields[f].type != 'A') {
-                    impl.matchesNothing = true;
-                    continue;
-                }
-                BoundValue pattern;
-                pattern.text = entry.value;
-                impl.params.push_back(std::move(pattern));
-                impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + "wildcard_match(" + column +
-                                  ", ?" + std::to_string(impl.params.size()) + ")";
-                continue;
-            }
-            const std::string &value = entry.kind == QbeEntry::Kind::checkBlank ? std::string() : entry.value;
-            BoundValue bound;
-            if (differs) {
-                // A number differs from a text that is no number: no condition then.
-                if (boundValueFor(fields[f], value, bound))
-                    impl.condition += std::string(impl.condition.empty() ? "" : " AND ") + "NOT (" +
-                                      equalsCondition(fields[f], false, column, bound, impl.params) + ")";
-                continue;
-            }
-            // Numbers are never blank here, and a text that is no number matches no row.
-            if (!boundValueFor(fields[f], value, bound)) {
-                impl.matchesNothing = true;
-                continue;
-            }
-            impl.condition += (impl.condition.empty() ? "" : " AND ") + equalsCondition(fields[f], indexRange, column, bound, impl.params);
         }
-    } else if (changes == 1 && empty + equals == static_cast<int>(fields.size()) - 1) {
+    } else if (changes == 1 && !furtherConditions && empty + equals == static_cast<int>(fields.size()) - 1) {
         impl.changes = true;
         for (std::size_t f = 0; f < fields.size(); ++f) {
             if (byField[f] && byField[f]->kind == QbeEntry::Kind::changeTo) {
@@ -291,6 +309,7 @@ Result runChange(Statement::Impl &impl) {
                                            params);
     }
     Result r;
+    impl.file->prepareToWrite();
     sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + column + " = ?1 WHERE " + where, r);
     if (!stmt)
         return r;

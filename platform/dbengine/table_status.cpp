@@ -37,7 +37,7 @@ bool couldNotRun(int rc) {
 
 struct RawConnection {
     sqlite3 *db = nullptr;
-    ~RawConnection() { sqlite3_close_v2(db); }
+    ~RawConnection() { closeTableConnection(db); }
 };
 
 // SQLite refuses a file shorter than its header says unless the schema may be written; only
@@ -120,14 +120,14 @@ Result verifyTableStatus(const std::string &path, const TableDesc *declared, Ver
         return kOk;
     }
     const long long pages = pragmaValue(raw.db, "PRAGMA page_count", rc);
-    if (rc == SQLITE_OK && st.st_size < pages * header.pageSize) {
+    if (rc == SQLITE_OK && fileShorterThanPages(host, pages * header.pageSize)) {
         report.status = VerifyStatus::damaged;
         report.findings.push_back("The file is shorter than its contents (truncated): " +
                                   std::to_string(st.st_size / header.pageSize) + " of " + std::to_string(pages) +
                                   " pages are there.");
         return kOk;
     }
-    sqlite3_close_v2(raw.db);
+    closeTableConnection(raw.db);
     raw.db = nullptr;
     const Result r = verifyTable(path);
     if (r == kOk)

@@ -1,8 +1,10 @@
 #include "platform/dbengine/internal.h"
+#include "platform/dbengine/network_folder.h"
 
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace orvessa::dbengine::detail {
@@ -10,6 +12,37 @@ namespace orvessa::dbengine::detail {
 namespace {
 // Pages a connection keeps, in KiB (SQLite's default is 2 MiB); only pages read take room.
 constexpr const char *kPageCacheSize = "PRAGMA cache_size = -8192";
+
+// SQLite looks for a WAL file beside a table file at the start of every read outside a
+// transaction: one file-system call in ten of a key seek. The table connections use SQLite's
+// own file system in every other way and answer that look themselves. A file in write-ahead
+// logging says so in its header, and SQLite opens the -wal on reading that (before it trusts
+// any page of the main file), so a -wal that a writer, another process or a killed one left is
+// always read; a connection that has its -wal open does not look again.
+sqlite3_vfs *hostVfs = nullptr;
+
+int accessWithoutWalLook(sqlite3_vfs *, const char *path, int flags, int *result) {
+    if (flags == SQLITE_ACCESS_EXISTS && std::string_view(path).ends_with("-wal")) {
+        *result = 0;
+        return SQLITE_OK;
+    }
+    return hostVfs->xAccess(hostVfs, path, flags, result);
+}
+
+// The name of that file system, registered once; null where SQLite has no "unix" one.
+const char *tableVfs() {
+    static const char *name = [] () -> const char * {
+        hostVfs = sqlite3_vfs_find("unix");
+        if (!hostVfs)
+            return nullptr;
+        static sqlite3_vfs vfs = *hostVfs; // "unix" reads only its own fields of the copy
+        vfs.zName = "orvessa-table";
+        vfs.pNext = nullptr;
+        vfs.xAccess = accessWithoutWalLook;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+}
 } // namespace
 
 Layout::Layout(const TableDesc &desc) {
@@ -23,6 +56,8 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
     auto file = std::unique_ptr<TableFile>(new TableFile);
     file->tablePath_ = tablePath;
     file->hostPath_ = hostPathOf(tablePath);
+    if (Result r = checkTableFolder(std::filesystem::path(file->hostPath_).parent_path().string(), tablePath); r != kOk)
+        return r;
     struct stat st {};
     if (::stat(file->hostPath_.c_str(), &st) != 0)
         return fail(kFailure, "The table does not exist.", {"Table: " + tablePath});
@@ -34,7 +69,7 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
     // Opened read-write whenever the file allows, so a reader can roll back a journal that a
     // crashed writer left; read-only use is enforced by the cursor.
     int rc = sqlite3_open_v2(file->hostPath_.c_str(), &file->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             tableVfs());
     if (rc != SQLITE_OK)
         return failSqlite(file->db_, rc, tablePath, "open");
     sqlite3_extended_result_codes(file->db_, 1);
@@ -57,12 +92,39 @@ Result TableFile::open(const std::string &tablePath, std::unique_ptr<TableFile> 
 TableFile::~TableFile() {
     for (auto &[sql, stmt] : statements_)
         sqlite3_finalize(stmt);
-    sqlite3_close_v2(db_);
+    closeTableConnection(db_, sameFileAsOnDisk());
+}
+
+void TableFile::prepareToWrite() {
+    // Write-ahead logging while the file is written: a commit is one append to the -wal, not
+    // four syncs, and readers never wait for writers. A kill loses no commit; a power cut at most
+    // those since the -wal's last sync, and never damages the file. The last close puts the file
+    // back to a rollback journal. A failure here (the file busy) leaves the journal as it was.
+    if (logging_ || !writable_ || sqlite3_get_autocommit(db_) == 0)
+        return;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        logging_ = sqlite3_strnicmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal", 4) == 0;
+    sqlite3_finalize(stmt);
+    // Synchronous NORMAL only here: a commit in a rollback journal stays synced in full. A -wal
+    // that a large change made long is cut back after the checkpoint that empties it.
+    if (logging_)
+        sqlite3_exec(db_, "PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = 8388608", nullptr, nullptr,
+                     nullptr);
 }
 
 bool TableFile::sameFileAsOnDisk() const {
     struct stat st {};
-    return ::stat(hostPath_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+    if (::stat(hostPath_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_)
+        return false;
+    // The -wal is found by name: one removed or replaced under this connection is not the file's.
+    sqlite3_file *wal = nullptr;
+    int moved = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal && wal->pMethods &&
+        wal->pMethods->xFileControl(wal, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        return false;
+    return true;
 }
 
 namespace {
@@ -112,6 +174,52 @@ std::string tableViewSql(const std::string &tableName, const TableDesc &desc) {
     return sql + " FROM rows";
 }
 
+
+bool walHoldsPages(const std::string &hostPath) {
+    constexpr off_t kWalHeaderBytes = 32;
+    struct stat wal {};
+    return ::stat((hostPath + "-wal").c_str(), &wal) == 0 && wal.st_size > kWalHeaderBytes;
+}
+
+bool fileShorterThanPages(const std::string &hostPath, long long bytes) {
+    // Committed pages may still sit in the -wal: only a file without one must hold them all.
+    struct stat st {};
+    return !walHoldsPages(hostPath) && ::stat(hostPath.c_str(), &st) == 0 && st.st_size < bytes;
+}
+
+namespace {
+bool inWal(sqlite3 *db) {
+    sqlite3_stmt *stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        wal = sqlite3_strnicmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal", 4) == 0;
+    sqlite3_finalize(stmt);
+    return wal;
+}
+} // namespace
+
+void closeTableConnection(sqlite3 *db, bool fileStillThere) {
+    if (!db)
+        return;
+    if (!fileStillThere) {
+        // The file was replaced: the -wal and -shm under its name are the new file's now, and
+        // SQLite would remove them by name on the last close of the old one.
+        int persist = 1;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    } else if (sqlite3_db_readonly(db, "main") == 0 && sqlite3_get_autocommit(db) != 0 && inWal(db)) {
+        // The last connection of any program puts the file back to a rollback journal, so a table
+        // at rest is one file that counts its commits; while others have it open this is refused
+        // at once and the -wal stays for them.
+        sqlite3_busy_timeout(db, 0);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &stmt, nullptr) == SQLITE_OK)
+            sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+}
 
 // The description the file holds of itself: its fields in order, the key, the index name.
 Result readStoredDescription(sqlite3 *db, const std::string &tablePath, TableDesc &desc) {
@@ -165,8 +273,7 @@ Result TableFile::readDescription() {
     const long long pageSize = rc == SQLITE_OK ? singleInteger(db_, "PRAGMA page_size", rc) : 0;
     if (rc != SQLITE_OK)
         return failSqlite(db_, rc, tablePath_, "open");
-    struct stat st {};
-    if (::stat(hostPath_.c_str(), &st) == 0 && st.st_size < pages * pageSize)
+    if (fileShorterThanPages(hostPath_, pages * pageSize))
         return fail(kIndexOutOfDate, "The table file is shorter than its contents (truncated).",
                     {"Table: " + tablePath_});
 
@@ -202,9 +309,11 @@ sqlite3_stmt *TableFile::keySeek(int keyFields, Result &result) {
     if (keySeeks_.size() <= slot)
         keySeeks_.resize(slot + 1, nullptr);
     if (sqlite3_stmt *kept = keySeeks_[slot]) {
+        // A seek resets its statement after its step and binds every parameter: the work of a
+        // reset and of clearing the bindings is left for a statement still under way.
         result = kOk;
-        sqlite3_reset(kept);
-        sqlite3_clear_bindings(kept);
+        if (sqlite3_stmt_busy(kept))
+            sqlite3_reset(kept);
         return kept;
     }
     std::string where;

@@ -4,15 +4,20 @@
 #include "platform/ini/ini_text.h"
 #include "platform/paths/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace orvessa::ini {
 
@@ -20,27 +25,109 @@ using detail::IniText;
 
 namespace {
 
-std::string readAll(const std::filesystem::path &path) {
-    std::string out;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    std::fclose(f);
-    return out;
+// Reads what fd holds from its start, no more than kMaxFileSize bytes: false when it holds more.
+bool readBounded(int fd, std::string &out) {
+    out.clear();
+    lseek(fd, 0, SEEK_SET);
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buf, std::min(sizeof buf, kMaxFileSize + 1 - out.size()));
+        if (n <= 0)
+            return true; // the end (or nothing to read now, from a pipe)
+        out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > kMaxFileSize) {
+            out.clear();
+            return false;
+        }
+    }
 }
 
-std::string readAllFd(int fd) {
-    std::string out;
-    char buf[8192];
-    ssize_t n;
-    lseek(fd, 0, SEEK_SET);
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<std::size_t>(n));
-    return out;
+// What a file was when it was read: a file whose size, place and times are as they were holds
+// what it held.
+struct FileState {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    static FileState of(const struct stat &st) {
+        return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FileState &o) const {
+        auto same = [](const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return present == o.present &&
+               (!present || (device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
+                             same(changed, o.changed)));
+    }
+};
+
+// The texts of the files read so far, each kept while the file stays as it was when read.
+struct Reading {
+    FileState state;
+    bool trusted = false;  // the file had not changed for a while when it was read
+    bool tooLarge = false; // said once, until the file is read whole again
+    std::shared_ptr<const IniText> text;
+};
+std::mutex readingsMutex;
+std::unordered_map<std::string, Reading> readings;
+
+void sayTooLarge(const std::filesystem::path &path, Reading &reading) {
+    if (reading.tooLarge)
+        return;
+    reading.tooLarge = true;
+    std::fprintf(stderr, "orvessa: %s is larger than %zu KiB: its settings are not read, and it is not written\n",
+                 path.c_str(), kMaxFileSize / 1024);
+}
+
+bool changedLately(const FileState &state) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    auto ms = [](const timespec &t) { return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    const long long latest = std::max(ms(state.modified), ms(state.changed));
+    return ms(now) - latest < kUntrustedAfterChange.count();
+}
+
+// The file's text as it is now: read again only when it may have changed since the last read.
+// A missing or unreadable file reads as empty, as does one larger than kMaxFileSize.
+std::shared_ptr<const IniText> currentText(const std::filesystem::path &path) {
+    std::lock_guard lock(readingsMutex);
+    Reading &reading = readings[path.string()];
+    struct stat st {};
+    const FileState now = stat(path.c_str(), &st) == 0 ? FileState::of(st) : FileState{};
+    if (reading.text && reading.trusted && reading.state == now)
+        return reading.text;
+    std::string content;
+    FileState read = now;
+    bool whole = true;
+    // Not blocking on a pipe without a writer; the state is that of the file read, taken first,
+    // so a change while it is read is seen next time.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        read = fstat(fd, &st) == 0 ? FileState::of(st) : FileState{};
+        whole = readBounded(fd, content);
+        close(fd);
+    }
+    if (whole)
+        reading.tooLarge = false;
+    else
+        sayTooLarge(path, reading);
+    reading.state = read;
+    reading.trusted = !read.present || !changedLately(read);
+    reading.text = std::make_shared<const IniText>(content);
+    return reading.text;
+}
+
+// After a write of this program's: the next lookup reads the file.
+void forget(const std::filesystem::path &path) {
+    std::lock_guard lock(readingsMutex);
+    readings.erase(path.string());
+}
+
+bool refusedAsTooLarge(const std::filesystem::path &path) {
+    std::lock_guard lock(readingsMutex);
+    sayTooLarge(path, readings[path.string()]);
+    return false;
 }
 
 // Cuts to at most max bytes without splitting a UTF-8 character.
@@ -112,7 +199,17 @@ template <typename Edit> bool modify(const std::filesystem::path &path, Edit edi
         return false;
     }
     FileLock lock(path);
-    IniText text(lock.fd() >= 0 ? readAllFd(lock.fd()) : readAll(path));
+    std::string content;
+    bool whole = true;
+    if (lock.fd() >= 0) {
+        whole = readBounded(lock.fd(), content);
+    } else if (const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        whole = readBounded(fd, content); // there, but not to be locked
+        close(fd);
+    }
+    if (!whole)
+        return refusedAsTooLarge(path);
+    IniText text(content);
     const std::string before = text.text();
     edit(text);
     const std::string after = text.text();
@@ -121,7 +218,9 @@ template <typename Edit> bool modify(const std::filesystem::path &path, Edit edi
     const filemodes::Access access = exists ? filemodes::privateAccess() : newFileAccess(text);
     if (!exists && path.has_parent_path())
         filemodes::makeFolders(path.parent_path(), access);
-    return filemodes::replaceFile(path, after, access);
+    const bool written = filemodes::replaceFile(path, after, access);
+    forget(path);
+    return written;
 }
 
 // The leading integer as the original's integer read takes it: blanks, a sign, then decimal
@@ -190,7 +289,7 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::string IniFile::getString(const std::string &section, const std::string &key, const std::string &def,
                                std::size_t bufferSize) const {
-    auto value = IniText(readAll(path_)).value(section, key);
+    auto value = currentText(path_)->value(section, key);
     std::string out = value ? unquote(*value) : def;
     if (bufferSize > 0)
         out = cutUtf8(out, bufferSize - 1);
@@ -198,7 +297,7 @@ std::string IniFile::getString(const std::string &section, const std::string &ke
 }
 
 int IniFile::getInt(const std::string &section, const std::string &key, int def) const {
-    auto value = IniText(readAll(path_)).value(section, key);
+    auto value = currentText(path_)->value(section, key);
     if (!value)
         return def;
     std::string v = unquote(*value);
@@ -206,13 +305,13 @@ int IniFile::getInt(const std::string &section, const std::string &key, int def)
 }
 
 bool IniFile::hasKey(const std::string &section, const std::string &key) const {
-    return IniText(readAll(path_)).value(section, key).has_value();
+    return currentText(path_)->value(section, key).has_value();
 }
 
-std::vector<std::string> IniFile::sectionNames() const { return IniText(readAll(path_)).sectionNames(); }
+std::vector<std::string> IniFile::sectionNames() const { return currentText(path_)->sectionNames(); }
 
 std::vector<std::string> IniFile::keyNames(const std::string &section) const {
-    return IniText(readAll(path_)).keyNames(section);
+    return currentText(path_)->keyNames(section);
 }
 
 bool IniFile::writeString(const std::string &section, const std::string &key,

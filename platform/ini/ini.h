@@ -7,6 +7,7 @@
 // mode and group.
 #include "platform/filemodes/filemodes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace orvessa::ini {
+
+// A settings file is a few KiB: one larger than this (or a device without end) is taken for a
+// mistake, and neither read (its settings are the defaults) nor written, and said once.
+inline constexpr std::size_t kMaxFileSize = 4u << 20;
+// A file is read again only when its size, times or identity changed since it was read, or
+// when it had changed less than this before that read: a second change within the file
+// system's timestamp granularity could leave all of them as they were.
+inline constexpr std::chrono::milliseconds kUntrustedAfterChange{2000};
 
 // $ORVESSA_INI when set, else PRAXON32.INI in the site folder.
 std::filesystem::path mainIniPath();
@@ -54,7 +63,8 @@ private:
     std::filesystem::path path_;
 };
 
-// The main INI file, read afresh on every call (settings are read each time they are needed).
+// The main INI file, as it is at the call (settings are read each time they are needed; the
+// file itself only when it changed).
 std::string profileString(const std::string &section, const std::string &key, const std::string &def,
                           std::size_t bufferSize = 0);
 int profileInt(const std::string &section, const std::string &key, int def);

@@ -63,9 +63,11 @@ bool IniText::splitKey(const std::string &line, std::string &key, std::string &v
     return !key.empty();
 }
 
+// Names are asked for without the blanks round them, as the file's names are read.
 std::optional<std::size_t> IniText::findSection(const std::string &section) const {
+    const std::string wanted = trim(section);
     for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (auto name = headerName(lines_[i]); name && equalsNoCase(*name, section))
+        if (auto name = headerName(lines_[i]); name && equalsNoCase(*name, wanted))
             return i;
     return std::nullopt;
 }
@@ -78,9 +80,10 @@ std::size_t IniText::sectionEnd(std::size_t header) const {
 }
 
 std::optional<std::size_t> IniText::findKey(std::size_t header, const std::string &key) const {
+    const std::string wanted = trim(key);
     std::string k, v;
     for (std::size_t i = header + 1, end = sectionEnd(header); i < end; ++i)
-        if (splitKey(lines_[i], k, v) && equalsNoCase(k, key))
+        if (splitKey(lines_[i], k, v) && equalsNoCase(k, wanted))
             return i;
     return std::nullopt;
 }
@@ -129,10 +132,14 @@ void IniText::set(const std::string &section, const std::string &key, const std:
         return;
     }
     if (auto line = findKey(*header, key)) {
-        if (value)
+        if (value) {
             lines_[*line] = key + "=" + *value;
-        else
+            return;
+        }
+        // Every line of the key goes: a second one would read as the key after the first had gone.
+        do
             lines_.erase(lines_.begin() + static_cast<long>(*line));
+        while ((line = findKey(*header, key)));
         return;
     }
     if (!value)

@@ -45,6 +45,8 @@ std::string hostPath(const std::string &path) {
     return out;
 }
 
+bool isDrivePath(const std::string &path) { return isDriveForm(path); }
+
 std::string joinPath(const std::string &folder, const std::string &name) {
     if (folder.empty())
         return name;

@@ -13,6 +13,9 @@ std::filesystem::path siteRoot();
 // Maps a path from the settings or the tables to a host path: "X:\a\b" and "X:/a/b" go to
 // <site root>/x/a/b; backslashes become slashes; POSIX and relative paths stay as given.
 std::string hostPath(const std::string &path);
+// True for a drive path ("X:", "X:\a", "X:/a"): the only kind whose host path depends on the
+// site root; any other path maps to the same host path every time.
+bool isDrivePath(const std::string &path);
 
 // Joins a folder and a name with exactly one separator, whichever separator the folder ends
 // with ("\" or "/"); the separator added is the one the folder already uses ("\" for a

@@ -304,6 +304,7 @@ long long Connection::execute(const std::string &sql, const std::vector<Value> &
 }
 
 bool Connection::start(const std::string &sql, const std::vector<Value> &params) {
+    iterationFailed_ = true;
     if (!usable("iteration"))
         return false;
     // The cursor needs a transaction; one the caller has open already serves.
@@ -324,6 +325,7 @@ bool Connection::start(const std::string &sql, const std::vector<Value> &params)
         return false;
     }
     streaming_ = true;
+    iterationFailed_ = false;
     cursorDone_ = false;
     batchSize_ = kFirstBatch;
     batchRow_ = 0;
@@ -335,14 +337,16 @@ bool Connection::fetchBatch() {
         PQclear(batch_);
     batch_ = PQexec(conn_, ("FETCH FORWARD " + std::to_string(batchSize_) + " FROM " + kCursorName).c_str());
     batchRow_ = 0;
-    if (!succeeded(batch_, "iteration"))
+    if (!succeeded(batch_, "iteration")) {
+        iterationFailed_ = true;
         return false;
+    }
     cursorDone_ = PQntuples(batch_) < batchSize_;
     batchSize_ = std::min(batchSize_ * 4, kLargestBatch);
     return PQntuples(batch_) > 0;
 }
 
-bool Connection::next(Row &row) {
+bool Connection::next(Cells &row) {
     if (!streaming_)
         return false;
     if (!batch_ || batchRow_ >= PQntuples(batch_)) {
@@ -351,8 +355,25 @@ bool Connection::next(Row &row) {
             return false;
         }
     }
-    row = rowOf(batch_, batchRow_++);
+    row.result_ = batch_;
+    row.row_ = batchRow_++;
     return true;
+}
+
+bool Connection::next(Row &row) {
+    Cells cells;
+    if (!next(cells))
+        return false;
+    row = rowOf(cells.result_, cells.row_);
+    return true;
+}
+
+int Cells::size() const { return result_ ? PQnfields(result_) : 0; }
+
+bool Cells::isNull(int column) const { return PQgetisnull(result_, row_, column) != 0; }
+
+std::string_view Cells::text(int column) const {
+    return std::string_view(PQgetvalue(result_, row_, column), static_cast<std::size_t>(PQgetlength(result_, row_, column)));
 }
 
 void Connection::finish() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -34,6 +35,21 @@ using Value = std::optional<std::string>;
 using Row = std::vector<Value>;
 
 class Connection;
+
+// The cells of an iteration's current row as the client holds them, read in place instead of
+// copied: good until the next call on the connection that gave them.
+class Cells {
+public:
+    int size() const;
+    bool isNull(int column) const;
+    // The cell's text; empty for NULL.
+    std::string_view text(int column) const;
+
+private:
+    friend class Connection;
+    const PGresult *result_ = nullptr;
+    int row_ = 0;
+};
 
 // Client-side failures, numbered for the error handler.
 enum class ClientFailure {
@@ -100,8 +116,13 @@ public:
     // ended early by finish() leaves no unread rows behind and costs no more than the rows read.
     bool start(const std::string &sql, const std::vector<Value> &params = {});
     bool next(Row &row);
+    // The same row in place: a long iteration's rows cost no copies.
+    bool next(Cells &row);
     void finish();
     bool busy() const { return streaming_; }
+    // The last iteration ended because it could not start or a fetch failed, not after its
+    // last row: next() answers false for both.
+    bool iterationFailed() const { return iterationFailed_; }
 
     const std::string &lastError() const { return lastError_; }
     // The SQLSTATE of the last statement the server refused ("" when the last failure was not
@@ -127,6 +148,7 @@ private:
     PGresult *batch_ = nullptr;
     int batchRow_ = 0;
     bool cursorDone_ = false;
+    bool iterationFailed_ = false;
     std::string lastError_;
     std::string lastSqlState_;
 };

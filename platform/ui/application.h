@@ -2,12 +2,15 @@
 // The application object: makes the Qt application when the program has none, builds the
 // main window through initMainWindow() and runs the message loop until the main window goes.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
 class QApplication;
 
 namespace orvessa::ui {
+
+class CloseOnSignals;
 
 class Application {
 public:
@@ -30,6 +33,10 @@ public:
     // loop, which ends as asked.
     static bool quitRequested();
 
+    // From now on SIGTERM and SIGINT end the program by its own close, with nobody asked
+    // anything (CloseOnSignals); close, when given, replaces the main window's close.
+    void closeOnTerminationSignals(std::function<void()> close = {});
+
 protected:
     virtual void initMainWindow() {}
 
@@ -37,6 +44,7 @@ private:
     std::string name_;
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<QWidget> mainWindow_;
+    std::unique_ptr<CloseOnSignals> signalClose_;
 };
 
 } // namespace orvessa::ui

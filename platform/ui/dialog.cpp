@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -176,9 +177,15 @@ void Dialog::showControl(int id, bool shown) {
 }
 
 QWidget *Dialog::addControl(const ControlDef &desc) {
-    QWidget *w = makeControl(desc);
-    if (!w)
+    QWidget *w = desc.kind == ControlKind::GroupBox ? new QGroupBox(QString::fromStdString(desc.text)) : makeControl(desc);
+    if (!w) {
+        // Tabs and the ends of sections are parts of a laid-out table, not controls of their own.
+        std::fprintf(stderr, "ui: %s: control %d of kind %d cannot be added alone; it is laid out with its table\n",
+                     windowTitle().toStdString().c_str(), desc.id, static_cast<int>(desc.kind));
         return nullptr;
+    }
+    if (desc.kind == ControlKind::GroupBox && (desc.style & StyleDisabled))
+        w->setEnabled(false);
     w->setParent(this);
     if (desc.id >= 0) {
         w->setObjectName(QStringLiteral("control%1").arg(desc.id));

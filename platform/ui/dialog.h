@@ -39,7 +39,8 @@ public:
     // and comes back with the first.
     void showControl(int id, bool shown);
     // A control of a table that the dialog's own code places (pages laid out by hand): made,
-    // named and wired like the laid-out ones, a child of the dialog until placed.
+    // named and wired like the laid-out ones, a child of the dialog until placed. A group box is
+    // an empty framed section; tabs and section ends give none and say so on stderr.
     QWidget *addControl(const ControlDef &desc);
 
     // Response table entries.

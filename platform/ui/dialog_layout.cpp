@@ -200,7 +200,7 @@ void addCentred(QFormLayout *form, QWidget *w) {
 
 class Builder {
 public:
-    Builder(QWidget *dialog, std::map<int, QWidget *> &byId) : dialog_(dialog), byId_(byId) {
+    Builder(QWidget *dialog, std::map<int, QWidget *> &byId) : byId_(byId) {
         outer_ = new QVBoxLayout(dialog);
         outer_->setContentsMargins(16, 14, 16, 12);
         outer_->setSpacing(10);
@@ -328,7 +328,6 @@ private:
         outer_->addLayout(row);
     }
 
-    QWidget *dialog_;
     const std::vector<ControlDef> *controls_ = nullptr;
     std::map<int, QWidget *> &byId_;
     QVBoxLayout *outer_;

@@ -2,9 +2,16 @@
 
 #include "platform/ui/dialog.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QtMath>
 #include <algorithm>
 #include <cstring>
 
@@ -42,15 +49,44 @@ namespace {
 // Makes every line at least as wide as the box's horizontal extent of text, so the view's
 // scroll range reaches the end of the longest line (the lines are of uniform size, measured
 // on the first).
+// With a tab stop, a line's text after its first tab starts at the stop (cut off by the box's
+// edge), as a list box with tab stops draws it.
 class ExtentDelegate : public QStyledItemDelegate {
 public:
     ExtentDelegate(ListBox *box) : QStyledItemDelegate(box), box_(box) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        const int margins = size.width() - option.fontMetrics.horizontalAdvance(index.data().toString());
+        const QString text = index.data().toString();
+        const int margins = size.width() - option.fontMetrics.horizontalAdvance(text);
+        if (box_->TabStopPixels() > 0 && text.contains(u'\t'))
+            size.setWidth(option.fontMetrics.horizontalAdvance(text.left(text.indexOf(u'\t'))) + std::max(margins, 0));
         size.setWidth(std::max(size.width(), box_->GetHorizontalExtent() + std::max(margins, 0)));
         return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const qsizetype tab = item.text.indexOf(u'\t');
+        if (box_->TabStopPixels() <= 0 || tab < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = item.text;
+        item.text.clear();
+        QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setPen(item.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+        painter->setFont(item.font);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text.left(tab));
+        painter->drawText(area.adjusted(box_->TabStopPixels(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          text.mid(tab + 1));
+        painter->restore();
     }
 
 private:
@@ -220,6 +256,17 @@ void ListBox::SetHorizontalExtent(int pixels) {
     scheduleDelayedItemsLayout();
 }
 
+void ListBox::SetTabStop(int dialogUnits) {
+    tabStopUnits_ = std::max(dialogUnits, 0);
+    if (!dynamic_cast<ExtentDelegate *>(itemDelegate()))
+        setItemDelegate(new ExtentDelegate(this));
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+// Dialog units across are quarters of the font's average character width.
+int ListBox::TabStopPixels() const { return tabStopUnits_ * fontMetrics().averageCharWidth() / 4; }
+
 // ---- ComboBox ----
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent), lines_(new ListModel(this)) {
@@ -229,7 +276,8 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent), lines_(new ListModel(th
     // Typed text is a value, not a new line of the list.
     setInsertPolicy(NoInsert);
     // The dialog gives the width; measuring every line of a long list would stall its showing.
-    setSizeAdjustPolicy(AdjustToMinimumContentsLengthWithIcon);
+    // The size is that of AdjustToMinimumContentsLengthWithIcon (sizeHint below): setting that
+    // policy would make the drop-down list at once, and a dialog's boxes are mostly never opened.
     setMinimumContentsLength(8);
     connect(this, &QComboBox::currentIndexChanged, this, &ComboBox::showWholeLine);
 }
@@ -295,8 +343,62 @@ void ComboBox::dropSelectionIfRemoved(const QModelIndex &parent, int first, int 
     const QSignalBlocker quiet(this);
     setCurrentIndex(-1); // also empties the edit field
     // An open drop-down list would otherwise highlight a neighbour, for Enter to pick.
-    dropCurrentLineIfRemoved(*view(), parent, first, last);
+    if (popupMade())
+        dropCurrentLineIfRemoved(*view(), parent, first, last);
 }
+
+bool ComboBox::popupMade() const {
+    for (const QObject *child : children())
+        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isWindow())
+            return true;
+    return false;
+}
+
+// What QComboBox answers under AdjustToMinimumContentsLengthWithIcon, for both hints: the
+// minimum contents length in 'X's plus an icon, the placeholder text, a line of the font, and
+// the style's frame and arrow around them.
+QSize ComboBox::contentsLengthSize() const {
+    const QFontMetrics metrics = fontMetrics();
+    const QSize icon = iconSize();
+    QSize size;
+    if (minimumContentsLength() > 0)
+        size.setWidth(std::max(size.width(), minimumContentsLength() * metrics.horizontalAdvance(QLatin1Char('X')) +
+                                                 icon.width() + 4));
+    if (!placeholderText().isEmpty())
+        size.setWidth(std::max(size.width(), metrics.boundingRect(placeholderText()).width()));
+    size.setHeight(std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+    size.setHeight(std::max(size.height(), icon.height() + 2));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, this);
+}
+
+// Kept as QComboBox keeps its own: the size hint until the icon size, the contents length, the
+// font or the style changes; the minimum until the style changes.
+QSize ComboBox::sizeHint() const {
+    const QSize icon = iconSize();
+    if (!hint_.size.isValid() || hint_.icon != icon || hint_.length != minimumContentsLength())
+        hint_ = {contentsLengthSize(), icon, minimumContentsLength()};
+    return hint_.size;
+}
+
+QSize ComboBox::minimumSizeHint() const {
+    if (!minimumHint_.isValid())
+        minimumHint_ = contentsLengthSize();
+    return minimumHint_;
+}
+
+void ComboBox::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::StyleChange)
+        hint_.size = minimumHint_ = QSize();
+    else if (event->type() == QEvent::FontChange)
+        hint_.size = QSize();
+    QComboBox::changeEvent(event);
+}
+
+// QComboBox measures its lines at its first showing unless its policy says otherwise; this
+// box's size never follows its lines, so its showing is a plain widget's.
+void ComboBox::showEvent(QShowEvent *event) { QWidget::showEvent(event); }
 
 int ComboBox::AddString(const QString &text) { return InsertString(text, sorted_ ? sortedPosition(text) : -1); }
 

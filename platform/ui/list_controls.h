@@ -83,6 +83,10 @@ public:
     // The width in pixels the lines' text can be scrolled across (0: the lines' own width).
     void SetHorizontalExtent(int pixels);
     int GetHorizontalExtent() const { return extent_; }
+    // One tab stop, in dialog units from the line's left (0: none): a line's text after its
+    // first tab is drawn from there on, out of sight when the stop lies past the box's edge.
+    void SetTabStop(int dialogUnits);
+    int TabStopPixels() const;
 
 signals:
     // The user changed the selection, or double-clicked a line.
@@ -98,6 +102,7 @@ private:
     ListModel *lines_;
     bool sorted_ = false;
     int extent_ = 0;
+    int tabStopUnits_ = 0;
 };
 
 class ComboBox : public QComboBox {
@@ -140,7 +145,19 @@ public:
     QString GetText() const { return currentText(); }
     void SetText(const QString &text);
 
+    // Wide enough for eight characters and an icon, whatever the lines (the dialog gives the
+    // width); a long list is never measured.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    QSize contentsLengthSize() const;
+    // Qt makes the drop-down list when it is first needed (shown, or asked for).
+    bool popupMade() const;
     int sortedPosition(const QString &text) const;
     // The edit shows the selected line whole, past the typing limit if need be.
     void showWholeLine();
@@ -153,6 +170,12 @@ private:
     ListModel *lines_;
     bool sorted_ = false;
     int limit_ = 0;
+    struct Measured {
+        QSize size, icon;
+        int length = 0;
+    };
+    mutable Measured hint_;
+    mutable QSize minimumHint_;
 };
 
 } // namespace orvessa::ui

@@ -1,5 +1,9 @@
 #include "platform/ui/termination_signals.h"
 
+#include "platform/ui/operator_presence.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -62,6 +66,64 @@ TerminationSignals::~TerminationSignals() {
     ::close(readEnd_);
     ::close(signalWriteEnd);
     signalWriteEnd = -1;
+}
+
+void cancelModalDialogs() {
+    // A dialog's cancel may open or close others: the list is taken afresh after each.
+    for (int guard = 0; guard < 64; ++guard) {
+        QDialog *innermost = nullptr;
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()); modal && modal->isVisible())
+            innermost = modal;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(top);
+            if (!innermost && dialog && dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+                innermost = dialog;
+        }
+        if (!innermost)
+            return;
+        innermost->reject();
+        if (innermost->isVisible()) // its cancel refused: it stays
+            return;
+    }
+}
+
+CloseOnSignals::CloseOnSignals(const char *who, MainWindow window, Close close)
+    : window_(std::move(window)), close_(std::move(close)), retry_(std::make_unique<QTimer>()) {
+    retry_->setInterval(kRetryMs);
+    QObject::connect(retry_.get(), &QTimer::timeout, [this] { closeProgram(); });
+    signals_ = std::make_unique<TerminationSignals>(who, [this](int) {
+        setUnattended(true);
+        closing_ = window_ ? window_() : nullptr;
+        closeProgram();
+    });
+}
+
+CloseOnSignals::~CloseOnSignals() {
+    signals_.reset();
+    retry_.reset();
+}
+
+void CloseOnSignals::closeProgram() {
+    cancelModalDialogs();
+    // A window hidden already is asked once; a shown one until it has gone.
+    const bool tryAgain = closing_ && closing_->isVisible();
+    if (closing_ && !closePending_ && (tryAgain || !retry_->isActive())) {
+        closePending_ = true;
+        // Once the cancelled dialogs' own loops have ended.
+        QTimer::singleShot(0, retry_.get(), [this, window = closing_] {
+            closePending_ = false;
+            if (!window)
+                return;
+            if (close_)
+                close_();
+            else
+                window->close();
+        });
+    }
+    if (tryAgain)
+        retry_->start();
+    else
+        retry_->stop();
 }
 
 } // namespace orvessa::ui

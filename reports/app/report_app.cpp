@@ -69,6 +69,9 @@ CReportApp *CReportApp::Current() { return runningApp; }
 CMainFrame *CReportApp::MainFrame() const { return qobject_cast<CMainFrame *>(mainWindow()); }
 
 int CReportApp::Run() {
+    // A signal during the start-up logon cancels it; later, the frame closes once a report
+    // job has ended, as for a station's close message.
+    closeOnTerminationSignals();
     if (!InitInstance()) {
         ExitInstance();
         return 1;

@@ -1,4 +1,4 @@
-// The report windows built so far; the other reports' commands stay disabled until theirs come.
+// The report windows: one per report of the menus, each made when its command is chosen.
 #include "reports/app/report_app.h"
 #include "reports/cardevents/card_events_report.h"
 #include "reports/config/config_report.h"

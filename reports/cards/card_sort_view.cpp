@@ -1,5 +1,6 @@
 #include "reports/cards/card_sort_view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,10 +10,10 @@ namespace orvessa::reports {
 
 namespace {
 
-bool StartsWithDigit(const std::string &key) { return !key.empty() && key[0] >= '0' && key[0] <= '9'; }
+bool StartsWithDigit(std::string_view key) { return !key.empty() && key[0] >= '0' && key[0] <= '9'; }
 
 // The whole number of the key's leading digits; 14 digits fit.
-long long LeadingNumber(const std::string &key) {
+long long LeadingNumber(std::string_view key) {
     long long value = 0;
     for (char c : key) {
         if (c < '0' || c > '9')
@@ -24,16 +25,16 @@ long long LeadingNumber(const std::string &key) {
 
 int Sign(long long v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+template <class T> int Compare3(T a, T b) { return a > b ? 1 : a < b ? -1 : 0; }
+
 int CompareBytes(const std::string &a, const std::string &b) { return Sign(a.compare(b)); }
 
-int CompareNumbers(const std::string &a, const std::string &b) {
-    const long long x = LeadingNumber(a), y = LeadingNumber(b);
-    return x > y ? 1 : x < y ? -1 : 0;
-}
+int CompareNumbers(const std::string &a, const std::string &b) { return Compare3(LeadingNumber(a), LeadingNumber(b)); }
 
-} // namespace
-
-std::string CardSortKey(const std::string &text) {
+// The first 14 characters of a text (UTF-8: never half a character).
+std::string_view KeyOf(std::string_view text) {
+    if (text.size() <= kCardSortKeyCharacters)
+        return text; // no more characters than bytes
     std::size_t end = 0;
     for (std::size_t characters = 0; end < text.size() && characters < kCardSortKeyCharacters; ++characters) {
         ++end;
@@ -43,6 +44,24 @@ std::string CardSortKey(const std::string &text) {
     return text.substr(0, end);
 }
 
+// A number's order word: "0" in the top byte, the number below it.
+constexpr std::uint64_t kNumberOrder = std::uint64_t{'0'} << 56;
+constexpr std::uint64_t kNumberBits = (std::uint64_t{1} << 56) - 1;
+
+// Only a number's order word has "0" in its top byte: a name never begins with a digit.
+bool IsNumberOrder(std::uint64_t order) { return (order >> 56) == '0'; }
+
+std::uint64_t BigEndian(const unsigned char *bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+} // namespace
+
+std::string CardSortKey(const std::string &text) { return std::string(KeyOf(text)); }
+
 // Numbers only when both keys are numbers: a rule that looked at one key alone would put a key
 // with a leading digit after a name and that name after it, and leave such lists in no order.
 int CompareCardKeys(const std::string &a, const std::string &b) {
@@ -51,64 +70,89 @@ int CompareCardKeys(const std::string &a, const std::string &b) {
 
 CCardSortView::~CCardSortView() = default;
 
-CCardSortView::SortKey CCardSortView::MakeKey(const std::string &key, std::vector<std::string> &wholeKeys) {
-    SortKey k;
-    for (std::size_t p = 0; p < 16; ++p) {
-        const std::uint64_t byte = p < key.size() ? static_cast<unsigned char>(key[p]) : 0;
-        (p < 8 ? k.high : k.low) = ((p < 8 ? k.high : k.low) << 8) | byte;
-    }
-    k.number = LeadingNumber(key);
-    const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    k.start = key.empty() || first < '0' ? 0 : first <= '9' ? 1 : 2;
+CCardSortView::SortEntry CCardSortView::MakeKey(std::size_t line, std::string_view key) {
+    const auto at = static_cast<std::uint32_t>(line);
+    if (StartsWithDigit(key))
+        return {kNumberOrder | static_cast<std::uint64_t>(LeadingNumber(key)), 0, at, 0};
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 16));
+    SortEntry entry{BigEndian(bytes), BigEndian(bytes + 8), at, 0};
     if (key.size() > 16) {
-        wholeKeys.push_back(key);
-        k.whole = static_cast<std::uint32_t>(wholeKeys.size());
+        m_wholeKeys.emplace_back(key);
+        entry.whole = static_cast<std::uint32_t>(m_wholeKeys.size());
     }
-    return k;
+    return entry;
 }
 
-// Bytes: the packed first 16, then, where those agree, the whole keys.
-int CCardSortView::CompareByText(int i, int j) {
-    const SortKey &a = m_sortKeys[static_cast<std::size_t>(i)], &b = m_sortKeys[static_cast<std::size_t>(j)];
-    if (a.high != b.high)
-        return a.high < b.high ? -1 : 1;
-    if (a.low != b.low)
-        return a.low < b.low ? -1 : 1;
+// Bytes: the packed first 16 (a number's order word orders it against a name as its first
+// bytes would), then, where those agree, the whole keys.
+int CCardSortView::CompareNames(const SortEntry &a, const SortEntry &b) const {
+    if (a.order != b.order)
+        return a.order < b.order ? -1 : 1;
+    if (a.next != b.next)
+        return a.next < b.next ? -1 : 1;
     if (!a.whole || !b.whole)
         return a.whole ? 1 : b.whole ? -1 : 0; // the one of 16 bytes is the other's beginning
     return CompareBytes(m_wholeKeys[a.whole - 1], m_wholeKeys[b.whole - 1]);
 }
 
+// The bytes of two numbers are not kept (the sort never asks for them): read from the store.
+int CCardSortView::CompareStoredKeys(std::size_t a, std::size_t b) {
+    const auto keyOf = [this](std::size_t line) {
+        const CStringArray *texts = m_pSortedStore ? m_pSortedStore->GetAt(static_cast<int>(line)) : nullptr;
+        return texts ? CardSortKey(At(*texts, m_nSortColumn)) : std::string();
+    };
+    const std::string first = keyOf(a);
+    return CompareBytes(first, keyOf(b));
+}
+
+int CCardSortView::CompareByText(int i, int j) {
+    const SortEntry &a = m_sortEntries[static_cast<std::size_t>(i)], &b = m_sortEntries[static_cast<std::size_t>(j)];
+    if (IsNumberOrder(a.order) && IsNumberOrder(b.order))
+        return CompareStoredKeys(a.line, b.line);
+    return CompareNames(a, b);
+}
+
 int CCardSortView::CompareByNumber(int i, int j) {
-    const long long a = m_sortKeys[static_cast<std::size_t>(i)].number;
-    const long long b = m_sortKeys[static_cast<std::size_t>(j)].number;
-    return a > b ? 1 : a < b ? -1 : 0;
+    const std::uint64_t a = m_sortEntries[static_cast<std::size_t>(i)].order;
+    const std::uint64_t b = m_sortEntries[static_cast<std::size_t>(j)].order;
+    return Compare3(IsNumberOrder(a) ? a & kNumberBits : 0, IsNumberOrder(b) ? b & kNumberBits : 0);
 }
 
-// A key that begins with a digit against one that does not: their first bytes decide, as
-// bytes; two that begin with digits: their numbers. Then the store's order.
+// Two numbers by their numbers, a number against a name by their first bytes, two names by
+// their bytes: the order words decide all but equal numbers and names that agree in their
+// first 16 bytes (CompareTies). Small, so that the sort has it inline.
+inline int CCardSortView::CompareEntries(const SortEntry &a, const SortEntry &b) const {
+    if (a.order != b.order)
+        return a.order < b.order ? -1 : 1;
+    if (a.next != b.next)
+        return a.next < b.next ? -1 : 1;
+    return CompareTies(a, b);
+}
+
+// Equal order words: names by the rest of their bytes; then the store's order.
+int CCardSortView::CompareTies(const SortEntry &a, const SortEntry &b) const {
+    if ((a.whole || b.whole) && !IsNumberOrder(a.order)) // then neither is a number: their top bytes agree
+        if (const int byText = CompareNames(a, b))
+            return byText;
+    return Compare3(a.line, b.line);
+}
+
 int CCardSortView::CompareLines(int i, int j) {
-    const std::size_t a = m_pSortIndex[static_cast<std::size_t>(i)], b = m_pSortIndex[static_cast<std::size_t>(j)];
-    const std::uint8_t startA = m_sortKeys[static_cast<std::size_t>(i)].start;
-    const std::uint8_t startB = m_sortKeys[static_cast<std::size_t>(j)].start;
-    int byKey;
-    if (startA != startB)
-        byKey = startA < startB ? -1 : 1;
-    else
-        byKey = startA == 1 ? CCardSortView::CompareByNumber(i, j) : CCardSortView::CompareByText(i, j);
-    if (byKey != 0)
-        return byKey;
-    return a > b ? 1 : a < b ? -1 : 0;
+    return CompareEntries(m_sortEntries[static_cast<std::size_t>(i)], m_sortEntries[static_cast<std::size_t>(j)]);
 }
 
+// While a sort runs its entries move; the index is made from them at its end.
 void CCardSortView::SwapLines(int i, int j) {
-    std::swap(m_pSortIndex[static_cast<std::size_t>(i)], m_pSortIndex[static_cast<std::size_t>(j)]);
-    if (!m_sortKeys.empty())
-        std::swap(m_sortKeys[static_cast<std::size_t>(i)], m_sortKeys[static_cast<std::size_t>(j)]);
+    const auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+    if (!m_sortEntries.empty())
+        std::swap(m_sortEntries[a], m_sortEntries[b]);
+    else
+        std::swap(m_pSortIndex[a], m_pSortIndex[b]);
 }
 
 void CCardSortView::ForgetKeys() {
-    std::vector<SortKey>().swap(m_sortKeys);
+    std::vector<SortEntry>().swap(m_sortEntries);
     std::vector<std::string>().swap(m_wholeKeys);
 }
 
@@ -120,36 +164,54 @@ void CCardSortView::DropSort() {
 }
 
 void CCardSortView::SortCardLines(CReportStore &store, std::size_t column, const std::vector<std::size_t> &sections) {
+    // The work file of the last order is written over by the next, not made anew.
+    std::unique_ptr<CSortedLines> work = std::move(m_pSortedLines);
     DropSort();
     const std::size_t n = static_cast<std::size_t>(std::max(0, store.GetCount()));
     m_pSortIndex.resize(n);
     std::iota(m_pSortIndex.begin(), m_pSortIndex.end(), std::size_t{0});
     m_pSortedStore = &store;
+    m_nSortColumn = column;
     std::vector<std::uint32_t> sizes;
     if (n < 2 || !ReadKeys(store, column, sizes))
         return;
+    // SortLines, its hooks (final) done inline: CompareLines and SwapLines on the entries.
+    SortEntry *const entries = m_sortEntries.data();
+    auto compare = [this, entries](int i, int j) { return CompareEntries(entries[i], entries[j]); };
+    auto swap = [entries](int i, int j) { std::swap(entries[i], entries[j]); };
     std::vector<std::size_t> starts = sections.empty() ? std::vector<std::size_t>{0} : sections;
     for (std::size_t s = 0; s < starts.size(); ++s) {
         const std::size_t last = s + 1 < starts.size() ? starts[s + 1] - 1 : n - 1;
         if (starts[s] < last && last < n)
-            SortLines(static_cast<int>(starts[s]), static_cast<int>(last));
+            SortPositions(static_cast<int>(starts[s]), static_cast<int>(last), compare, swap);
     }
+    for (std::size_t k = 0; k < n; ++k)
+        m_pSortIndex[k] = m_sortEntries[k].line;
     ForgetKeys();
-    if (sizes.empty())
+    if (!sizes.empty())
+        WriteSortedCopy(store, sizes, std::move(work));
+}
+
+// Without the copy the lines are still read in order, through the index.
+void CCardSortView::WriteSortedCopy(CReportStore &store, const std::vector<std::uint32_t> &sizes,
+                                    std::unique_ptr<CSortedLines> work) {
+    if (work && work->Rewrite(store, m_pSortIndex, sizes)) {
+        m_pSortedLines = std::move(work);
         return;
+    }
+    work.reset();
     m_pSortedLines = std::make_unique<CSortedLines>(store, m_pSortIndex, sizes);
-    // Without the copy the lines are still read in order, through the index.
     if (m_pSortedLines->Failed())
         m_pSortedLines.reset();
 }
 
-// The key of every line, and its size when the lines fill more than one chunk; false when
-// there is no room for them or a line cannot be read.
+// The entry of every line, and its size when the lines fill more than one chunk; false when
+// there is no room for them or the store cannot be read.
 bool CCardSortView::ReadKeys(CReportStore &store, std::size_t column, std::vector<std::uint32_t> &sizes) {
     const std::size_t n = m_pSortIndex.size();
     const bool copy = n > static_cast<std::size_t>(store.GetChunkSize());
     try {
-        m_sortKeys.resize(n);
+        m_sortEntries.resize(n);
         if (copy)
             sizes.resize(n);
     } catch (const std::bad_alloc &) {
@@ -158,18 +220,23 @@ bool CCardSortView::ReadKeys(CReportStore &store, std::size_t column, std::vecto
         sizes = {};
         return false;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const CStringArray *line = store.GetAt(static_cast<int>(i));
-        if (!line) {
-            ForgetKeys();
-            sizes = {};
+    std::size_t seen = 0;
+    const bool read = store.ScanLines([&](std::size_t first, const std::vector<std::string_view> &lines) {
+        if (first != seen || lines.size() > n - first)
             return false;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            m_sortEntries[first + l] = MakeKey(first + l, KeyOf(EncodedLine(lines[l]).Text(column)));
+            if (copy)
+                sizes[first + l] = static_cast<std::uint32_t>(lines[l].size());
         }
-        m_sortKeys[i] = MakeKey(column < line->size() ? CardSortKey((*line)[column]) : std::string(), m_wholeKeys);
-        if (copy)
-            sizes[i] = EncodedLineSize(*line);
-    }
-    return true;
+        seen = first + lines.size();
+        return true;
+    });
+    if (read && seen == n)
+        return true;
+    ForgetKeys();
+    sizes = {};
+    return false;
 }
 
 const CStringArray *CCardSortView::SortedLine(std::size_t position) {

@@ -6,16 +6,18 @@
 // the order they have in the store.
 //
 // The sort works on an index of line positions (size_t: any number of lines is sorted) and on
-// the keys, never on the lines, which stay in the store; SortLines of the view base orders the
-// index through CompareLines and SwapLines. A store of more than one chunk is then copied
-// once in sort order into a work file (CSortedLines), so that the lines are read in sort
-// order without loading a spill chunk for each line.
+// the keys, never on the lines, which stay in the store; the quicksort of SortLines orders the
+// index through CompareLines and SwapLines. The keys are taken in one scan of the store's
+// spill file (no line is loaded or made). A store of more than one chunk is then copied once
+// in sort order into a work file (CSortedLines), so that the lines are read in sort order
+// without loading a spill chunk for each line.
 #include "reports/cards/sorted_lines.h"
 #include "reports/print_view.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvessa::reports {
@@ -34,11 +36,12 @@ public:
     using CPrintView::CPrintView;
     ~CCardSortView() override;
 
-    // The keys of positions i and j; ties go by store order.
-    int CompareLines(int i, int j) override;
-    int CompareByText(int i, int j) override;
-    int CompareByNumber(int i, int j) override;
-    void SwapLines(int i, int j) override;
+    // The keys of positions i and j; ties go by store order. Final, so that the sort runs
+    // SortLines' quicksort on them without a virtual call per compare.
+    int CompareLines(int i, int j) final;
+    int CompareByText(int i, int j) final;
+    int CompareByNumber(int i, int j) final;
+    void SwapLines(int i, int j) final;
 
     // Orders the lines of a finished store by the texts of one column. sections: the first
     // position of each section, ascending; each section is ordered on its own (none: the
@@ -60,24 +63,34 @@ protected:
     std::vector<std::size_t> m_pSortIndex;
 
 private:
-    // A line's key as the comparisons read it: its first 16 bytes packed big-endian (so two
-    // integer comparisons order them as bytes), its leading number, and where it starts
-    // (below the digits, a digit, above them), which is what decides between a number and a
-    // name. Keys of more than 16 bytes (letters beyond ASCII) keep their whole text aside.
-    struct SortKey {
-        std::uint64_t high = 0, low = 0;
-        long long number = 0;
+    // What moves with a position while a sort runs: the line's key as two order words, which
+    // alone decide between nearly all keys, and the store line. The first order word of a key
+    // that begins with a digit is "0" in the top byte and the key's leading number below it
+    // (14 digits fit in 56 bits), of any other key (a name) its first 8 bytes big-endian: a
+    // name below the digits thus comes before every number and one above them after it, as
+    // their first bytes do. The second is a name's next 8 bytes, 0 for a number. A name of
+    // more than 16 bytes (letters beyond ASCII) keeps its whole text aside.
+    struct SortEntry {
+        std::uint64_t order = 0, next = 0;
+        std::uint32_t line = 0;  // a store's lines are counted in int
         std::uint32_t whole = 0; // 1 + index into m_wholeKeys, or 0
-        std::uint8_t start = 0;
     };
 
-    static SortKey MakeKey(const std::string &key, std::vector<std::string> &wholeKeys);
+    SortEntry MakeKey(std::size_t line, std::string_view key);
+    int CompareNames(const SortEntry &a, const SortEntry &b) const;
+    int CompareStoredKeys(std::size_t a, std::size_t b);
+    // CompareLines on two entries, for the sort to have inline.
+    int CompareEntries(const SortEntry &a, const SortEntry &b) const;
+    int CompareTies(const SortEntry &a, const SortEntry &b) const;
     bool ReadKeys(CReportStore &store, std::size_t column, std::vector<std::uint32_t> &sizes);
     void ForgetKeys();
+    void WriteSortedCopy(CReportStore &store, const std::vector<std::uint32_t> &sizes,
+                         std::unique_ptr<CSortedLines> work);
 
-    std::vector<SortKey> m_sortKeys; // by position, moving with it, while a sort runs
+    std::vector<SortEntry> m_sortEntries; // by position, while a sort runs
     std::vector<std::string> m_wholeKeys;
     CReportStore *m_pSortedStore = nullptr;
+    std::size_t m_nSortColumn = 0;
     std::unique_ptr<CSortedLines> m_pSortedLines;
 };
 

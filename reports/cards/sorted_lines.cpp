@@ -1,6 +1,7 @@
 #include "reports/cards/sorted_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,22 +17,6 @@ namespace {
 constexpr std::uint64_t kRegionBytes = 256 * 1024;
 constexpr std::uint64_t kMostRegions = 256;
 constexpr std::size_t kWriteBytes = 32 * 1024;
-
-// Little-endian, whatever the host.
-void PutCount(std::string &out, std::size_t n) {
-    const auto v = static_cast<std::uint32_t>(n);
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-    out.append(bytes, 4);
-}
-
-void EncodeAppend(const CStringArray &line, std::string &out) {
-    PutCount(out, line.size());
-    for (const std::string &text : line) {
-        PutCount(out, text.size());
-        out += text;
-    }
-}
 
 bool GetCount(const char *&at, const char *end, std::uint32_t &n) {
     if (end - at < 4)
@@ -78,25 +63,53 @@ bool WriteAt(int fd, const std::string &bytes, std::uint64_t offset) {
 
 } // namespace
 
-std::uint32_t EncodedLineSize(const CStringArray &line) {
-    std::size_t size = 4;
-    for (const std::string &text : line)
-        size += 4 + text.size();
-    return static_cast<std::uint32_t>(size);
-}
-
 CSortedLines::CSortedLines(CReportStore &store, const std::vector<std::size_t> &order,
                            const std::vector<std::uint32_t> &sizes) {
+    if (sizes.size() != order.size())
+        Fail("the line sizes do not fit the order");
+    else if (MakeFile())
+        Write(store, order, sizes);
+}
+
+// The file's pages are written over; what lies past the new end goes.
+bool CSortedLines::Rewrite(CReportStore &store, const std::vector<std::size_t> &order,
+                           const std::vector<std::uint32_t> &sizes) {
+    if (Failed() || m_fd < 0)
+        return false;
     if (sizes.size() != order.size()) {
         Fail("the line sizes do not fit the order");
-        return;
+        Forget();
+        return false;
     }
+    const std::uint64_t before = m_fileSize;
+    if (!Write(store, order, sizes))
+        return false;
+    if (m_fileSize < before && ::ftruncate(m_fd, static_cast<off_t>(m_fileSize)) != 0) {
+        Fail(std::string("cannot write the sort work file: ") + std::strerror(errno));
+        Forget();
+        return false;
+    }
+    return true;
+}
+
+bool CSortedLines::Write(CReportStore &store, const std::vector<std::size_t> &order,
+                         const std::vector<std::uint32_t> &sizes) {
+    m_loaded = SIZE_MAX;
+    m_nReads = 0;
+    m_nWrites = 0;
     PlanRegions(order, sizes);
-    if (MakeFile() && Scatter(store, order))
-        return;
+    if (Scatter(store, order, sizes))
+        return true;
+    Forget();
+    return false;
+}
+
+// A failed object holds no lines.
+void CSortedLines::Forget() {
     m_sizes.clear();
     m_offsets.clear();
     m_regions.clear();
+    m_loaded = SIZE_MAX;
 }
 
 CSortedLines::~CSortedLines() {
@@ -122,6 +135,7 @@ void CSortedLines::PlanRegions(const std::vector<std::size_t> &order, const std:
     }
     m_fileSize = total;
     const std::uint64_t regionBytes = std::max(kRegionBytes, total / kMostRegions + 1);
+    m_regions.clear();
     std::uint64_t at = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (m_regions.empty() || at - m_regions.back().start >= regionBytes)
@@ -151,34 +165,54 @@ bool CSortedLines::MakeFile() {
     return true;
 }
 
+// The last region that begins at or before position, found without a branch on the way: the
+// copy asks for the positions in no order, which no branch would foresee.
 std::size_t CSortedLines::RegionOf(std::size_t position) const {
-    const auto after = std::upper_bound(m_regions.begin(), m_regions.end(), position,
-                                        [](std::size_t p, const Region &r) { return p < r.firstPosition; });
-    return static_cast<std::size_t>(after - m_regions.begin()) - 1;
+    const std::size_t last = m_regions.size() - 1;
+    std::size_t at = 0;
+    for (std::size_t step = std::bit_floor(m_regions.size()); step > 0; step /= 2) {
+        const std::size_t probe = std::min(at + step, last);
+        at = m_regions[probe].firstPosition <= position ? probe : at;
+    }
+    return at;
 }
 
-// One pass over the store in its own order (each chunk loaded once): every line goes to the
-// write buffer of its position's region.
-bool CSortedLines::Scatter(CReportStore &store, const std::vector<std::size_t> &order) {
-    std::vector<std::size_t> positionOf(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
+// One scan of the store in its own order (the spill file read from front to back): every
+// line's encoding goes as it is to the write buffer of its position's region.
+bool CSortedLines::Scatter(CReportStore &store, const std::vector<std::size_t> &order,
+                           const std::vector<std::uint32_t> &sizes) {
+    const std::size_t n = order.size();
+    std::vector<std::size_t> positionOf(n);
+    for (std::size_t k = 0; k < n; ++k)
         positionOf.at(order[k]) = k;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const CStringArray *line = store.GetAt(static_cast<int>(i));
-        if (!line) {
-            Fail(store.Failed() ? store.GetError() : "a report line cannot be read");
+    std::size_t seen = 0;
+    const bool scanned = store.ScanLines([&](std::size_t first, const std::vector<std::string_view> &lines) {
+        if (first != seen || lines.size() > n - first) {
+            Fail("the store holds other lines than were sorted");
             return false;
         }
-        const std::size_t k = positionOf[i];
-        Region &region = m_regions[RegionOf(k)];
-        m_offsets[k] = region.start + region.filled;
-        const std::size_t before = region.buffer.size();
-        if (region.buffer.capacity() == 0)
-            region.buffer.reserve(kWriteBytes + 1024);
-        EncodeAppend(*line, region.buffer);
-        region.filled += region.buffer.size() - before;
-        if (region.buffer.size() >= kWriteBytes && !Flush(region))
-            return false;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            if (lines[l].size() != sizes[first + l]) {
+                Fail("the sort work file's lines are not the sizes measured");
+                return false;
+            }
+            const std::size_t k = positionOf[first + l];
+            Region &region = m_regions[RegionOf(k)];
+            m_offsets[k] = region.start + region.filled;
+            if (region.buffer.capacity() == 0)
+                region.buffer.reserve(kWriteBytes + 1024);
+            region.buffer += lines[l];
+            region.filled += lines[l].size();
+            if (region.buffer.size() >= kWriteBytes && !Flush(region))
+                return false;
+        }
+        seen = first + lines.size();
+        return true;
+    });
+    if (!scanned || seen != n) {
+        if (!Failed())
+            Fail(store.Failed() ? store.GetError() : "a report line cannot be read");
+        return false;
     }
     for (std::size_t r = 0; r < m_regions.size(); ++r) {
         Region &region = m_regions[r];
@@ -208,9 +242,14 @@ bool CSortedLines::Flush(Region &region) {
 const CStringArray *CSortedLines::GetAt(std::size_t position) {
     if (Failed() || position >= GetCount())
         return nullptr;
-    const std::size_t r = RegionOf(position);
-    if (r != m_loaded && !LoadRegion(r))
-        return nullptr;
+    // Lines are mostly read in order: the region loaded is asked first.
+    std::size_t r = m_loaded;
+    if (r == SIZE_MAX || position < m_regions[r].firstPosition ||
+        (r + 1 < m_regions.size() && position >= m_regions[r + 1].firstPosition)) {
+        r = RegionOf(position);
+        if (!LoadRegion(r))
+            return nullptr;
+    }
     const char *at = m_readBuffer.data() + (m_offsets[position] - m_regions[r].start);
     if (!Decode(at, at + m_sizes[position], m_line)) {
         Fail("the sort work file does not hold what was written");

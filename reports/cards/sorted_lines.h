@@ -7,8 +7,10 @@
 // The file is cut into regions of consecutive positions (256 KiB, more for very long reports,
 // so that there are at most a few hundred). One pass over the store in its own order sends
 // each line to its region's write buffer, and a full buffer goes to the file in one write;
-// reading in order then reads each region in one read. In memory: one write buffer per region,
-// one region being read, and 12 bytes per line for where it lies.
+// reading in order then reads each region in one read. The lines keep the encoding of the
+// store's spill file (EncodedLine), so they are copied as they are, never decoded on the way.
+// In memory: one write buffer per region, one region being read, and 12 bytes per line for
+// where it lies.
 //
 // The file lies in a private folder (0700) under the system's temporary folder, made 0600,
 // and goes with the object.
@@ -22,15 +24,15 @@
 
 namespace orvessa::reports {
 
-// The bytes a line takes in the work file.
-std::uint32_t EncodedLineSize(const CStringArray &line);
-
 class CSortedLines {
 public:
-    // order[k] is the store line read k-th; sizes[i] is EncodedLineSize of store line i (the
-    // caller's pass over the lines measured them). A work file that cannot be written, or a
+    // order[k] is the store line read k-th; sizes[i] is the size of store line i's encoding
+    // (the caller's scan of the store measured them). A work file that cannot be written, or a
     // store line that cannot be read, leaves the object failed with the reason.
     CSortedLines(CReportStore &store, const std::vector<std::size_t> &order, const std::vector<std::uint32_t> &sizes);
+    // The same for another order of a store's lines, written over this object's work file
+    // (no file is made or removed); false, and the object failed, when it cannot be.
+    bool Rewrite(CReportStore &store, const std::vector<std::size_t> &order, const std::vector<std::uint32_t> &sizes);
     ~CSortedLines();
     CSortedLines(const CSortedLines &) = delete;
     CSortedLines &operator=(const CSortedLines &) = delete;
@@ -39,9 +41,9 @@ public:
     // The line read position-th, valid until the next GetAt; null past the end or when the
     // work file cannot be read back.
     const CStringArray *GetAt(std::size_t position);
-    // Reads of the work file since it was written.
+    // Reads of the work file since it was (last) written.
     int GetReadCount() const { return m_nReads; }
-    // Writes of the work file.
+    // Writes of the work file when it was (last) written.
     int GetWriteCount() const { return m_nWrites; }
     bool Failed() const { return !m_strError.empty(); }
     const std::string &GetError() const { return m_strError; }
@@ -57,7 +59,9 @@ private:
 
     void PlanRegions(const std::vector<std::size_t> &order, const std::vector<std::uint32_t> &sizes);
     bool MakeFile();
-    bool Scatter(CReportStore &store, const std::vector<std::size_t> &order);
+    bool Write(CReportStore &store, const std::vector<std::size_t> &order, const std::vector<std::uint32_t> &sizes);
+    bool Scatter(CReportStore &store, const std::vector<std::size_t> &order, const std::vector<std::uint32_t> &sizes);
+    void Forget();
     bool Flush(Region &region);
     std::size_t RegionOf(std::size_t position) const;
     bool LoadRegion(std::size_t r);

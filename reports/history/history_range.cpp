@@ -163,18 +163,19 @@ bool pxHistoryRange::OpenDay(int mode) {
         return false;
     m_pDayHistory = std::make_unique<DayHistory>(day, historyFolder.c_str());
     m_pDayComment = std::make_unique<DayComment>(comments, commentFolder.c_str());
+    // A table that is there but will not open (kept busy by another program, damaged) has rows
+    // the report would go without: the walk stops. One that went meanwhile is a missing day.
     if (!m_pDayHistory->Open(mode)) {
-        // A table that will not open is passed over, as a day without rows; but not one that
-        // another program kept busy: its rows are there, and the report would go without them.
-        if (Busy(*m_pDayHistory))
-            return Fail(BusyText(*m_pDayHistory));
-        CloseDay();
-        return false;
+        if (!m_bExtractedHistory && !Readable(historyFolder + "/" + day + ".db")) {
+            CloseDay();
+            return false;
+        }
+        return Fail(UnreadableText(*m_pDayHistory));
     }
     if (m_bExtractedComment || liveComment) {
         m_bCommentOpen = m_pDayComment->Open(mode);
-        if (!m_bCommentOpen && Busy(*m_pDayComment))
-            return Fail(BusyText(*m_pDayComment));
+        if (!m_bCommentOpen && Readable(commentFolder + "/" + comments + ".db"))
+            return Fail(UnreadableText(*m_pDayComment));
     }
     return true;
 }
@@ -186,8 +187,27 @@ bool pxHistoryRange::Busy(const _pxClass &table) {
            dbengine::lastFailureWasBusy();
 }
 
-std::string pxHistoryRange::BusyText(const _pxClass &table) const {
-    return "The history of " + DayText() + " cannot be read (" + table.FullPath() + "): another program kept it busy";
+// The last operation on a day's table failed with the table there: busy, damaged, or refused by
+// the SQL server (not a missing row, not the end of the rows).
+bool pxHistoryRange::Unreadable(const _pxClass &table) {
+    if (table.UsesSql())
+        return table.LastResult() == dbengine::kFailure;
+    return Busy(table) || table.LastResult() == dbengine::kIndexOutOfDate;
+}
+
+// The failure text naming the day and the table that could not be read, and why when known.
+std::string pxHistoryRange::UnreadableText(const _pxClass &table) const {
+    const std::string head = "The history of " + DayText() + " cannot be read (";
+    if (table.UsesSql())
+        return head + table.TableName() + " on the SQL server)";
+    if (Busy(table))
+        return head + table.FullPath() + "): another program kept it busy";
+    if (table.LastResult() == dbengine::kIndexOutOfDate)
+        return head + table.FullPath() + "): the table is damaged";
+    const auto &error = dbengine::lastError();
+    if (table.LastResult() != 0 && error.code == table.LastResult() && !error.message.empty())
+        return head + table.FullPath() + "): " + error.message;
+    return head + table.FullPath() + ")";
 }
 
 // The archived tables of the day into a private folder, the live rows merged in; false (with
@@ -281,13 +301,22 @@ bool pxHistoryRange::FirstRowOfDay(pxRecord &row) {
         found = SqlTableExists(m_pDayHistory->TableName()) && m_pDayHistory->SelectWhere(row, m_conditions);
     else
         found = m_pDayHistory->ReadFirst(row, m_conditions);
-    if (!found && !m_pDayHistory->UsesSql() && m_pDayHistory->LastResult() != dbengine::kAtEnd &&
-        m_pDayHistory->LastResult() != 0)
-        return Fail("The history of " + DayText() + " cannot be read (" + m_pDayHistory->FullPath() + ")");
+    if (!found && ReadFailed(true))
+        return Fail(UnreadableText(*m_pDayHistory));
     if (!found)
         CloseDay();
     m_bOnRow = found;
     return found;
+}
+
+// The open day's walk stopped on a failure, not after its last row (or, on the SQL server, on a
+// day whose table went meanwhile, which is a missing day). A first read may also end with no
+// result at all: a query that met no row.
+bool pxHistoryRange::ReadFailed(bool firstRead) const {
+    const auto result = m_pDayHistory->LastResult();
+    if (m_pDayHistory->UsesSql())
+        return Unreadable(*m_pDayHistory) && SqlTableExists(m_pDayHistory->TableName());
+    return result != dbengine::kAtEnd && !(firstRead && result == 0);
 }
 
 bool pxHistoryRange::StartDay(int mode) { return OpenDay(mode) && m_strFailure.empty(); }
@@ -314,8 +343,8 @@ bool pxHistoryRange::FindNext(pxRecord &row, int) {
         const bool sql = m_pDayHistory->UsesSql();
         if (sql ? m_pDayHistory->SelectNext(row, m_conditions) : m_pDayHistory->ReadNext(row))
             return true;
-        if (!sql && m_pDayHistory->LastResult() != dbengine::kAtEnd)
-            return Fail("The history of " + DayText() + " cannot be read (" + m_pDayHistory->FullPath() + ")");
+        if (ReadFailed(false))
+            return Fail(UnreadableText(*m_pDayHistory));
     }
     // The day is done: on to the next one that has rows.
     while (NextDay()) {
@@ -339,12 +368,11 @@ bool pxHistoryRange::ReadRows(pxRecord &row, bool first, const std::function<boo
             while (m_pDayHistory->SelectNext(row, m_conditions))
                 if (!take())
                     return true;
-        } else {
-            if (m_pDayHistory->ReadRest(row, take))
-                return true;
-            if (m_pDayHistory->LastResult() != dbengine::kAtEnd)
-                return Fail("The history of " + DayText() + " cannot be read (" + m_pDayHistory->FullPath() + ")");
+        } else if (m_pDayHistory->ReadRest(row, take)) {
+            return true;
         }
+        if (ReadFailed(false))
+            return Fail(UnreadableText(*m_pDayHistory));
         // The day is done: on to the next one that has rows.
         pending = false;
         while (!pending && NextDay()) {
@@ -398,8 +426,8 @@ bool pxHistoryRange::FindComment(pxRecord &comment, const pxConditions &pairs) {
                            : m_pDayComment->SeekFirst(comment, n);
     // A comment that could not be looked up is not a missing one: the walk fails. The day stays
     // open (a ReadRows may be reading it); the walk stops at its next step.
-    if (!found && Busy(*m_pDayComment)) {
-        m_strFailure = BusyText(*m_pDayComment);
+    if (!found && Unreadable(*m_pDayComment)) {
+        m_strFailure = UnreadableText(*m_pDayComment);
         std::fprintf(stderr, "kindrel: %s\n", m_strFailure.c_str());
         return false;
     }

@@ -14,12 +14,13 @@
 //
 // A day whose archive cannot be read, or whose copy cannot be made or merged, stops the walk:
 // FindFirst or FindNext answers false and Failure() names the day, so a report is not taken for
-// complete; so does a day's table that cannot be read, or that another program kept busy past
-// the engine's time-out (a comment lookup that meets that answers false, sets Failure and the
-// walk stops at its next step). A day without tables is passed over.
+// complete; so does a day's table that is there but cannot be opened or read: damaged, or kept
+// busy by another program past the engine's time-out (a comment lookup that meets that answers
+// false, sets Failure and the walk stops at its next step). A day without tables is passed over.
 //
 // On the SQL server every day of the range is walked with a query on its table; a day whose
-// table does not exist is passed over. The SQL server has no archives.
+// table does not exist is passed over, a query the server refuses on one that does stops the
+// walk as above. The SQL server has no archives.
 #include "common/pxclass.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
@@ -95,8 +96,10 @@ private:
     bool TakeArchive(const std::string &archive, bool liveHistory, bool liveComment, std::string &historyFolder,
                      std::string &commentFolder);
     bool Fail(const std::string &why);
+    bool ReadFailed(bool firstRead) const;
     static bool Busy(const _pxClass &table);
-    std::string BusyText(const _pxClass &table) const;
+    static bool Unreadable(const _pxClass &table);
+    std::string UnreadableText(const _pxClass &table) const;
     std::string DayName() const;
     std::string DayText() const;
     bool SqlTableExists(const std::string &name) const;

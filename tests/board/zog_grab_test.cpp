@@ -216,6 +216,13 @@ TEST_F(ZogTest, WindowIsPutBackWhenMovedOffTheScreenAndAlignedOtherwise) {
     frame().move(-40, 20);
     settle();
     EXPECT_EQ(frame().frameGeometry(), before) << "refused";
+    // A move and a size in one step: both refused, the window keeps its size too.
+    frame().setGeometry(QRect(QPoint(-40, 20), frame().geometry().size() + QSize(40, 30)));
+    settle();
+    EXPECT_EQ(frame().frameGeometry(), before) << "the move and the size refused";
+    frame().setGeometry(QRect(frame().geometry().topLeft() + QPoint(0, 2000), frame().geometry().size() + QSize(8, 6)));
+    settle();
+    EXPECT_EQ(frame().frameGeometry(), before) << "a bottom edge past the screen";
     frame().move(101, 51);
     settle();
     EXPECT_EQ(frame().View()->mapToGlobal(QPoint(0, 0)).x() % 2, 0) << "client left edge on 2 (32-bit display)";

@@ -113,6 +113,7 @@ TEST_F(ArchiveDialogTest, TheCountdownStartsTheRunWithoutAnyInputEvenWithoutTheR
 }
 
 TEST_F(ArchiveDialogTest, WithoutKeepingArchivedDaysGoAFailedDayStaysAndTheDaysAroundTodayComeFromTheAlerts) {
+    clockOnTheStoredDay();
     ui::BoxRecorder boxes;
     addHistory(secondsOf(1997, 12, 20, 9), "0000001", "alarm", "seen");
     addHistory(secondsOf(1997, 12, 21, 9), "0000002", "alarm");

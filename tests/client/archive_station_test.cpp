@@ -1,6 +1,6 @@
 // The station opens the archiving dialog: command 152 in manual mode with the operator's rights,
 // and the automatic-archiving check, when an archive is due, in automatic mode once the next
-// time has moved on.
+// time has moved on. A run after midnight makes the day tables around the new day.
 #include "client/archive_dialog.h"
 #include "common/auto_archive_prefs.h"
 #include "platform/ini/ini.h"
@@ -8,6 +8,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <ctime>
+#include <filesystem>
 
 namespace orvessa::test {
 namespace {
@@ -60,6 +63,54 @@ TEST_F(ArchiveStationTest, ADueArchiveMovesTheNextTimeOnAndOpensTheDialogInAutom
     EXPECT_FALSE(opened) << "not due again";
     prefs.SetFrequency(0);
     prefs.SetNext(0);
+}
+
+// The clock's reading at a local date and time (month 1-12).
+std::time_t localTime(int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// The station started on 14 January and runs on past midnight: an archiving run that keeps no
+// history then makes the tables of the 15th, the day before and the day after, whatever day
+// the station wrote as "Today" at its start.
+TEST_F(ArchiveStationTest, ARunAfterMidnightMakesTheDaysAroundTheNewDay) {
+    namespace fs = std::filesystem;
+    std::time_t now = localTime(2025, 1, 14, 23, 59);
+    timedate::SetClock([&now] { return now; });
+    const fs::path archives = site.site.root() / "archives";
+    fs::create_directories(archives);
+    ini::writeProfileString("Commander", "ArchiveDir", archives.string());
+    ini::writeProfileString("Badge", "Enabled", "N");
+    ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
+    EXPECT_EQ(ini::profileString("Commander", "Today", ""), std::to_string(timedate().StartOfDay()))
+        << "the monitoring client writes the day where the run reads it";
+
+    now = localTime(2025, 1, 15, 0, 30);
+    ui::BoxRecorder boxes;
+    boxes.answers.push_back(ui::AnswerYes); // "... Proceed?"
+    bool ran = false;
+    ui::queueDialogDriver([&](ui::Dialog &d) {
+        ASSERT_TRUE(dynamic_cast<TArchiveDialog *>(&d));
+        d.control<QCheckBox>(client::ArchiveKeepHistoryId)->setChecked(false);
+        QTest::mouseClick(d.control<QPushButton>(client::ArchiveButtonId), Qt::LeftButton);
+        ran = QTest::qWaitFor([&] { return !d.isRunning(); }, 20000);
+    });
+    w.command(client::CmArchiveId);
+    ASSERT_TRUE(ran);
+
+    std::vector<std::string> days;
+    for (const auto &entry : fs::directory_iterator(site.data()))
+        if (const std::string name = entry.path().filename().string(); name.starts_with("hi") && name.ends_with(".db"))
+            days.push_back(name);
+    std::sort(days.begin(), days.end());
+    EXPECT_EQ(days, (std::vector<std::string>{"hi011425.db", "hi011525.db", "hi011625.db"}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "tests/support/zip_tools.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -35,6 +36,7 @@ inline const timedate::Seconds kDay1 = secondsOf(1998, 1, 1);
 inline const timedate::Seconds kDay2 = secondsOf(1998, 1, 2);
 
 inline std::vector<std::string> folderNames(const fs::path &folder) {
+    orvessa::dbengine::shutdown(); // the folder at rest: no table written is left open in write-ahead logging
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto &e : fs::directory_iterator(folder, ec))
@@ -55,15 +57,31 @@ public:
         InitializeDatabase();
     }
     void TearDown() override {
+        timedate::SetClock({});
         DestroyGlobalTables();
         manager.reset();
         dbengine::shutdown();
     }
 
-    void writeIni(const std::string &extra, const std::string &badgeEnabled = "Y") const {
+    // The clock at noon of that day of January 1998; kDay2, the 2nd, is the day the INI file
+    // names as "Today", so a run that makes the day tables afresh makes them around it.
+    static void clockOnTheStoredDay(int januaryDay = 2) {
+        std::tm noon{};
+        noon.tm_year = 98;
+        noon.tm_mon = 0;
+        noon.tm_mday = januaryDay;
+        noon.tm_hour = 12;
+        noon.tm_isdst = -1;
+        const std::time_t at = std::mktime(&noon);
+        timedate::SetClock([at] { return at; });
+    }
+
+    // extra goes after the [Badge] section, commander into [Commander].
+    void writeIni(const std::string &extra, const std::string &badgeEnabled = "Y",
+                  const std::string &commander = "") const {
         site.writeIni("[Commander]\nDataBaseDir=" + data.string() + "\nHistoryDir=" + history.string() +
-                      "\nToday=" + std::to_string(kDay2) + "\n[Badge]\nEnabled=" + badgeEnabled + "\nFiletype=.pcx\nBadgePath=" +
-                      (badge / "layout.lay").string() + "\n" + extra);
+                      "\nToday=" + std::to_string(kDay2) + "\n" + commander + "[Badge]\nEnabled=" + badgeEnabled +
+                      "\nFiletype=.pcx\nBadgePath=" + (badge / "layout.lay").string() + "\n" + extra);
     }
 
     // A history row of the day of `at`, with its comment row when comment is not empty.

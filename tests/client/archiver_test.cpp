@@ -2,6 +2,7 @@
 // archives and their deletion, the picture archives, the daily tables made afresh from the
 // alerts, and the listing and restore the restore program uses.
 #include "client/ev_event.h"
+#include "common/daily_writer.h"
 #include "common/strlist.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/ui/dialog.h"
@@ -192,7 +193,7 @@ TEST_F(ArchiverTest, NewHistoryFilesComeFromTheAlertsThatKeepHistory) {
         timedate::Seconds at;
     } alerts[] = {
         {"0000001", "80000", "2048", "door held", kDay2 + 3600},  // history bit, comment
-        {"0000002", "C0010", "2048", "", kDay2 + 7200},           // history bit, no comment
+        {"0000002", "C0011", "2048", "", kDay2 + 7200},           // history bit, no comment, acknowledged
         {"0000003", "10", "2048", "ignored", kDay2 + 7300},       // no history bit
         {"0000004", "80000", "4", "", secondsOf(1997, 12, 25, 9)}, // another day
     };
@@ -209,9 +210,14 @@ TEST_F(ArchiverTest, NewHistoryFilesComeFromTheAlertsThatKeepHistory) {
             row.SetText("TimeStampTrig", std::to_string(a.at));
             row.SetText("Flags", a.flags);
             row.SetText("CommentText", a.comment);
+            if (std::strtoul(a.flags, nullptr, 16) & 0x1) {
+                row.SetText("TimeStampAck", std::to_string(a.at + 60));
+                row.SetText("OpAck", "ADMIN");
+            }
             ASSERT_TRUE(table.Insert(row));
         }
     }
+    clockOnTheStoredDay();
     TArchive archiver;
     archiver.CreateNewHistoryFiles();
     for (const char *day : {"hi010198.db", "hi010298.db", "hi010398.db"})
@@ -219,10 +225,129 @@ TEST_F(ArchiverTest, NewHistoryFilesComeFromTheAlertsThatKeepHistory) {
     const auto rows = historyRows(history / "hi010298.db");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.at(std::to_string(kDay2 + 3600) + "/0000001"), "valid access") << "the state word, not the code";
+    // The acknowledgement the alert holds stays with its history: the archive's row with it is
+    // replaced by this one at the next update.
+    for (const AlertCase &a : {alerts[0], alerts[1]}) {
+        pxEvHistory day(a.at);
+        pxEvHistoryRecord row;
+        row.SetText("hisTimeStampTrig", std::to_string(a.at));
+        row.SetText("hisEHandle", a.handle);
+        ASSERT_TRUE(day.Find(row)) << a.handle;
+        const bool acknowledged = std::strtoul(a.flags, nullptr, 16) & 0x1;
+        EXPECT_EQ(row.Text("hisTimeStampAck"), acknowledged ? std::to_string(a.at + 60) : "") << a.handle;
+        EXPECT_EQ(row.Text("hisDateTimeAck"), acknowledged ? pxDateTimeText(a.at + 60) : "") << a.handle;
+        EXPECT_STREQ(row.Text("hisOpAck"), acknowledged ? "ADMIN" : "") << a.handle;
+    }
     EXPECT_EQ(commentRows(history / "co010298.db"),
               (std::map<std::string, std::string>{{std::to_string(kDay2 + 3600) + "/0000001", "door held"}}));
     EXPECT_EQ(historyRows(history / "hi122597.db").size(), 1u);
     EXPECT_FALSE(fs::exists(history / "co122597.db")) << "no comment, no comment table";
+}
+
+// A station that ran on past midnight left an earlier "Today": the clock's day is taken when it
+// is later, never an earlier one.
+TEST_F(ArchiverTest, NewHistoryFilesAreMadeAroundTheStoredDayOrTheClocksWhenThatIsLater) {
+    struct Case {
+        const char *name;
+        int clockDay; // of January 1998; "Today" is the 2nd
+        std::vector<std::string> days;
+    } cases[] = {
+        {"the stored day", 2, {"hi010198.db", "hi010298.db", "hi010398.db"}},
+        {"past midnight", 3, {"hi010298.db", "hi010398.db", "hi010498.db"}},
+        {"a week on", 9, {"hi010898.db", "hi010998.db", "hi011098.db"}},
+        {"a clock behind", 1, {"hi010198.db", "hi010298.db", "hi010398.db"}},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(history);
+        fs::create_directories(history);
+        clockOnTheStoredDay(c.clockDay);
+        TArchive().CreateNewHistoryFiles();
+        EXPECT_EQ(folderNames(history), c.days) << c.name;
+    }
+}
+
+// The daily writers' acknowledgement and comment of an event whose day was archived and deleted:
+// they bring the archived row back into the day with them. While no archive holds the row (the
+// archive folder named is another), they wait in the spool, holding back no other event, and go
+// once it does.
+TEST_F(ArchiverTest, AnAcknowledgementOfAnArchivedRowBringsItBackOrWaitsForIt) {
+    const fs::path elsewhere = site.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    writeIni("", "Y", "ArchiveDir=" + elsewhere.string() + "\n");
+    addHistory(kDay1 + 10, "0000001", "door forced");
+    addHistory(kDay1 + 20, "0000002", "door held");
+    ASSERT_TRUE(archiveHistory(false));
+    ASSERT_FALSE(fs::exists(history / "hi010198.db"));
+    auto acknowledgement = [](timedate::Seconds at, const char *handle) {
+        SpoolRecord row;
+        row.SetText("hisTimeStampTrig", std::to_string(at));
+        row.SetText("hisEHandle", handle);
+        row.SetText("hisTimeStampAck", std::to_string(at + 5));
+        row.SetText("hisDateTimeAck", pxDateTimeText(at + 5));
+        row.SetText("hisOpAck", "ADMIN");
+        return row;
+    };
+    auto liveRow = [&](timedate::Seconds at, const char *handle, pxEvHistoryRecord &row) {
+        if (!fs::exists(history / "hi010198.db"))
+            return false;
+        pxEvHistory day(at);
+        row.SetText("hisTimeStampTrig", std::to_string(at));
+        row.SetText("hisEHandle", handle);
+        return day.Find(row);
+    };
+
+    DailyWriter writer;
+    ASSERT_TRUE(writer.Write(DailyKind::Acknowledged, acknowledgement(kDay1 + 10, "0000001")));
+    SpoolRecord comment;
+    comment.SetText("hisTimeStampTrig", std::to_string(kDay1 + 10));
+    comment.SetText("hisEHandle", "0000001");
+    comment.SetText("CommentText", "seen on camera");
+    ASSERT_TRUE(writer.Write(DailyKind::Commented, comment));
+    EXPECT_EQ(SpoolTable().RecordCount(), 2) << "no table holds the row: both wait";
+    pxEvHistoryRecord row;
+    EXPECT_FALSE(liveRow(kDay1 + 10, "0000001", row)) << "no bare row made";
+    EXPECT_EQ(writer.Waiting(), 0u) << "nothing else waits for them";
+    pxEvHistoryRecord other;
+    other.SetText("hisTimeStampTrig", std::to_string(kDay2 + 30));
+    other.SetText("hisEHandle", "0000003");
+    other.SetText("hisState", "door forced");
+    ASSERT_TRUE(writer.Write(DailyKind::History, DailyWriter::RowOf(other)));
+    EXPECT_EQ(historyRows(history / "hi010298.db").count(std::to_string(kDay2 + 30) + "/0000003"), 1u)
+        << "another event is written at once";
+    EXPECT_EQ(writer.Flush(), 0u);
+    EXPECT_EQ(SpoolTable().RecordCount(), 2) << "still nowhere";
+    EXPECT_FALSE(writer.Due()) << "nothing changed that they wait for";
+
+    writeIni("", "Y", "ArchiveDir=" + archives.string() + "\n");
+    EXPECT_TRUE(writer.Due()) << "the archive named now is there";
+    writer.Flush();
+    EXPECT_EQ(SpoolTable().RecordCount(), 0) << "the archive holds the row";
+    ASSERT_TRUE(liveRow(kDay1 + 10, "0000001", row));
+    EXPECT_STREQ(row.Text("hisState"), "door forced") << "the archived row";
+    EXPECT_EQ(row.Text("hisTimeStampAck"), std::to_string(kDay1 + 15));
+    EXPECT_STREQ(row.Text("hisOpAck"), "ADMIN");
+    EXPECT_STREQ(row.Text("hisComment"), "Y");
+    EXPECT_EQ(commentRows(history / "co010198.db"),
+              (std::map<std::string, std::string>{{std::to_string(kDay1 + 10) + "/0000001", "seen on camera"}}));
+    EXPECT_FALSE(liveRow(kDay1 + 20, "0000002", row)) << "only the row acknowledged";
+
+    ASSERT_TRUE(writer.Write(DailyKind::Acknowledged, acknowledgement(kDay1 + 20, "0000002")));
+    EXPECT_EQ(SpoolTable().RecordCount(), 0) << "written at once";
+    ASSERT_TRUE(liveRow(kDay1 + 20, "0000002", row));
+    EXPECT_STREQ(row.Text("hisState"), "door held");
+    EXPECT_STREQ(row.Text("hisOpAck"), "ADMIN");
+
+    // The next run puts them into the archive.
+    ASSERT_TRUE(archiveHistory(false));
+    const fs::path merged = unpacked(archives / "hi010198.zip") / "hi010198.db";
+    pxEvHistory archived("hi010198.db", merged.parent_path().string().c_str());
+    for (const char *handle : {"0000001", "0000002"}) {
+        pxEvHistoryRecord r;
+        r.SetText("hisTimeStampTrig", std::to_string(kDay1 + (handle[6] == '1' ? 10 : 20)));
+        r.SetText("hisEHandle", handle);
+        ASSERT_TRUE(archived.Find(r)) << handle;
+        EXPECT_STREQ(r.Text("hisOpAck"), "ADMIN") << handle;
+    }
 }
 
 TEST_F(ArchiverTest, ArchivesAreListedByKindInTheOrderOfTheirPatterns) {

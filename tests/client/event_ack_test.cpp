@@ -140,4 +140,34 @@ TEST_F(EventAckTest, AnAcknowledgementLostWithTheLinkIsAskedAgain) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return event->IsAcknowledged(); }, 5000)) << "the new manager's ack";
 }
 
+// Mended: a handle is at most eight characters, and one longer was cut, so "123456789" named
+// the event "12345678". A longer handle is refused: no event is listed under it, and an
+// acknowledgement for it acknowledges nothing.
+TEST_F(EventAckTest, AHandleLongerThanEightCharactersIsRefusedNotCut) {
+    startStation();
+    const auto send = [&](const char *verb, const std::string &handle, const std::string &text) {
+        manager->sendRaw("pipe0", ExCommandText(verb, handle, 0, kNow, 0, 0, text, "") + '\0');
+    };
+    const std::string event = test::eventText("Urgent", "Plant@APM1@D1", 4, kNow);
+    ::testing::internal::CaptureStderr();
+    send("ab_add", "12345678", event);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("12345678") >= 0; }, 5000));
+    send("ab_add", "987654321", event);
+    send("ack", "123456789", "");
+    send("ab_clear", "123456780", "");
+    send("ab_add", "00000002", event); // comes after the others: they were taken by then
+    const bool last = QTest::qWaitFor([&] { return rowOf("00000002") >= 0; }, 5000);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(list().Count(), 2) << "nothing listed under the cut handle 98765432";
+    EXPECT_LT(rowOf("98765432"), 0);
+    EXPECT_LT(rowOf("987654321"), 0);
+    int row = -1;
+    const auto *kept = dynamic_cast<const EvEvent *>(list().FindByHandle("12345678", row));
+    ASSERT_NE(kept, nullptr) << "neither the acknowledgement nor the clear reached it";
+    EXPECT_FALSE(kept->IsAcknowledged());
+    for (const char *handle : {"987654321", "123456789", "123456780"})
+        EXPECT_NE(log.find(std::string("\"") + handle + "\""), std::string::npos) << handle << " in\n" << log;
+}
+
 } // namespace

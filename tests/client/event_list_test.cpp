@@ -6,8 +6,11 @@
 #include "client/ev_windows.h"
 #include "common/event_prefs.h"
 #include "common/pxtables/history_rows.h"
+#include "custlib/colored_list_box.h"
 #include "tests/client/event_rows.h"
 #include "tests/client/station_fixture.h"
+
+#include <map>
 
 using namespace orvessa;
 using client::EvClientListBox;
@@ -59,6 +62,16 @@ protected:
     std::string selectedHandle() {
         auto *e = dynamic_cast<EvEvent *>(list().SelectedEvent());
         return e ? e->Handle() : "";
+    }
+    // The count the window shows beside "UnAcked Events :".
+    std::string shownUnacked() {
+        const auto statics = window().findChildren<TSmallStatic *>();
+        for (const TSmallStatic *label : statics)
+            if (label->text() == "UnAcked Events :")
+                for (const TSmallStatic *count : statics)
+                    if (count->y() == label->y() && count->x() > label->x())
+                        return count->text().toStdString();
+        return "(none)";
     }
 };
 
@@ -117,6 +130,28 @@ TEST_F(EventListTest, TheSelectionFollowsItsEvent) {
     EXPECT_EQ(selectedHandle(), "4") << "Find New selects the first unacknowledged";
 }
 
+// The event array starts with room for 64 and grows past it in a list of 75: each row stays
+// its event's, and nothing becomes selected on the way.
+TEST_F(EventListTest, TheRowsFollowTheEventsWhileTheListGrows) {
+    startList();
+    clearList();
+    std::map<std::string, std::string> pointOf;
+    for (int i = 0; i < 70; ++i) {
+        const std::string handle = std::to_string(100 + i), point = "P" + std::to_string(i);
+        pointOf[handle] = point;
+        add(handle, "High", kTime + i, point);
+        ASSERT_EQ(list().GetCount(), list().Count()) << "after event " << i + 1;
+    }
+    EXPECT_EQ(list().GetSelIndex(), -1);
+    for (int i = 0; i < list().Count(); ++i) {
+        const std::string point = pointOf[list().EventAt(i).Handle()];
+        bool shown = false;
+        for (int column = 0; column < 6; ++column)
+            shown = shown || list().GetCellText(i, column).toStdString().find(point) != std::string::npos;
+        EXPECT_TRUE(shown) << "row " << i << " shows " << point;
+    }
+}
+
 TEST_F(EventListTest, WhatIsAdmitted) {
     startList();
     ui::BoxRecorder boxes;
@@ -141,22 +176,124 @@ TEST_F(EventListTest, WhatIsAdmitted) {
     ClientEventPrefs().SetDisplay(4, true);
 }
 
-TEST_F(EventListTest, StoredAlertsComeBackOneRowPerMessage) {
+// A slice of no length takes one row per message; the usual slice takes a short reload whole,
+// with no turn of the event loop (and no redraw) between its rows.
+TEST_F(EventListTest, StoredAlertsComeBackASlicePerMessage) {
     startList();
     test::addAlert("0000001", "UrgentKept", "11", kTime);
     test::addAlert("0000002", "UrgentKept", "10", kTime - 5);
     test::addAlert("0000003", "High", "10", kTime - 9);
     test::addAlert("", "High", "10", kTime);
+    const auto expectRestored = [&](const char *slice, int unackedBefore) {
+        EXPECT_EQ(handles(), (std::vector<std::string>{"0000002", "0000001", "0000003"}))
+            << slice << ": the empty handle skipped";
+        const EvEvent &acked = list().EventAt(1);
+        EXPECT_TRUE(acked.IsAcknowledged()) << slice << ": Flags 11";
+        EXPECT_EQ(acked.Priority(), 2) << slice << ": at its persistent priority";
+        EXPECT_FALSE(list().EventAt(0).IsAcknowledged()) << slice << ": Flags 10";
+        EXPECT_EQ(window().UnackedCount(), unackedBefore + 2) << slice;
+        EXPECT_EQ(shownUnacked(), std::to_string(unackedBefore + 2)) << slice << ": the count shown";
+        const QAction *findNew = window().Frame()->gadgetAction(client::CmFindNewId);
+        ASSERT_NE(findNew, nullptr);
+        EXPECT_TRUE(findNew->isEnabled()) << slice << ": Find New, for the unacknowledged";
+    };
+
+    int unacked = window().UnackedCount();
+    ASSERT_EQ(unacked, 0);
+    ASSERT_FALSE(window().Frame()->gadgetAction(client::CmFindNewId)->isEnabled());
+    list().SetReloadSlice(std::chrono::milliseconds(0));
     list().StartLoadingAlerts();
     EXPECT_TRUE(list().IsLoading()) << "the first row (the empty handle's) at once, the others by posted messages";
     EXPECT_EQ(list().Count(), 0);
+    QApplication::sendPostedEvents(&list());
+    EXPECT_EQ(list().Count(), 1) << "one row a message";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list().IsLoading(); }, 5000));
-    EXPECT_EQ(handles(), (std::vector<std::string>{"0000002", "0000001", "0000003"})) << "the empty handle skipped";
-    const EvEvent &acked = list().EventAt(1);
-    EXPECT_TRUE(acked.IsAcknowledged()) << "Flags 11";
-    EXPECT_EQ(acked.Priority(), 2) << "at its persistent priority";
-    EXPECT_FALSE(list().EventAt(0).IsAcknowledged()) << "Flags 10";
-    EXPECT_EQ(window().UnackedCount(), 2);
+    expectRestored("no slice", unacked);
+
+    clearList(); // their rows stay stored
+    unacked = window().UnackedCount();
+    list().SetReloadSlice(std::chrono::milliseconds(1000));
+    list().StartLoadingAlerts();
+    EXPECT_FALSE(list().IsLoading()) << "all in the first message";
+    expectRestored("a slice", unacked);
+}
+
+// A reload on a list that holds events (a station in TCP/IP mode catching up after its link was
+// down) takes what the station did not hear of: a stored event it lacks, an acknowledgement,
+// an acknowledged event whose row went. It never drops an unacknowledged event, drops nothing
+// when the table cannot be read, and offers a row it could not show once only.
+TEST_F(EventListTest, AReloadTakesWhatTheStationMissedAndNothingMore) {
+    startList();
+    ui::BoxRecorder boxes;
+    const auto acknowledged = [&](const std::string &handle) {
+        int row = -1;
+        auto *e = dynamic_cast<EvEvent *>(list().FindByHandle(handle, row));
+        return e ? (e->IsAcknowledged() ? "acknowledged" : "listed") : "gone";
+    };
+    add("0000001", "UrgentKept", kTime);
+    test::addAlert("0000001", "UrgentKept", "11", kTime); // acknowledged at another station
+    add("0000002", "High", kTime);
+    window().EventAcknowledged("0000002", false); // kept at priority 2, then its row went
+    add("0000003", "High", kTime);                // its row went unacknowledged (a clear elsewhere)
+    add("0000006", "Urgent", kTime);
+    test::addAlert("0000006", "Urgent", "10", kTime); // still waiting, as here
+    test::addAlert("0000004", "High", "10", kTime);   // never heard of here
+    test::addAlert("0000005", "Nope", "10", kTime);   // its response is gone
+
+    list().StartLoadingAlerts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list().IsLoading(); }, 5000));
+    EXPECT_STREQ(acknowledged("0000001"), "acknowledged");
+    EXPECT_STREQ(acknowledged("0000002"), "gone");
+    EXPECT_STREQ(acknowledged("0000003"), "listed") << "an alarm nobody saw here stays";
+    EXPECT_STREQ(acknowledged("0000004"), "listed");
+    EXPECT_STREQ(acknowledged("0000006"), "listed");
+    EXPECT_EQ(list().Count(), 4);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to find exception \"Nope\"");
+
+    list().StartLoadingAlerts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list().IsLoading(); }, 5000));
+    EXPECT_EQ(list().Count(), 4) << "nothing twice";
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "the row it could not show is not offered again";
+
+    // The table cannot be read: the acknowledged event without a row stays for now.
+    window().EventAcknowledged("0000004", false);
+    std::filesystem::remove(std::filesystem::path(site.data()) / "alert.db");
+    list().StartLoadingAlerts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list().IsLoading(); }, 5000));
+    EXPECT_STREQ(acknowledged("0000004"), "acknowledged");
+    EXPECT_EQ(list().Count(), 4);
+}
+
+// The alert row's flag word is written in lower-case hexadecimal; stored rows are read in
+// either case (rows written by older stations hold upper-case digits).
+TEST_F(EventListTest, AlertFlagsAreWrittenInLowerCaseAndReadInEitherCase) {
+    startList();
+    add("0000042", "High", kTime);
+    const EvEvent &event = list().EventAt(0);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%x", event.Flags());
+    ASSERT_NE(std::string(expected).find_first_of("abcdef"), std::string::npos) << "a flag word with letters";
+    EXPECT_STREQ(client::EvAlertRow(event).Text("Flags"), expected);
+    clearList();
+
+    const struct {
+        const char *handle, *flags;
+        bool acknowledged;
+    } stored[] = {
+        {"0000001", "F0001", true}, {"0000002", "f0001", true}, {"0000003", "F0000", false}, {"0000004", "f0000", false},
+    };
+    for (const auto &row : stored)
+        test::addAlert(row.handle, "UrgentKept", row.flags, kTime);
+    list().StartLoadingAlerts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list().IsLoading(); }, 5000));
+    ASSERT_EQ(list().Count(), 4);
+    for (const auto &row : stored) {
+        int at = -1;
+        auto *restored = dynamic_cast<EvEvent *>(list().FindByHandle(row.handle, at));
+        ASSERT_NE(restored, nullptr) << row.flags;
+        EXPECT_EQ(restored->IsAcknowledged(), row.acknowledged) << row.flags;
+    }
 }
 
 TEST_F(EventListTest, TheAlarmLevelIsTheMostUrgentWhileOneBeeps) {

@@ -2,6 +2,8 @@
 // the comment cases, a pack that fails, the day check of the history insert, the tables an
 // update cut short left set aside, and an archiver killed at each step of an update.
 #include "client/day_of_event.h"
+#include "common/daily_writer.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/msgbox/msgbox.h"
 #include "tests/client/archiver_fixture.h"
 
@@ -78,6 +80,7 @@ TEST_F(HistoryMergeTest, TheCommentTablesOfAnUpdate) {
         ASSERT_TRUE(archiveHistory(false));
         addHistory(kDay1 + 2, "0000002", "alarm", c.liveComments ? "live" : "");
         if (c.liveCommentsOlder) {
+            orvessa::dbengine::shutdown(); // the tables at rest: a file's time is its -wal's while written
             age(history / "co010198.db", 3600);
             age(zip, 60);
         }
@@ -113,6 +116,7 @@ TEST_F(HistoryMergeTest, AnArchiveFromAnotherHistoryFolderIsUnpackedIntoThisOne)
     const fs::path elsewhere = site.root() / "C" / "OLDHIST";
     fs::create_directories(elsewhere);
     addHistory(kDay1 + 1, "0000001", "archived elsewhere", "", elsewhere);
+    orvessa::dbengine::shutdown(); // at rest, as another site's archiver left it: one file
     ASSERT_EQ(runTool({"python3", "-c",
                        "import sys,zipfile\n"
                        "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
@@ -182,11 +186,11 @@ TEST_F(HistoryMergeTest, TablesLeftSetAsideAreMergedBackBeforeTheNextRun) {
     addHistory(kDay1 + 2, "0000002", "archived", "archived comment");
     addHistory(kDay1 + 2, "0000002", "live", "live comment", data);
     addHistory(kDay1 + 3, "0000003", "live", "", data);
-    fs::rename(data / "hi010198.db", history / "xi010198.db");
-    fs::rename(data / "co010198.db", history / "xo010198.db");
+    ASSERT_TRUE(orvessa::dbengine::renameOverFile((data / "hi010198.db").string(), (history / "xi010198.db").string()));
+    ASSERT_TRUE(orvessa::dbengine::renameOverFile((data / "co010198.db").string(), (history / "xo010198.db").string()));
     // Another day set aside with nothing unpacked yet.
     addHistory(kDay2 + 1, "0000009", "live", "", data);
-    fs::rename(data / "hi010298.db", history / "xi010298.db");
+    ASSERT_TRUE(orvessa::dbengine::renameOverFile((data / "hi010298.db").string(), (history / "xi010298.db").string()));
 
     TArchive archiver;
     archiver.ListHistoryFiles(history.string());
@@ -201,6 +205,148 @@ TEST_F(HistoryMergeTest, TablesLeftSetAsideAreMergedBackBeforeTheNextRun) {
     for (bool more = archiver.First(); more; more = archiver.Next())
         ++days;
     EXPECT_EQ(days, 2) << "the days put back are listed";
+}
+
+// An archiver killed with the live day set aside: before the next run an operator acknowledges
+// and comments an event of that day (the daily writer marks the unpacked copy, or brings the row
+// back from the archive). Putting the set-aside rows back keeps both marks, and the set-aside
+// row's own changes.
+TEST_F(HistoryMergeTest, MarksGivenAfterAnUpdateWasCutShortOutliveTheSetAsideRows) {
+    writeIni("", "Y", "ArchiveDir=" + archives.string() + "\n");
+    const std::string acked = key(kDay1 + 1, "0000001"), earlier = key(kDay1 + 2, "0000002");
+    auto mark = [](timedate::Seconds at, const char *handle, const char *op) {
+        SpoolRecord row;
+        row.SetText("hisTimeStampTrig", std::to_string(at));
+        row.SetText("hisEHandle", handle);
+        row.SetText("hisTimeStampAck", std::to_string(at + 100));
+        row.SetText("hisDateTimeAck", pxDateTimeText(at + 100));
+        row.SetText("hisOpAck", op);
+        row.SetText("CommentText", "seen on camera");
+        return row;
+    };
+    auto row = [&](const std::string &k) {
+        pxEvHistory day(kDay1);
+        pxEvHistoryRecord r;
+        r.SetText("hisTimeStampTrig", k.substr(0, k.find('/')));
+        r.SetText("hisEHandle", k.substr(k.find('/') + 1));
+        EXPECT_TRUE(day.Find(r)) << k;
+        return r;
+    };
+    for (const char *step : {"set aside", "unpacked", "merge row"}) {
+        SCOPED_TRACE(step);
+        fs::remove_all(history);
+        fs::remove_all(archives);
+        fs::create_directories(history);
+        fs::create_directories(archives);
+        addHistory(kDay1 + 1, "0000001", "archived");
+        addHistory(kDay1 + 2, "0000002", "archived");
+        ASSERT_TRUE(archiveHistory(true));
+        addHistory(kDay1 + 1, "0000001", "live");
+        {
+            // Acknowledged before the run, by ADMIN at +50: a later acknowledgement still wins.
+            DailyWriter writer;
+            SpoolRecord before = mark(kDay1 + 2, "0000002", "ADMIN");
+            before.SetText("hisTimeStampAck", std::to_string(kDay1 + 2 + 50));
+            ASSERT_TRUE(writer.Write(DailyKind::Acknowledged, before));
+        }
+        const auto killed = runTool({ARCHIVER_PARTNER, history.string(), archives.string(), step});
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(killed->status, -1) << killed->output;
+        ASSERT_TRUE(fs::exists(history / "xi010198.db"));
+
+        DailyWriter writer;
+        ASSERT_TRUE(writer.Write(DailyKind::Acknowledged, mark(kDay1 + 1, "0000001", "OP1")));
+        ASSERT_TRUE(writer.Write(DailyKind::Commented, mark(kDay1 + 1, "0000001", "")));
+        ASSERT_TRUE(writer.Write(DailyKind::Acknowledged, mark(kDay1 + 2, "0000002", "OP2")));
+        ASSERT_EQ(SpoolTable().RecordCount(), 0) << "written at once";
+
+        TArchive().RecoverSetAsideTables(history.string());
+        EXPECT_FALSE(fs::exists(history / "xi010198.db"));
+        const pxEvHistoryRecord first = row(acked), second = row(earlier);
+        EXPECT_STREQ(first.Text("hisState"), "live") << "the set-aside row's own change";
+        EXPECT_STREQ(first.Text("hisOpAck"), "OP1") << "the acknowledgement given after the set-aside";
+        EXPECT_EQ(first.Text("hisTimeStampAck"), std::to_string(kDay1 + 101));
+        EXPECT_EQ(first.Text("hisDateTimeAck"), pxDateTimeText(kDay1 + 101));
+        EXPECT_STREQ(first.Text("hisComment"), "Y");
+        EXPECT_EQ(commentRows(history / "co010198.db").at(acked), "seen on camera");
+        EXPECT_STREQ(second.Text("hisOpAck"), "OP2") << "the later of two acknowledgements";
+    }
+}
+
+// With [Commander] "Debug" on, every table engine failure shows a box. The archiver's work on a
+// day whose tables exist (an archived day whose live table came back, tables set aside, the new
+// day tables, the daily writers' rows) opens what exists and makes only what is missing: no box.
+TEST_F(HistoryMergeTest, TablesThatExistAreOpenedNotMadeAgain) {
+    writeIni("", "Y", "Debug=1\n");
+    std::vector<std::string> boxes;
+    msgbox::setHandler([&](const std::string &text, const std::string &caption, msgbox::Style) {
+        boxes.push_back(caption + ": " + text);
+        return msgbox::Answer::ok;
+    });
+    // Each case: the tables as they stand before (made by the test), then the archiver's work.
+    struct Case {
+        const char *what;
+        std::function<void()> before, work;
+    } cases[] = {
+        {"an update of a day whose live table came back",
+         [&] {
+             addHistory(kDay1 + 1, "0000001", "archived", "a comment");
+             ASSERT_TRUE(archiveHistory(false));
+             addHistory(kDay1 + 2, "0000002", "live", "another comment");
+         },
+         [&] {
+             ASSERT_TRUE(archiveHistory(true));
+             EXPECT_EQ(historyRows(unpacked(zip) / "hi010198.db").size(), 2u);
+         }},
+        {"tables an update cut short left set aside",
+         [&] {
+             addHistory(kDay1 + 3, "0000003", "live", "", data);
+             ASSERT_TRUE(orvessa::dbengine::renameOverFile((data / "hi010198.db").string(), (history / "xi010198.db").string()));
+         },
+         [&] {
+             TArchive archiver;
+             archiver.ListHistoryFiles(history.string());
+             EXPECT_EQ(historyRows(history / "hi010198.db").count(key(kDay1 + 3, "0000003")), 1u);
+         }},
+        {"the day tables made afresh",
+         [&] {
+             for (timedate::Seconds day : {kDay1, kDay2, kDay2 + timedate::kSecondsPerDay})
+                 addHistory(day + 4, "0000004", "kept");
+             addHistory(kDay2 + 6, "0000006", "kept", "a comment");
+             pxEvAlert alerts;
+             pxAlertRecord alert;
+             alert.SetText("EHandle", "0000005");
+             alert.SetText("State", "4");
+             alert.SetText("TimeStampTrig", std::to_string(kDay2 + 5));
+             alert.SetText("Flags", "80000");
+             alert.SetText("CommentText", "noted");
+             ASSERT_TRUE(alerts.Insert(alert));
+         },
+         [&] {
+             TArchive().CreateNewHistoryFiles();
+             EXPECT_EQ(historyRows(history / "hi010298.db").size(), 3u);
+         }},
+        {"the daily writers' rows", [] {},
+         [&] {
+             DailyWriter writer;
+             pxEvHistoryRecord row;
+             row.SetText("hisTimeStampTrig", std::to_string(kDay2 + 7));
+             row.SetText("hisEHandle", "0000007");
+             ASSERT_TRUE(writer.Write(DailyKind::History, DailyWriter::RowOf(row)));
+             ASSERT_TRUE(writer.Write(DailyKind::Commented, DailyWriter::RowOf(row, "noted")));
+             row.SetText("hisOpAck", "ADMIN");
+             ASSERT_TRUE(writer.Write(DailyKind::Acknowledged, DailyWriter::RowOf(row)));
+             EXPECT_EQ(SpoolTable().RecordCount(), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        boxes.clear();
+        c.work();
+        EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes.front();
+    }
+    msgbox::setHandler({});
 }
 
 TEST_F(HistoryMergeTest, AnArchiverKilledAtAnyStepLosesNothingAndTheNextRunCompletes) {
@@ -318,7 +464,7 @@ TEST_F(HistoryMergeTest, TheDayCheckOfTheHistoryInsert) {
     const fs::path live = site.root() / "live";
     fs::create_directories(live);
     addHistory(lateMarch1, "0000005", "late", "", live);
-    fs::rename(live / "hi030198.db", live / "xi030298.db");
+    ASSERT_TRUE(orvessa::dbengine::renameOverFile((live / "hi030198.db").string(), (live / "xi030298.db").string()));
     client::HistoryFile day((history / "hi030298.db").string()), aside((live / "xi030298.db").string());
     ASSERT_TRUE(day.Merge(aside, nullptr));
     ASSERT_EQ(boxes.size(), 1u);

@@ -96,8 +96,8 @@ TEST_F(StationAlarmTest, ADueArchiveMovesTheNextTimeOnFirst) {
     setenv("TZ", "UTC", 1);
     tzset();
     ZandrelWindow &w = startLoggedOn("ADMIN", "pw");
-    const std::time_t now = 1773225000; // Wednesday, 11 March 2026, 10:30:00 UTC
-    timedate::SetClock([now] { return now; });
+    constexpr std::time_t now = 1773225000; // Wednesday, 11 March 2026, 10:30:00 UTC
+    timedate::SetClock([] { return now; });
     ini::writeProfileString("Commander Prefs", "AutoArchive Frequency", "1");
     ini::writeProfileString("Commander Prefs", "AutoArchive TimeOfDay", "8");
     const std::int64_t due = timedate(7, 0, 2, 11, 2026).GetSeconds();

@@ -9,6 +9,8 @@
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/spool_table.h"
 #include "common/pxtables/history_rows.h"
+#include "platform/archive/archive.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/test_hooks.h"
@@ -108,7 +110,7 @@ TEST_F(CommanderEventsTest, AnArrivingEventGetsItsHandleItsRowsAndItsPlace) {
     EXPECT_EQ(event.Handle(), "0000041") << "seven digits";
     pxAlertRecord alert;
     ASSERT_TRUE(alertRow("0000041", alert));
-    EXPECT_STREQ(alert.Text("Flags"), "F0040") << "Log and History at both halves, beeping";
+    EXPECT_STREQ(alert.Text("Flags"), "f0040") << "Log and History at both halves, beeping";
     EXPECT_STREQ(alert.Text("EName"), "Urgent");
     pxEvHistoryRecord history;
     ASSERT_TRUE(historyRow(kNow - 5, "0000041", history));
@@ -235,6 +237,44 @@ TEST_F(CommanderEventsTest, ARestartListsTheStoredAlertsAgain) {
         EXPECT_GT(next, handle) << "no handle repeats";
 }
 
+// The reload rebuilds its triggers through table "point" and finds their history rows in the
+// day tables, each opened once for it: held while the reload runs, let go at its end.
+TEST_F(CommanderEventsTest, AReloadHoldsThePointAndDayTablesOnlyWhileItRuns) {
+    startStation();
+    test::addPoint("In5", "Input", "105");
+    test::addInputPoint("In5", "Forced Open");
+    receive("Urgent", kNow - 30);
+    test::addAlert("0000901", "Urgent", "f0000", kNow - 20, "2", "In5"); // its history comes at the reload
+    test::addAlert("0000902", "Kept", "f0000", kNow - 10, "4", "In5");
+    stop();
+
+    start();
+    const std::string points = pxPoint().FullPath(), today = pxEvHistory(kNow).FullPath();
+    ASSERT_FALSE(dbengine::tableInUse(points));
+    ASSERT_FALSE(dbengine::tableInUse(today));
+    list().SetReloadSlice(std::chrono::milliseconds(0));
+    window().OnTimer();
+    ASSERT_TRUE(list().IsLoading()) << "one row a message";
+    EXPECT_TRUE(dbengine::tableInUse(points)) << "point, while the reload runs";
+    EXPECT_TRUE(dbengine::tableInUse(today)) << "today's history, while the reload runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list().IsLoading(); }, 10000));
+    EXPECT_FALSE(dbengine::tableInUse(points)) << "point, after the reload";
+    EXPECT_FALSE(dbengine::tableInUse(today)) << "today's history, after the reload";
+
+    ASSERT_EQ(list().Count(), 3);
+    int row = -1;
+    const auto *opened = dynamic_cast<const EvEvent *>(list().FindByHandle("0000901", row));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Trigger()->pointKind, client::EvInputPoint);
+    EXPECT_EQ(opened->Trigger()->stateText, "Forced Open") << "the input point's own name for the state";
+    EXPECT_EQ(opened->AncillaryText(), "5") << "the input's number, from the point's address";
+    pxEvHistoryRecord history;
+    EXPECT_TRUE(historyRow(kNow - 20, "0000901", history));
+    const auto *kept = dynamic_cast<const EvEvent *>(list().FindByHandle("0000902", row));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Trigger()->pointKind, client::EvInputPoint);
+}
+
 TEST_F(CommanderEventsTest, AStoredAlertWhoseResponseWentIsReportedAndItsRowDropped) {
     startStation();
     receive("Urgent", kNow - 20, "B");
@@ -304,6 +344,34 @@ std::set<std::string> handlesIn(const std::filesystem::path &file) {
     return handles;
 }
 
+// The night's run comes after midnight, before any event of the new day has rolled the
+// station's days: the run deletes the archived days and makes the tables around the clock's
+// day. The station opens those again, around the clock's day, and makes no archived day anew.
+TEST_F(CommanderEventsTest, AfterTheNightsRunTheDayTablesAreTheClocksDays) {
+    const std::filesystem::path archives = site.site.root() / "archives";
+    std::filesystem::create_directories(archives);
+    site.writeIni("NoLoadIOServer=0\nArchiveDir=" + archives.string() +
+                  "\n[Network]\nServerName=.\n[Badge]\nEnabled=N\n");
+    startStation();
+    window().OnTimer();
+    receive("Quiet", kNow - 10);
+    const timedate::Seconds started = timedate(kNow).StartOfDay(), next = started + timedate::kSecondsPerDay;
+    clock = next + 2 * 3600; // 2 am of the next day
+    test::ArchiveFromTheStation(window());
+
+    const std::filesystem::path dayBefore = pxEvHistory(started - timedate::kSecondsPerDay).FullPath();
+    EXPECT_FALSE(std::filesystem::exists(dayBefore)) << "an archived day made anew";
+    ASSERT_NE(commander().DayTable(1), nullptr);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(commander().DayTable(i)->FullPath(),
+                  pxEvHistory(next + (static_cast<timedate::Seconds>(i) - 1) * timedate::kSecondsPerDay).FullPath())
+            << "day table " << i;
+    EXPECT_EQ(ini::profileString("Commander", "Today", ""), std::to_string(next));
+    const std::size_t rows = handlesIn(pxEvHistory(next).FullPath()).size();
+    receive("Quiet", next + 3 * 3600, "Late");
+    EXPECT_EQ(handlesIn(pxEvHistory(next).FullPath()).size(), rows + 1) << "an event of the day goes to its table";
+}
+
 TEST_F(CommanderEventsTest, FiftyEventsDuringAnArchivingRunReachTheDayTablesAfterIt) {
     const std::filesystem::path archives = site.site.root() / "archives";
     std::filesystem::create_directories(archives);
@@ -369,6 +437,97 @@ TEST_F(CommanderEventsTest, FiftyEventsDuringAnArchivingRunReachTheDayTablesAfte
     receive("Urgent", kNow - 10, "after");
     EXPECT_TRUE(historyRow(kNow - 10, list().EventAt(0).Handle(), history)) << "written at once again";
     EXPECT_EQ(SpoolTable().RecordCount(), 0);
+}
+
+namespace {
+
+// The history row of a handle in a daily table file, when the file holds it.
+bool rowIn(const std::filesystem::path &file, const std::string &trigger, const std::string &handle,
+           pxEvHistoryRecord &row) {
+    if (!std::filesystem::exists(file))
+        return false;
+    pxEvHistory day(file.filename().string(), file.parent_path().string().c_str());
+    row.SetText("hisTimeStampTrig", trigger);
+    row.SetText("hisEHandle", handle);
+    return day.Find(row);
+}
+
+// The day's history table of an archive, unpacked beside it.
+std::filesystem::path unpackedDay(const std::filesystem::path &zip, const std::filesystem::path &into) {
+    std::filesystem::create_directories(into);
+    const std::string name = zip.stem().string() + ".db";
+    EXPECT_TRUE(archive::extractMembers(zip.string(), {{name, (into / name).string()}}).ok()) << zip;
+    return into / name;
+}
+
+} // namespace
+
+// An event whose day a run has just archived and deleted is commented and acknowledged (which
+// clears it, so no alert is left to make its history again): both reach the event's row after
+// the run, and the next run puts them into the day's archive. An event acknowledged before the
+// run keeps its alert, and the history the run makes again from it keeps the acknowledgement.
+TEST_F(CommanderEventsTest, ACommentAndAnAcknowledgementOfAnEventJustArchivedReachItsRow) {
+    const std::filesystem::path archives = site.site.root() / "archives";
+    std::filesystem::create_directories(archives);
+    site.writeIni("NoLoadIOServer=0\nArchiveDir=" + archives.string() +
+                  "\n[Network]\nServerName=.\n[Badge]\nEnabled=N\n");
+    startStation();
+    window().OnTimer();
+    const timedate::Seconds at = kNow - 3000;
+    receive("Kept", at - 10, "K");
+    const std::string kept = list().EventAt(0).Handle(), keptTrigger = std::to_string(at - 10);
+    acknowledgeRow(0);
+    receive("Urgent", at, "U");
+    const std::string handle = list().EventAt(0).Handle(), trigger = std::to_string(at);
+    ASSERT_EQ(list().Count(), 2);
+    const std::filesystem::path day = pxEvHistory(at).FullPath();
+    const std::filesystem::path zip = archives / (day.stem().string() + ".zip");
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(rowIn(day, trigger, handle, history));
+
+    bool done = false;
+    client::TArchiveDialog::StepHook = [&](const char *step) {
+        if (done || std::string(step) != "day archived" || std::filesystem::exists(day))
+            return;
+        done = true;
+        ASSERT_TRUE(std::filesystem::exists(zip));
+        ui::queueDialogDriver([](ui::Dialog &d) {
+            d.control<QLineEdit>(client::EvCmntDialog::CommentEditId)->setText("seen on camera");
+            QTest::mouseClick(d.control<QPushButton>(ui::IdOk), Qt::LeftButton);
+        });
+        list().SelectRow(0);
+        window().CommentSelectedEvent();
+        acknowledgeRow(0);
+        EXPECT_EQ(list().Count(), 1) << "acknowledged and gone";
+        EXPECT_EQ(SpoolTable().RecordCount(), 2) << "the comment and the acknowledgement wait";
+    };
+    test::ArchiveFromTheStation(window());
+    client::TArchiveDialog::StepHook = {};
+    ASSERT_TRUE(done) << "the day was archived";
+    ASSERT_TRUE(rowIn(day, keptTrigger, kept, history)) << "made again from its alert";
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    EXPECT_STRNE(history.Text("hisDateTimeAck"), "");
+    EXPECT_EQ(SpoolTable().RecordCount(), 0) << "written after the run";
+
+    ASSERT_TRUE(rowIn(day, trigger, handle, history)) << "the event's row is in its day again";
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    EXPECT_STRNE(history.Text("hisTimeStampAck"), "");
+    EXPECT_STREQ(history.Text("hisComment"), "Y");
+    EXPECT_STREQ(history.Text("hisPoint"), "U") << "the archived row, not a bare one";
+    pxEvComment comments(at);
+    pxEvCommentRecord comment;
+    comment.SetText("commTimeStampTrig", trigger);
+    comment.SetText("commEHandle", handle);
+    ASSERT_TRUE(comments.Find(comment));
+    EXPECT_STREQ(comment.Text("commCommentText"), "seen on camera");
+
+    test::ArchiveFromTheStation(window());
+    const std::filesystem::path archived = unpackedDay(zip, site.site.root() / "unpacked");
+    ASSERT_TRUE(rowIn(archived, trigger, handle, history)) << "the next run's archive holds it";
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    EXPECT_STREQ(history.Text("hisComment"), "Y");
+    ASSERT_TRUE(rowIn(archived, keptTrigger, kept, history));
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
 }
 
 TEST_F(CommanderEventsTest, AReloadFinishesAnAcknowledgementThatOnlyTheHistoryHolds) {
@@ -570,6 +729,39 @@ TEST_F(CommanderEventsOnTheSqlServer, TheRowsOfAnEventAndItsReloadLiveOnTheServe
     EXPECT_TRUE(list().EventAt(1).IsAcknowledged());
     EXPECT_EQ(list().EventAt(1).Priority(), 3);
     EXPECT_NE(list().EventAt(1).HistoryRow(), nullptr) << "its history row found again";
+}
+
+// On the SQL server a run archives no history: an acknowledgement and a comment made during it
+// wait in the spool and reach the event's row after it.
+TEST_F(CommanderEventsOnTheSqlServer, ACommentAndAnAcknowledgementDuringARunReachTheRowAfterIt) {
+    const std::filesystem::path archives = site.site.root() / "archives";
+    std::filesystem::create_directories(archives);
+    site.writeIni("NoLoadIOServer=0\nArchiveDir=" + archives.string() +
+                  "\n[Network]\nServerName=.\n[Badge]\nEnabled=N\n" + test::sqlIniSection());
+    startStation();
+    window().OnTimer();
+    const timedate::Seconds at = kNow - 3000;
+    receive("Urgent", at, "U");
+    const std::string handle = list().EventAt(0).Handle();
+    client::TArchiveDialog::StepHook = [&](const char *step) {
+        if (std::string(step) != "told")
+            return;
+        ui::queueDialogDriver([](ui::Dialog &d) {
+            d.control<QLineEdit>(client::EvCmntDialog::CommentEditId)->setText("seen on camera");
+            QTest::mouseClick(d.control<QPushButton>(ui::IdOk), Qt::LeftButton);
+        });
+        list().SelectRow(0);
+        window().CommentSelectedEvent();
+        acknowledgeRow(0);
+        EXPECT_EQ(SpoolTable().RecordCount(), 2) << "the comment and the acknowledgement wait";
+    };
+    test::ArchiveFromTheStation(window());
+    client::TArchiveDialog::StepHook = {};
+    EXPECT_EQ(SpoolTable().RecordCount(), 0) << "written after the run";
+    pxEvHistoryRecord history;
+    ASSERT_TRUE(historyRow(at, handle, history));
+    EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN");
+    EXPECT_STREQ(history.Text("hisComment"), "Y");
 }
 
 TEST_F(CommanderEventsOnTheSqlServer, AnAcknowledgementThatCannotBeStoredLeavesTheEventAsItWas) {

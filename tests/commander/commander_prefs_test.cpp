@@ -205,5 +205,25 @@ TEST_F(CommanderPrefs, AFailingClockChangeWritesNoLaterStep) {
     EXPECT_EQ(key("Time Change", "Adjust"), "<missing>");
 }
 
+// The commander's own keys too: an INI file that refuses them fails the save, told once.
+TEST_F(CommanderPrefs, AnIniFileThatRefusesTheWriteIsToldAndTheDialogStaysOpen) {
+    openCommander("[Commander Prefs]\nDialupRetry=4\n");
+    selectLine(ConnectedLoopsList, loopRow("Net3"));
+    type(DialupRetryEdit, "6");
+    const std::string before = readFile(site.ini());
+    std::filesystem::permissions(site.ini(), std::filesystem::perms::owner_read);
+    pressOk();
+    std::filesystem::permissions(site.ini(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(stillOpen());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Preferences");
+    EXPECT_EQ(readFile(site.ini()), before);
+    pressOk();
+    EXPECT_FALSE(stillOpen());
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(key("IOServer", "COM2"), "Net3");
+    EXPECT_EQ(key("Commander Prefs", "DialupRetry"), "6");
+}
+
 } // namespace
 } // namespace orvessa::test

@@ -12,6 +12,8 @@
 #include "tests/commander/commander_fixture.h"
 #include "tests/support/wave_file.h"
 
+#include <QPointer>
+
 using namespace orvessa;
 using namespace orvessa::client;
 using test::CommanderTest;
@@ -91,10 +93,10 @@ TEST_F(CommanderTest, PreviewOnlyInDebugAndTheModulesLast) {
 TEST_F(CommanderTest, ADueArchiveRunsAutomaticallyAtTheNextMinute) {
     setenv("TZ", "UTC", 1);
     tzset();
-    const std::time_t now = 1773225058; // Wednesday, 11 March 2026, 10:30:58 UTC
+    constexpr std::time_t now = 1773225058; // Wednesday, 11 March 2026, 10:30:58 UTC
     timedate::SetClock([] { return std::time_t{1773187200}; }); // midnight, for the times below
     const std::string tomorrowAtEight = std::to_string(timedate(8, 0, 2, 12, 2026).GetSeconds());
-    timedate::SetClock([now] { return now; });
+    timedate::SetClock([] { return now; });
     ini::writeProfileString("Commander Prefs", "AutoArchive Frequency", "1");
     ini::writeProfileString("Commander Prefs", "AutoArchive TimeOfDay", "8");
     const std::int64_t due = timedate(7, 0, 2, 11, 2026).GetSeconds();
@@ -208,11 +210,12 @@ TEST_F(CommanderTest, CtrlShiftFAndCtrlShiftAReachTheWindowAsItsHotKeys) {
 }
 
 TEST_F(CommanderTest, ACloseWithoutQuestionsEndsTheStationEvenAtTheLogonBox) {
-    bool frameClosed = false;
     ui::queueDialogDriver([&](ui::Dialog &) { commander().CloseWithoutQuestions(); });
     start();
-    QObject::connect(frame(), &QObject::destroyed, [&] { frameClosed = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frameClosed || !frame()->isVisible(); }, 5000))
+    // Watched without a handler of this test's own: the frame may go only in the tear-down,
+    // when this function's variables are gone.
+    const QPointer<QWidget> shown = frame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 5000))
         << "the logon box went and the station closed";
     EXPECT_NE(ini::profileString("Commander", "EvCol1", "<missing>"), "<missing>") << "closed as confirmed";
 }

@@ -57,7 +57,10 @@ TEST(AutoArchive, NextTimeAfterNow) {
     };
     const Case cases[] = {
         {"none", schedule(ArchiveNone, 12), 0},
-        {"frequency 7", schedule(7, 12), 0},
+        // Any other frequency is a number of seconds from now; none is before now.
+        {"frequency 7: seven seconds on", schedule(7, 12), at(2026, 3, 11, 10) + 30 * 60 + 7},
+        {"frequency 5400: an hour and a half on", schedule(5400, 12), at(2026, 3, 11, 12)},
+        {"frequency -60: never", schedule(-60, 12), 0},
         {"daily, later today", schedule(ArchiveDaily, 12), at(2026, 3, 11, 12)},
         {"daily, hour passed", schedule(ArchiveDaily, 9), at(2026, 3, 12, 9)},
         {"daily, this hour", schedule(ArchiveDaily, 10), at(2026, 3, 12, 10)},
@@ -74,6 +77,25 @@ TEST(AutoArchive, NextTimeAfterNow) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(ComputeNextAutoArchive(c.prefs), c.next) << c.what;
+}
+
+// A schedule of seconds runs: due once its seconds have passed, and planned again from then.
+TEST(AutoArchive, AFrequencyOfSecondsComesDueAndMovesOn) {
+    std::int64_t planned = 0;
+    {
+        FixedClock clock(2026, 3, 11, 10, 30);
+        test::TempSite site;
+        AutoArchivePrefs prefs = schedule(90, 0);
+        SaveAutoArchivePrefs(prefs);
+        planned = prefs.GetNext();
+        EXPECT_EQ(planned, timedate().GetSeconds() + 90);
+        EXPECT_FALSE(IsAutoArchiveDue(prefs));
+    }
+    FixedClock later(2026, 3, 11, 10, 31, 31);
+    AutoArchivePrefs prefs = schedule(90, 0);
+    prefs.SetNext(planned);
+    EXPECT_TRUE(IsAutoArchiveDue(prefs)) << "91 seconds on";
+    EXPECT_EQ(ComputeNextAutoArchive(prefs), timedate().GetSeconds() + 90);
 }
 
 TEST(AutoArchive, LastDayFollowsTheMonth) {

@@ -127,6 +127,9 @@ TEST(ExCommandScanner, FramingOfReads) {
         {{ack + "trailing junk\0"s}, {ack}, "junk after the command up to its zero byte"},
         {{"[[nonsense]]\0"s}, {"[[nonsense]]"}, "not a command, still handed on"},
         {{ack}, {}, "no zero byte yet: it waits"},
+        // Found by fuzz_ex_command: junk ending in "[" made the command "[[[ack(", of no verb.
+        {{"x[" + ack + '\0'}, {ack}, "a \"[\" of junk just before the command"},
+        {{"[[[[", ack.substr(2) + '\0'}, {ack}, "a run of \"[\" split across reads"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(scanReads(c.reads), c.want) << c.name;
@@ -150,6 +153,38 @@ TEST(ExCommandScanner, OverLongCommandsAreRefusedWholeAndTheNextStillComes) {
     EXPECT_LE(scanner.Waiting(), 256u) << "a flood without an end is not kept";
     scanner.Feed(flood, [](std::string_view) {});
     EXPECT_EQ(scanner.Waiting(), 0u);
+}
+
+// Found by fuzz_ex_command: a run past the limit whose zero byte had not come yet was refused
+// at once, so what the stream gave depended on where its reads ended.
+TEST(ExCommandScanner, ARunPastTheLimitEndsAsItWouldInOneRead) {
+    const std::string ack = "[[ack(1`1`0`0`0``)]]", clear = "[[ab_clear(2`1`0`0`0``)]]";
+    const std::string junk(300, 'j');
+    const struct {
+        std::string stream;
+        std::vector<std::string> want;
+        std::size_t refused;
+        const char *name;
+    } cases[] = {
+        {ack + junk + '\0' + clear + '\0', {ack, clear}, 0, "junk past the limit after a command's \"]]\""},
+        {"[[ab_add(1`1`0`0`0`" + junk + "]][[" + ack.substr(2) + '\0', {ack}, 1,
+         "a \"]][[\" past the limit begins the next command"},
+        {"[[ab_add(1`1`0`0`0`" + junk + "`)]]\0"s + ack + '\0', {ack}, 1, "a command past the limit"},
+        {"[[ab_add(" + junk + '\0' + ack + '\0', {ack}, 0, "a run with no \"]]\" is no command"},
+    };
+    for (const auto &c : cases) {
+        std::size_t refusedWhole = 0;
+        EXPECT_EQ(scanReads({c.stream}, 255, &refusedWhole), c.want) << c.name << ", in one read";
+        EXPECT_EQ(refusedWhole, c.refused) << c.name << ", in one read";
+        for (std::size_t piece : {1u, 2u, 7u, 64u, 256u, 300u}) {
+            std::vector<std::string> reads;
+            for (std::size_t at = 0; at < c.stream.size(); at += piece)
+                reads.push_back(c.stream.substr(at, piece));
+            std::size_t refused = 0;
+            EXPECT_EQ(scanReads(reads, 255, &refused), c.want) << c.name << ", in reads of " << piece;
+            EXPECT_EQ(refused, c.refused) << c.name << ", in reads of " << piece;
+        }
+    }
 }
 
 TEST(ExCommandScanner, ADatagramIsWholeInItself) {

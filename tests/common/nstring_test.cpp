@@ -99,7 +99,8 @@ TEST(Nstring, OwnTextCanBeAssignedAndAppended) {
     EXPECT_STREQ(value.Text(), "abcdefghijklmnopqrstuvwxyz");
     value += value;
     EXPECT_STREQ(value.Text(), "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
-    value = value;
+    const nstring &same = value;
+    value = same; // assigned to itself
     EXPECT_EQ(std::string(value.Text()).size(), 52u);
 }
 

@@ -18,6 +18,8 @@ TEST(ObjectPath, JoinLeavesOutEmptyParts) {
         nstring result("left over");
         JoinAtFields(result, c.network, c.apm, c.point);
         EXPECT_STREQ(result.Text(), c.want) << c.want;
+        const auto text = [](const char *part) { return std::string(part ? part : ""); };
+        EXPECT_EQ(JoinAtFields(text(c.network), text(c.apm), text(c.point)), c.want) << c.want << " as std::string";
     }
 }
 

@@ -88,6 +88,7 @@ TEST_P(TableLayerTest, RowsByKey) {
     EXPECT_STREQ(byName.Zone, "A");
     pxDoorRecord missing("Dock", "C");
     EXPECT_FALSE(door.Find(missing));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kRowNotFound) << "no such row, not a failure";
     EXPECT_FALSE(door.IsOpen()); // each operation closes what it opened
 
     pxDoorRecord changed("Dock", "B", 9, 1, "F");
@@ -100,9 +101,7 @@ TEST_P(TableLayerTest, RowsByKey) {
     EXPECT_EQ(door.RecordCount(), 2);
     pxDoorRecord dup("Gate", "A");
     EXPECT_FALSE(door.Insert(dup));
-    if (!sql()) {
-        EXPECT_EQ(door.LastResult(), 0x2601);
-    }
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kDuplicateKey);
     // A key text that fills its whole buffer, terminator included, is longer than its field.
     pxDoorRecord overlong("Gate", "A");
     std::memset(overlong.Name, 'N', sizeof overlong.Name);
@@ -112,6 +111,36 @@ TEST_P(TableLayerTest, RowsByKey) {
         EXPECT_NE(orvessa::dbengine::lastError().message.find("longer than key field \"Name\""), std::string::npos);
     }
     EXPECT_EQ(door.RecordCount(), 2);
+}
+
+// Many rows by key at once, each as Find gives it: found or not, its fields, and the read it
+// remembers for a later update.
+TEST_P(TableLayerTest, FindEachFindsWhatFindFinds) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Dock", "B", 2, 7, "I"}, {"Dock", "A", 1.5, -3}, {"Gate", "A", 4}});
+    pxDoorRecord dockA("Dock", "A"), missing("Dock", "C"), gate("Gate", "A"), overlong("Gate", "A");
+    std::memset(overlong.Name, 'N', sizeof overlong.Name);
+    const std::vector<pxRecord *> records{&dockA, &missing, &overlong, &gate};
+    std::vector<bool> found;
+    ASSERT_TRUE(door.FindEach(records, found));
+    EXPECT_EQ(found, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(dockA.Count, 1.5);
+    EXPECT_EQ(dockA.Level, -3);
+    EXPECT_EQ(gate.Count, 4);
+    EXPECT_FALSE(door.IsOpen()) << "closed again, as after Find";
+    ASSERT_TRUE(door.FindEach({}, found));
+    EXPECT_TRUE(found.empty());
+
+    pxDoorRecord changed("Gate", "A", 5);
+    ASSERT_TRUE(door.Update(changed));
+    gate.Count = 6;
+    EXPECT_FALSE(door.Update(gate)) << "the row changed since FindEach read it";
+    dockA.Count = 2.5;
+    EXPECT_TRUE(door.Update(dockA)) << "unchanged since";
+    pxDoorRecord check("Dock", "A");
+    ASSERT_TRUE(door.Find(check));
+    EXPECT_EQ(check.Count, 2.5);
 }
 
 // On the table engine only; a blank row goes to the SQL server without a question.
@@ -145,6 +174,7 @@ TEST_P(TableLayerTest, UpdateAndDeleteOfAMissingRowFail) {
     pxDoorRecord ghost("Dock", "Z", 5);
     EXPECT_FALSE(door.Update(ghost));
     EXPECT_FALSE(door.Delete(ghost));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kRowNotFound) << "no such row, not a failure";
     EXPECT_EQ(keys(door), "Dock/A ");
     pxDoorRecord row("Dock", "A");
     ASSERT_TRUE(door.Find(row));
@@ -189,7 +219,7 @@ TEST_F(EngineTableTest, AKeptOpenTableReopensOnItsFiftiethOpen) {
         ASSERT_TRUE(other.Create());
         fill(other, {{"New", "A"}});
     }
-    std::filesystem::rename(fresh, doorFile());
+    ASSERT_TRUE(orvessa::dbengine::renameOverFile(fresh, doorFile()));
     pxDoorRecord oldRow("Old", "A");
     for (int open = 1; open <= 49; ++open)
         ASSERT_TRUE(door.Find(oldRow)) << "open " << open;
@@ -312,6 +342,56 @@ TEST_P(TableLayerTest, NumbersAndTextsKeepTheirValues) {
     pxReadingRecord whole(12, "");
     ASSERT_TRUE(readings.Find(whole));
     EXPECT_STREQ(whole.Note, "twelve");
+}
+
+namespace {
+
+// A door row with buffers of the letters and sizes given, instead of the table's own.
+class pxShapedRecord : public pxRecord {
+public:
+    explicit pxShapedRecord(const std::vector<std::pair<char, int>> &shape)
+        : pxRecord(static_cast<int>(shape.size())), storage_(shape.size()) {
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            storage_[i].assign(static_cast<std::size_t>(shape[i].second) + 8, 0);
+            SetField(static_cast<int>(i), storage_[i].data(), shape[i].second, shape[i].first);
+        }
+    }
+    const char *Text(int i) const { return storage_[static_cast<std::size_t>(i)].data(); }
+    std::int32_t Short(int i) const {
+        std::int32_t value = 0;
+        std::memcpy(&value, storage_[static_cast<std::size_t>(i)].data(), sizeof value);
+        return value;
+    }
+
+private:
+    std::vector<std::vector<char>> storage_;
+};
+
+} // namespace
+
+// A row whose buffers are not the table's fields goes field by field through the engine's
+// calls: a narrow text buffer gets its text cut before a character, a text buffer for a number
+// field the number as text. A short beyond 16 bits and a text for a number field are refused.
+TEST_F(EngineTableTest, RowsShapedOtherwiseThanTheTableGoThroughTheFieldCalls) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Z\xC3\xBCrich", "ABCD", 12.75, 7, "F"}});
+    pxShapedRecord narrow({{'A', 4}, {'A', 3}, {'A', 16}, {'S', 4}, {'A', 2}});
+    ASSERT_TRUE(door.FirstRow(narrow));
+    EXPECT_STREQ(narrow.Text(0), "Z\xC3\xBC");
+    EXPECT_STREQ(narrow.Text(1), "AB");
+    EXPECT_STREQ(narrow.Text(2), "12.75");
+    EXPECT_EQ(narrow.Short(3), 7);
+    EXPECT_STREQ(narrow.Text(4), "F");
+    pxShapedRecord narrower({{'A', 3}, {'A', 5}, {'N', 8}, {'S', 4}, {'A', 2}});
+    ASSERT_TRUE(door.FirstRow(narrower));
+    EXPECT_STREQ(narrower.Text(0), "Z") << "the two bytes of one character are not split";
+
+    pxDoorRecord wide("Wide", "A", 1, 70000, "F");
+    EXPECT_FALSE(door.Insert(wide));
+    EXPECT_NE(orvessa::dbengine::lastError().message.find("does not fit a short field"), std::string::npos);
+    EXPECT_FALSE(door.Insert(narrow)) << "a text for a number field";
+    EXPECT_EQ(door.RecordCount(), 1);
 }
 
 TEST(pxRecordTest, AssignCopiesAndIsEqualComparesWholeBuffers) {

@@ -2,6 +2,9 @@
 #include "platform/dbengine/wildcard.h"
 #include "px_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -170,9 +173,26 @@ TEST_P(QueryLayerTest, FieldRowsComeInKeyOrderWithTheirFieldsTogether) {
     EXPECT_FALSE(door.GetFieldRowsWhere({0}, {{1, "Q"}}, [&](const std::vector<std::string> &) { seen += "?"; }));
     EXPECT_FALSE(door.GetFieldRowsWhere({0, 9}, {{1, "A"}}, [&](const std::vector<std::string> &) { seen += "?"; }))
         << "a field the table lacks";
-    EXPECT_FALSE(door.GetFieldRowsWhere({0}, {}, [&](const std::vector<std::string> &) { seen += "?"; }))
-        << "no conditions";
     EXPECT_EQ(seen, "");
+    EXPECT_FALSE(door.IsOpen());
+}
+
+// No condition at all is refused alike on both engines, and said so: every caller names the
+// rows it wants, and an empty list is a caller's slip, not a wish for the whole table.
+TEST_P(QueryLayerTest, FieldRowsWithoutConditionsAreRefusedAndSaidSo) {
+    fill(door, {{"Gate", "B", 1, 0, "I"}, {"Dock", "A", 3, 0, "A"}});
+    std::string seen;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(door.GetFieldRowsWhere({0}, {}, [&](const std::vector<std::string> &) { seen += "?"; }));
+    pxFieldTexts texts;
+    EXPECT_FALSE(door.ReadFieldTextsWhere({0, 1}, {}, texts));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(texts.Rows(), 0u);
+    for (const char *operation : {"GetFieldRowsWhere", "ReadFieldTextsWhere"})
+        EXPECT_NE(said.find(std::string("pxclass: ") + operation + " on door refused: no condition was given"),
+                  std::string::npos)
+            << said;
     EXPECT_FALSE(door.IsOpen());
 }
 
@@ -373,6 +393,84 @@ TEST_P(QueryLayerTest, ReadRowsWhereGivesTheRowsOfTheIteration) {
     EXPECT_EQ(keys(door), "Dock/A Gate/B Hall/A Hall/C Yard/A ");
 }
 
+// A long walk, as a list's fill, gives every row once and in order across its blocks, alone or
+// through a condition or a key range; through a condition it comes on the caller's own thread,
+// no thread started for it (a list pumping its messages between rows would wait for each one's
+// start and hand-over); a stop in a later block ends it there.
+TEST_P(QueryLayerTest, ALongBulkReadThroughAConditionComesOnTheCallersOwnThread) {
+    constexpr int kRows = 3000;
+    ASSERT_TRUE(door.BeginChanges());
+    for (int i = 0; i < kRows; ++i) {
+        pxDoorRecord row(("K" + std::to_string(10000 + i)).c_str(), i % 3 ? "A" : "B", i, i % 300);
+        ASSERT_TRUE(door.Insert(row));
+    }
+    ASSERT_TRUE(door.EndChanges());
+    pxClass readings(kReadingId, 2, 1);
+    readings.SetField(0, kReadingId + 1, 'N', 8);
+    readings.SetField(1, kReadingId + 2, 'A', 10);
+    ASSERT_TRUE(readings.Create());
+    ASSERT_TRUE(readings.BeginChanges());
+    for (int i = 0; i < kRows; ++i) {
+        pxReadingRecord row(i, i % 3 ? "A" : "B");
+        ASSERT_TRUE(readings.Insert(row));
+    }
+    ASSERT_TRUE(readings.EndChanges());
+    const auto threads = [] {
+        const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+        return std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks));
+    };
+    const auto before = threads();
+    const struct {
+        const char *name;
+        pxConditions conditions;
+        double low, high; // a key range of the readings when low <= high
+        int first, step, rows;
+    } cases[] = {
+        {"every row", {}, 1, 0, 0, 1, kRows},
+        {"a condition", {{1, "A"}}, 1, 0, 1, 0, kRows * 2 / 3},
+        {"a key range", {}, 100, 2899, 100, 1, 2800},
+        {"a key range and a condition", {{1, "B"}}, 100, 2899, 102, 3, 933},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int seen = 0, expected = c.first;
+        auto most = before;
+        // The condition "A" takes two rows of every three: its step alternates 1 and 2.
+        auto next = [&] { expected += c.step ? c.step : expected % 3 == 1 ? 1 : 2; };
+        if (c.low <= c.high) {
+            pxReadingRecord row(0, "");
+            EXPECT_TRUE(readings.ReadRowsInKeyRange(row, c.low, c.high, c.conditions, [&] {
+                EXPECT_EQ(row.Value, expected);
+                next();
+                if (++seen % 100 == 0)
+                    most = std::max(most, threads());
+                return true;
+            }));
+        } else {
+            pxDoorRecord row;
+            EXPECT_TRUE(door.ReadRowsWhere(row, c.conditions, [&] {
+                EXPECT_EQ(row.Key(), "K" + std::to_string(10000 + expected) + (expected % 3 ? "/A" : "/B"));
+                EXPECT_EQ(row.Count, expected);
+                EXPECT_EQ(row.Level, expected % 300);
+                next();
+                if (++seen % 100 == 0)
+                    most = std::max(most, threads());
+                return true;
+            }));
+        }
+        EXPECT_EQ(seen, c.rows);
+        if (!c.conditions.empty()) {
+            EXPECT_EQ(most, before);
+        }
+    }
+    int taken = 0;
+    pxDoorRecord row;
+    EXPECT_TRUE(door.ReadRowsWhere(row, {{1, "A"}}, [&] { return ++taken < 1500; }));
+    EXPECT_EQ(taken, 1500);
+    EXPECT_EQ(row.Key(), "K12249/A"); // the 1500th row of zone A
+    EXPECT_FALSE(door.IsOpen());
+}
+
 // A key range over a number key finds the rows from its low to its high end, both included,
 // alone or with conditions, on both engines; the table's own walk is not narrowed after it.
 TEST_P(QueryLayerTest, ReadRowsInKeyRangeTakesTheRangeOfTheKey) {
@@ -560,4 +658,39 @@ TEST_P(QueryLayerTest, OneOfHoldsWhereOneOfItsEqualitiesHolds) {
     EXPECT_EQ(readings.RecordCount(), 5);
     ASSERT_TRUE(readings.FindWhere(reading, {{0, "1"}}));
     EXPECT_STREQ(reading.Note, "Alarm");
+}
+
+// Several conditions on one field all hold, on table files as on the SQL server.
+TEST_P(QueryLayerTest, EveryConditionOnOneFieldHolds) {
+    pxTestCard cards;
+    ASSERT_TRUE(cards.Create());
+    const char *holders[] = {"Ann", "Anna", "Bob", "Abe", ""};
+    for (std::size_t i = 0; i < std::size(holders); ++i) {
+        pxTestCardRecord row(std::to_string(10 + i), holders[i]);
+        ASSERT_TRUE(cards.Insert(row)) << holders[i];
+    }
+    const struct {
+        const char *name;
+        pxConditions where;
+        const char *numbers;
+    } cases[] = {
+        {"two differences", {{1, "Ann", true}, {1, "Bob", true}}, "11 13 14 "},
+        {"a pattern and a difference", {pxCondition::Matching(1, "A*"), {1, "Anna", true}}, "10 13 "},
+        {"two patterns", {pxCondition::Matching(1, "A*"), pxCondition::Matching(1, "*n*")}, "10 11 "},
+        {"one of, less one", {pxCondition::OneOf(1, {"Ann", "Bob", "Abe"}), {1, "Bob", true}}, "10 13 "},
+        {"not blank and a difference", {{1, "", true}, {1, "Abe", true}}, "10 11 12 "},
+        {"and another field", {{1, "Ann", true}, {1, "Bob", true}, {0, "14", true}}, "11 13 "},
+    };
+    for (const auto &c : cases) {
+        std::string found;
+        pxTestCardRecord row;
+        cards.ReadRowsWhere(row, c.where, [&] {
+            found += std::string(row.Number) + " ";
+            return true;
+        });
+        EXPECT_EQ(found, c.numbers) << c.name;
+        StringList values;
+        cards.GetFieldValuesWhere(values, 0, c.where);
+        EXPECT_EQ(texts(values), c.numbers) << c.name << ": the field values";
+    }
 }

@@ -225,6 +225,33 @@ TEST_F(SqlTableTest, AServerStoppedMidIterationFailsTheIterationAndIsUsedAgainWh
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// A walk's end and a walk the server refuses both answer false; the result tells them apart, as
+// it does on a table file: the end kAtEnd, the refusal a failure.
+TEST_F(SqlTableTest, AWalkTheServerRefusesIsAFailureNotTheEndOfTheRows) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fillNumbered(door, 3);
+    pxDoorRecord row;
+    int read = 0;
+    for (bool found = door.SelectWhere(row); found; found = door.SelectNext(row))
+        ++read;
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kAtEnd);
+    EXPECT_TRUE(door.ReadRowsWhere(row, {}, [] { return true; }));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kAtEnd);
+
+    ASSERT_GE(pxSqlConnections().main->execute("ALTER TABLE door RENAME COLUMN \"Count\" TO \"Gone\""), 0);
+    CaptureStdout();
+    EXPECT_FALSE(door.SelectWhere(row));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kFailure);
+    EXPECT_FALSE(door.ReadRowsWhere(row, {}, [] { return true; }));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kFailure);
+    pxDoorRecord dock("R100000", "A");
+    EXPECT_FALSE(door.Find(dock));
+    EXPECT_EQ(door.LastResult(), orvessa::dbengine::kFailure);
+    GetCapturedStdout();
+}
+
 // A column holds its width in characters, a row buffer its width in bytes: a text written by
 // another client may not fit. It is cut before a character, never inside one, so the row can
 // be written back.

@@ -5,6 +5,8 @@
 #include "tests/custlib/prefs_fixture.h"
 
 #include <QApplication>
+#include <cstdlib>
+#include <filesystem>
 #include <QTabBar>
 #include <QTest>
 
@@ -108,6 +110,32 @@ TEST_F(PrefsDialog, CancelWritesNothing) {
     EXPECT_EQ(test::readFile(site.ini()), ini);
     EXPECT_FALSE(ClientEventPrefs().GetBeep(4));
     EXPECT_EQ(ClientAutoArchivePrefs().GetFrequency(), ArchiveDaily) << "the schedule is the dialog's own until OK";
+}
+
+// An INI file that refuses the write (read-only here) makes OK a failed save: told, with the
+// file named, and the dialog stays open; once the file takes writes, the same OK stores.
+TEST_F(PrefsDialog, AnIniFileThatRefusesTheWriteIsToldAndTheDialogStaysOpen) {
+    const std::string ini = "[Commander Prefs]\nEvBeep=1\nLogoffTimeout=7\n";
+    open(ini);
+    type(LogoffEdit, "20");
+    choose(FrequencyCombo, ArchiveDaily);
+    std::filesystem::permissions(site.ini(), std::filesystem::perms::owner_read);
+    {
+        ui::BoxRecorder boxes;
+        pressOk();
+        EXPECT_TRUE(dialog->isVisible()) << "a failed save";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Preferences");
+        EXPECT_NE(boxes.boxes[0].text.find(site.ini().string()), std::string::npos) << boxes.boxes[0].text;
+    }
+    std::filesystem::permissions(site.ini(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(test::readFile(site.ini()), ini);
+    ui::BoxRecorder boxes;
+    pressOk();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(key("Commander Prefs", "LogoffTimeout"), "20");
+    EXPECT_EQ(key("Commander Prefs", "AutoArchive Frequency"), "1") << "the changed schedule too";
 }
 
 TEST_F(PrefsDialog, AClearedAutoLogoffRemovesItsKey) {
@@ -217,6 +245,28 @@ TEST_F(PrefsDialog, DaylightSavingPageShowsTheNextChange) {
         pressOk();
         EXPECT_EQ(key("Time Change", "Adjust"), adjust) << "shown, not written back";
     }
+}
+
+// A frequency the box does not list (a number of seconds, as the schedule takes it) is kept
+// through the dialog: the box shows no choice, OK writes nothing of the schedule, and only a
+// choice the user makes replaces it. The page has no tab here: the user never saw it.
+TEST_F(PrefsDialog, AFrequencyInSecondsIsKeptUntilTheUserChoosesAnother) {
+    fixClock();
+    for (const char *stored : {"3600", "-1", "4"}) {
+        SCOPED_TRACE(stored);
+        const std::string ini = std::string("[Commander Prefs]\nAutoArchive Frequency=") + stored + "\n";
+        open(ini);
+        EXPECT_EQ(c<QComboBox>(FrequencyCombo)->currentIndex(), -1) << "no choice shown";
+        pressOk();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(key("Commander Prefs", "AutoArchive Frequency"), stored);
+        EXPECT_EQ(ClientAutoArchivePrefs().GetFrequency(), std::atoi(stored)) << "the schedule runs on";
+    }
+    dialog = std::make_unique<CommonPrefsDialog>(nullptr);
+    dialog->create();
+    choose(FrequencyCombo, ArchiveDaily);
+    pressOk();
+    EXPECT_EQ(key("Commander Prefs", "AutoArchive Frequency"), "1") << "the user's choice";
 }
 
 TEST_F(PrefsDialog, ArchivePageFollowsTheFrequency) {

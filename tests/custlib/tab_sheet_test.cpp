@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace orvessa;
@@ -54,7 +55,7 @@ public:
     PrefsDialog() : ui::Dialog(nullptr, prefsResource), sheet(new TTabSheet(this, Tabs)) {
         respond(Tabs, ui::Notify::SelectionChanged, [this] { sheet->ShowPage(sheet->currentIndex()); });
     }
-    void build(bool manageEnabling = true) {
+    void build(bool manageEnabling = true, int firstTab = 0) {
         sheet->SetManageEnabling(manageEnabling);
         EXPECT_EQ(sheet->AddPage("General", 1, true), 0);
         EXPECT_EQ(sheet->AddPage("Events", 2, true), 1);
@@ -64,8 +65,8 @@ public:
         for (int id : {AckDelay, Beep1, Beep2, Beep3, Beep4, Shared})
             EXPECT_TRUE(sheet->AddControl(2, id, true, true));
         EXPECT_TRUE(sheet->AddControl(5, Archive, true, true));
-        sheet->setCurrentIndex(0);
-        sheet->ShowPage(0);
+        sheet->setCurrentIndex(firstTab);
+        sheet->ShowPage(firstTab);
     }
     bool shown(int id) const { return !control(id)->isHidden(); }
     bool enabled(int id) const { return control(id)->isEnabled(); }
@@ -140,6 +141,31 @@ TEST(TabSheet, PageWithoutTabShowsOnlyThroughRefresh) {
     EXPECT_TRUE(!d.shown(Archive) && !d.shown(Beep1) && d.shown(HostName)) << "one page again";
 }
 
+// The labels a page change finds are those of the controls as they are then: a control that
+// took another's place after the last change takes its label along at the next.
+TEST(TabSheet, ALabelGoesWithTheControlThatTookItsFieldsPlace) {
+    PrefsDialog d;
+    d.build();
+    auto *delay = new QLineEdit;
+    d.adoptControl(AckDelay, delay);
+    ASSERT_EQ(d.ackLabel()->buddy(), delay);
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        bool shown;
+    } steps[] = {
+        {"its page shown", [&] { d.sheet->ShowPage(1); }, true},
+        {"the other page shown", [&] { d.sheet->ShowPage(0); }, false},
+        {"every page refreshed", [&] { d.sheet->RefreshPages(); }, true},
+        {"its control alone hidden", [&] { d.sheet->SetControlVisible(AckDelay, false); }, false},
+    };
+    for (const Step &step : steps) {
+        step.run();
+        EXPECT_EQ(!delay->isHidden(), step.shown) << step.what;
+        EXPECT_EQ(!d.ackLabel()->isHidden(), step.shown) << step.what;
+    }
+}
+
 TEST(TabSheet, ControlOnTwoPagesFollowsTheLaterPage) {
     PrefsDialog d;
     d.build();
@@ -177,4 +203,27 @@ TEST(TabSheet, SwitchingTabsKeepsTheDialogSize) {
     EXPECT_TRUE(d.control(Beep4)->isVisible());
     EXPECT_TRUE(d.rect().contains(placeIn(&d, d.control(Beep4)))) << "the larger page fits the dialog";
     EXPECT_LT(placeIn(&d, d.control(Beep4)).bottom(), placeIn(&d, d.control(ui::IdOk)).top());
+}
+
+// The page area is measured on every tab whichever is shown first, and the page shown first
+// shows its own controls only.
+TEST(TabSheet, ADialogFirstShownOnALaterTabHasTheSameSize) {
+    PrefsDialog onFirst, onSecond;
+    onFirst.build();
+    onSecond.build(true, 1);
+    for (int id : {AckDelay, Beep1, Beep4, Shared})
+        EXPECT_TRUE(onSecond.shown(id) && onSecond.enabled(id)) << id;
+    for (int id : {HostLabel, HostName, Badging, Archive})
+        EXPECT_TRUE(!onSecond.shown(id) && !onSecond.enabled(id)) << id;
+    EXPECT_FALSE(onSecond.ackLabel()->isHidden());
+
+    onFirst.show();
+    onSecond.show();
+    QApplication::processEvents();
+    EXPECT_EQ(onSecond.size(), onFirst.size());
+    onSecond.sheet->setCurrentIndex(0);
+    EXPECT_TRUE(onSecond.shown(HostName));
+    EXPECT_FALSE(onSecond.shown(Beep4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onSecond.size() == onFirst.size(); }, 2000))
+        << "the smaller first page keeps the size the larger one needed";
 }

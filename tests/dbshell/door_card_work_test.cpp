@@ -2,6 +2,7 @@
 // files and the SQL server), what it reports, what it queues.
 #include "door_card_fixture.h"
 #include "tests/ioserver/card_table_faults.h"
+#include "tests/support/refused_table.h"
 
 #include "platform/dbengine/dbengine.h"
 
@@ -186,6 +187,37 @@ TEST_P(DoorCardWorkTest, DoorSaved) {
     }
     EXPECT_EQ(doorRows(101), "D:1/3 D:2/5");
     EXPECT_EQ(queuedCommands(), (std::vector<std::string>{"readdcard N@P@D1"}));
+}
+
+// Kinds 8 and 0: a door whose table refuses the change of its loaded rows keeps them, and the
+// run knows it did not write them (its callers tell the operator).
+TEST_P(DoorCardWorkTest, AFlagChangeTheDoorRefusesIsKnownToTheRun) {
+    pxPointRecord door;
+    door.SetText("Hash Number", "101");
+    pxAPMRecord apm;
+    apm.SetText("Name", kApm);
+    apm.SetText("Network", kNet);
+    apm.SetText("Dual Door", "Y");
+    struct Case {
+        const char *name;
+        std::function<void(DoorCardWork &)> run;
+    } cases[] = {
+        {"a door saved", [&](DoorCardWork &work) { work.UpdateForDoor(door, 1); }},
+        {"its APM reinitialised", [&](DoorCardWork &work) { work.UpdateForApm(apm, 0); }},
+    };
+    setDoorRows(101, "I:1/4");
+    for (const Case &c : cases) {
+        bool written = true;
+        {
+            orvessa::test::RefusedTable refused{pxDoorCard(101)};
+            ASSERT_TRUE(refused.refuses()) << c.name;
+            DoorCardWork work(progress);
+            c.run(work);
+            written = work.AllWritten();
+        }
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_EQ(doorRows(101), "I:1/4") << c.name;
+    }
 }
 
 // Kind 4: cards that left card group CG (of access group G1, doors 101 and 102) keep the doors

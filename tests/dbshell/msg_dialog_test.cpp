@@ -231,3 +231,41 @@ TEST(ListDialogs, AnErrorListShowsTheReasonOfTheSelectedLine) {
     EXPECT_EQ(query.Slot(0)->text(), "&OK");
     EXPECT_EQ(query.ButtonCount(), 1);
 }
+
+// Every kind of box, with a short text, a wrapped one, one of several lines and a title wider
+// than its text: the text box shows its whole text inside the frame, the buttons lie in the window.
+TEST(MsgDialog, EachKindShowsItsWholeTextInsideItsFrame) {
+    std::string wrapped;
+    for (int i = 0; i < 40; ++i)
+        wrapped += "Renaming ";
+    const struct {
+        const char *name;
+        std::string text, title;
+    } texts[] = {{"short", "Renaming APM...", "Updating Data..."},
+                 {"wrapped", wrapped, "Updating Data..."},
+                 {"lines", "Renaming APM...\nPlease wait.\nThe doors follow.", "Updating"},
+                 {"wide title", "Done.", "A caption far wider than the text it stands over"}};
+    const int m = TMsgDialog::Margin;
+    for (const unsigned type : {0u, 1u, 2u, 3u, 4u, 5u, TMsgDialog::NoticeType})
+        for (const auto &t : texts) {
+            SCOPED_TRACE(std::string(t.name) + ", type " + std::to_string(type));
+            TMsgDialog d(nullptr, t.text, t.title, type);
+            d.show();
+            QApplication::processEvents();
+            const TTextBox &box = *d.TextBox();
+            const int rowTop = d.ButtonCount() > 0 ? d.height() - (m + TMsgDialog::ButtonHeight + 2) : d.height();
+            const QRect inside = QRect(0, 0, d.width(), rowTop).adjusted(m, m, -m, -m);
+            EXPECT_TRUE(inside.contains(box.geometry())) << "text box " << box.geometry().x() << ","
+                                                         << box.geometry().y() << " " << box.width() << "x"
+                                                         << box.height() << " in " << d.width() << "x" << d.height();
+            const QRect needed = box.fontMetrics().boundingRect(QRect(0, 0, box.width(), 10000),
+                                                                Qt::TextWordWrap, box.text());
+            EXPECT_LE(needed.width(), box.width());
+            EXPECT_LE(needed.height(), box.height());
+            for (int slot = 0; slot < 3; ++slot) {
+                if (!d.Slot(slot))
+                    continue;
+                EXPECT_TRUE(d.rect().contains(d.Slot(slot)->geometry())) << "slot " << slot;
+            }
+        }
+}

@@ -257,6 +257,33 @@ TEST_P(Apm4420pTest, TheKeypadScheduleTakesAndGivesBackItsZones) {
     EXPECT_EQ(stored("4420p", "K", "Keypad Time Schedule"), "Weekend");
 }
 
+// Every general zone of the APM in use: the keypad schedule is saved, and the operator is told
+// it has no zone rather than the save passing as if the panel would keep it.
+TEST_P(Apm4420pTest, AKeypadScheduleThatFindsNoFreeZoneIsTold) {
+    openNorth();
+    addSchedule("Weekend", "2", "Weekend 1");
+    addApm("4420p", "K");
+    for (char zone = 'A'; zone <= 'Z'; ++zone)
+        if (!std::strchr("IJKS", zone))
+            addRow<pxAPMZone, pxAPMZoneRecord>({{"Name", "K"}, {"Network", "North"}, {"Door", "1"},
+                                               {"Zone", std::string(1, zone)},
+                                               {"Interval", std::string("Other ") + zone},
+                                               {"Count", "1"}, {"Modified", "N"}});
+    openList();
+    selectNetwork("North");
+    ui::BoxRecorder boxes;
+    editApm<P>("K", [&](P &e) {
+        tick(e, P::KeypadId);
+        chooseBox(e, P::KeypadScheduleId, "Weekend");
+        okSaved(e);
+    });
+    EXPECT_EQ(stored("4420p", "K", "Keypad Time Schedule"), "Weekend");
+    EXPECT_EQ(zones("K").find("Weekend"), std::string::npos) << zones("K");
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "the missing zone is told";
+    EXPECT_NE(boxes.boxes[0].text.find("\"Weekend\" is saved without a zone: no zone is free"), std::string::npos)
+        << boxes.boxes[0].text;
+}
+
 TEST_P(Apm4420pTest, ANewApmWithoutDefaultsAndWithThem) {
     openNorth();
     writeIni("[Database Prefs]\nKPIndex=42\n");

@@ -5,7 +5,11 @@
 
 #include "custlib/filtered_edits.h"
 #include "custlib/tab_sheet.h"
+#include "hardware/network_edit.h"
 #include "platform/ini/ini.h"
+#include "platform/ui/test_hooks.h"
+#include "tables/door_cards.h"
+#include "tests/support/refused_table.h"
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -223,4 +227,45 @@ TEST_F(DoorEditTest, TheNameEditDropsEightCharactersAsTyped) {
     strike->setFocus();
     QTest::keyClicks(strike, "1a-23");
     EXPECT_EQ(strike->text(), "12") << "digits only, two of them";
+}
+
+// The door editor's card reload and the APM editor's card rebuild as the program runs them: a
+// door table that refuses keeps its loaded rows, and the operator is told, as the card editor
+// tells a refused door-card write (the panel goes on holding those cards). The site of these
+// tests is table files; the run's refusal on the SQL server is the door-card work's test.
+TEST_F(DoorEditTest, ADoorTableThatRefusesTheCardReloadIsTold) {
+    openShell("DOORS");
+    addPointRow("Front", "Access", 20, "A1", "101");
+    pxDoorCard doorCards(101);
+    ASSERT_TRUE(doorCards.Create());
+    pxDoorCardRecord loaded;
+    loaded.SetText("Flags", "I");
+    loaded.SetText("Card", "7");
+    ASSERT_TRUE(doorCards.Insert(loaded));
+    pxAPMRecord apm;
+    apm.SetText("Name", "A1");
+    apm.SetText("Network", "Net1");
+    ASSERT_TRUE(pxAPM().Find(apm));
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+    } cases[] = {
+        {"the door editor's reload", [&] { programReload()(*pointRow("Front"), &window(), 1); }},
+        {"the APM editor's rebuild", [&] { RebuildApmCards(apm, &window()); }},
+    };
+    for (const Case &c : cases) {
+        ui::BoxRecorder boxes;
+        {
+            RefusedTable refused{pxDoorCard(101)};
+            ASSERT_TRUE(refused.refuses()) << c.what;
+            c.run();
+        }
+        ASSERT_FALSE(boxes.boxes.empty()) << c.what;
+        EXPECT_EQ(boxes.boxes.back().caption, "apcard") << c.what;
+        EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+        pxDoorCardRecord row;
+        ASSERT_TRUE(doorCards.SelectWhere(row)) << c.what;
+        EXPECT_STREQ(row.Text("Flags"), "I") << c.what;
+        doorCards.SelectEnd();
+    }
 }

@@ -127,6 +127,8 @@ protected:
     std::unique_ptr<AccessPointDialog> list_;
     std::unique_ptr<AccessPointEdit> door_;
     std::vector<std::string> reloads;
+    // The program's own reload, which the recorder stands in for.
+    const DoorCardReload &programReload() const { return previousReload_; }
 
 private:
     DoorCardReload previousReload_;

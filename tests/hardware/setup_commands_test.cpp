@@ -1,6 +1,5 @@
 // The hardware-setup program's dialog commands: each one the menus and tool bar offer is
-// wired, and one whose dialog is not built yet says so in one log line and does nothing else.
-// A built one runs its dialog, which without an operator is cancelled at once.
+// wired to its dialog, which without an operator is cancelled at once.
 #include "dbshell/data_window.h"
 #include "dbshell/shell_menus.h"
 #include "hardware/setup_commands.h"
@@ -12,7 +11,7 @@
 
 using namespace orvessa;
 
-TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
+TEST(SetupCommands, EachCommandIsWiredToItsDialog) {
     DataWindow w;
     RespondToSetupCommands(w);
     ui::BoxRecorder boxes;
@@ -37,10 +36,7 @@ TEST(SetupCommands, EachCommandIsWiredAndADialogStillToComeSaysSoOnce) {
             continue;
         }
         EXPECT_TRUE(ran) << id;
-        if (built.count(id))
-            continue;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << id << ": " << log;
-        EXPECT_NE(log.find("is not built yet"), std::string::npos) << id << ": " << log;
+        EXPECT_TRUE(built.count(id)) << id << " runs no dialog: " << log;
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }

@@ -328,6 +328,7 @@ TEST_P(Apm4420kLines, OutputReportsSetOnTwoAndOffOneAndTheNumbersLiveInTheApm442
             posted.push_back(rig.publisher.exceptions[i].code);
         EXPECT_EQ(posted, c.exception ? std::vector<int>{c.exception} : std::vector<int>{}) << c.name;
         EXPECT_EQ(rig.pointField("Siren", "Current State"), c.state) << c.name;
+        rig.tick(); // a number that counts a point row written waits for the tick's sync
         EXPECT_EQ(rig.lastMessage(), "11") << c.name;
     }
 }

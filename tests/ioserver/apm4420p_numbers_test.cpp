@@ -27,9 +27,13 @@ struct NumberedRig : Rig4420p {
         for (int i = 1; i <= count; ++i)
             panels->queueEvent(7, events::Input4420p(i, "ALARM"));
     }
+    // Then one tick more: a number that counts point rows written is stored once the tick has
+    // synced them.
     bool settledAt(int last) {
-        return runUntil([&] { return apm4420p().lastEvent() == last && !apm4420p().replayPending(); }, 100) &&
-               settle();
+        if (!runUntil([&] { return apm4420p().lastEvent() == last && !apm4420p().replayPending(); }, 100) || !settle())
+            return false;
+        tick();
+        return true;
     }
     int replays() const { return countStarting("B 07-R;"); }
     int countStarting(const std::string &prefix) const {
@@ -155,6 +159,35 @@ TEST_P(Apm4420pNumbers, AGapBeyondAReplayUnderWayIsAskedForToo) {
     EXPECT_FALSE(apm.replayPending()) << "ended by the last event asked for";
     EXPECT_EQ(apm.lastEvent(), 16);
     EXPECT_EQ(rig.lastMessage(), "16");
+}
+
+TEST_P(Apm4420pNumbers, TheStoredNumberFollowsAReadOnceItsPointRowsAreSynced) {
+    NumberedRig rig(GetParam(), 10);
+    rig.start();
+    rig.panels->setNextEventNumber(7, 11);
+    rig.alarms(3);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.apm4420p().lastEvent() == 13; }));
+    EXPECT_EQ(rig.state(3), "2") << "the point rows are written as the lines come";
+    EXPECT_EQ(rig.lastMessage(), "10") << "behind the events, never ahead, until the point rows are synced";
+    rig.tick();
+    EXPECT_EQ(rig.lastMessage(), "13") << "the tick synced them and wrote the number once";
+
+    // Lines that change no point row: the number is written at the end of their read.
+    for (int i = 0; i < 2; ++i)
+        rig.panels->queueEvent(7, events::Input4420p(3, "ALARM")); // input 3 is in alarm already
+    ASSERT_TRUE(rig.runUntil([&] { return rig.apm4420p().lastEvent() == 15; }));
+    EXPECT_EQ(rig.lastMessage(), "15");
+
+    // A waiting number is written before its APM goes: the one made again goes on from it.
+    rig.alarms(1); // input 1 again: no change either
+    rig.panels->queueEvent(7, events::Input4420p(4, "ALARM"));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.apm4420p().lastEvent() == 17; }));
+    EXPECT_EQ(rig.state(4), "2");
+    rig.net->DestroyApms();
+    EXPECT_EQ(rig.lastMessage(), "17");
+    rig.net->ReloadApms();
+    ASSERT_NE(rig.net->ApmAt(7), nullptr);
+    EXPECT_EQ(rig.apm4420p().lastEvent(), 17);
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, Apm4420pNumbers, ::testing::Values(Link::Pty, Link::Tcp),

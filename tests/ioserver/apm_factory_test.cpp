@@ -77,7 +77,8 @@ TEST(ApmFactory, TheNetworkMakesEachRowByItsTypeAndFloors) {
     EXPECT_EQ(typeErrors[0].text, "APM Type does not exist");
     EXPECT_EQ(typeErrors[0].path, "North@Odd");
     EXPECT_EQ(rig.net->FindApm("Odd")->model(), APM_4410);
-    EXPECT_EQ(rig.apmField("Pending", "Initialized"), "Y") << "a pending initialize counts as done";
+    // Mended: it counted as done, though its line may never have left.
+    EXPECT_EQ(rig.apmField("Pending", "Initialized"), "N") << "a pending initialize is done again";
 
     // The list, in address order: once the APMs are enabled, the model text and, for the
     // keypad models, the modules.

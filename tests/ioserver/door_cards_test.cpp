@@ -5,10 +5,12 @@
 #include "apm_fixture.h"
 #include "card_table_faults.h"
 #include "ioserver/io_access_point.h"
+#include "platform/paths/paths.h"
 #include "tests/support/door_card_rows.h"
 #include "tests/support/pg_shared.h"
 
 #include <ctime>
+#include <filesystem>
 
 namespace orvessa::test {
 namespace {
@@ -470,6 +472,63 @@ TEST_P(DoorCards, LoadIntervalsSendsEachZoneWithItsHolidayParts) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in " << joined(lines);
     EXPECT_EQ(rig.door().accessScheduleCount(), 3u);
     EXPECT_EQ(rig.door().accessIntervalCount(), 2u);
+}
+
+// The file beside the door's card table that notes rows rewritten before the panel answered.
+std::filesystem::path unsentFile() {
+    std::string path = paths::hostPath(pxDoorCard(kHash).FullPath());
+    return path.substr(0, path.size() - 3) + ".unsent";
+}
+
+// Mended: a pass marks its rows loaded before their lines leave; a server stopped in between
+// left cards marked loaded that the panel never had. Until the panel has answered a row's
+// lines the row is noted beside the table, and the door's next start turns it back to pending,
+// unless the table has moved on since (the card asked off the door meanwhile).
+TEST_P(DoorCards, RowsMarkedBeforeThePanelAnsweredArePendingAgainWhenTheDoorStartsAgain) {
+    DoorCardRig &rig = makeRig("4420e");
+    rig.start();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.loaded(); }));
+    for (const char *number : {"100", "101", "102", "103", "104", "105"}) {
+        rig.card(number);
+        rig.grant(number, "G");
+        rig.pending("F", number);
+    }
+    IOAccessPoint &door = rig.door();
+    door.HandleCommand(door.path(), NMessage(PCMD_READDCARD, "", 0, 0, 1));
+    door.LoadCardsStep(); // four rows marked, their lines still queued
+    ASSERT_EQ(DoorCardRig::rows(), (std::vector<std::string>{"F 104 0", "F 105 0", "I 100 1", "I 101 1", "I 102 1",
+                                                             "I 103 1"}));
+    ASSERT_TRUE(std::filesystem::exists(unsentFile()));
+    pxDoorCard table(kHash);
+    pxDoorCardRecord loaded, removal;
+    loaded.SetText("Flags", "I");
+    loaded.SetText("Card", "101");
+    removal.SetText("Flags", "D");
+    removal.SetText("Card", "101");
+    ASSERT_TRUE(table.Replace(loaded, removal)) << "asked off the door since";
+    pxCardAGRecord grant;
+    grant.SetText("Card", "101");
+    grant.SetText("Access Group", "G");
+    ASSERT_TRUE(rig.cardAG.Delete(grant));
+
+    // The server stops before the panel had the lines, and starts again.
+    ::testing::internal::CaptureStderr();
+    rig.net.reset();
+    rig.makeNetwork();
+    const bool up = rig.startUp();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(up);
+    EXPECT_NE(log.find("3 card rows whose lines the panel may not have had are pending again"), std::string::npos)
+        << log;
+    ASSERT_TRUE(rig.runUntil([&] { return rig.loaded(); }));
+    EXPECT_EQ(DoorCardRig::rows(), (std::vector<std::string>{"I 100 1", "I 102 1", "I 103 1", "I 104 1", "I 105 1"}));
+    rig.cardLines(); // the last pass's lines are through
+    const auto &cards = rig.panel().cards();
+    for (const char *number : {"100", "102", "103", "104", "105"})
+        EXPECT_EQ(cards.count(number), 1u) << number;
+    EXPECT_EQ(cards.count("101"), 0u) << "asked off the door";
+    EXPECT_TRUE(rig.runUntil([] { return !std::filesystem::exists(unsentFile()); }, 10))
+        << "every line answered: nothing left noted";
 }
 
 // Makes every insert of a loaded ("I") row into the door's card table fail, as a full disk

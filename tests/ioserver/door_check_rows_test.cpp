@@ -28,6 +28,8 @@ protected:
         pxAccessInterval().Create();
         addPoint("Door1", "N");
         addPoint("Door2", "N");
+        addPoint("Door3", "N");
+        addPoint("Window", "N", "Input");
         addSchedule("Door1", "AG1");
         addSchedule("Door1   ", "AG2"); // trailing blanks, as a condition on Door matches them
         addSchedule("Door2", "AG3");
@@ -39,13 +41,13 @@ protected:
         manager.reset();
     }
 
-    static void addPoint(const std::string &name, const char *modified) {
+    static void addPoint(const std::string &name, const char *modified, const char *type = "Access") {
         pxPoint points;
         pxPointRecord row;
         row.SetText("Name", name);
         row.SetText("Network", "Net");
         row.SetText("APM", "APM1");
-        row.SetText("Type", "Access");
+        row.SetText("Type", type);
         row.SetText("Modified", modified);
         ASSERT_TRUE(points.Insert(row)) << name;
     }
@@ -56,6 +58,13 @@ protected:
         row.SetText("Access Group", group);
         row.SetText("Time Schedule", "TS");
         ASSERT_TRUE(schedules.Insert(row)) << door << " " << group;
+    }
+    static std::unique_ptr<pxPointRecord> key(const std::string &name) {
+        auto row = std::make_unique<pxPointRecord>();
+        row->SetText("Name", name);
+        row->SetText("Network", "Net");
+        row->SetText("APM", "APM1");
+        return row;
     }
     // The shared rows after the checks that read for themselves.
     static const DoorCheckRows *shared() {
@@ -79,6 +88,7 @@ TEST_F(DoorCheckRowsTest, ManyChecksOfOneMomentShareOneRead) {
     ASSERT_NE(door, nullptr);
     EXPECT_STREQ(door->Text("Modified"), "N");
     EXPECT_EQ(rows->Point("Door1", "Net", "APM2"), nullptr) << "another key";
+    EXPECT_EQ(rows->Point("Window", "Net", "APM1"), nullptr) << "an input's row is no door's";
     EXPECT_EQ(rows->Schedules("Door1").size(), 2u) << "trailing blanks of Door do not count";
     EXPECT_EQ(rows->Schedules("Door2").size(), 1u);
     EXPECT_TRUE(rows->Schedules("Door3").empty());
@@ -112,6 +122,61 @@ TEST_F(DoorCheckRowsTest, AnotherProgramsChangeIsReadInTheNextMoment) {
     const DoorCheckRows *rows = shared();
     ASSERT_NE(rows, nullptr);
     EXPECT_STREQ(rows->Point("Door1", "Net", "APM1")->Text("Modified"), "Y");
+}
+
+// Each table is read again only when its file changed: here another program's change of the
+// schedules, while the point rows stand as they were read.
+TEST_F(DoorCheckRowsTest, OnlyAChangedTableIsReadAgain) {
+    ASSERT_NE(shared(), nullptr);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((site.root() / "accsched.db").c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE rows SET c" + std::to_string(pxAccessScheduleRecord::Index("Door") + 1) +
+                            " = 'Door2' WHERE c" + std::to_string(pxAccessScheduleRecord::Index("Access Group") + 1) +
+                            " = 'AG1'";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    clock += 250;
+    const DoorCheckRows *rows = shared();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->Schedules("Door1").size(), 1u);
+    EXPECT_EQ(rows->Schedules("Door2").size(), 2u);
+    const pxPointRecord *door = rows->Point("Door2", "Net", "APM1");
+    ASSERT_NE(door, nullptr);
+    EXPECT_STREQ(door->Text("Name"), "Door2");
+    EXPECT_EQ(rows->Point("Window", "Net", "APM1"), nullptr);
+}
+
+// The rows are kept from moment to moment and read into again: rows that came, went or changed
+// meanwhile leave every key at its own row.
+TEST_F(DoorCheckRowsTest, TheNextMomentsRowsFollowTheTableWhateverCameOrWent) {
+    ASSERT_NE(shared(), nullptr);
+    addPoint("Door0", "Y"); // before every other key
+    ASSERT_TRUE(pxPoint().Delete(*key("Door2")));
+    ASSERT_TRUE(pxPoint().Modify(*key("Door3"), [](pxRecord &current) {
+        pxSetText(current, pxPointRecord::Index("Type"), "Input");
+        return true;
+    }));
+    clock += 250;
+    const DoorCheckRows *rows = shared();
+    ASSERT_NE(rows, nullptr);
+    for (const char *name : {"Door0", "Door1"}) {
+        const pxPointRecord *door = rows->Point(name, "Net", "APM1");
+        ASSERT_NE(door, nullptr) << name;
+        EXPECT_STREQ(door->Text("Name"), name);
+        EXPECT_STREQ(door->Text("Modified"), name == std::string("Door0") ? "Y" : "N") << name;
+    }
+    EXPECT_EQ(rows->Point("Door2", "Net", "APM1"), nullptr) << "deleted";
+    EXPECT_EQ(rows->Point("Door3", "Net", "APM1"), nullptr) << "no door's row any more";
+
+    // The last row gone: the rows before it are the same.
+    ASSERT_TRUE(pxPoint().Delete(*key("Door1")));
+    clock += 250;
+    rows = shared();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->Point("Door1", "Net", "APM1"), nullptr) << "deleted";
+    const pxPointRecord *door = rows->Point("Door0", "Net", "APM1");
+    ASSERT_NE(door, nullptr);
+    EXPECT_STREQ(door->Text("Name"), "Door0");
 }
 
 TEST_F(DoorCheckRowsTest, OnTheSqlServerEveryCheckReadsForItself) {

@@ -42,6 +42,7 @@ TEST(ElevatorEvents, OutputsAreFloorsWhoseReportsSetOnOneAndOffTwo) {
     rig.panels->queueEvent(7, events::Output(5, "ON"));
     ASSERT_TRUE(rig.runUntil([&] { return rig.elevator().lastEvent() == 42; }));
     EXPECT_EQ(rig.pointField("Floor 5", "Current State"), "1") << "the panel's line, through the network";
+    rig.tick(); // a number that counts a point row written waits for the tick's sync
     EXPECT_EQ(rig.lastMessage(), "42");
     rig.elevator().ProcessEvent(7, "OUTPUT  005 OFF", kTime);
     EXPECT_EQ(rig.pointField("Floor 5", "Current State"), "2");

@@ -42,6 +42,9 @@ TEST(EventText, GoldenTexts) {
          "Re sponse\rPl ant\r2\r7\r1\r\r"},
         {"a zero byte inside a text", "R", message(2, 7, 1, "", std::string("a\0b", 3)), "P", "", "",
          "R\rP\r2\r7\r1\r\ra b"},
+        // Mended: without its "@" the APM would be read as the network.
+        {"empty network", "R", message(2, 7, 1, "", ""), "", "Gate", "Door3", "R\r@Gate@Door3\r2\r7\r1\r\r"},
+        {"empty network and point", "R", message(2, 7, 1, "", ""), "", "Gate", "", "R\r@Gate\r2\r7\r1\r\r"},
     };
     for (const auto &c : cases) {
         const std::string text = EventText(c.source, c.message, c.network, c.apm, c.point);

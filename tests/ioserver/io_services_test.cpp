@@ -22,7 +22,9 @@ TEST(IOServices, ReportIOErrorShowsTheCodesTextAndPostsItFromTheSystemNow) {
         {IO_COMWRITEFAIL, "Plant", "APM1", "Door3", "Error: COM Write Failure", "Plant@APM1@Door3"},
         {IO_COMREADFAIL, "Plant", "overrun", "", "Error: COM Read Failure : overrun", "Plant"},
         {IO_COMREADFAIL, "Plant", "overrun", "Door3", "Error: COM Read Failure : overrun", "Plant@Door3"},
-        {IO_COMSTATEFAIL, "", "", "Door3", "Error: COM State Failure", "Door3"},
+        // Mended: a path with no network keeps the "@" before what follows.
+        {IO_COMSTATEFAIL, "", "", "Door3", "Error: COM State Failure", "@Door3"},
+        {IO_COMSTATEFAIL, "", "Gate", "Door3", "Error: COM State Failure", "@Gate@Door3"},
         {IO_NOTEXPECTED, "Plant", "", "", "Error: Message Not Expected", "Plant"},
         {IO_OVERFLOW, "Plant", "", "", "Error: Transport Overflow", "Plant"},
         {300, "Plant", "", "", "Error: Unknown Error #300", "Plant"},

@@ -53,6 +53,8 @@ public:
             net.ClearQueues();
         }
         SetTickSource(nullptr);
+        toldTotal_ += told_.size();
+        told_.clear(); // the numbers are new in every run: the set need not grow with the runs
     }
 
     // The pure readers on any text: results stay within the text.
@@ -67,9 +69,22 @@ public:
         mirp::HasTimeStampLayout(text);
         if (mirp::ParseReaderAddress(text).textStart > text.size())
             fail_("reader text starts past the line");
+        // The writer's frame reads back: its header's number, and the text between the header
+        // and the CR LF.
+        std::uint32_t number = 0;
+        for (std::size_t i = 0; i < 4 && i < text.size(); ++i)
+            number = number << 8 | static_cast<std::uint8_t>(text[i]);
+        const std::string body(text.substr(std::min<std::size_t>(4, text.size())));
+        const std::string frame = mirp::FramePacket(number, body);
+        const std::size_t tab = frame.find('\x09');
+        if (!frame.starts_with("\x02\x01") || tab == std::string::npos ||
+            mirp::ReplyHeaderNumber(frame.substr(1, tab - 1)) != number ||
+            frame.compare(tab, 4, "\x09\x03\x0A\x01") != 0 || !frame.ends_with("\r\n") ||
+            frame.substr(tab + 4, frame.size() - tab - 6) != body)
+            fail_("a framed packet does not read back");
     }
 
-    std::size_t told() const { return told_.size(); }
+    std::size_t told() const { return toldTotal_ + told_.size(); }
 
 private:
     struct Input {
@@ -175,6 +190,7 @@ private:
     Failure fail_;
     std::uint64_t nextId_ = 0;
     std::set<std::uint64_t> told_;
+    std::size_t toldTotal_ = 0;
 };
 
 } // namespace orvessa::fuzz

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -20,8 +21,8 @@ orvessa::fuzz::MirpFuzzDriver &driver() {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // A site of its own: the network reads its settings and writes its list settings there.
-    char folder[] = "/tmp/orvessa-fuzz-XXXXXX";
-    if (!mkdtemp(folder))
+    std::string folder = (std::filesystem::temp_directory_path() / "orvessa-fuzz-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
         return 0;
     const std::string root = folder;
     setenv("ORVESSA_SITE_ROOT", root.c_str(), 1);

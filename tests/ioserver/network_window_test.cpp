@@ -16,21 +16,34 @@
 namespace orvessa::test {
 namespace {
 
+// Every command any CommandedApm was given, as "name: command".
+std::vector<std::string> &commandLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
 // An APM that notes the operator commands it is given.
 class CommandedApm : public IOApm {
 public:
     using IOApm::IOApm;
-    void ReloadCards() override { calls.push_back("cards"); }
-    void ReloadTimeSchedules() override { calls.push_back("schedules"); }
-    void ReloadHolidays() override { calls.push_back("holidays"); }
-    void Reinitialize() override { calls.push_back("initialize"); }
-    void ColdRestart() override { calls.push_back("cold"); }
-    void WarmRestart() override { calls.push_back("warm"); }
+    void ReloadCards() override { note("cards"); }
+    void ReloadTimeSchedules() override { note("schedules"); }
+    void ReloadHolidays() override { note("holidays"); }
+    void Reinitialize() override { note("initialize"); }
+    void ColdRestart() override { note("cold"); }
+    void WarmRestart() override { note("warm"); }
     std::vector<std::string> calls;
+
+private:
+    void note(const char *call) {
+        calls.push_back(call);
+        commandLog().push_back(name() + ": " + call);
+    }
 };
 
 struct WindowRig {
-    WindowRig() {
+    // withYard: a third APM, "Yard", of the real 4420e class.
+    explicit WindowRig(bool withYard = false) {
         for (ApmClass type : {ApmClass::Apm4420, ApmClass::Apm4420p})
             RegisterApmClass(type, [](IONetwork &network, const std::string &name) {
                 return std::make_unique<CommandedApm>(network, name, false);
@@ -40,6 +53,10 @@ struct WindowRig {
         rig.addApm({.name = "Gate", .address = 9, .dualDoor = true, .type = "4420p"});
         rig.panels->addPanel(5);
         rig.panels->addPanel(9, true);
+        if (withYard) {
+            rig.addApm({.name = "Yard", .address = 12, .type = "4420e"});
+            rig.panels->addPanel(12);
+        }
         rig.makeNetwork();
         EXPECT_TRUE(rig.startUp());
         window = std::make_unique<NetworkWindow>(*rig.net);
@@ -62,6 +79,13 @@ struct WindowRig {
             if (window->model()->index(row, 0).data().toString().toStdString() == name)
                 return row;
         return -1;
+    }
+    // Gone from table "apm" and destroyed, as a tick that finds its row deleted does.
+    void removeApm(const std::string &name) {
+        pxAPMRecord row;
+        EXPECT_TRUE(FindApmRow(name, "North", row)) << name;
+        EXPECT_TRUE(pxAPM().Delete(row)) << name;
+        rig.net->RemoveDeletedApms();
     }
     static QAction *action(QMenu &menu, int id) {
         for (QAction *a : menu.actions())
@@ -167,6 +191,56 @@ TEST(NetworkWindowView, TheViewMenuSwitchesTheLookAndTheOrder) {
     WindowRig::action(*w.window->MenuAt(QPoint(400, 250)), IONetwork::CM_AUTO_ARRANGE)->trigger();
     EXPECT_TRUE(WindowRig::action(*w.window->MenuAt(QPoint(400, 250)), IONetwork::CM_AUTO_ARRANGE)->isChecked());
     EXPECT_EQ(w.window->iconView()->resizeMode(), QListView::Adjust);
+}
+
+// Mended: the tick may destroy the APM while a question waits for the operator; Yes then finds
+// it gone and does nothing, where it acted on the freed APM.
+TEST(NetworkWindowView, AnApmDestroyedWhileItsQuestionIsOpenIsLeftAlone) {
+    for (const int command : {IONetwork::CM_RELOAD_CARDS, IONetwork::CM_RELOAD_TIME_SCHEDULES, IONetwork::CM_RELOAD_ALL,
+                              IONetwork::CM_INITIALIZE_APM, IONetwork::CM_COLD_RESTART, IONetwork::CM_WARM_RESTART}) {
+        WindowRig w;
+        w.rig.services.privilegeMask = IONetwork::kApmCommandPrivilege;
+        commandLog().clear();
+        auto menu = w.window->MenuAt(w.pointOf(w.rowOf("Gate")));
+        int asked = 0;
+        ui::BoxHook before = ui::setMessageBoxHook([&](const ui::BoxRequest &) {
+            if (++asked == 1)
+                w.removeApm("Gate");
+            return ui::AnswerYes;
+        });
+        WindowRig::action(*menu, command)->trigger();
+        ui::setMessageBoxHook(std::move(before));
+        EXPECT_EQ(asked, 1) << command;
+        EXPECT_EQ(w.rig.net->FindApm("Gate"), nullptr) << command;
+        EXPECT_EQ(commandLog(), std::vector<std::string>{}) << command;
+    }
+}
+
+// The same for the 4420e's own question about global holidays, asked inside Reload All and
+// Reload Holidays: an APM destroyed meanwhile sends no holiday line.
+TEST(NetworkWindowView, AnApmDestroyedWhileItAsksAboutHolidaysSendsNothing) {
+    for (const int command : {IONetwork::CM_RELOAD_HOLIDAYS, IONetwork::CM_RELOAD_ALL}) {
+        WindowRig w(true);
+        w.rig.services.privilegeMask = IONetwork::kApmCommandPrivilege;
+        auto menu = w.window->MenuAt(w.pointOf(w.rowOf("Yard")));
+        const std::size_t before = w.rig.commands().size();
+        std::vector<std::string> questions;
+        ui::BoxHook previous = ui::setMessageBoxHook([&](const ui::BoxRequest &box) {
+            questions.push_back(box.text);
+            if (box.text == "Would you like to load Holidays Globally?")
+                w.removeApm("Yard");
+            return ui::AnswerYes;
+        });
+        WindowRig::action(*menu, command)->trigger();
+        ui::setMessageBoxHook(std::move(previous));
+        ASSERT_FALSE(questions.empty()) << command;
+        EXPECT_EQ(questions.back(), "Would you like to load Holidays Globally?") << command;
+        EXPECT_EQ(w.rig.net->FindApm("Yard"), nullptr) << command;
+        w.rig.runUntil([] { return false; }, 4);
+        const auto all = w.rig.commands();
+        for (std::size_t i = before; i < all.size(); ++i)
+            EXPECT_FALSE(all[i].starts_with("H ")) << command << ": " << all[i];
+    }
 }
 
 TEST(NetworkWindowView, TheWindowClosesOnlyOnceTheNetworkHasShutDown) {

@@ -81,8 +81,8 @@ TEST_F(TimerScript, EdgeCases) {
 }
 
 TEST(NMessageTest, FormsEqualityAndTheCurrentTime) {
-    const std::time_t fixed = 1700000000;
-    const timedate::Clock previous = timedate::SetClock([fixed] { return fixed; });
+    constexpr std::time_t fixed = 1700000000;
+    const timedate::Clock previous = timedate::SetClock([] { return fixed; });
     const timedate::Seconds nowSeconds = timedate().GetSeconds();
 
     struct Case {

@@ -466,6 +466,34 @@ TEST(PointMap, ADoorsAddressesOutsideTheMapAreLeftOutAndADoorLeavesOnlyItsOwnEnt
     EXPECT_EQ(apm.PointAt(301), lamp);
 }
 
+// A door's table check finds "Modified" = "Y" by a read of its own, among the rows its moment
+// shares, and by a read of its own again when its row is no longer a door's (shared rows are
+// the doors' only).
+TEST(DoorTableCheck, AModifiedRowIsSentAgainHoweverTheCheckReadsIt) {
+    struct Case {
+        const char *name;
+        const char *type;
+        int checksBefore; // checks of the moment before: the fifth one on reads the shared rows
+    };
+    const Case cases[] = {{"read by the door", "Access", 0}, {"among the shared rows", "Access", 4},
+                          {"a row of another type", "Input", 4}};
+    std::uint32_t moment = 0;
+    for (const Case &c : cases) {
+        PointsRig rig;
+        pxAccessSchedule().Create(); // the moment's rows are read from every table a check reads
+        rig.start();
+        ASSERT_TRUE(rig.settle()) << c.name;
+        // A moment of its own: the rigs' clocks run alike, and the moments outlive the rigs.
+        rig.ticks.advance(moment += 10000);
+        rig.setPoint("Door1", "Type", c.type);
+        for (int i = 0; i < c.checksBefore; ++i)
+            rig.door().CheckTables();
+        rig.setPoint("Door1", "Modified", "Y");
+        rig.door().CheckTables();
+        EXPECT_EQ(rig.pointField("Door1", "Modified"), "N") << c.name;
+    }
+}
+
 TEST(DoorLoading, AReleaseLowersTheLoadingCountOnce) {
     PointsRig rig;
     rig.start();

@@ -81,9 +81,13 @@ TEST_F(ServerQueue, AnExpiredRowGoesUnrunAndARowWithoutPriorityWaitsForItsNetwor
     EXPECT_TRUE(w->SchedulerTimer().running());
 }
 
+// The row's own network is not starting: COM2 is busy starting "Yard" (its device is missing),
+// so every try for "Shed" on the same port fails.
 TEST_F(ServerQueue, ARowThatFailsFiveTimesReadsFourRetriesBeforeItIsDropped) {
-    putRow("Yard@Y@P", 2, now() - 10, 1);
+    ServerRig::addNetwork("Shed", "COM2");
+    putRow("Shed@Y@P", 2, now() - 10, 1);
     start();
+    ASSERT_TRUE(port("COM2")->SelectNetwork("Yard", 1, ""));
     std::vector<std::string> retries;
     testing::internal::CaptureStderr();
     for (int check = 0; check < 5; ++check) {
@@ -98,8 +102,23 @@ TEST_F(ServerQueue, ARowThatFailsFiveTimesReadsFourRetriesBeforeItIsDropped) {
     EXPECT_EQ(retries, (std::vector<std::string>{"1", "2", "3", "4", "<gone>"}));
     EXPECT_EQ(w->dispatched.size(), 5u);
     EXPECT_TRUE(w->Queue().Empty());
-    EXPECT_NE(log.find("command 2 for \"Yard@Y@P\" due at"), std::string::npos) << log;
+    EXPECT_NE(log.find("command 2 for \"Shed@Y@P\" due at"), std::string::npos) << log;
     EXPECT_NE(log.find("dropped after its fifth failure"), std::string::npos) << log;
+}
+
+// A network still coming up has not failed its commands: a row for it outlasts five checks
+// uncounted, and runs once the network is up.
+TEST_F(ServerQueue, ARowWhoseNetworkIsStillStartingIsNotCountedAsFailing) {
+    putRow("Plant@Gate@P", 2, now() - 10, 1);
+    start();
+    ASSERT_TRUE(port("COM1")->isStarting());
+    for (int check = 0; check < 7; ++check)
+        w->CheckQueue(0, {});
+    EXPECT_EQ(w->dispatched.size(), 7u);
+    ASSERT_EQ(tableRows().size(), 1u) << "not dropped while its network starts";
+    EXPECT_STREQ(tableRows()[0].Text("Retry Count"), "");
+    EXPECT_TRUE(stepUntil([&] { return plantUp(); }));
+    EXPECT_TRUE(stepUntil([] { return tableRows().empty(); }, 40)) << "run once the network is up";
 }
 
 TEST_F(ServerQueue, AFailureEndsTheCheckAndTheRowsBehindItWait) {

@@ -1,9 +1,12 @@
 // The I/O server's main window in this process: start-up rows, port windows by type, the
 // clock and its debug strings, the close menu and what is left once the window goes.
 #include "ioserver/io_network.h"
+#include "ioserver/io_server_services.h"
+#include "ioserver/io_services.h"
 #include "ioserver/io_table_set.h"
 #include "ioserver/port_window.h"
 #include "ioserver/serial_output.h"
+#include "platform/ini/ini.h"
 #include "server_fixture.h"
 
 #include <QAction>
@@ -122,6 +125,33 @@ TEST(ServerClock, DebugModeLogsEveryTickAndMarksEveryFourth) {
     EXPECT_EQ(rig.debug, twoCycles);
     EXPECT_EQ(w.TickCounter(), 0);
     EXPECT_TRUE(w.menuAction(IOServerWindow::CM_CLOSE_SERVER)->isEnabled()) << "Close IOServer... in debug mode";
+}
+
+// The panel links' debug mode is the one the server read at its start: a later change of the
+// file (another program's, or the diagnostics dialog's, which counts from the next start) does
+// not reach a running server, and nothing reads the file for it on the links' paths.
+TEST(ServerClock, ThePanelLinksDebugModeIsTheOneReadAtTheStart) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "started in debug mode" : "started without");
+        ServerRig rig(debug ? "Debug=1" : "");
+        rig.start();
+        EXPECT_EQ(IODebugMode(), debug);
+        ini::writeProfileString("IOServer", "Debug", std::string(debug ? "0" : "1"));
+        EXPECT_EQ(IODebugMode(), debug);
+        rig.tick(4);
+        EXPECT_EQ(rig.debug.empty(), !debug) << "the clock's own strings";
+    }
+    // Without a server the links read the setting as it is, for the tools that run them alone.
+    TempSite site;
+    site.writeIni("[IOServer]\nDebug=1\n");
+    EXPECT_TRUE(IODebugMode());
+    ini::writeProfileString("IOServer", "Debug", std::string("0"));
+    EXPECT_FALSE(IODebugMode());
+    DefaultServerServices held;
+    held.debugMode = true;
+    SetIOServerServices(&held);
+    EXPECT_TRUE(IODebugMode()) << "the services' own flag";
+    SetIOServerServices(nullptr);
 }
 
 TEST(ServerClock, WithoutDebugTheCloseMenuIsGrayedAndTheWindowManagerCannotClose) {

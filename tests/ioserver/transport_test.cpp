@@ -410,6 +410,44 @@ TEST(TransportQueue, EachTransportKeepsItsOwnCountersAndClearingCallsNoCallback)
     EXPECT_TRUE(log.outcomes.empty());
 }
 
+// A watcher of a packet hears of its end after the packet's own callback, whether a reply or a
+// time-out settled it (both only after it was written), and never when it was dropped unsent.
+TEST(TransportQueue, AWatcherIsToldAfterTheCallbackOfASettledPacketOnlyOnce) {
+    TempSite site;
+    ManualTicks ticks;
+    Network net;
+    OutcomeLog log;
+    std::vector<std::string> heard;
+    const auto watch = [&](std::uint32_t number, const char *name) {
+        return net.stack->WhenSettled(number, [&, number, name] {
+            heard.push_back(std::string(name) + " after " + std::to_string(log.timesTold(number)));
+        });
+    };
+    const std::uint32_t answered = net.stack->Queue("ANSWERED", log.callback());
+    const std::uint32_t silent = net.stack->Queue("SILENT", log.callback(), nullptr, 1000);
+    const std::uint32_t uncalled = net.stack->Queue("UNCALLED");
+    EXPECT_TRUE(watch(answered, "answered"));
+    EXPECT_TRUE(watch(silent, "silent"));
+    EXPECT_TRUE(watch(uncalled, "uncalled"));
+    EXPECT_FALSE(watch(99, "none")) << "no such packet";
+    net.stack->SendNow();
+    EXPECT_TRUE(watch(answered, "answered again")) << "outstanding packets are found too";
+    net.line->feed(replyHeader("01") + replyMessage("ANSWERED+"));
+    ticks.advance(1000);
+    net.service(4);
+    ticks.advance(45000);
+    net.service(4);
+    EXPECT_EQ(heard, (std::vector<std::string>{"answered after 1", "answered again after 1", "silent after 1",
+                                               "uncalled after 0"}));
+
+    heard.clear();
+    const std::uint32_t dropped = net.stack->Queue("DROPPED", log.callback());
+    EXPECT_TRUE(watch(dropped, "dropped"));
+    net.stack->ClearQueues();
+    net.service(8);
+    EXPECT_TRUE(heard.empty()) << "a packet dropped unsent is never settled";
+}
+
 TEST(TransportLineProtocol, TheOldestPacketTakesTheReplyAndAStrayReplyIsUnexpected) {
     TempSite site;
     ManualTicks ticks;

@@ -47,6 +47,46 @@ private:
     fs::path old_;
 };
 
+// A spill file that went, or came back other than it was written.
+struct Damage {
+    const char *name;
+    std::function<void(const fs::path &)> damage;
+};
+
+std::vector<Damage> SpillFileDamage() {
+    return {
+        {"removed", [](const fs::path &f) { fs::remove(f); }},
+        {"cut short", [](const fs::path &f) { fs::resize_file(f, fs::file_size(f) - 3); }},
+        {"emptied", [](const fs::path &f) { fs::resize_file(f, 0); }},
+        {"longer", [](const fs::path &f) { test::writeFile(f, test::readFile(f) + "extra"); }},
+        {"not ours", [](const fs::path &f) { test::writeFile(f, std::string(400, 'x')); }},
+        {"a count too large",
+         [](const fs::path &f) {
+             std::string bytes = test::readFile(f);
+             bytes[8] = '\x7f'; // the first line's text count
+             test::writeFile(f, bytes);
+         }},
+    };
+}
+
+// Every line of a scan as its texts, the line's count of texts taken as LineOf's.
+std::vector<CStringArray> Scanned(CReportStore &store, bool &scanned) {
+    std::vector<CStringArray> lines;
+    scanned = store.ScanLines([&](std::size_t first, const std::vector<std::string_view> &chunk) {
+        EXPECT_EQ(first, lines.size()) << "chunks in store order";
+        for (std::string_view bytes : chunk) {
+            const EncodedLine encoded(bytes);
+            CStringArray line;
+            for (std::size_t t = 0; t < LineOf(0).size(); ++t)
+                line.emplace_back(encoded.Text(t));
+            EXPECT_EQ(encoded.Text(LineOf(0).size()), "") << "past the line's end";
+            lines.push_back(std::move(line));
+        }
+        return true;
+    });
+    return lines;
+}
+
 } // namespace
 
 TEST(ReportStore, ChunksSpillAsLinesArriveAndReadBackWhole) {
@@ -153,25 +193,8 @@ TEST(ReportStore, StoresKeepPrivateFoldersOfTheirOwn) {
 // A spill file that went, or came back other than it was written, fails the store with a reason
 // naming the file; the store gives no more lines.
 TEST(ReportStore, SpillFileThatCannotBeReadBackFailsTheStore) {
-    struct Case {
-        const char *name;
-        std::function<void(const fs::path &)> damage;
-    };
-    const Case cases[] = {
-        {"removed", [](const fs::path &f) { fs::remove(f); }},
-        {"cut short", [](const fs::path &f) { fs::resize_file(f, fs::file_size(f) - 3); }},
-        {"emptied", [](const fs::path &f) { fs::resize_file(f, 0); }},
-        {"longer", [](const fs::path &f) { test::writeFile(f, test::readFile(f) + "extra"); }},
-        {"not ours", [](const fs::path &f) { test::writeFile(f, std::string(400, 'x')); }},
-        {"a count too large",
-         [](const fs::path &f) {
-             std::string bytes = test::readFile(f);
-             bytes[8] = '\x7f'; // the first line's text count
-             test::writeFile(f, bytes);
-         }},
-    };
     test::TempSite site;
-    for (const Case &c : cases) {
+    for (const Damage &c : SpillFileDamage()) {
         CReportStore store("op", 10);
         AddLines(store, 0, 25);
         ASSERT_TRUE(store.Finish()) << c.name;
@@ -205,6 +228,71 @@ TEST(ReportStore, DamageToALaterChunkFailsThatChunkOnly) {
     EXPECT_EQ(store.GetAt(10), nullptr);
     EXPECT_TRUE(store.Failed());
     EXPECT_NE(store.GetError().find("0.op"), std::string::npos) << store.GetError();
+}
+
+// A scan reads every line in store order straight from the spill file, in reads of many chunks,
+// and leaves the chunk in memory and the count of loads as they were.
+TEST(ReportStore, ScanGivesEveryLineInStoreOrderWithoutLoadingAChunk) {
+    test::TempSite site;
+    struct Case {
+        int chunk, lines;
+    } cases[] = {{10, 25}, {10, 20}, {1000, 20000}, {7, 1}, {7, 0}};
+    for (const Case &c : cases) {
+        CReportStore store("op", c.chunk);
+        AddLines(store, 0, c.lines);
+        bool scanned = true;
+        EXPECT_TRUE(Scanned(store, scanned).empty());
+        EXPECT_FALSE(scanned) << "before Finish";
+        ASSERT_TRUE(store.Finish());
+        const CStringArray *first = store.GetAt(0);
+        const int loads = store.GetLoadCount();
+        const std::vector<CStringArray> lines = Scanned(store, scanned);
+        EXPECT_TRUE(scanned) << c.chunk << "/" << c.lines;
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.lines)) << c.chunk << "/" << c.lines;
+        for (int i = 0; i < c.lines; ++i)
+            ASSERT_EQ(lines[static_cast<std::size_t>(i)], LineOf(i)) << c.chunk << "/" << c.lines << " line " << i;
+        EXPECT_EQ(store.GetScanCount(), 1);
+        EXPECT_EQ(store.GetLoadCount(), loads) << "a scan loads no chunk";
+        EXPECT_EQ(store.GetAt(0), first) << "and leaves the one in memory";
+        EXPECT_EQ(store.GetLoadCount(), loads);
+    }
+}
+
+TEST(ReportStore, ScanStopsWhenItsVisitorSays) {
+    test::TempSite site;
+    CReportStore store("op", 10);
+    AddLines(store, 0, 35);
+    ASSERT_TRUE(store.Finish());
+    int chunks = 0;
+    EXPECT_FALSE(store.ScanLines([&](std::size_t, const std::vector<std::string_view> &) { return ++chunks < 2; }));
+    EXPECT_EQ(chunks, 2);
+    EXPECT_FALSE(store.Failed()) << "a stop is no failure";
+    EXPECT_EQ(store.GetScanCount(), 0);
+    EXPECT_EQ(*store.GetAt(34), LineOf(34));
+}
+
+// A scan checks what it reads as a load does: damage anywhere fails the scan and the store.
+TEST(ReportStore, ScanOfADamagedSpillFileFailsTheStore) {
+    std::vector<Damage> cases = SpillFileDamage();
+    cases.push_back({"a later chunk not ours", [](const fs::path &f) {
+                         std::string bytes = test::readFile(f);
+                         bytes[bytes.find("ORS1", 1)] = 'X';
+                         test::writeFile(f, bytes);
+                     }});
+    test::TempSite site;
+    for (const Damage &c : cases) {
+        CReportStore store("op", 10);
+        AddLines(store, 0, 25);
+        ASSERT_TRUE(store.Finish()) << c.name;
+        c.damage(store.GetSpillFolder() / "0.op");
+        bool scanned = true;
+        Scanned(store, scanned);
+        EXPECT_FALSE(scanned) << c.name;
+        EXPECT_TRUE(store.Failed()) << c.name;
+        EXPECT_NE(store.GetError().find("0.op"), std::string::npos) << c.name << ": " << store.GetError();
+        EXPECT_EQ(store.GetResidentLines(), 0) << c.name;
+        EXPECT_EQ(store.GetAt(21), nullptr) << c.name << ": a failed store gives nothing";
+    }
 }
 
 // A disk that takes no more: the spill fails, the store says so and takes no more lines.

@@ -25,7 +25,7 @@ std::optional<std::filesystem::path> findBinDir() {
 
 } // namespace
 
-PgCluster::PgCluster(Options options) : options_(std::move(options)) {
+PgCluster::PgCluster(Options options, Host host) : options_(std::move(options)), host_(std::move(host)) {
     auto binDir = findBinDir();
     if (!binDir) {
         failure_ = "PostgreSQL server binaries not installed (package postgresql)";
@@ -72,6 +72,9 @@ PgCluster::PgCluster(Options options) : options_(std::move(options)) {
         return;
     }
     std::filesystem::remove(dir_ / "pw");
+    if (!host_.allowedNetwork.empty())
+        std::ofstream(dir_ / "data" / "pg_hba.conf", std::ios::app)
+            << "host all all " << host_.allowedNetwork << (options_.password ? " scram-sha-256\n" : " trust\n");
     if (!start())
         failure_ = "pg_ctl start failed (see " + (dir_ / "log").string() + ")";
 }
@@ -89,7 +92,7 @@ std::string PgCluster::bin(const std::string &tool) const { return (binDir_ / to
 
 bool PgCluster::start() {
     const std::string opts = "-k " + socketDir() + " -p " + std::to_string(port()) +
-                             " -c listen_addresses='' -c fsync=off -c max_connections=60";
+                             " -c listen_addresses='" + host_.listenAddress + "' -c fsync=off -c max_connections=60";
     // A failed start (for one, of a server already running) must not forget a running server.
     const bool ok = run({bin("pg_ctl"), "-D", (dir_ / "data").string(), "-o", opts, "-l", (dir_ / "log").string(),
                          "-w", "start"},
@@ -117,8 +120,10 @@ std::string PgCluster::conninfo(const std::string &database) const {
 
 bool PgCluster::run(const std::vector<std::string> &argv, bool asServerUser) {
     std::vector<std::string> full;
+    if (asServerUser)
+        full = host_.launcher;
     if (asServerUser && geteuid() == 0)
-        full = {"/usr/sbin/runuser", "-u", "postgres", "--"};
+        full.insert(full.end(), {"/usr/sbin/runuser", "-u", "postgres", "--"});
     full.insert(full.end(), argv.begin(), argv.end());
     std::vector<char *> args;
     for (auto &a : full)
@@ -135,7 +140,7 @@ bool PgCluster::run(const std::vector<std::string> &argv, bool asServerUser) {
         }
         if (options_.password && !asServerUser)
             setenv("PGPASSWORD", options_.password->c_str(), 1);
-        execv(args[0], args.data());
+        execvp(args[0], args.data());
         _exit(127);
     }
     int status = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // A private PostgreSQL cluster for SQL-mode tests: initdb and pg_ctl from the Debian package,
 // run as the postgres user when the tests run as root, listening only on a Unix socket in a
-// temporary folder of its own, stopped and removed when the object goes.
+// temporary folder of its own (and, when asked, on one address of a test computer), stopped
+// and removed when the object goes.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,9 +16,16 @@ public:
         std::string user = "orvessa";
         std::optional<std::string> password; // set: password (scram) authentication
     };
+    // A server on another (test) computer: what runs its commands there ("ip netns exec <ns>"),
+    // the address it listens on beside its socket, and the network let in ("10.77.0.0/24").
+    struct Host {
+        std::vector<std::string> launcher;
+        std::string listenAddress;
+        std::string allowedNetwork;
+    };
 
     PgCluster() : PgCluster(Options{}) {}
-    explicit PgCluster(Options options);
+    explicit PgCluster(Options options, Host host = {});
     ~PgCluster();
     PgCluster(const PgCluster &) = delete;
     PgCluster &operator=(const PgCluster &) = delete;
@@ -43,6 +51,7 @@ private:
     std::string bin(const std::string &tool) const;
 
     Options options_;
+    Host host_;
     std::filesystem::path dir_;
     std::filesystem::path binDir_;
     std::string failure_;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace orvessa;
@@ -239,15 +241,49 @@ TEST_F(GroupedCardTables, ADoorsWritesAreSeenWhole) {
     EXPECT_TRUE(messages.empty());
 }
 
-// A group that cannot be kept (another program reads the table past the busy time-out) is
-// undone and shown; the door takes no more writes from this object, the other doors do.
+// The disk refuses every write past its first byte while it lives, as a full disk does.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &was_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{1, was_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &was_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit was_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// Another program reading the table past the busy time-out does not stop a group from being
+// kept: readers and writers do not wait for each other.
+TEST_F(GroupedCardTables, AReaderDoesNotStopAGroup) {
+    pxAPCard cards;
+    cards.GroupWritesByDoor();
+    auto first = cardRow("13", "1");
+    ASSERT_TRUE(cards.Insert(first));
+    {
+        OtherProgram reader(data / "dc00013.db", false);
+        EXPECT_TRUE(cards.EndDoorChanges());
+    }
+    EXPECT_EQ(storedRows(13), "F:1/0");
+    EXPECT_TRUE(messages.empty());
+}
+
+// A group that cannot be kept (the disk refuses its write) is undone and shown; the door takes
+// no more writes from this object, the other doors do.
 TEST_F(GroupedCardTables, AGroupNotKeptIsUndoneAndShown) {
     pxAPCard cards;
     cards.GroupWritesByDoor();
     auto first = cardRow("12", "1");
     ASSERT_TRUE(cards.Insert(first));
     {
-        OtherProgram reader(data / "dc00012.db", false);
+        FullDisk full;
         EXPECT_FALSE(cards.EndDoorChanges());
     }
     ASSERT_EQ(messages.size(), 1u);
@@ -300,6 +336,28 @@ TEST_F(GroupedCardTables, ABoxComesAfterTheGroupIsKept) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Card Update Error: pxDCCard Insert fail: dc00012");
     EXPECT_EQ(seenWithTheBox, "F:4711/1");
+}
+
+// A door's table or an access group's card list that is there: opened, not made again. Made
+// again, the engine's "table exists" (13057) was left as the last database error, which a later
+// refusal that carries no engine number showed as its own, and the debug switch showed it as a
+// box at every door and group.
+TEST_F(CardTables, ADoorTableThatIsThereIsOpenedNotMadeAgain) {
+    useIni("Debug=1\n");
+    ASSERT_TRUE(pxDoorCard(12).Create());
+    { pxAGCard made(3); }
+    messages.clear();
+    TakeLastDbError();
+    pxAPCard cards;
+    auto row = cardRow("12", "4711");
+    ASSERT_TRUE(cards.Insert(row));
+    cards.CloseAll();
+    const pxAGCard list(-3);
+    EXPECT_EQ(TakeLastDbError(), 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    auto missing = cardRow("13", "4711");
+    ASSERT_TRUE(cards.Insert(missing)) << "a door without a table still gets one";
+    EXPECT_TRUE(exists("dc00013.db"));
 }
 
 // One statement cannot flag a card that has rows of both flags: such a card keeps the row

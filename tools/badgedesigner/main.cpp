@@ -13,15 +13,8 @@
 #include "tools/badgedesigner/designer/trace.h"
 
 #include <QApplication>
-#include <csignal>
 
 using namespace badgedesigner;
-
-namespace {
-
-void quitOnSignal(int) { QCoreApplication::quit(); }
-
-} // namespace
 
 int main(int argc, char **argv) {
     orvessa::ui::Application app(argc, argv, "Cresmark");
@@ -49,8 +42,7 @@ int main(int argc, char **argv) {
     auto *window = new DesignerWindow(designer, trace);
     app.setMainWindow(window);
     dde.SetMainWindow(window);
-    std::signal(SIGTERM, quitOnSignal);
-    std::signal(SIGINT, quitOnSignal);
+    app.closeOnTerminationSignals(); // its window's close, as another program's close request
     trace.line("started: " + designer.title());
     const int code = app.run();
     trace.line("closed");

@@ -14,8 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvessa::shots {
 
@@ -60,13 +63,23 @@ bool CommanderEventListShot(commander::ZandrelWindow &window, const QDir &dir) {
     LoadEventPrefs();
     list->setColumnWidth(0, 60);
     addResponses();
+    // The list may hold the station's own events already (its "Logon"): the shot counts what it sent.
+    std::set<std::string> before;
+    for (int i = 0; i < list->Count(); ++i)
+        before.insert(list->EventAt(i).Handle());
     const timedate::Seconds now = timedate().GetSeconds();
     for (const ShotEvent &e : Events)
         window.ReceiveEventText(std::string(e.response) + "\rPlant@Main Building@" + e.point + "\r" +
                                 std::to_string(e.state) + "\r" + std::to_string(now) + "\r0\r0\r");
-    if (list->Count() != 4)
+    std::vector<std::string> sent;
+    for (int i = 0; i < list->Count(); ++i)
+        if (!before.count(list->EventAt(i).Handle()))
+            sent.push_back(list->EventAt(i).Handle());
+    if (sent.size() != std::size(Events))
         return false;
-    list->SelectRow(1);
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->EventAt(i).Handle() == sent[1])
+            list->SelectRow(i);
     ui::queueDialogDriver([](ui::Dialog &comment) {
         comment.control<QLineEdit>(client::EvCmntDialog::CommentEditId)->setText("Guard on the way.");
         QTest::mouseClick(comment.control<QPushButton>(ui::IdOk), Qt::LeftButton);
@@ -77,8 +90,8 @@ bool CommanderEventListShot(commander::ZandrelWindow &window, const QDir &dir) {
     list->setCurrentIndex(QModelIndex());
     QWidget *frame = window.window();
     const bool ok = frame && saveFramed(*frame, dir, "commander-event-list.png");
-    for (int i = 0; i < 4 && list->Count() > 0; ++i)
-        list->AcknowledgeHere(list->EventAt(0).Handle(), true);
+    for (const std::string &handle : sent)
+        list->AcknowledgeHere(handle, true);
     settle();
     return ok;
 }

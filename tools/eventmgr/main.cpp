@@ -16,43 +16,15 @@
 #include "common/dde/dde_application.h"
 #include "common/pxmanager.h"
 #include "platform/ini/ini.h"
+#include "platform/ui/termination_signals.h"
 #include "tools/eventmgr/manager/event_manager.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int signalWriteEnd = -1;
-
-void wakeOnSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(signalWriteEnd, &byte, 1);
-    errno = saved;
-}
-
-// The handler only wakes the event loop, which then quits.
-void quitOnSignals(QObject *context) {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0)
-        return;
-    signalWriteEnd = ends[1];
-    auto *notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-    struct sigaction action {};
-    action.sa_handler = wakeOnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 bool readOptions(int argc, char **argv, eventmgr::ManagerOptions &options) {
     for (int i = 1; i < argc; ++i) {
@@ -81,7 +53,8 @@ int main(int argc, char **argv) {
     DDEApplication dde("EventManager");
     if (dde.InitializeDDE() != 0)
         std::fprintf(stderr, "eventmgr: no DDE: the I/O server's events come only by datagram\n");
-    quitOnSignals(&app);
+    // The handler only wakes the event loop, which then quits.
+    const orvessa::ui::TerminationSignals quitOnSignals("eventmgr", [](int) { QCoreApplication::quit(); });
     int code = 0;
     {
         eventmgr::EventManager manager(options);

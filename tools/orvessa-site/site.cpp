@@ -3,6 +3,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/schema/schema.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 
@@ -96,11 +97,28 @@ void WriteOverlayDriver(SiteReport &report) {
     report.overlayDriverWritten = true;
 }
 
+// A folder setting as the tables will read it. A zero byte would cut the path short where the
+// programs read it, so their tables would land elsewhere or nowhere: refused before anything is made.
+std::string FolderSetting(const orvessa::ini::IniFile &settings, const char *key) {
+    const std::string value = settings.getString("Commander", key, "C:\\");
+    const std::size_t zero = value.find('\0');
+    if (zero != std::string::npos)
+        throw std::runtime_error("[Commander] \"" + std::string(key) + "\" holds a zero byte after \"" +
+                                 value.substr(0, zero) + "\" in " + settings.path().string() +
+                                 "; nothing was made");
+    return value;
+}
+
+// A table counts as made when its file opens as a table file.
 void CountTables(SiteReport &report) {
     for (const auto *table : orvessa::schema::allTables()) {
         if (table->folder != orvessa::schema::Folder::Data || MadeOnDemand(table->name))
             continue;
-        if (std::filesystem::exists(report.dataFolder / (std::string(table->name) + ".db")))
+        const std::filesystem::path file = report.dataFolder / (std::string(table->name) + ".db");
+        orvessa::dbengine::TableProperties properties;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error) &&
+            orvessa::dbengine::tableProperties(file.string(), properties) == orvessa::dbengine::kOk)
             ++report.tables;
         else
             report.missingTables.push_back(table->name);
@@ -125,12 +143,12 @@ SiteReport MakeSite() {
     report.settingsWritten = !std::filesystem::exists(report.settingsFile);
     if (report.settingsWritten)
         WriteDefaultSettings(settings);
+    report.dataFolderSetting = FolderSetting(settings, "DataBaseDir");
+    report.historyFolderSetting = FolderSetting(settings, "HistoryDir");
     WriteDesignerSetting(settings, report);
     WriteEventManagerServer(settings);
     WriteOverlayDriver(report);
     report.settingsAskSql = settings.getInt("SQL", "UsingSql", 0) != 0;
-    report.dataFolderSetting = settings.getString("Commander", "DataBaseDir", "C:\\");
-    report.historyFolderSetting = settings.getString("Commander", "HistoryDir", "C:\\");
     report.dataFolder = orvessa::paths::hostPath(report.dataFolderSetting);
     report.historyFolder = orvessa::paths::hostPath(report.historyFolderSetting);
     MakeFolder(report.dataFolder);
@@ -142,8 +160,8 @@ SiteReport MakeSite() {
         ConstructGlobalTables();
         InitializeDatabase();
         DestroyGlobalTables();
+        CountTables(report); // the manager's end closes the files the count opened
     }
-    CountTables(report);
     return report;
 }
 

@@ -10,11 +10,11 @@
 // It waits up to SECONDS (default 60) for the server to offer the service, and ends with status
 // 1 when it does not, or when the server goes away.
 #include "platform/dde/instance.h"
+#include "platform/ui/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +24,6 @@
 namespace dde = orvessa::dde;
 
 namespace {
-
-void QuitOnSignal(int) { QCoreApplication::quit(); }
 
 constexpr int kTransactMs = 10000;
 constexpr int kRetryMs = 100;
@@ -105,7 +103,6 @@ int main(int argc, char **argv) {
             return 1;
         }
     std::fprintf(stderr, "orvessa-watch: following \"ChangeOfState\" and \"Exception\" of the I/O server\n");
-    std::signal(SIGTERM, QuitOnSignal);
-    std::signal(SIGINT, QuitOnSignal);
+    const orvessa::ui::TerminationSignals quitOnSignals("orvessa-watch", [](int) { QCoreApplication::quit(); });
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // port connects to it), prints where it can be reached as one line on stdout, and answers
 // by echo, by a script or as panels answer numbered commands (optionally behind a Hayes
 // modem), with the faults asked for.
+#include "platform/ui/termination_signals.h"
 #include "tools/panelsim/dialin_options.h"
 #include "tools/panelsim/network_options.h"
 #include "tools/panelsim/sim/hayes_modem.h"
@@ -20,14 +21,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
 
 namespace {
-
-void quitOnSignal(int) { QCoreApplication::quit(); }
 
 // Panels answering numbered commands: "+" unless a --reject prefix matches (" ?"); every
 // --skip-every'th command goes unanswered.
@@ -216,7 +214,6 @@ int main(int argc, char **argv) {
         });
     }
 
-    std::signal(SIGTERM, quitOnSignal);
-    std::signal(SIGINT, quitOnSignal);
+    const orvessa::ui::TerminationSignals quitOnSignals("panelsim", [](int) { QCoreApplication::quit(); });
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // interlock editor of an input and of an output.
 #include "tools/tarvik-screenshots/input_shots.h"
 
+#include "common/objectpath.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/tab_sheet.h"
 #include "dbshell/data_window.h"
@@ -83,7 +84,7 @@ bool saveEditor(InputPointDialog &list, const char *input, const QDir &dir, std:
 }
 
 bool saveInterlocks(DataWindow &window, int kind, const char *point, const QDir &dir, const char *file) {
-    PointInterlockEdit editor(&window, "", EditDialog::ModeEdit, std::string(Network) + "@" + Apm + "@" + point, kind);
+    PointInterlockEdit editor(&window, "", EditDialog::ModeEdit, JoinAtFields(Network, Apm, point), kind);
     editor.create();
     const bool ok = saveFramed(editor, dir, file);
     editor.closeWindow(ui::IdCancel);

@@ -30,5 +30,6 @@ void RestoreApp::initMainWindow() {
 
 int RunRestoreProgram(int argc, char **argv) {
     RestoreApp app(argc, argv);
+    app.closeOnTerminationSignals(); // a restore running ends first
     return app.run();
 }

@@ -49,5 +49,6 @@ int RunTableUtility(int argc, char **argv) {
     if (IsAnotherInstanceRunning(own, ProgramTable[PT_SemTableUtility]))
         return 0;
     VoskeryApp app(argc, argv);
+    app.closeOnTerminationSignals();
     return app.run();
 }

@@ -8,7 +8,9 @@
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
+#include "tables/door_cards.h"
 #include "tests/card/shell/card_window_fixture.h"
+#include "tests/support/refused_table.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -264,6 +266,104 @@ TEST_F(AccessGroupDialogsTest, ARefusedWriteIsToldAndTheEditorStaysOpen) {
     EXPECT_TRUE(pxCardAG().Find(link)) << "the single card's link is still there";
     EXPECT_TRUE(pxAGCard(1).Find(single)) << "and so is its row in the group's table";
 }
+
+// The same editor on table files and on the SQL server.
+class AccessGroupEnginesTest : public AccessGroupDialogsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onSqlServer() const override { return GetParam(); }
+
+    static void addDoor(const std::string &name, const std::string &hash) {
+        pxPointRecord row;
+        row.SetText("Name", name);
+        row.SetText("Network", "N");
+        row.SetText("APM", "A");
+        row.SetText("Address", "20");
+        row.SetText("Type", "Access");
+        row.SetText("Hash Number", hash);
+        ASSERT_TRUE(pxPoint().Insert(row)) << name;
+    }
+};
+
+// Mend: a door-card row or an interval count that its table refuses is told as the save's other
+// refused writes are, with the engine's error under the editor's caption, and the editor stays
+// open. The save is one unit: refused counts undo the rows written before them; refused door
+// cards undo the whole save on the SQL server, and on table files leave the group's rows with
+// the doors to be finished when the tables are next opened.
+TEST_P(AccessGroupEnginesTest, RefusedDoorCardsAndCountsAreToldAndTheEditorStaysOpen) {
+    addGroup("G1", "-1");
+    addDoor("D1", "1");
+    addDoor("D2", "2");
+    pxAccessScheduleRecord atD1;
+    atD1.SetText("Access Group", "G1");
+    atD1.SetText("Door", "D1");
+    atD1.SetText("Hash Number", "1");
+    atD1.SetText("Time Schedule", "<Always>");
+    atD1.SetText("Type", "Access");
+    ASSERT_TRUE(pxAccessSchedule().Insert(atD1));
+    pxCardRecord card;
+    card.SetText("Number", "3");
+    card.SetText("Name", "Holder 3");
+    card.SetText("Status", "A");
+    ASSERT_TRUE(pxCard().Insert(card));
+    ASSERT_TRUE(pxDoorCard(1).Create());
+
+    struct Case {
+        const char *name;
+        std::function<void(AccessGroupEdit &)> change;
+        std::function<std::unique_ptr<RefusedTable>()> refuse;
+    } cases[] = {
+        {"card 3 added at D1, the door's cards refused", [](AccessGroupEdit &e) { e.CmChangeCards(); },
+         [] { return std::make_unique<RefusedTable>(pxDoorCard(1)); }},
+        {"D2 added, its interval counts refused",
+         [](AccessGroupEdit &e) {
+             AccessData door;
+             door.SetFirstText("D2");
+             door.SetSecondText("2");
+             door.SetThirdText("Access");
+             const AccessScheduleData schedule(door, "<Always>");
+             std::string error;
+             ASSERT_TRUE(e.Data().ValidateSchedule(schedule, error)) << error;
+             ASSERT_TRUE(e.Data().AddSchedule(schedule));
+         },
+         [] { return std::make_unique<RefusedTable>(pxAccessInterval()); }},
+    };
+    openList();
+    SetAccessGroupPickers({{}, [](QWidget *, AccessGroupMembers &m) {
+                               m.memberCards.Add(nstring("3"));
+                               m.addedCards.Add(nstring("3"));
+                               m.availableCards.Detach(nstring("3"));
+                               return true;
+                           }});
+    for (const Case &c : cases) {
+        select("G1");
+        nextEditor(EditDialog::ModeEdit, [&](AccessGroupEdit &e) {
+            c.change(e);
+            const auto refused = c.refuse();
+            ASSERT_TRUE(refused->refuses()) << c.name;
+            ui::BoxRecorder boxes;
+            e.closeWindow(ui::IdOk);
+            ASSERT_FALSE(boxes.boxes.empty()) << c.name;
+            EXPECT_EQ(boxes.boxes.back().caption, "Edit Access Group") << c.name;
+            EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+            EXPECT_TRUE(e.isVisible()) << c.name;
+            e.closeWindow(ui::IdCancel);
+        });
+        press(ExamDialog::EditId);
+        EXPECT_EQ(ui::pendingDialogDrivers(), 0u) << c.name;
+    }
+    pxCardAGRecord single;
+    single.SetText("Card", "3");
+    single.SetText("Access Group", "G1");
+    EXPECT_EQ(pxCardAG().Find(single), !GetParam()) << "the single card's link, written before the door's cards";
+    pxAccessScheduleRecord atD2 = atD1;
+    atD2.SetText("Door", "D2");
+    atD2.SetText("Hash Number", "2");
+    EXPECT_FALSE(pxAccessSchedule().Find(atD2)) << "the schedule is undone with its counts";
+    EXPECT_EQ(pxAccessInterval().RecordCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccessGroupEnginesTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "SqlServer" : "TableFiles"; });
 
 TEST_F(AccessGroupDialogsTest, Command108OpensTheListOverTheMainWindow) {
     addGroup("G1", "-1");

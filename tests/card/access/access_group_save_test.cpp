@@ -1,7 +1,9 @@
 // Saving an access group: its rows, the door-card rows it adds, adds again or marks, the
 // doors it queues, its hash number and sign, the rename, and the writes a table refuses.
 #include "card/access/access_group_save.h"
+#include "common/pxunit.h"
 #include "tests/dbshell/door_card_fixture.h"
+#include "tests/support/refused_table.h"
 
 #include <sqlite3.h>
 
@@ -348,6 +350,86 @@ TEST_P(AccessGroupSaveTest, AReleasedValidationLeavesNoCount) {
     ASSERT_EQ(save(*edit, AccessGroupSave::kNewGroup), 0);
     EXPECT_TRUE(storedIntervals().empty());
     EXPECT_TRUE(scheduleRows().empty());
+}
+
+// Mend: a door-card row or an interval count that its table refuses fails the save, and the
+// save is one unit. A refused count (or floor schedule) comes before the door cards: every row
+// the save wrote is undone. Refused door-card rows come after the group's rows: on the SQL
+// server the whole save is undone with them; on table files the group's rows stand, the door
+// stays as it was, and the next opening of the tables (here RecoverUnits, once the door takes
+// writes again) writes its rows from the unit's journal.
+TEST_P(AccessGroupSaveTest, RefusedDoorCardsAndCountsFailTheSave) {
+    using orvessa::test::RefusedTable;
+    struct Side {
+        const char *agHash;
+        std::vector<std::string> singles;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> stored;
+        std::function<void(Edit &)> change;
+        std::function<std::unique_ptr<RefusedTable>()> refuse;
+        std::vector<std::pair<int, std::string>> doors; // right after the save, on both engines
+        Side before, saved;
+        bool doorCards;                                   // the door-card rows were refused
+        std::vector<std::pair<int, std::string>> finished; // table files, once finished
+    } cases[] = {
+        {"card 3 added at D1, D1's door cards refused", [] { addGroup("G1", -1, {"D1:1"}); },
+         [](Edit &e) { e.addCard("3"); }, [] { return std::make_unique<RefusedTable>(pxDoorCard(1)); },
+         {{1, ""}}, {"-1", {}}, {"1", {"3 G1"}}, true, {{1, "F:3/0"}}},
+        {"card 3 taken from D1, D1's door cards refused",
+         [] {
+             addGroup("G1", 1, {"D1:1"}, {"3"});
+             setDoorRows(1, "I:3/1");
+         },
+         [](Edit &e) { e.removeCard("3"); }, [] { return std::make_unique<RefusedTable>(pxDoorCard(1)); },
+         {{1, "I:3/1"}}, {"1", {"3 G1"}}, {"-1", {}}, true, {{1, "D:3/1"}}},
+        {"D2 added to a group with CG1, its interval counts refused",
+         [] { addGroup("G1", -1, {"D1:1"}, {}, {"CG1"}); },
+         [](Edit &e) { ASSERT_TRUE(e.addSchedule("D2", "2")); },
+         [] { return std::make_unique<RefusedTable>(pxAccessInterval()); }, {{2, ""}}, {"-1", {}}, {"-1", {}},
+         false, {}},
+        {"FG added to a group with CG1, its floor schedules refused",
+         [] { addGroup("G1", -1, {"D1:1"}, {}, {"CG1"}); },
+         [](Edit &e) { ASSERT_TRUE(e.addSchedule("FG", "30001", "Floor")); },
+         [] { return std::make_unique<RefusedTable>(pxFloorSchedule()); }, {{30001, ""}}, {"-1", {}}, {"-1", {}},
+         false, {}},
+    };
+    const bool files = GetParam() == Engine::tables;
+    for (const Case &c : cases) {
+        emptyTables();
+        emptyTable<pxCardAG, pxCardAGRecord>();
+        emptyTable<pxFloorSchedule, pxFloorScheduleRecord>();
+        for (int door : {1, 2, 30001})
+            emptyNumbered<pxDoorCard, pxDoorCardRecord>(door);
+        emptyNumbered<pxAGCard, pxAGCardRecord>(1);
+        addSite();
+        c.stored();
+        const std::vector<std::string> schedulesBefore = scheduleRows();
+        auto edit = open("G1");
+        c.change(*edit);
+        {
+            const auto refused = c.refuse();
+            ASSERT_TRUE(refused->refuses()) << c.name;
+            EXPECT_EQ(save(*edit, AccessGroupSave::kEditGroup), -1) << c.name;
+        }
+        for (const auto &[door, rows] : c.doors)
+            EXPECT_EQ(doorRows(door), rows) << c.name << ", door " << door;
+        const Side &now = c.doorCards && files ? c.saved : c.before;
+        EXPECT_EQ(agHashOf("G1"), now.agHash) << c.name;
+        EXPECT_EQ(singleRows(), now.singles) << c.name;
+        EXPECT_TRUE(storedIntervals().empty()) << c.name << ": the counts of a save undone are undone";
+        EXPECT_EQ(pxFloorSchedule().RecordCount(), 0) << c.name;
+        if (!c.doorCards) {
+            EXPECT_EQ(scheduleRows(), schedulesBefore) << c.name;
+        }
+        EXPECT_EQ(pxUnit::RecoverUnits(), 0) << c.name;
+        if (c.doorCards && files) {
+            for (const auto &[door, rows] : c.finished)
+                EXPECT_EQ(doorRows(door), rows) << c.name << ", door " << door << ", finished";
+        }
+        EXPECT_EQ(agHashOf("G1"), now.agHash) << c.name << ", after the journals are taken up";
+    }
 }
 
 class AccessGroupFileSaveTest : public AccessGroupSaveTest {

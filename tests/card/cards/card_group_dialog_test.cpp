@@ -6,8 +6,10 @@
 #include "custlib/filtered_edits.h"
 #include "dbshell/config_resources.h"
 #include "platform/ini/ini.h"
+#include "tables/door_cards.h"
 #include "tests/card/cards/card_group_fixture.h"
 #include "tests/card/cards/card_group_rows.h"
+#include "tests/support/refused_table.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -124,6 +126,33 @@ TEST_P(CardGroupDialogTest, RenameIsCheckedAskedAndCarried) {
     EXPECT_TRUE(listed("New")) << "the list row follows";
     EXPECT_FALSE(listed("A"));
     EXPECT_EQ(list.List()->GetCount(), 3);
+}
+
+// Mend: door-card rows that the door's table refuses after the member rows are written are told
+// as a refused write, under the group's caption; the group and its members stand.
+TEST_P(CardGroupDialogTest, RefusedDoorCardsAreTold) {
+    addCards({{"9", "Nine"}});
+    addCardGroup("CG", "1");
+    addGroupOnDoor();
+    linkCardGroup("G", "CG", "1");
+    ASSERT_TRUE(pxDoorCard(5).Create());
+    openGroups();
+    select("CG");
+    ui::BoxRecorder boxes;
+    runEditor(ExamDialog::EditId, [&](CardGroupEdit &e) {
+        e.AvailableList()->SetSel(0, true);
+        e.notify(CardGroupEdit::AddId, ui::Notify::Clicked);
+        RefusedTable refused{pxDoorCard(5)};
+        ASSERT_TRUE(refused.refuses());
+        ui::queueDialogDriver([](ui::Dialog &) {}); // the door work of the added card
+        e.notify(ui::IdOk, ui::Notify::Clicked);
+    });
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().caption, "Card Group");
+    EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+    EXPECT_EQ(cardGroupMembers(), "CG:9");
+    pxDoorCard door(5);
+    EXPECT_EQ(door.RecordCount(), 0);
 }
 
 // With a network in use the name cannot change, the members can; without the right nothing

@@ -53,6 +53,7 @@ protected:
             doorRuns.push_back(group + (add ? " +" : " -") + std::to_string(cards.GetItemsInContainer()));
             DoorCardWork work(progress);
             work.UpdateForCardGroup(cards, group.c_str(), kReadDoorCardOpcode, add);
+            return work.AllWritten();
         };
     }
     CardGroupStoreResult store(int mode, const std::string &oldName, const std::string &newName,

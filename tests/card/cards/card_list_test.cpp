@@ -11,6 +11,7 @@
 #include "card/cards/card_list_resources.h"
 #include "tables/card_lists.h"
 #include "tables/door_cards.h"
+#include "tests/support/refused_table.h"
 #include "tests/support/slot_commands.h"
 
 #include <QAbstractButton>
@@ -380,6 +381,47 @@ TEST_P(CardListTest, DuplicateCopiesTheCardAndItsGroups) {
     EXPECT_EQ(list.List()->GetString(list.List()->GetSelIndex()).toStdString(), "Copy\t13");
 }
 
+// The copy's doors come through its card groups; a door table that refuses them is told as a
+// refused door-card write, and the copy stands with its groups, as a card group's save leaves
+// its rows when a door refuses.
+TEST_P(CardListTest, ADuplicateWhoseDoorRefusesItsRowIsTold) {
+    addCard("12", "Twelve");
+    addGroupOnDoor();
+    pxCardGroupNameRecord cg;
+    cg.SetText("Name", "CG");
+    cg.SetText("CGHash", "1");
+    ASSERT_TRUE(pxCardGroupName().Insert(cg));
+    pxAGCGRecord link;
+    link.SetText("AGName", "G");
+    link.SetText("CGName", "CG");
+    ASSERT_TRUE(pxAGCG().Insert(link));
+    pxCardGroupsRecord member;
+    member.SetText("Name", "CG");
+    member.SetText("Number", "12");
+    ASSERT_TRUE(pxCardGroups().Insert(member));
+    pxDoorCard doorCards(5);
+    ASSERT_TRUE(doorCards.Create());
+    TokenDialog &list = openList();
+    list.List()->SetSelIndex(list.List()->FindString("Twelve\t12", -1));
+    ui::BoxRecorder boxes;
+    {
+        RefusedTable refused{pxDoorCard(5)};
+        ASSERT_TRUE(refused.refuses());
+        ui::queueDialogDriver([](ui::Dialog &d) {
+            d.control<QLineEdit>(CardDuplicateDialog::NewNumberId)->setText("13");
+            d.notify(ui::IdOk, ui::Notify::Clicked);
+        });
+        ui::queueDialogDriver([](ui::Dialog &) {}); // the card group's update
+        list.notify(ExamDialog::DuplicateId, ui::Notify::Clicked);
+    }
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().caption, "apcard");
+    EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+    EXPECT_TRUE(CardNumberTaken("13")) << "the copy stands";
+    EXPECT_EQ((rowsWhere<pxCardGroups, pxCardGroupsRecord>(1, "13")), 1) << "with its group";
+    EXPECT_EQ(doorCards.RecordCount(), 0) << "the door has no row of it";
+}
+
 // The card leaves its door through the door-card bookkeeping before its own rows go.
 TEST_P(CardListTest, DeleteRevokesAccessFirst) {
     ipc::MailslotReader server;
@@ -450,6 +492,52 @@ TEST_P(CardListTest, ARefusedDeleteIsReported) {
     EXPECT_EQ(boxes.boxes[1].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[1].text;
     EXPECT_EQ(rows(), (std::vector<std::string>{"Seven\t7"})) << "still listed";
     EXPECT_TRUE(CardNumberTaken("7")) << "index rows kept";
+}
+
+// Mend: the doors come first when a card is deleted; when a door's table refuses to let the
+// card go, the panel would keep a card the site no longer has. The card stays whole (its row,
+// index rows and memberships), listed, and the refusal is told.
+TEST_P(CardListTest, ADeleteWhoseDoorRefusesKeepsTheCardWhole) {
+    addCard("7", "Seven");
+    addGroupOnDoor();
+    pxAGCard single(3);
+    pxAGCardRecord entry;
+    entry.SetText("Card", "7");
+    ASSERT_TRUE(single.Insert(entry));
+    pxCardAGRecord direct;
+    direct.SetText("Card", "7");
+    direct.SetText("Access Group", "G");
+    ASSERT_TRUE(pxCardAG().Insert(direct));
+    pxDoorCard doorCards(5);
+    doorCards.Create();
+    pxDoorCardRecord loaded;
+    loaded.SetText("Flags", "I");
+    loaded.SetText("Card", "7");
+    ASSERT_TRUE(doorCards.Insert(loaded));
+
+    TokenDialog &list = openList();
+    ui::BoxRecorder boxes;
+    {
+        RefusedTable refused{pxDoorCard(5)};
+        ASSERT_TRUE(refused.refuses());
+        boxes.answers.push_back(ui::AnswerYes);
+        ui::queueDialogDriver([](ui::Dialog &) {});
+        list.notify(ExamDialog::DeleteId, ui::Notify::Clicked);
+    }
+    ASSERT_GE(boxes.boxes.size(), 2u) << "asked, then told";
+    EXPECT_EQ(boxes.boxes.back().caption, "Card");
+    EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Seven\t7"})) << "still listed";
+    EXPECT_TRUE(CardNumberTaken("7"));
+    pxCardRecord card;
+    card.SetText("Number", "7");
+    EXPECT_TRUE(pxCard().Find(card));
+    EXPECT_EQ((rowsWhere<pxCardAG, pxCardAGRecord>(0, "7")), 1) << "cardag row";
+    EXPECT_EQ(single.RecordCount(), 1) << "the group's card list";
+    pxDoorCardRecord row;
+    ASSERT_TRUE(doorCards.SelectWhere(row));
+    EXPECT_STREQ(row.Text("Flags"), "I") << "the door still holds it, as the panel does";
+    doorCards.SelectEnd();
 }
 
 namespace {

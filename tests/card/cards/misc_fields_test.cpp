@@ -7,6 +7,8 @@
 #include "card/cards/token_edit.h"
 #include "custlib/tab_sheet.h"
 #include "platform/ini/ini.h"
+#include "platform/ui/test_hooks.h"
+#include "tests/support/refused_table.h"
 
 #include <QTabBar>
 
@@ -319,6 +321,57 @@ TEST_P(MiscFieldValuesTest, ANewCardsFieldsAreStoredWithTheCardAtOnce) {
     EXPECT_TRUE(pxCard().Find(row)) << "the card is stored with its fields";
     EXPECT_EQ(card.Mode(), EditDialog::ModeEdit);
     EXPECT_FALSE(card.control(ui::IdCancel)->isEnabled());
+}
+
+// A new card's fields are written before the card: when the card cannot be stored after them,
+// the fields go again (a stale row would also refuse the next try's fields) and the operator is
+// told; the editor stays on the new card, which the next try stores with its fields.
+TEST_P(MiscFieldValuesTest, ANewCardThatCannotBeStoredLeavesNoFieldsBehind) {
+    startLoggedOn("FIELDS");
+    struct Case {
+        const char *what, *caption;
+        std::function<std::unique_ptr<RefusedTable>()> refuse;
+    } cases[] = {
+        {"the card table refuses the card", " New Card",
+         [] { return std::make_unique<RefusedTable>(pxCard()); }},
+        {"the index table refuses the card's row: the card is taken back", "cardnum",
+         [] { return std::make_unique<RefusedTable>(pxCardByNumber()); }},
+    };
+    int number = 4321;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string card = std::to_string(number++);
+        ini::writeProfileString("Card", "Number", card);
+        TokenEdit editor(&window());
+        editor.create();
+        ASSERT_EQ(editor.Mode(), EditDialog::ModeNew);
+        auto fields = [](ui::Dialog &d) {
+            edit(d, 4)->setText("Gate B");
+            d.notify(ui::IdOk, ui::Notify::Clicked);
+        };
+        {
+            const auto refused = c.refuse();
+            ASSERT_TRUE(refused->refuses());
+            ui::BoxRecorder boxes;
+            ui::queueDialogDriver(fields);
+            editor.CmMiscInfo();
+            ASSERT_FALSE(boxes.boxes.empty()) << "told";
+            EXPECT_EQ(boxes.boxes.front().caption, c.caption);
+            EXPECT_EQ(boxes.boxes.front().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.front().text;
+        }
+        EXPECT_FALSE(CardNumberTaken(card));
+        EXPECT_FALSE(miscRow(card).has_value()) << "no fields without their card";
+        EXPECT_EQ(editor.Mode(), EditDialog::ModeNew);
+        EXPECT_TRUE(editor.control(ui::IdCancel)->isEnabled()) << "nothing stored that Cancel could not undo";
+
+        ui::BoxRecorder boxes;
+        ui::queueDialogDriver(fields);
+        editor.CmMiscInfo();
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+        EXPECT_TRUE(CardNumberTaken(card)) << "the next try stores the card";
+        ASSERT_TRUE(miscRow(card).has_value());
+        EXPECT_STREQ(pxText(*miscRow(card), 4), "Gate B");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MiscFieldNamesTest, ::testing::Values(false, true),

@@ -15,6 +15,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tables/card_lists.h"
 #include "tables/door_cards.h"
+#include "tests/support/refused_table.h"
 #include "tests/support/slot_commands.h"
 
 #include <QAbstractButton>
@@ -230,7 +231,7 @@ TEST_P(TokenEditTest, StoresWriteTheirRowsAndRunTheirDoorWork) {
     EXPECT_TRUE(CardNumberTaken("1005")) << "cardnum row";
     EXPECT_EQ(ini::profileString("Card", "Number", "", 31), "+1006");
     // "+n" counts on the digit string, exact for 30 digits.
-    EXPECT_EQ(TokenEdit::NextNumber(std::string(30, '9')), "1" + std::string(30, '0'));
+    EXPECT_EQ(TokenEdit::NextNumber(std::string(30, '9')), "") << "no 31-digit number is proposed";
     EXPECT_EQ(TokenEdit::NextNumber("123456789012345678901234567890"), "123456789012345678901234567891");
     EXPECT_EQ(TokenEdit::NextNumber("0099"), "100");
     editor_.reset();
@@ -316,6 +317,29 @@ TEST_P(TokenEditTest, NextCardStoresAndStartsTheNext) {
     EXPECT_TRUE(CardNumberTaken("42"));
 }
 
+// "+n" after a 30-digit card proposes the next 30-digit number whole; after the last one the
+// setting stays as it was and no number that does not fit is proposed.
+TEST_P(TokenEditTest, TheNextNumberAfterAThirtyDigitCardFitsTheField) {
+    struct Case {
+        std::string stored, setting, proposed;
+    };
+    const std::string nines(30, '9');
+    for (const Case &c : {Case{"123456789012345678901234567890", "+123456789012345678901234567891",
+                               "123456789012345678901234567891"},
+                          Case{nines, "+2000", "2000"}}) {
+        ini::writeProfileString("Card", "Number", "+2000");
+        open(1);
+        setText(TokenEdit::NumberId, c.stored);
+        setText(TokenEdit::NameId, "Last");
+        ASSERT_TRUE(ok()) << c.stored;
+        EXPECT_EQ(ini::profileString("Card", "Number", "", 64), c.setting) << c.stored;
+        editor_.reset();
+        open(1);
+        EXPECT_EQ(text(TokenEdit::NumberId), c.proposed) << c.stored;
+        editor_.reset();
+    }
+}
+
 TEST_P(TokenEditTest, ANewCardWhoseIndexRowsFailIsTakenBack) {
     CountingEdit &e = open(1);
     setText(TokenEdit::NumberId, "56");
@@ -357,6 +381,36 @@ TEST_P(TokenEditTest, ARefusedCardRowIsToldOnNextCardAndOk) {
     EXPECT_EQ(text(TokenEdit::NumberId), "1000") << "still on the card";
     EXPECT_TRUE(e.kinds.empty());
     EXPECT_FALSE(CardNumberTaken("1000"));
+}
+
+// Mend: door-card rows that the door's table refuses after the card's row are told as the
+// card's other refused tables are, and the editor stays open. The save is one unit of work:
+// the card's row and every row after it are undone with them.
+TEST_P(TokenEditTest, RefusedDoorCardsAreToldAndTheEditorStaysOpen) {
+    groupOnDoor();
+    ini::writeProfileString("Card", "CG1", "CG");
+    CountingEdit &e = open(1);
+    setText(TokenEdit::NameId, "Delta");
+    {
+        RefusedTable refused{pxDoorCard(5)};
+        ASSERT_TRUE(refused.refuses());
+        ui::BoxRecorder boxes;
+        EXPECT_FALSE(ok()) << "the editor stays open";
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes.back().caption, "apcard");
+        EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+    }
+    EXPECT_EQ(e.kinds, (std::vector<int>{kCardGroupCardUpdate}));
+    EXPECT_FALSE(CardNumberTaken(text(TokenEdit::NumberId))) << "the card's row is undone with the save";
+    EXPECT_EQ(doorFlags(text(TokenEdit::NumberId)), "");
+    pxCardGroupsRecord member;
+    member.SetText("Name", "CG");
+    member.SetText("Number", text(TokenEdit::NumberId));
+    EXPECT_FALSE(pxCardGroups().Find(member)) << "its card group row is undone too";
+    EXPECT_TRUE(ok()) << "the same save goes once the door takes writes again";
+    EXPECT_TRUE(CardNumberTaken(text(TokenEdit::NumberId)));
+    EXPECT_EQ(doorFlags(text(TokenEdit::NumberId)), "F");
+    ini::writeProfileString("Card", "CG1", std::nullopt);
 }
 
 TEST_P(TokenEditTest, LimitedUseTabAndAttention) {

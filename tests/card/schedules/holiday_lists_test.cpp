@@ -66,7 +66,7 @@ TEST_F(HolidayListsTest, RenamingAMirroredHolidayThroughEitherListRenamesItInBot
     openList();
     for (const auto &[list, from, to] : {std::tuple{2, "Xmas", "Christmas"}, {1, "Christmas", "Yule"}}) {
         select(list, from);
-        nextEditor(EditDialog::ModeEdit, [to](E &e) { EXPECT_TRUE(save(e, to)); });
+        nextEditor(EditDialog::ModeEdit, [name = to](E &e) { EXPECT_TRUE(save(e, name)); });
         press(list == 1 ? D::Edit1Id : D::Edit2Id);
         EXPECT_EQ(rows(1), QStringList({"Boxing Day", to})) << to;
         EXPECT_EQ(rows(2), QStringList({"Boxing Day", to})) << to;

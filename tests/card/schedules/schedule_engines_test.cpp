@@ -1,8 +1,10 @@
 // The schedule writes on both engines, table files and the SQL server: a new schedule with its
 // copies, a rename that moves them, the list's delete with a refusal and the copies it takes,
-// and a rename that cannot move every copy (nothing changes, the operator is told).
+// and a rename that cannot move every copy (nothing changes, the operator is told); a new
+// schedule or a delete that the interval table refuses changes nothing either.
 #include "card/schedules/schedule_uses.h"
 #include "tests/card/schedules/schedule_fixture.h"
+#include "tests/support/refused_table.h"
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -79,6 +81,67 @@ TEST_P(ScheduleEnginesTest, ARenameThatCannotMoveEveryCopyChangesNothingAndSaysS
     EXPECT_EQ(counts("Head Office"), "gone");
     EXPECT_EQ(copies("Office").size(), 2u);
     EXPECT_EQ(copies("Head Office"), std::vector<std::string>({b}));
+}
+
+// Mend: a new schedule that a table refuses (its copies, or its row after its copies) is not
+// saved: the operator is told under the editor's caption, the editor stays open, and the
+// schedule's rows are as before (a copy left by an earlier run stays, and is the one the
+// schedule holds once it is saved). Once the table takes writes again, OK saves it whole.
+TEST_P(ScheduleEnginesTest, ANewScheduleThatATableRefusesIsNotSavedAndSaysSo) {
+    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<RefusedTable>()> refuse;
+    } cases[] = {
+        {"Office", [] { return std::make_unique<RefusedTable>(pxTimeInterval()); }},
+        {"Annex", [] { return std::make_unique<RefusedTable>(pxTimeSchedule()); }},
+    };
+    openList();
+    for (const Case &c : cases) {
+        addCopy(b, c.name);
+        nextEditor(EditDialog::ModeNew, [&](Edit &e) {
+            moveIn(e, a);
+            moveIn(e, b);
+            typeName(e, c.name);
+            {
+                const auto refused = c.refuse();
+                ASSERT_TRUE(refused->refuses()) << c.name;
+                ui::BoxRecorder boxes;
+                EXPECT_FALSE(pressOk(e)) << c.name << ": the editor stays open";
+                ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
+                EXPECT_EQ(boxes.boxes[0].caption, e.Caption()) << c.name;
+                EXPECT_EQ(boxes.boxes[0].text.rfind("Database error #: ", 0), 0u) << boxes.boxes[0].text;
+                EXPECT_EQ(counts(c.name), "gone") << c.name;
+                EXPECT_EQ(copies(c.name), std::vector<std::string>({b})) << c.name;
+            }
+            EXPECT_TRUE(pressOk(e)) << c.name << ": saved once the table takes writes again";
+        });
+        press(ExamDialog::NewId);
+        EXPECT_EQ(counts(c.name), "2/4420") << c.name;
+        EXPECT_EQ(copies(c.name), std::vector<std::string>({a, b})) << c.name;
+        EXPECT_TRUE(rows().contains(c.name)) << c.name;
+    }
+    EXPECT_TRUE(isFree(a) && isFree(b));
+}
+
+// Mend: the list's delete takes the row and its copies together; when the interval table
+// refuses, the schedule stays whole and listed.
+TEST_P(ScheduleEnginesTest, ADeleteWhoseCopiesAreRefusedLeavesTheScheduleWhole) {
+    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
+    addSchedule("Office", {a, b});
+    openList();
+    select("Office");
+    {
+        RefusedTable refused{pxTimeInterval()};
+        ASSERT_TRUE(refused.refuses());
+        ui::BoxRecorder boxes;
+        boxes.answers.push_back(ui::AnswerYes);
+        press(ExamDialog::DeleteId);
+        EXPECT_EQ(boxes.boxes.size(), 1u) << "only the question";
+    }
+    EXPECT_EQ(counts("Office"), "2/4420");
+    EXPECT_EQ(copies("Office").size(), 2u);
+    EXPECT_TRUE(rows().contains("Office"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScheduleEnginesTest, ::testing::Values(false, true),

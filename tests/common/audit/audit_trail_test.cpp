@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -119,6 +121,22 @@ TEST_F(AuditTrailTest, RowsCarryCodeTextsAndCountedHandles) {
     EXPECT_STREQ(rows[2].Text("auditEHandle"), "0") << "the count starts again with the program";
     EXPECT_STREQ(rows[2].Text("auditAncData"), "a text longer than the thirty ");
     EXPECT_STREQ(rows[2].Text("auditOperator"), "op");
+}
+
+// The count starts again with the program: a restart within the second, writing the same
+// action again, must not lose the row to the earlier run's key.
+TEST_F(AuditTrailTest, AnIdenticalRowAfterARestartInTheSameSecondIsKept) {
+    const timedate::Seconds second = Seconds(2024, 3, 5, 12, 0, 0);
+    for (int run = 0; run < 3; ++run) {
+        AuditTrail trail;
+        trail.Write(48, "APM 1", "Loop A", nullptr, second);
+        trail.Write(48, "APM 1", "Loop A", nullptr, second);
+    }
+    std::vector<std::string> handles;
+    for (const pxAuditRecord &row : rowsOf(2024, 3, 5))
+        handles.push_back(row.Text("auditEHandle"));
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(handles, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
 }
 
 TEST_F(AuditTrailTest, RowsNearMidnightLandInTheirOwnDay) {

@@ -254,6 +254,53 @@ TEST_F(ArchiveKitTest, ADamagedArchiveIsRefusedAndLeavesTheTargetAlone) {
     EXPECT_LT(archive::readDirectory(zip, entries).code, 0);
 }
 
+// Found by fuzz_archive: the zip library checks a member's checksum but not its length, so a
+// member whose directory claims more than its data holds was extracted short and said whole.
+TEST_F(ArchiveKitTest, AMemberShorterThanItsDirectorySaysIsRefusedAsDamaged) {
+    const std::string zip = (out / "db010198.zip").string();
+    const fs::path empty = data / "short.db";
+    writeFile(empty, "");
+    ASSERT_TRUE(archive::createArchive(zip, {{empty.string(), "short.db"}}, std::nullopt).ok());
+    std::string bytes = readFile(zip);
+    const std::size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes[22] = bytes[central + 24] = 6; // the data is an empty stream, with the checksum of nothing
+    writeFile(zip, bytes);
+    const fs::path target = site.root() / "short.db";
+    writeFile(target, "kept");
+    const auto s = archive::extractMembers(zip, {{"short.db", target.string()}});
+    EXPECT_LT(s.code, 0);
+    EXPECT_EQ(s.text, "Member short.db is damaged: 0 bytes of 6");
+    EXPECT_EQ(readFile(target), "kept");
+    EXPECT_EQ(folderNames(site.root()), (std::vector<std::string>{"archives", "data", "run", "short.db"}))
+        << "no part file left";
+}
+
+// Found by fuzz_archive: a comment that is not text was written into an empty archive but read
+// back converted, and refused for a full one as "Invalid argument".
+TEST_F(ArchiveKitTest, ACommentThatIsNotTextIsRefusedInEveryArchive) {
+    const std::string empty = (out / "hi010198.zip").string(), full = (out / "hi010298.zip").string();
+    for (const std::string &bad : {std::string("\x98PK"), std::string("a\x01b"), std::string("caf\xe9")}) {
+        const auto s = archive::createArchive(empty, {}, bad);
+        EXPECT_FALSE(s.ok());
+        EXPECT_EQ(s.text, "Archive comment is not plain text");
+        EXPECT_EQ(archive::createArchive(full, members(), bad).text, "Archive comment is not plain text");
+    }
+    EXPECT_TRUE(folderNames(out).empty());
+    const std::string text = "Gr\xc3\xb6\xc3\x9f" "e\t1\r\n";
+    ASSERT_TRUE(archive::createArchive(empty, {}, text).ok());
+    ASSERT_TRUE(archive::createArchive(full, members(), text).ok());
+    for (const std::string &zip : {empty, full}) {
+        std::vector<archive::Entry> entries;
+        std::string comment;
+        ASSERT_TRUE(archive::readDirectory(zip, entries, &comment).ok());
+        EXPECT_EQ(comment, text);
+        EXPECT_EQ(archive::setArchiveComment(zip, "\x7f\x80").text, "Archive comment is not plain text");
+        ASSERT_TRUE(archive::readDirectory(zip, entries, &comment).ok());
+        EXPECT_EQ(comment, text) << "a refused comment leaves the one there";
+    }
+}
+
 TEST_F(ArchiveKitTest, AnotherAccountOfTheSiteGroupListsTheArchiveWithZipTools) {
     const TestGroup group = shareableGroup();
     site.writeIni("[Site]\nShare Group=" + group.name + "\n");

@@ -4,6 +4,9 @@
 #include <functional>
 #include <span>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -511,7 +514,8 @@ TEST_F(EngineTest, AReplacedFileIsSeenAfreshNotThroughAnIdleHandle) {
         ASSERT_EQ(db->openTable(other, dbengine::OpenMode::readWrite, c), kOk);
         insert(*c, "New", "A");
     }
-    std::filesystem::rename(other, path);
+    // A table file some program has open moves with what its -wal holds, not by a bare rename.
+    ASSERT_TRUE(dbengine::renameOverFile(other, path));
     auto c = open();
     EXPECT_EQ(walk(*c), "New/A ");
 }
@@ -531,3 +535,95 @@ TEST_F(EngineTest, PersistentLocksMarkTheTableInUse) {
     db.reset();
     EXPECT_FALSE(dbengine::tableInUse(path));
 }
+
+// When the system gives no more threads, a long bulk read still reads every row (on the caller's
+// thread) instead of leaving the walk waiting for a reader that never started. The walk runs in
+// a child process whose user may have one thread only; the parent waits for it a bounded time.
+TEST_F(EngineTest, ALongBulkReadWithoutThreadsToBeHadStillReadsEveryRow) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the walk as a user held to one thread";
+    {
+        auto c = open();
+        ASSERT_EQ(c->beginTransaction(), dbengine::kOk);
+        for (int i = 0; i < 6000; ++i)
+            insert(*c, "N" + std::to_string(10000 + i), "A");
+        ASSERT_EQ(c->commit(), dbengine::kOk);
+    }
+    dbengine::shutdown(); // the child opens its own connections
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit one{1, 1};
+        if (setgid(65534) != 0 || setuid(65534) != 0 || setrlimit(RLIMIT_NPROC, &one) != 0)
+            _exit(3);
+        std::unique_ptr<dbengine::Database> mine;
+        std::unique_ptr<dbengine::Cursor> c;
+        if (dbengine::Database::open(dbengine::OpenMode::readOnly, mine) != kOk ||
+            mine->openTable(path, dbengine::OpenMode::readOnly, c) != kOk)
+            _exit(4);
+        int rows = 0;
+        c->setToBegin();
+        const dbengine::Result r = c->readRows([&](const std::uint8_t *) { return ++rows, true; });
+        _exit(r == dbengine::kAtEnd && rows == 6000 ? 0 : 5);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 300 && !ended; ++waited) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            usleep(100 * 1000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the walk was left waiting";
+    ASSERT_TRUE(WIFEXITED(status)) << "the walk ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no user of one thread, 4: no open, 5: fewer rows or a failure";
+    ASSERT_EQ(dbengine::Database::open(dbengine::OpenMode::readWrite, db), kOk);
+}
+
+namespace orvessa::test {
+namespace {
+
+// Many rows to a statement: a hundred at a time, only within a transaction; a key that exists
+// refuses its statement whole, and the transaction undoes the statements before it.
+TEST_F(EngineTest, RowsInsertedManyToAStatement) {
+    auto c = open();
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int i = 0; i < 250; ++i)
+        rows.push_back(row(*c, "R" + std::to_string(1000 + i), "Z"));
+    std::vector<const std::uint8_t *> records;
+    for (const auto &r : rows)
+        records.push_back(r.data());
+    EXPECT_NE(c->insertRows(records), dbengine::kOk) << "outside a transaction";
+    EXPECT_EQ(walk(*c), "");
+
+    ASSERT_EQ(c->beginTransaction(), dbengine::kOk);
+    ASSERT_EQ(c->insertRows(records), dbengine::kOk) << dbengine::lastError().message;
+    ASSERT_EQ(c->commit(), dbengine::kOk);
+    long count = 0;
+    ASSERT_EQ(c->recordCount(count), dbengine::kOk);
+    EXPECT_EQ(count, 250);
+    EXPECT_EQ(walk(*c).substr(0, 14), "R1000/Z R1001/");
+
+    // The 150th names a row that is there: its statement (the second) is refused.
+    std::vector<std::vector<std::uint8_t>> more;
+    for (int i = 0; i < 200; ++i)
+        more.push_back(row(*c, i == 149 ? "R1000" : "S" + std::to_string(1000 + i), "Z"));
+    records.clear();
+    for (const auto &r : more)
+        records.push_back(r.data());
+    ASSERT_EQ(c->beginTransaction(), dbengine::kOk);
+    EXPECT_EQ(c->insertRows(records), dbengine::kDuplicateKey);
+    ASSERT_EQ(c->recordCount(count), dbengine::kOk);
+    EXPECT_EQ(count, 350) << "the first statement's hundred rows, within the transaction";
+    ASSERT_EQ(c->rollback(), dbengine::kOk);
+    ASSERT_EQ(c->recordCount(count), dbengine::kOk);
+    EXPECT_EQ(count, 250);
+}
+
+} // namespace
+} // namespace orvessa::test

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sqlite3.h>
 
 using namespace orvessa;
@@ -195,4 +196,140 @@ TEST_F(DamageTest, EveryReaderSaysDamagedInsteadOfSkippingOrBlanking) {
         c.reset();
         EXPECT_EQ(dbengine::verifyTable(path), dbengine::kIndexOutOfDate);
     }
+}
+
+namespace {
+
+// The keys SQLite gives for a plain scan of the rows table (the tree's pages in turn, no seek);
+// scanned false when the scan itself failed.
+std::set<std::string> scannedKeys(const std::string &path, bool &scanned) {
+    std::set<std::string> keys;
+    scanned = false;
+    sqlite3 *raw = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(raw, "SELECT c1, c2 FROM rows", -1, &stmt, nullptr) == SQLITE_OK) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            const auto *zone = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+            keys.insert(std::string(name ? name : "") + "/" + (zone ? zone : ""));
+        }
+        scanned = rc == SQLITE_DONE;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return keys;
+}
+
+// One way through a whole table: the keys it gave, and its result (kAtEnd once it came through).
+struct WalkKind {
+    const char *name;
+    dbengine::OpenMode mode;
+    std::function<dbengine::Result(dbengine::Cursor &, const std::function<void(const std::uint8_t *)> &)> walk;
+};
+
+const WalkKind walkKinds[] = {
+    {"row by row", dbengine::OpenMode::readOnly,
+     [](dbengine::Cursor &c, const auto &take) {
+         std::vector<std::uint8_t> rec(c.properties().recordSize);
+         dbengine::Result r;
+         while ((r = c.next(rec.data())) == dbengine::kOk)
+             take(rec.data());
+         return r;
+     }},
+    {"backward", dbengine::OpenMode::readOnly,
+     [](dbengine::Cursor &c, const auto &take) {
+         std::vector<std::uint8_t> rec(c.properties().recordSize);
+         c.setToEnd();
+         dbengine::Result r;
+         while ((r = c.previous(rec.data())) == dbengine::kOk)
+             take(rec.data());
+         return r == dbengine::kAtBeginning ? dbengine::kAtEnd : r;
+     }},
+    {"a bulk read on lanes", dbengine::OpenMode::readOnly,
+     [](dbengine::Cursor &c, const auto &take) {
+         return c.readRows([&](const std::uint8_t *rec) {
+             take(rec);
+             return true;
+         });
+     }},
+    // In a transaction the blocks are read one after another on the cursor's own connection.
+    {"a bulk read in a transaction", dbengine::OpenMode::readWrite,
+     [](dbengine::Cursor &c, const auto &take) {
+         if (const auto began = c.beginTransaction(); began != dbengine::kOk)
+             return began;
+         const auto r = c.readRows([&](const std::uint8_t *rec) {
+             take(rec);
+             return true;
+         });
+         c.rollback();
+         return r;
+     }},
+};
+
+} // namespace
+
+// Damage at several pages at once: a seek led astray and a damaged row in one block. Every walk
+// gives every row a plain scan of the file sees, or says the table is damaged; the rows before
+// a damaged row may come first, but never a success after it.
+TEST_F(DamageTest, DamageAtSeveralPagesNeverGivesFewerRowsQuietly) {
+    const auto size = std::filesystem::file_size(path);
+    constexpr std::size_t kPage = 4096; // SQLite's page size on this table
+    const std::size_t pages = size / kPage;
+    std::mt19937 random(777);
+    int damaged = 0, whole = 0;
+    for (int round = 0; round < 200; ++round) {
+        const auto copy = dir / ("copy" + std::to_string(round) + ".db");
+        std::filesystem::copy_file(path, copy);
+        std::set<std::size_t> hit; // three pages past the schema's
+        while (hit.size() < 3)
+            hit.insert(2 + random() % (pages - 2));
+        std::string where = "bits flipped at";
+        for (const std::size_t page : hit) {
+            const std::size_t offset = page * kPage + random() % kPage;
+            const int bit = static_cast<int>(random() % 8);
+            flipBit(copy, offset, bit);
+            where += " " + std::to_string(offset) + "." + std::to_string(bit);
+        }
+        bool scanned = false;
+        const std::set<std::string> seen = scannedKeys(copy.string(), scanned);
+        for (const WalkKind &kind : walkKinds) {
+            std::unique_ptr<dbengine::Database> d;
+            std::unique_ptr<dbengine::Cursor> c;
+            ASSERT_EQ(dbengine::Database::open(kind.mode, d), dbengine::kOk);
+            if (d->openTable(copy.string(), kind.mode, c) != dbengine::kOk) {
+                ++damaged; // the damage hit the description
+                break;
+            }
+            std::set<std::string> walked;
+            char name[32], zone[8];
+            const dbengine::Result r = kind.walk(*c, [&](const std::uint8_t *rec) {
+                c->getText(rec, 1, name, sizeof name);
+                c->getText(rec, 2, zone, sizeof zone);
+                walked.insert(std::string(name) + "/" + zone);
+            });
+            c.reset();
+            if (r != dbengine::kAtEnd) {
+                EXPECT_EQ(r, dbengine::kIndexOutOfDate) << kind.name << ", " << where;
+                ++damaged;
+                continue;
+            }
+            ++whole;
+            int lost = 0;
+            std::string firstLost;
+            for (const auto &key : seen)
+                if (!walked.count(key) && lost++ == 0)
+                    firstLost = key;
+            EXPECT_EQ(lost, 0) << kind.name << ", " << where << ": " << walked.size() << " rows, " << lost
+                               << " of the scan's missing from " << firstLost << " on, and the walk said nothing";
+            // A damaged page header can hide rows from SQLite itself; the verify must see those.
+            if (!scanned || static_cast<int>(walked.size()) != kRows) {
+                EXPECT_EQ(dbengine::verifyTable(copy.string()), dbengine::kIndexOutOfDate) << kind.name << ", " << where;
+            }
+        }
+        dbengine::shutdown();
+        std::filesystem::remove(copy);
+    }
+    std::printf("walks through %d, reported damaged %d\n", whole, damaged);
 }

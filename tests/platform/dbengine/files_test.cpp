@@ -389,3 +389,32 @@ TEST(TableFileView, ShowsRowsByTableAndFieldNames) {
         << sqlite3_errmsg(raw);
     sqlite3_close(raw);
 }
+
+// A table switched to WAL with the sqlite3 tool while a program has it open: the rows written
+// there since are read, by the connection opened before the switch and by one opened after.
+TEST_F(EngineTest, AFileSwitchedToWalByTheToolIsReadWhole) {
+    auto cursor = open();
+    insert(*cursor, "Ctr", "A", 1, 1);
+    cursor.reset(); // its connection waits in the pool, opened while the file kept a journal
+    sqlite3 *tool = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &tool, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(tool, "PRAGMA journal_mode = WAL; INSERT INTO rows VALUES ('Dock', 'B', 5, 2)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(tool);
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal")) << "the tool's connection keeps the rows in the WAL";
+    for (const char *connection : {"opened before the switch", "opened after it"}) {
+        cursor = open(dbengine::OpenMode::readOnly);
+        ASSERT_TRUE(cursor) << connection;
+        EXPECT_EQ(walk(*cursor), "Ctr/A Dock/B ") << connection;
+        auto key = row(*cursor, "Dock", "B");
+        std::vector<std::uint8_t> found(cursor->properties().recordSize);
+        ASSERT_EQ(cursor->seekKey(2, key.data(), found.data()), kOk) << connection;
+        double count = 0;
+        cursor->getNumber(found.data(), 3, count);
+        EXPECT_EQ(count, 5) << connection;
+        cursor.reset();
+        dbengine::shutdown();
+    }
+    sqlite3_close(tool);
+}

@@ -1,8 +1,13 @@
 #include "platform/ini/ini.h"
 #include "tests/support/temp_site.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +37,29 @@ TEST_F(IniTest, ReadsStringsWithoutRegardToCase) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(file.getString(c.section, c.key, "dflt"), c.want) << c.section << "/" << c.key;
+}
+
+// Found by fuzz_ini: a name written with blanks round it was read without them, so the write
+// did not read back and a second write added a second section.
+TEST_F(IniTest, NamesAreAskedForWithoutTheBlanksRoundThem) {
+    writeFile(path, "[IPC]\nPipe Port=4100\n");
+    EXPECT_EQ(file.getString(" IPC ", " Pipe Port\t", "dflt"), "4100");
+    ASSERT_TRUE(file.writeString(" on ", " Commander Prefs", std::string("1")));
+    EXPECT_EQ(file.getString(" on ", " Commander Prefs", "dflt"), "1");
+    EXPECT_EQ(file.getString("on", "Commander Prefs", "dflt"), "1");
+    ASSERT_TRUE(file.writeString(" on ", "Commander Prefs ", std::string("2")));
+    EXPECT_EQ(file.sectionNames(), (std::vector<std::string>{"IPC", "on"}));
+    EXPECT_EQ(file.keyNames("on"), std::vector<std::string>{"Commander Prefs"});
+    EXPECT_EQ(file.getString("on", "Commander Prefs", "dflt"), "2");
+}
+
+// Found by fuzz_ini: a key written twice in its section came back when the first was deleted.
+TEST_F(IniTest, ADeletedKeyIsGoneWhateverItsRepeats) {
+    writeFile(path, "[A]\nx=1\n; note\nX=2\ny=3\nx = 4\n[B]\nx=5\n");
+    EXPECT_EQ(file.getString("A", "x", "dflt"), "1");
+    ASSERT_TRUE(file.deleteKey("a", "X"));
+    EXPECT_EQ(file.getString("A", "x", "dflt"), "dflt");
+    EXPECT_EQ(readFile(path), "[A]\n; note\ny=3\n[B]\nx=5\n") << "every other line stays";
 }
 
 TEST_F(IniTest, IntegerReadsTakeTheLeadingNumber) {
@@ -153,6 +181,149 @@ TEST_F(IniTest, ConcurrentWritersLoseNothing) {
     for (int w = 0; w < writers; ++w)
         wait(nullptr);
     EXPECT_EQ(file.keyNames("A").size(), static_cast<std::size_t>(writers * each));
+}
+
+// The bytes this process has read from files so far (the kernel's count).
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return -1;
+}
+
+// "[A]\nx=<value>\n" and comment lines up to exactly size bytes.
+std::string iniOfSize(std::size_t size, const std::string &value = "1") {
+    std::string text = "[A]\nx=" + value + "\n";
+    while (text.size() < size) {
+        const std::size_t line = std::min<std::size_t>(size - text.size(), 80);
+        text += ";" + std::string(line > 1 ? line - 2 : 0, 'c') + (line > 1 ? "\n" : "");
+    }
+    text.resize(size, ';');
+    return text;
+}
+
+// A file over the limit is neither read nor written, and said once, not at every lookup (and
+// again once it was read whole meanwhile).
+TEST_F(IniTest, AFileOverTheSizeLimitIsRefusedAndSaidOnce) {
+    const struct {
+        const char *name;
+        std::size_t size;
+        bool refused;
+    } cases[] = {
+        {"one byte over", ini::kMaxFileSize + 1, true},
+        {"at the limit", ini::kMaxFileSize, false},
+        {"ten times over", ini::kMaxFileSize * 10, true},
+    };
+    for (const auto &c : cases) {
+        const std::string text = iniOfSize(c.size);
+        writeFile(path, text);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(file.getString("A", "x", "dflt"), c.refused ? "dflt" : "1") << c.name;
+            EXPECT_EQ(file.getInt("A", "x", 7), c.refused ? 7 : 1) << c.name;
+            EXPECT_EQ(file.hasKey("A", "x"), !c.refused) << c.name;
+        }
+        EXPECT_EQ(file.writeString("A", "y", std::string("2")), !c.refused) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string message = path.string() + " is larger than 4096 KiB: its settings are not read";
+        std::size_t times = 0;
+        for (auto at = said.find(message); at != std::string::npos; at = said.find(message, at + 1))
+            ++times;
+        EXPECT_EQ(times, c.refused ? 1u : 0u) << c.name << ": " << said.substr(0, 500);
+        if (c.refused) {
+            EXPECT_EQ(std::filesystem::file_size(path), c.size) << c.name << ": a refused file is not written";
+        }
+    }
+}
+
+// A file with no end (a device) is read no further than the limit, and only once.
+TEST(IniDevices, AnEndlessFileIsReadNoFurtherThanTheLimit) {
+    ini::IniFile zeros("/dev/zero");
+    testing::internal::CaptureStderr();
+    const long long before = bytesRead();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(zeros.getString("A", "x", "dflt"), "dflt");
+    const long long read = bytesRead() - before;
+    EXPECT_FALSE(zeros.writeString("A", "x", std::string("1")));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_LE(read, static_cast<long long>(ini::kMaxFileSize) + 65536) << "bytes read for 50 lookups";
+    EXPECT_NE(said.find("/dev/zero is larger than 4096 KiB"), std::string::npos) << said;
+}
+
+// A file not changed since it was read is not read again at every lookup; one changed less
+// than a moment before it was read is, so a change that kept its size and times is not missed.
+TEST_F(IniTest, AnUnchangedFileIsNotReadAgain) {
+    writeFile(path, iniOfSize(1 << 20));
+    std::this_thread::sleep_for(ini::kUntrustedAfterChange + std::chrono::milliseconds(200));
+    EXPECT_EQ(file.getString("A", "x", ""), "1");
+    const long long before = bytesRead();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(file.getString("A", "x", ""), "1");
+        EXPECT_EQ(ini::IniFile(path).getInt("A", "x", 0), 1); // another object on the same file
+    }
+    EXPECT_LT(bytesRead() - before, 1 << 20) << "bytes read for 200 lookups of a file of 1 MiB";
+}
+
+// Every write is seen at the next lookup, whoever makes it and however it keeps the file's
+// size, place and times: on files read long after their last change (by their size and
+// times) and right after it (two writes of equal size within one second).
+TEST_F(IniTest, EveryWriteIsSeenAtTheNextLookup) {
+    auto writeInPlace = [](const std::filesystem::path &at, const std::string &text) {
+        std::fstream f(at, std::ios::in | std::ios::out | std::ios::binary); // no truncation: same size, same inode
+        f << text;
+    };
+    auto mtimeOf = [](const std::filesystem::path &at) {
+        struct stat st {};
+        stat(at.c_str(), &st);
+        return st.st_mtim;
+    };
+    const struct {
+        const char *name;
+        std::function<void(const std::filesystem::path &, const std::string &value)> write;
+    } writers[] = {
+        {"this program's write", [](const auto &at, const auto &value) { ini::IniFile(at).writeString("A", "x", value); }},
+        {"another program's write",
+         [](const auto &at, const auto &value) {
+             if (const pid_t child = fork(); child == 0) {
+                 ini::IniFile(at).writeString("A", "x", value);
+                 _exit(0);
+             } else {
+                 waitpid(child, nullptr, 0);
+             }
+         }},
+        {"a rewrite in place", [&](const auto &at, const auto &value) { writeInPlace(at, "[A]\nx=" + value + "\n"); }},
+        {"a rewrite in place that keeps the time",
+         [&](const auto &at, const auto &value) {
+             const timespec times[2] = {{0, UTIME_OMIT}, mtimeOf(at)};
+             writeInPlace(at, "[A]\nx=" + value + "\n");
+             utimensat(AT_FDCWD, at.c_str(), times, 0);
+         }},
+        {"a file renamed over it with the same time",
+         [&](const auto &at, const auto &value) {
+             const auto other = at.string() + ".new";
+             writeFile(other, "[A]\nx=" + value + "\n");
+             const timespec times[2] = {{0, UTIME_OMIT}, mtimeOf(at)};
+             utimensat(AT_FDCWD, other.c_str(), times, 0);
+             std::filesystem::rename(other, at);
+         }},
+    };
+    std::vector<std::filesystem::path> files;
+    for (const auto &w : writers) {
+        files.push_back(dir / (std::string(w.name) + ".ini"));
+        writeFile(files.back(), "[A]\nx=0\n");
+    }
+    std::this_thread::sleep_for(ini::kUntrustedAfterChange + std::chrono::milliseconds(200));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ini::IniFile f(files[i]);
+        EXPECT_EQ(f.getString("A", "x", ""), "0") << writers[i].name;
+        for (const char *value : {"1", "2", "3"}) {
+            writers[i].write(files[i], value);
+            EXPECT_EQ(f.getString("A", "x", ""), value) << writers[i].name;
+        }
+    }
 }
 
 TEST(IniFlags, FlagsBeginWithYOrOne) {

@@ -82,6 +82,33 @@ TEST_F(SqlClientTest, IterationComesInOrderAcrossBatches) {
     EXPECT_EQ(openCursors(), 0);
 }
 
+// Rows read in place are the rows a copying read gives, NULL and empty texts told apart, across
+// batches and to the end of the iteration.
+TEST_F(SqlClientTest, RowsReadInPlaceAreTheRowsCopied) {
+    insertNumbered(60);
+    ASSERT_EQ(conn->execute("insert into card values ($1, $2)", {std::string(""), std::string("7.5")}), 1);
+    const std::string query = "select \"Card Number\", \"Flags\" from card order by 1";
+    ASSERT_TRUE(conn->start(query));
+    std::vector<sql::Row> copied;
+    for (sql::Row row; conn->next(row);)
+        copied.push_back(row);
+    ASSERT_EQ(copied.size(), 61u);
+    ASSERT_TRUE(conn->start(query));
+    std::size_t seen = 0;
+    for (sql::Cells cells; conn->next(cells); ++seen) {
+        ASSERT_LT(seen, copied.size());
+        ASSERT_EQ(cells.size(), 2);
+        for (int c = 0; c < 2; ++c) {
+            const auto &value = copied[seen][static_cast<std::size_t>(c)];
+            EXPECT_EQ(cells.isNull(c), !value.has_value()) << seen << "/" << c;
+            EXPECT_EQ(cells.text(c), value.value_or("")) << seen << "/" << c;
+        }
+    }
+    EXPECT_EQ(seen, copied.size());
+    EXPECT_FALSE(conn->busy());
+    EXPECT_EQ(openCursors(), 0);
+}
+
 TEST_F(SqlClientTest, IterationStopsEarlyAndLeavesNoUnreadRows) {
     insertNumbered(50);
     ASSERT_TRUE(conn->start("select * from card order by 1"));
@@ -148,6 +175,54 @@ TEST_F(SqlClientTest, ServerOutageAndReturn) {
     ASSERT_TRUE(pg->start());
     ASSERT_TRUE(conn->reconnect());
     EXPECT_TRUE(conn->query("select 1"));
+}
+
+// A long iteration, read in place: every row comes once and in order across its batches, and
+// one ended early (at and around the ends of batches) or cut off by an outage leaves no cursor
+// behind and its connection free.
+TEST_F(SqlClientTest, ALongIterationEndsCleanWhereverItStops) {
+    constexpr int kRows = 6000; // well past the batches that grow: 8 + 32 + 128 + 512 rows
+    ASSERT_EQ(conn->execute("insert into card select (100000 + n)::text, null from generate_series(0, $1) n",
+                            {std::to_string(kRows - 1)}),
+              kRows);
+    const std::string query = "select * from card order by 1";
+    ASSERT_TRUE(conn->start(query));
+    int seen = 0;
+    for (sql::Cells cells; conn->next(cells); ++seen)
+        ASSERT_EQ(cells.text(0), std::to_string(100000 + seen));
+    EXPECT_EQ(seen, kRows);
+    EXPECT_EQ(openCursors(), 0);
+    for (int stop : {680, 681, 2728, 2729, 4777, 5999}) { // at and around the ends of batches
+        ASSERT_TRUE(conn->start(query)) << stop;
+        sql::Cells cells;
+        for (int i = 0; i < stop; ++i)
+            ASSERT_TRUE(conn->next(cells)) << stop;
+        EXPECT_EQ(cells.text(0), std::to_string(100000 + stop - 1));
+        conn->finish();
+        EXPECT_FALSE(conn->busy());
+        EXPECT_EQ(openCursors(), 0) << stop;
+        auto rows = conn->query("select count(*) from card");
+        ASSERT_TRUE(rows) << stop;
+        EXPECT_EQ((*rows)[0][0], std::to_string(kRows));
+    }
+    EXPECT_TRUE(errors.empty());
+
+    ASSERT_TRUE(conn->start(query));
+    sql::Cells cells;
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(conn->next(cells));
+    ASSERT_TRUE(pg->stop());
+    while (conn->next(cells)) {
+    }
+    EXPECT_FALSE(conn->busy());
+    EXPECT_FALSE(conn->alive());
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().failure, sql::ClientFailure::connectionLost);
+    ASSERT_TRUE(pg->start());
+    ASSERT_TRUE(conn->reconnect());
+    auto rows = conn->query("select count(*) from card");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ((*rows)[0][0], std::to_string(kRows));
 }
 
 // A server restarted between two statements: the next statement goes out on a new link.

@@ -240,3 +240,21 @@ TEST_F(DialogTest, AdoptedControlsNotifyAndKeepTheirPlaceInASection) {
     EXPECT_EQ(focusIn, 1);
     EXPECT_EQ(focusOut, 1);
 }
+
+// Controls the dialog's own code places: a group box is a section to fill, and an entry that is
+// no control of its own (tabs, a section's end) gives none and says so.
+TEST_F(DialogTest, AddedControlsIncludeGroupBoxesAndRefuseTabsLoudly) {
+    DoorDialog d;
+    d.create();
+    auto *box = qobject_cast<QGroupBox *>(d.addControl({760, ControlKind::GroupBox, "Extra"}));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->title(), "Extra");
+    EXPECT_EQ(d.control(760), box);
+    for (ControlKind kind : {ControlKind::TabControl, ControlKind::EndTabs, ControlKind::EndGroup}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(d.addControl({770, kind, "Pages"}), nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot be added alone"), std::string::npos) << static_cast<int>(kind) << ": " << said;
+    }
+    EXPECT_EQ(d.control(770), nullptr);
+}

@@ -3,9 +3,12 @@
 #include "tests/platform/ui/selection_on_delete.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -336,4 +339,116 @@ TEST(ListControls, TheHorizontalExtentLetsEveryLineScrollToItsEnd) {
     box.SetHorizontalExtent(0);
     box.doItemsLayout();
     EXPECT_LT(box.visualRect(box.Lines().index(1)).width(), width) << "0 goes back to the lines' own width";
+}
+
+// A combo box is as large as a QComboBox that sizes itself to eight characters and an icon,
+// however many and however long its lines, and stays so through the changes that resize such a
+// box (or leave it as it was).
+TEST(ListControls, ComboBoxesAreSizedToEightCharactersAndAnIcon) {
+    const QString longLine = QString("Outside Door West Wing ").repeated(4);
+    struct Case {
+        const char *name;
+        bool editable;
+        QStringList lines;
+        std::function<void(QComboBox &)> prepare;
+        std::function<void(QComboBox &)> change; // after the first measuring
+    };
+    const auto none = [](QComboBox &) {};
+    const auto pointSize = [](qreal size) {
+        return [size](QComboBox &c) {
+            QFont font = c.font();
+            font.setPointSizeF(size);
+            c.setFont(font);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"empty drop-down list", false, {}, none, none},
+        {"drop-down list with a long line", false, {"1", longLine, "2"}, none, none},
+        {"editable box with a long line", true, {longLine, "North"}, none, none},
+        {"large font", false, {"a"}, pointSize(15), none},
+        {"font between sizes", true, {"a"}, pointSize(10.5), none},
+        {"placeholder text", false, {}, [](QComboBox &c) { c.setPlaceholderText(QString(30, 'p')); }, none},
+        {"font changed after measuring", false, {"a"}, none, pointSize(14)},
+        {"icon size changed after measuring", false, {"a"}, none, [](QComboBox &c) { c.setIconSize({40, 40}); }},
+        {"contents length changed after measuring", true, {}, none,
+         [](QComboBox &c) { c.setMinimumContentsLength(20); }},
+        {"style changed after measuring", false, {"a"}, none,
+         [](QComboBox &c) { c.setStyle(QStyleFactory::create("Windows")); }},
+    };
+    for (const Case &test : cases) {
+        ComboBox box;
+        QComboBox reference;
+        reference.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        reference.setMinimumContentsLength(8);
+        for (QComboBox *c : {static_cast<QComboBox *>(&box), &reference}) {
+            c->setEditable(test.editable);
+            test.prepare(*c);
+        }
+        box.AddStrings(test.lines);
+        reference.addItems(test.lines);
+        EXPECT_EQ(box.sizeHint(), reference.sizeHint()) << test.name;
+        EXPECT_EQ(box.minimumSizeHint(), reference.minimumSizeHint()) << test.name;
+        for (QComboBox *c : {static_cast<QComboBox *>(&box), &reference})
+            test.change(*c);
+        EXPECT_EQ(box.sizeHint(), reference.sizeHint()) << test.name << ", after the change";
+        EXPECT_EQ(box.minimumSizeHint(), reference.minimumSizeHint()) << test.name << ", after the change";
+    }
+}
+
+// A dialog's drop-down list has no list of its own to pop up until it is opened: the popup is
+// made then, holds the lines, and picks one as it always did.
+TEST(ListControls, ADropDownListIsMadeWhenItIsFirstOpened) {
+    const DialogResource resource{7103, "Drop", {{0, ControlKind::Label, "Door:"},
+                                                 {903, ControlKind::DropDownList, "", StyleSorted}}};
+    Dialog d(nullptr, resource);
+    auto *combo = d.control<ComboBox>(903);
+    std::vector<int> heard;
+    d.respond(903, Notify::SelectionChanged, [&] { heard.push_back(combo->GetSelIndex()); });
+    combo->AddStrings({"West", "East", "North"});
+    combo->SetSelIndex(0);
+    combo->DeleteString(0);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->findChild<QAbstractItemView *>(), nullptr) << "no drop-down list before it is opened";
+
+    combo->showPopup();
+    auto *popup = combo->findChild<QAbstractItemView *>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->model()->rowCount(), 2);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(combo->GetSelString(), "West");
+    EXPECT_EQ(heard, std::vector<int>{1});
+}
+
+namespace {
+
+// The box drawn with one line, as the screen shows it.
+QImage drawn(const QString &line, int tabStop) {
+    ListBox box;
+    box.resize(200, 60);
+    box.SetTabStop(tabStop);
+    box.AddString(line);
+    box.show();
+    QApplication::processEvents();
+    return box.grab().toImage();
+}
+
+} // namespace
+
+// A card row is its display part, a tab and its number: with the stop at 500 the number lies
+// past the box's edge and shows nowhere; with a near stop it starts at the stop.
+TEST(ListControls, TextAfterATabStartsAtTheTabStop) {
+    EXPECT_EQ(drawn("Ann\t1234567", 500), drawn("Ann\t7654321", 500)) << "the number is out of sight";
+    EXPECT_EQ(drawn("Ann\t1234567", 500), drawn("Ann\t", 500));
+    EXPECT_NE(drawn("Ann\t1234567", 500), drawn("Bob\t1234567", 500)) << "the display part shows";
+    EXPECT_NE(drawn("Ann\t1234567", 0), drawn("Ann\t7654321", 0)) << "without a stop the number shows";
+    const QImage near = drawn("Ann\t1234567", 60), plain = drawn("Ann\t", 60);
+    ASSERT_NE(near, plain) << "a near stop shows it";
+    ListBox measure;
+    const int stop = 60 * measure.fontMetrics().averageCharWidth() / 4;
+    EXPECT_EQ(near.copy(0, 0, stop, near.height()), plain.copy(0, 0, stop, plain.height()))
+        << "nothing of it before the stop";
 }

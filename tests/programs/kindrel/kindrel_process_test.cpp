@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t ShowReport = 0x0400 + 105, CloseReportManager = 0x0400 + 107;
+constexpr std::uint32_t CloseReportManager = 0x0400 + 107;
 constexpr int kOperatorReportCommand = 148; // the station's "&Operator" report ('9')
 
 // A program placed in the test's own folder: the station looks for its partners beside itself.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <numeric>
 #include <random>
 #include <string>
@@ -15,6 +17,8 @@ using namespace orvessa;
 using namespace orvessa::reports;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class SortView : public CCardSortView {
 public:
@@ -28,6 +32,33 @@ std::unique_ptr<CReportStore> StoreOf(const std::vector<CStringArray> &lines, in
     EXPECT_TRUE(store->Finish());
     return store;
 }
+
+// The lines' positions in the order their column's keys give, equal keys in store order.
+std::vector<std::size_t> ExpectedOrder(const std::vector<CStringArray> &lines, std::size_t column) {
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return CompareCardKeys(CardSortKey(lines[a][column]), CardSortKey(lines[b][column])) < 0;
+    });
+    return order;
+}
+
+// The system's temporary folder pointed at a folder of its own while it lives.
+class PrivateTemp {
+public:
+    PrivateTemp() : old_(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") { ::setenv("TMPDIR", dir_.str().c_str(), 1); }
+    ~PrivateTemp() { old_.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", old_.c_str(), 1); }
+    int FoldersNamed(const std::string &prefix) const {
+        int n = 0;
+        for (const auto &entry : fs::directory_iterator(dir_.path()))
+            n += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+private:
+    orvessa::test::TempDir dir_;
+    std::string old_;
+};
 
 // Column 1 of the lines in the view's order.
 std::vector<std::string> NamesInOrder(SortView &view) {
@@ -140,6 +171,8 @@ TEST(CardSort, SortsListsOfAnyLengthAndReadsThemWithoutAChunkPerLine) {
     }
     EXPECT_EQ(store.GetLoadCount(), loadsBefore) << "the sorted lines come from their own copy";
     EXPECT_LE(loadsBefore, 2 * (kLines / kChunk)) << "the keys and the copy read each chunk once";
+    EXPECT_EQ(loadsBefore, 0) << "both read the spill file in one scan each, loading no chunk";
+    EXPECT_EQ(store.GetScanCount(), 2);
     EXPECT_LT(view.SortedCopy()->GetReadCount(), kLines / 10);
 }
 
@@ -160,10 +193,65 @@ TEST(CardSort, OrdersAsTheKeysCompare) {
     const auto store = StoreOf(lines, 100);
     SortView view;
     view.SortCardLines(*store, 1);
-    std::vector<std::size_t> expected(lines.size());
-    std::iota(expected.begin(), expected.end(), std::size_t{0});
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return CompareCardKeys(CardSortKey(lines[a][1]), CardSortKey(lines[b][1])) < 0;
-    });
-    EXPECT_EQ(view.SortIndex(), expected);
+    EXPECT_EQ(view.SortIndex(), ExpectedOrder(lines, 1));
+}
+
+// A new order is written over the work file of the last one, for the same store or another
+// of other lengths, and reads back whole each time.
+TEST(CardSort, SortingAgainWritesTheSameWorkFileOver) {
+    orvessa::test::TempSite site;
+    PrivateTemp temp;
+    std::vector<CStringArray> longer, shorter;
+    // Lines enough for a work file of several regions.
+    for (int i = 0; i < 6000; ++i)
+        longer.push_back({std::to_string((i * 7919) % 6000), "holder " + std::to_string((i * 31) % 977) + std::string(80, '.')});
+    for (int i = 0; i < 700; ++i)
+        shorter.push_back({std::to_string(i % 50), "h" + std::to_string((i * 13) % 101)});
+    const auto first = StoreOf(longer, 100), second = StoreOf(shorter, 100);
+    SortView view;
+    struct Step {
+        const char *name;
+        CReportStore &store;
+        const std::vector<CStringArray> &lines;
+        std::size_t column;
+    } steps[] = {{"by number", *first, longer, 0},
+                 {"by name", *first, longer, 1},
+                 {"another store, shorter", *second, shorter, 1},
+                 {"the first again", *first, longer, 0}};
+    for (const Step &step : steps) {
+        view.SortCardLines(step.store, step.column);
+        ASSERT_NE(view.SortedCopy(), nullptr) << step.name;
+        EXPECT_EQ(temp.FoldersNamed("kindrel-sort-"), 1) << step.name << ": one work file, written over";
+        const std::vector<std::size_t> order = ExpectedOrder(step.lines, step.column);
+        ASSERT_EQ(view.SortedCount(), order.size()) << step.name;
+        const int loads = step.store.GetLoadCount();
+        ASSERT_EQ(*view.SortedLine(order.size() - 1), step.lines[order.back()]) << step.name << ": the last first";
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const CStringArray *line = view.SortedLine(k);
+            ASSERT_NE(line, nullptr) << step.name << " position " << k;
+            ASSERT_EQ(*line, step.lines[order[k]]) << step.name << " position " << k;
+        }
+        EXPECT_NE(view.SortedCopy(), nullptr) << step.name << ": every line came from the copy";
+        EXPECT_EQ(step.store.GetLoadCount(), loads) << step.name << ": none through the store";
+    }
+    view.DropSort();
+    EXPECT_EQ(temp.FoldersNamed("kindrel-sort-"), 0) << "the work file goes with the order";
+}
+
+// A spill file that cannot be read back leaves the lines in store order and the store failed.
+TEST(CardSort, LinesOfAStoreThatCannotBeReadStayInStoreOrder) {
+    orvessa::test::TempSite site;
+    std::vector<CStringArray> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back({std::to_string(300 - i), "holder"});
+    const auto store = StoreOf(lines, 25);
+    fs::resize_file(store->GetSpillFolder() / "0.crd", fs::file_size(store->GetSpillFolder() / "0.crd") - 3);
+    SortView view;
+    view.SortCardLines(*store, 0);
+    std::vector<std::size_t> storeOrder(lines.size());
+    std::iota(storeOrder.begin(), storeOrder.end(), std::size_t{0});
+    EXPECT_EQ(view.SortIndex(), storeOrder);
+    EXPECT_EQ(view.SortedCopy(), nullptr);
+    EXPECT_TRUE(store->Failed());
+    EXPECT_EQ(view.SortedLine(0), nullptr) << "a failed store gives no lines";
 }

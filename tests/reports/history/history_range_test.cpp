@@ -5,6 +5,7 @@
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
 #include "tests/client/archiver_fixture.h"
+#include "tests/support/pg_shared.h"
 
 #include <algorithm>
 #include <chrono>
@@ -496,6 +497,132 @@ TEST_F(HistoryRange, DamagedArchiveStopsTheWalkNamingTheDay) {
         EXPECT_TRUE(folderNames(tmp).empty()) << c.what;
     }
     fs::permissions(zip, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A day's table that is there but damaged stops the walk with the day and its file named, never
+// read as a day without rows: at the walk's start or on crossing into it, its history or its
+// comments, both walks. A day without tables is still passed over.
+TEST_F(HistoryRange, ADamagedDayStopsTheWalkNamingTheDay) {
+    struct Damage {
+        const char *what;
+        std::function<void(const fs::path &)> hurt;
+        bool damaged; // the engine finds it damaged (else: no table file at all)
+    } damages[] = {
+        {"its header overwritten",
+         [](const fs::path &f) {
+             std::string bytes = readFile(f);
+             for (std::size_t i = 100; i < 164; ++i)
+                 bytes[i] = static_cast<char>(~bytes[i]);
+             writeFile(f, bytes);
+         },
+         true},
+        {"cut short", [](const fs::path &f) { fs::resize_file(f, fs::file_size(f) / 3); }, true},
+        {"no table file", [](const fs::path &f) { writeFile(f, std::string(8192, 'x')); }, false},
+    };
+    struct Where {
+        const char *what;
+        timedate::Seconds day;
+        const char *prefix, *date;
+        std::size_t rowsBefore;
+    } places[] = {
+        {"the first day's history", kDay1, "hi", "01/01/98", 0},
+        {"a later day's history", kDay3, "hi", "01/03/98", 300},
+        {"a day's comments", kDay3, "co", "01/03/98", 300},
+    };
+    for (const Damage &d : damages)
+        for (const Where &w : places)
+            for (const bool readRows : {false, true}) {
+                const std::string what =
+                    std::string(d.what) + ", " + w.what + (readRows ? " (ReadRows)" : " (FindNext)");
+                SCOPED_TRACE(what);
+                dbengine::shutdown();
+                for (const std::string &name : folderNames(history))
+                    fs::remove(history / name);
+                ASSERT_NO_FATAL_FAILURE(FillDay(kDay1, 300, "1"));
+                ASSERT_NO_FATAL_FAILURE(FillDay(kDay3, 300, "1", 1));
+                addHistory(kDay3 + 1, "2", "Logon", "noted");
+                dbengine::shutdown();
+                const fs::path file = history / (DailyTableName(w.prefix, pxDayOf(w.day)) + ".db");
+                d.hurt(file);
+                auto reader = Reader(kDay1, kDay3); // the day between has no tables
+                std::size_t rows = 0;
+                pxEvHistoryRecord row;
+                if (readRows)
+                    reader->ReadRows(row, true, [&] { return ++rows, true; });
+                else
+                    for (bool more = reader->FindFirst(row); more; more = reader->FindNext(row))
+                        ++rows;
+                EXPECT_EQ(rows, w.rowsBefore);
+                EXPECT_NE(reader->Failure().find(w.date), std::string::npos) << reader->Failure();
+                EXPECT_NE(reader->Failure().find(file.string()), std::string::npos) << reader->Failure();
+                if (d.damaged) {
+                    EXPECT_NE(reader->Failure().find("damaged"), std::string::npos) << reader->Failure();
+                }
+                EXPECT_FALSE(reader->IsDayOpen());
+            }
+}
+
+// On the SQL server: a day without a table is passed over, but a query the server refuses on a
+// day's table that is there stops the walk with the day named, at the start or on crossing into
+// it, both walks.
+class HistoryRangeOnTheSqlServer : public HistoryRange {
+public:
+    void SetUp() override {
+        if (!sharedCluster().running())
+            GTEST_SKIP() << "no PostgreSQL server here: " << sharedCluster().failure();
+        HistoryRange::SetUp();
+        manager.reset();
+        emptySqlDatabase();
+        writeIni(sqlIniSection());
+        UsingSql = true;
+        manager = std::make_unique<pxManager>("Commander");
+    }
+    void TearDown() override {
+        manager.reset();
+        pxSqlConnections() = pxConnections{};
+        UsingSql = false;
+        HistoryRange::TearDown();
+    }
+    static void Execute(const std::string &statement) {
+        auto &pg = sharedCluster();
+        auto admin = sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "test"});
+        ASSERT_TRUE(admin);
+        ASSERT_GE(admin->execute(statement), 0) << statement;
+    }
+};
+
+TEST_F(HistoryRangeOnTheSqlServer, ARefusedQueryStopsTheWalkAndAMissingDayIsPassedOver) {
+    ASSERT_NO_FATAL_FAILURE(FillDay(kDay2, 3, "1"));
+    ASSERT_NO_FATAL_FAILURE(FillDay(kDay3, 3, "1"));
+    ASSERT_TRUE(pxEvHistory(kDay2).UsesSql());
+    const auto before = Reader(kDay1, kDay3);
+    EXPECT_EQ(Walk(*before).size(), 6u) << "the first day has no table";
+    EXPECT_EQ(before->Failure(), "");
+
+    struct Case {
+        const char *what, *table, *date;
+        std::size_t rowsBefore;
+    } cases[] = {
+        {"a later day", "hi010398", "01/03/98", 3},
+        {"the first day with a table", "hi010298", "01/02/98", 0},
+    };
+    for (const Case &c : cases)
+        for (const bool readRows : {false, true}) {
+            const std::string what = std::string(c.what) + (readRows ? " (ReadRows)" : " (FindNext)");
+            SCOPED_TRACE(what);
+            Execute("ALTER TABLE \"" + std::string(c.table) + "\" RENAME COLUMN \"hisState\" TO \"hisStateGone\"");
+            auto reader = Reader(kDay1, kDay3);
+            std::size_t rows = 0;
+            pxEvHistoryRecord row;
+            if (readRows)
+                reader->ReadRows(row, true, [&] { return ++rows, true; });
+            else
+                for (bool more = reader->FindFirst(row); more; more = reader->FindNext(row))
+                    ++rows;
+            EXPECT_EQ(rows, c.rowsBefore);
+            EXPECT_NE(reader->Failure().find(c.date), std::string::npos) << reader->Failure();
+            Execute("ALTER TABLE \"" + std::string(c.table) + "\" RENAME COLUMN \"hisStateGone\" TO \"hisState\"");
+        }
 }
 
 } // namespace

@@ -14,7 +14,6 @@ using orvessa::test::readFile;
 
 namespace {
 
-constexpr const char *kMaster = "Velcor Access Badge[Master Mode]";
 constexpr const char *kBitmapWindow = "Bitmap Capture Window";
 
 pxBadgeRecord badgeRow(double dataKey) {

@@ -8,6 +8,7 @@
 
 #include <QIODevice>
 #include <QProcess>
+#include <QStringList>
 #include <QTest>
 #include <csignal>
 #include <functional>
@@ -64,11 +65,14 @@ private:
 
 class EventManagerRun {
 public:
+    // launcher: what runs it elsewhere ("ip netns exec ... env ..."), empty to run it here.
     explicit EventManagerRun(const std::string &program, int keepAliveSeconds = 30,
-                             const std::string &control = "eventmgr-control") {
-        process_.setProgram(QString::fromStdString(program));
-        process_.setArguments({"--control", QString::fromStdString(control), "--keep-alive",
-                               QString::number(keepAliveSeconds)});
+                             const std::string &control = "eventmgr-control", QStringList launcher = {}) {
+        const QStringList arguments{"--control", QString::fromStdString(control), "--keep-alive",
+                                    QString::number(keepAliveSeconds)};
+        launcher << QString::fromStdString(program);
+        process_.setProgram(launcher.takeFirst());
+        process_.setArguments(launcher + arguments);
         process_.start();
         serving_ = QTest::qWaitFor(
             [&] {
@@ -133,6 +137,8 @@ public:
                process_.exitStatus() == QProcess::CrashExit;
     }
     std::string log() { return log_ += process_.readAllStandardError().toStdString(); }
+    // Its standard output so far (the database's error reports go there).
+    std::string output() { return out_ += process_.readAllStandardOutput().toStdString(); }
     std::string status() const {
         return "state " + std::to_string(process_.state()) + " exit status " + std::to_string(process_.exitStatus()) +
                " code " + std::to_string(process_.exitCode());

@@ -3,9 +3,12 @@
 // are announced, the archiving lock, a stand-in killed around its commit, and what a station
 // may send that is not a command.
 #include "common/ex_command.h"
+#include "platform/archive/archive.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ipc/instance_lock.h"
 #include "tests/tools/eventmgr/eventmgr_run.h"
 #include "tests/tools/eventmgr/eventmgr_site.h"
+#include "tests/support/pg_shared.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +122,7 @@ TEST_F(EventManagerTest, AnEventIsKeptAsItsResponseSaysAndEveryStationHearsOfIt)
             EXPECT_STREQ(alert.Text("EName"), c.response) << c.name;
             EXPECT_STREQ(alert.Text("Point"), "Front") << c.name;
             EXPECT_STREQ(alert.Text("State"), "2050") << c.name;
-            EXPECT_STREQ(alert.Text("Flags"), c.history ? "A0000" : "0") << c.name << ": the history flags, in hex";
+            EXPECT_STREQ(alert.Text("Flags"), c.history ? "a0000" : "0") << c.name << ": the history flags, in lower-case hex";
         }
         if (c.history) {
             EXPECT_STREQ(history.Text("hisState"), "mask error") << c.name << ": the state word";
@@ -140,7 +143,7 @@ TEST_F(EventManagerTest, AcknowledgementsAreStoredThenAnnouncedAndTheRowGoesWhen
     EXPECT_EQ(handleOf(station->waitFor("[[ack(")), kept);
     pxAlertRecord alert;
     ASSERT_TRUE(EventSite::alert(kept, alert)) << "persistent priority 2: it stays";
-    EXPECT_STREQ(alert.Text("Flags"), "A0001");
+    EXPECT_STREQ(alert.Text("Flags"), "a0001");
     EXPECT_STREQ(alert.Text("OpAck"), "OP1");
     EXPECT_NE(*alert.Text("TimeStampAck"), '\0');
     pxEvHistoryRecord history;
@@ -234,7 +237,7 @@ TEST_F(EventManagerTest, KilledBeforeItsCommitNothingIsStoredAfterItTheAcknowled
         pxAlertRecord alert;
         ASSERT_TRUE(EventSite::alert(handle, alert)) << point;
         const bool committed = point == "ack-after-commit";
-        EXPECT_EQ(std::string(alert.Text("Flags")), committed ? "A0001" : "A0000") << point;
+        EXPECT_EQ(std::string(alert.Text("Flags")), committed ? "a0001" : "a0000") << point;
         pxEvHistoryRecord history;
         ASSERT_TRUE(EventSite::history(now, handle, history));
         EXPECT_STREQ(history.Text("hisOpAck"), "") << point << ": the history waits for the next start";
@@ -249,6 +252,92 @@ TEST_F(EventManagerTest, KilledBeforeItsCommitNothingIsStoredAfterItTheAcknowled
             station->send(ExCommandText("ackreq", handle, 1, now, 0, 0, "OP1", ""));
             EXPECT_EQ(handleOf(station->waitFor("[[ack(")), handle);
         }
+        station.reset();
+        manager.reset();
+    }
+}
+
+// The stand-in's tables on table files or on the SQL server of a private cluster.
+class EventManagerOnEitherEngine : public EventManagerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam())
+            return;
+        if (!sharedCluster().running())
+            GTEST_SKIP() << "no PostgreSQL server here: " << sharedCluster().failure();
+        emptySqlDatabase();
+        site.writeIni(sqlIniSection() + "UsingSql=1\n");
+        DestroyGlobalTables();
+        UsingSql = true;
+        sqlManager = std::make_unique<pxManager>("Commander");
+        ConstructGlobalTables();
+        InitializeDatabase();
+        EventSite::addResponse("Door Forced", "1", "2", "Y", "Y");
+    }
+    void TearDown() override {
+        if (!sqlManager)
+            return;
+        DestroyGlobalTables();
+        sqlManager.reset();
+        pxSqlConnections() = pxConnections{};
+        UsingSql = false;
+    }
+    // The history row of an event, in its trigger day's table.
+    static bool history(timedate::Seconds trigger, const std::string &handle, pxEvHistoryRecord &row) {
+        pxEvHistory day(trigger);
+        if (!day.UsesSql() && !std::filesystem::exists(day.FullPath()))
+            return false;
+        row.SetText("hisTimeStampTrig", std::to_string(trigger));
+        row.SetText("hisEHandle", handle);
+        return day.Find(row);
+    }
+    std::unique_ptr<pxManager> sqlManager;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, EventManagerOnEitherEngine, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "SqlServer" : "TableFiles"; });
+
+// Events reach the stand-in with their panel's trigger time, which may lie on an earlier day
+// than the clock's (a panel that was offline, an event just before midnight); and while it is
+// down the night's run may archive that day and delete its table (table files only: the
+// server's days are never archived).
+TEST_P(EventManagerOnEitherEngine, KilledAfterItsCommitTheNextStartCompletesTheHistoryOfTheEventsDay) {
+    const std::filesystem::path archives = site.site.root() / "archives";
+    std::filesystem::create_directories(archives);
+    if (!GetParam())
+        site.writeIni("ArchiveDir=" + archives.string() + "\n");
+    struct Case {
+        const char *day;
+        timedate::Seconds trigger;
+        bool archivedMeanwhile;
+    } cases[] = {{"today", now, false},
+                 {"yesterday", now - timedate::kSecondsPerDay, false},
+                 {"a week ago", now - 7 * timedate::kSecondsPerDay, false},
+                 {"two days ago, archived and deleted meanwhile", now - 2 * timedate::kSecondsPerDay, true}};
+    for (const Case &c : cases) {
+        if (c.archivedMeanwhile && GetParam())
+            continue;
+        start();
+        const std::string handle = raise(eventText("Door Forced", "Plant@Gate@Front", 2, c.trigger));
+        pxEvHistoryRecord row;
+        ASSERT_TRUE(history(c.trigger, handle, row)) << c.day << ": the history row of its day";
+        manager->control("kill-at ack-after-commit");
+        station->send(ExCommandText("ackreq", handle, 1, now, 0, 0, "OP1", ""));
+        ASSERT_TRUE(manager->killedBySignal()) << c.day;
+        station.reset();
+        manager.reset();
+        if (c.archivedMeanwhile) {
+            const std::string table = pxEvHistory(c.trigger).FullPath();
+            const std::string name = std::filesystem::path(table).filename().string();
+            const std::string zip = (archives / std::filesystem::path(name).replace_extension(".zip")).string();
+            dbengine::shutdown();
+            ASSERT_TRUE(archive::createArchive(zip, {{table, name}}, std::nullopt).ok());
+            std::filesystem::remove(table);
+        }
+        start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return history(c.trigger, handle, row) && *row.Text("hisOpAck"); }, 5000))
+            << c.day;
+        EXPECT_STREQ(row.Text("hisOpAck"), "OP1") << c.day << ": completed at the next start\n" << manager->log();
         station.reset();
         manager.reset();
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -49,6 +50,47 @@ TEST(SiteTool, MakesASiteWithSettingsAndAnInitialisedDatabase) {
     EXPECT_NE(second.output.find("(kept as it was)"), std::string::npos) << second.output;
     EXPECT_EQ(Rows(pxTimeInterval()), 4);
     EXPECT_EQ(Rows(pxException()), 12);
+}
+
+// Mended: a folder setting cut at a zero byte made no table, yet the tool counted every one as
+// made (it looked at the folder) and ended well. A table counts only when its file opens as one.
+TEST(SiteTool, RefusesAFolderSettingWithAZeroByteAndCountsOnlyTablesThatOpen) {
+    struct Case {
+        const char *name;
+        std::string settings;
+        std::function<void(const std::filesystem::path &data)> before;
+        const char *says;
+    };
+    const std::string nul(1, '\0');
+    const std::string sound = "[Commander]\nDataBaseDir=C:\\Orvessa\\Data\\\nHistoryDir=C:\\Orvessa\\History\\\n";
+    const Case cases[] = {
+        {"zero byte in DataBaseDir",
+         "[Commander]\nDataBaseDir=C:\\Orvessa\\Data" + nul + "x\\\nHistoryDir=C:\\Orvessa\\History\\\n", {},
+         "[Commander] \"DataBaseDir\" holds a zero byte"},
+        {"zero byte in HistoryDir",
+         "[Commander]\nDataBaseDir=C:\\Orvessa\\Data\\\nHistoryDir=C:\\Orvessa\\History" + nul + "x\\\n", {},
+         "[Commander] \"HistoryDir\" holds a zero byte"},
+        {"a folder where a table file belongs", sound,
+         [](const std::filesystem::path &data) { std::filesystem::create_directories(data / "timeint.db"); },
+         "table \"timeint\" is missing after initialisation"},
+        {"a file that is no table", sound,
+         [](const std::filesystem::path &data) {
+             std::filesystem::create_directories(data);
+             test::writeFile(data / "card.db", std::string(4096, 'x'));
+         },
+         "table \"card\" is missing after initialisation"},
+    };
+    for (const Case &c : cases) {
+        test::TempSite site;
+        site.writeIni(c.settings);
+        const auto data = site.root() / "c" / "Orvessa" / "Data";
+        if (c.before)
+            c.before(data);
+        const ToolRun run = RunSiteTool();
+        EXPECT_NE(run.status, 0) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("engine mode, 38 tables"), std::string::npos) << c.name << "\n" << run.output;
+    }
 }
 
 TEST(SiteTool, NamesTheSuitesBadgeDesignerWhichTheCardProgramCanStart) {

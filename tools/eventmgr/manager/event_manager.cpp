@@ -42,6 +42,7 @@ EventManager::EventManager(ManagerOptions options, QObject *parent)
     connect(&links_, &ClientLinks::clientGone, this, [this](const ClientId &who) { Unregister(who, "gone"); });
     connect(&keepAlive_, &QTimer::timeout, this, [this] { KeepAlive(); });
     connect(&spool_, &QTimer::timeout, this, [this] { store_.FlushSpool(); });
+    connect(&waitingRetry_, &QTimer::timeout, this, [this] { StoreWaitingEvents(); });
 }
 
 EventManager::~EventManager() = default;
@@ -79,6 +80,8 @@ bool EventManager::Start(std::string *why) {
 }
 
 void EventManager::Stop() {
+    if (!waiting_.empty())
+        log(std::to_string(waiting_.size()) + " event(s) could not be stored before the stop");
     Broadcast(Command(ExServerStop, serverName_));
     links_.Flush();
     if (control_)
@@ -104,10 +107,38 @@ std::string EventManager::AddCommand(const std::string &handle, const std::strin
 }
 
 void EventManager::TakeEvent(const std::string &text) {
-    const std::string handle = store_.AddEvent(text);
-    log("event " + handle + ": " + EscapeControl(text));
-    Record("event " + handle + " " + EscapeControl(text));
-    Broadcast(AddCommand(handle, text));
+    if (waiting_.empty() && StoreEvent(text))
+        return;
+    if (waiting_.size() == kMaxWaitingEvents) {
+        waiting_.pop_front();
+        ++droppedWaiting_;
+    }
+    waiting_.push_back(text);
+    if (waiting_.size() == 1)
+        log("the tables do not answer: events wait until they do");
+    if (!waitingRetry_.isActive())
+        waitingRetry_.start(kWaitingRetryMs);
+}
+
+bool EventManager::StoreEvent(const std::string &text) {
+    const auto handle = store_.AddEvent(text);
+    if (!handle)
+        return false;
+    log("event " + *handle + ": " + EscapeControl(text));
+    Record("event " + *handle + " " + EscapeControl(text));
+    Broadcast(AddCommand(*handle, text));
+    return true;
+}
+
+void EventManager::StoreWaitingEvents() {
+    while (!waiting_.empty() && StoreEvent(waiting_.front()))
+        waiting_.pop_front();
+    if (!waiting_.empty())
+        return;
+    waitingRetry_.stop();
+    log("the tables answer again: the waiting events are stored" +
+        (droppedWaiting_ ? ", " + std::to_string(droppedWaiting_) + " of the oldest were dropped" : std::string()));
+    droppedWaiting_ = 0;
 }
 
 void EventManager::TakeCommand(const ClientId &from, const std::string &text) {

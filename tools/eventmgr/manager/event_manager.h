@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,13 @@ public:
     // A clean stop: "serverstop" to every station, and the pipes emptied.
     void Stop();
 
-    // An event text from the I/O server.
+    // An event text from the I/O server. While the tables do not answer, events wait here in
+    // order (at most kMaxWaitingEvents, the oldest go first) and are stored and announced once
+    // they do: a station cannot show an event whose response it cannot read either.
     void TakeEvent(const std::string &text);
+    static constexpr std::size_t kMaxWaitingEvents = 10000;
+    static constexpr int kWaitingRetryMs = 3000;
+    std::size_t WaitingEvents() const { return waiting_.size(); }
     const std::vector<Station> &Stations() const { return stations_; }
     EventStore &Store() { return store_; }
     ClientLinks &Links() { return links_; }
@@ -70,6 +76,9 @@ private:
     std::string Command(int verb, const std::string &handle, const std::string &text1 = {}) const;
     std::string AddCommand(const std::string &handle, const std::string &eventText) const;
     void ControlLine(const std::string &line);
+    // Stores and announces one event; false when the tables did not answer.
+    bool StoreEvent(const std::string &text);
+    void StoreWaitingEvents();
     void Record(const std::string &line);
 
     ManagerOptions options_;
@@ -79,7 +88,9 @@ private:
     std::unique_ptr<ControlChannel> control_;
     std::vector<Station> stations_;
     std::string serverName_;
-    QTimer keepAlive_, spool_;
+    QTimer keepAlive_, spool_, waitingRetry_;
+    std::deque<std::string> waiting_;
+    std::size_t droppedWaiting_ = 0;
     bool tcpIp_ = false;
 };
 

@@ -30,7 +30,7 @@ std::uint32_t flagsOf(const pxAlertRecord &row) {
 
 std::string hex(std::uint32_t flags) {
     char text[16];
-    std::snprintf(text, sizeof text, "%X", flags);
+    std::snprintf(text, sizeof text, "%x", flags);
     return text;
 }
 
@@ -108,13 +108,15 @@ std::string EventStore::NextHandle() {
     return handle;
 }
 
-std::string EventStore::AddEvent(std::string_view text) {
+std::optional<std::string> EventStore::AddEvent(std::string_view text) {
     DecodedEvent event = SplitEventText(text);
     CompleteEvent(event);
     pxException responses;
     pxExceptionRecord response;
     response.SetText("Name", event.response);
     const bool known = !event.response.empty() && responses.Find(response);
+    if (!event.response.empty() && !known && responses.LastResult() != orvessa::dbengine::kRowNotFound)
+        return std::nullopt;
     const bool history = known && isYes(response.Text("History"));
     const bool alert = known && isYes(response.Text("Alert"));
     const std::string handle = NextHandle();
@@ -233,9 +235,14 @@ bool EventStore::RecoverOne(const std::string &handle) {
     pxAlertRecord row;
     if (!findAlert(alerts, row, handle))
         return false;
+    // The day's table, or its archive when a run archived and deleted the day meanwhile: the
+    // writer then brings the row back with the acknowledgement.
     pxEvHistoryRecord history;
+    const char *trigger = row.Text("TimeStampTrig");
     if ((flagsOf(row) & kFlagHistoryAtAck) && *row.Text("TimeStampAck") &&
-        DailyWriter::FindHistory(row.Text("TimeStampTrig"), handle, history) && !*history.Text("hisTimeStampAck")) {
+        (DailyWriter::FindHistory(trigger, handle, history) ||
+         DailyWriter::FindArchivedHistory(trigger, handle, history)) &&
+        !*history.Text("hisTimeStampAck")) {
         log("acknowledgement of " + handle + " completed in the history");
         WriteHistoryAck(row);
     }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,9 @@ public:
     // A new event: takes the next handle from [Event Manager] "EventHandle" (the counter is
     // written before the handle is used, so no handle is given twice), writes the history
     // row when the response's "History" is on and the alert row when its "Alert" is on.
-    // Answers the handle.
-    std::string AddEvent(std::string_view text);
+    // Answers the handle; nullopt, with nothing stored and no handle taken, while the
+    // responses cannot be read (the database does not answer).
+    std::optional<std::string> AddEvent(std::string_view text);
     // The operator acknowledged, or with clear acknowledged and cleared: the alert row goes
     // when cleared, when it was acknowledged before, or when its response has no persistent
     // priority.

@@ -1,0 +1,18 @@
+// The INI reader and writer under the seeds and random inputs for a bounded time (tests/support/fuzz_inputs.h).
+#include "ini_fuzz_driver.h"
+#include "tests/support/fuzz_inputs.h"
+
+#include <gtest/gtest.h>
+
+TEST(IniFuzz, SeedsAndRandomInputs) {
+    std::string failure;
+    orvessa::fuzz::IniFuzzDriver driver([&](const std::string &what) {
+        if (failure.empty())
+            failure = what;
+    });
+    const auto result = orvessa::test::RunFuzzInputs(
+        "fuzz_ini", 512, [&](const std::uint8_t *data, std::size_t size) { driver.Run(data, size); },
+        [&] { return !failure.empty(); });
+    EXPECT_EQ(failure, "") << result.trace;
+    EXPECT_GT(driver.written(), 0u) << "the seeds write settings";
+}

@@ -1,0 +1,21 @@
+// The mailslot reader's record framing under the seeds and random scripts for a bounded time
+// (tests/support/fuzz_inputs.h).
+#include "mailslot_fuzz_driver.h"
+#include "tests/support/fuzz_inputs.h"
+#include "tests/support/temp_site.h"
+
+#include <gtest/gtest.h>
+
+TEST(MailslotFuzz, SeedsAndRandomScripts) {
+    orvessa::test::TempSite site;
+    std::string failure;
+    orvessa::fuzz::MailslotFuzzDriver driver([&](const std::string &what) {
+        if (failure.empty())
+            failure = what;
+    });
+    const auto result = orvessa::test::RunFuzzInputs(
+        "fuzz_mailslot", 512, [&](const std::uint8_t *data, std::size_t size) { driver.Run(data, size); },
+        [&] { return !failure.empty(); });
+    EXPECT_EQ(failure, "") << result.trace;
+    EXPECT_GT(driver.messages(), 0u);
+}
