@@ -1,5 +1,6 @@
 #include "hardware/wiegand_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -178,9 +179,10 @@ bool TWiegandFormat::Compile(char *image) {
         const DataField &field = fields_[f];
         if (field.start == kUnusedStart)
             continue;
-        for (long long bit = field.start; bit < static_cast<long long>(field.start) + field.length; ++bit) {
-            if (!onCard(bit))
-                continue; // only a field Parse refused reaches past the card
+        // Only a field Parse refused reaches past the card; its length may be near 2^31, so the
+        // walk stays on the card rather than stepping over bits it would pass by.
+        const long long end = std::min<long long>(static_cast<long long>(field.start) + field.length, kCardBits);
+        for (long long bit = std::max<long long>(field.start, 0); bit < end; ++bit) {
             std::uint8_t &slot = fieldMap_[bit];
             if (slot == kBlank) {
                 slot = static_cast<std::uint8_t>('0' + f - 32);
@@ -194,9 +196,9 @@ bool TWiegandFormat::Compile(char *image) {
     for (int p = 0; p < 2; ++p) {
         const Parity &parity = parity_[p];
         const auto kindMark = static_cast<std::uint8_t>(kKindLetters[parity.kind] - 32);
-        for (long long bit = parity.start; bit < static_cast<long long>(parity.start) + parity.length; ++bit)
-            if (onCard(bit))
-                parityMap_[p][bit] = kindMark;
+        const long long end = std::min<long long>(static_cast<long long>(parity.start) + parity.length, kCardBits);
+        for (long long bit = std::max<long long>(parity.start, 0); bit < end; ++bit)
+            parityMap_[p][bit] = kindMark;
         if (!onCard(parity.bit))
             continue;
         const std::uint8_t owner = fieldMap_[parity.bit];

@@ -124,6 +124,33 @@ TEST(WiegandFormat, LettersUnusedFieldsAndSizes) {
     EXPECT_STREQ(format.ErrorMessage().Text(), "UNKNOWN ERROR");
 }
 
+// A refused text's image is still drawn (the editor shows it): a field or parity range whose
+// length reaches 2^31 bits marks the card's bits from its start to the card's end and no more,
+// without walking the bits past the card one by one.
+TEST(WiegandFormat, ARangeFarPastTheCardMarksOnlyTheCard) {
+    for (const char *text : {"A 1 8 9 2147483647 255 0 255 0 F A 1 12 E 0 13 12 O 25",
+                             "A 1 8 9 16 255 0 255 0 F A 1 2147483647 E 0 13 12 O 25"}) {
+        TWiegandFormat format;
+        EXPECT_FALSE(format.Parse(text)) << text;
+        std::string image(TWiegandFormat::kImageSize, '#');
+        format.Compile(image.data());
+        const bool longField = std::string(text).find(" 9 2147483647 ") != std::string::npos;
+        for (int b = 0; b < 128; ++b) {
+            // Bit 25, parity 1's own bit, lies on the long field: marked as the overlap.
+            char field = ' ';
+            if (b >= 1 && b <= 8)
+                field = '0';
+            else if (longField && b == 25)
+                field = '?';
+            else if (b >= 9 && (longField || b <= 24))
+                field = '1';
+            EXPECT_EQ(image[b], field) << text << ": bit " << b;
+            if (!longField && b >= 1)
+                EXPECT_EQ(image[128 + 2 * b], 'E') << text << ": parity 0, bit " << b;
+        }
+    }
+}
+
 // Random texts, mostly near the format (the 19 argument kinds with numbers around the card's
 // edges), for a bounded time. ORVESSA_FUZZ_SECONDS and ORVESSA_FUZZ_SEED change time and seed.
 TEST(WiegandFormat, RandomTextsForABoundedTime) {
