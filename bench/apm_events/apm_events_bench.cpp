@@ -210,6 +210,13 @@ struct Site {
         row.SetText("Last Message", "0");
         pxAPM4420p().Insert(row);
     }
+    // The row goes with the case that wants it: the cases run in any order, and NumberedEvents
+    // is measured without it.
+    void removeModelRow() {
+        pxAPM4420pRecord row;
+        keyOf(row, kApm);
+        pxAPM4420p().Delete(row);
+    }
 
     std::unique_ptr<pxManager> manager;
     MemoryLine *line = nullptr;
@@ -259,9 +266,9 @@ void NumberedEvents_baseline(benchmark::State &state) {
 }
 
 void NumberedEventsWithRows_ours(benchmark::State &state) {
-    static const bool rowAdded = (site().addModelRow(), true);
-    (void)rowAdded;
+    site().addModelRow();
     runOurs(state, kLinesWithRows); // its start over finds the new row
+    site().removeModelRow();
     state.SetLabel(kLineRateLabel);
 }
 
