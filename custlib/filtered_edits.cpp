@@ -3,7 +3,11 @@
 #include "custlib/edit_rules.h"
 #include "platform/ui/dialog.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <algorithm>
 #include <utility>
 
@@ -45,12 +49,136 @@ void TFilteredEdit::keyPressEvent(QKeyEvent *event) {
         event->accept();   // dropped without a sound
         return;
     }
+    if (event->matches(QKeySequence::Paste)) {
+        replacement_.reset();
+        paste();
+        event->accept();
+        return;
+    }
     if (const auto changed = std::exchange(replacement_, std::nullopt)) {
         insert(QString(*changed));   // within the text limit, over any selection
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TFilteredEdit::paste() {
+    if (!isReadOnly())
+        InsertAsTyped(QGuiApplication::clipboard()->text());
+}
+
+void TFilteredEdit::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    // The menu's Paste is the action wired to QLineEdit::paste (by name in older Qt releases);
+    // it is wired here instead.
+    for (QAction *action : menu->actions())
+        if (disconnect(action, SIGNAL(triggered()), this, SLOT(paste())) ||
+            disconnect(action, &QAction::triggered, this, &QLineEdit::paste))
+            connect(action, &QAction::triggered, this, &TFilteredEdit::paste);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TFilteredEdit::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        // The selection paste, filtered like the clipboard's.
+        if (!isReadOnly()) {
+            deselect();
+            InsertAsTyped(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TFilteredEdit::dropEvent(QDropEvent *event) {
+    const QString dropped = event->mimeData()->text();
+    // Text moved within the edit already passed; so do drops the edit would not take.
+    if (event->source() == this || dropped.isNull() || isReadOnly()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    const auto typed = AsTyped(dropped, Typing{text(), cursorPositionAt(event->position().toPoint()), 0});
+    if (!typed) {
+        QApplication::beep();
+        event->ignore();
+        QDragLeaveEvent leave;
+        QLineEdit::dragLeaveEvent(&leave);   // takes the drop caret away
+        return;
+    }
+    QMimeData asTyped;
+    asTyped.setText(*typed);
+    QDropEvent drop(event->position(), event->possibleActions(), &asTyped, event->buttons(), event->modifiers());
+    drop.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
+}
+
+void TFilteredEdit::inputMethodEvent(QInputMethodEvent *event) {
+    if (!event->commitString().isEmpty() && !isReadOnly()) {
+        const int selected = event->replacementLength() == 0 ? selectionLength() : 0;
+        if (event->replacementStart() != 0 || event->replacementLength() != 0 ||
+            !AsTyped(event->commitString(), Typing{text(), TypingStart(), selected})) {
+            // Composed text is typing: refused whole and silently, like a dropped key. A
+            // replacement of the text around the caret is not checked, so it is refused too.
+            QInputMethodEvent preeditOnly(event->preeditString(), event->attributes());
+            QLineEdit::inputMethodEvent(&preeditOnly);
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+QString TFilteredEdit::TypingText() const { return typing_ ? typing_->text : text(); }
+
+int TFilteredEdit::TypingStart() const {
+    if (typing_)
+        return typing_->start;
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+int TFilteredEdit::TypingSelected() const { return typing_ ? typing_->selected : selectionLength(); }
+
+std::optional<QString> TFilteredEdit::AsTyped(const QString &pasted, Typing from) {
+    typing_ = std::move(from);
+    QString result;
+    bool refused = false;
+    for (const QChar c : pasted) {
+        replacement_.reset();
+        // Typed, a control character edits or does nothing; it never becomes text.
+        if (c.category() == QChar::Other_Control || !EvChar(c)) {
+            refused = true;
+            break;
+        }
+        const QChar typed = replacement_.value_or(c);
+        result += typed;
+        Typing &t = *typing_;
+        t.text.remove(t.start, t.selected);
+        t.selected = 0;
+        if (t.text.size() < maxLength())
+            t.text.insert(t.start++, typed);
+    }
+    replacement_.reset();
+    typing_.reset();
+    if (refused)
+        return std::nullopt;
+    return result;
+}
+
+void TFilteredEdit::InsertAsTyped(const QString &pasted) {
+    const auto typed = AsTyped(pasted, Typing{text(), TypingStart(), selectionLength()});
+    if (!typed) {
+        QApplication::beep();
+        return;
+    }
+    if (!typed->isEmpty() || hasSelectedText())
+        insert(*typed);   // within the text limit, over any selection
 }
 
 void TFilteredEdit::SelectFaulty(int start, int end) {
@@ -68,7 +196,7 @@ TPlusNumEdit::TPlusNumEdit(ui::Dialog *parent, int resourceId, int textLimit, bo
 
 bool TPlusNumEdit::EvChar(QChar c) { return PlusNumEditAccepts(c, allowPlus_); }
 
-bool TimeEdit::EvChar(QChar c) { return TimeEditAccepts(c, text()); }
+bool TimeEdit::EvChar(QChar c) { return TimeEditAccepts(c, TypingText()); }
 
 int TimeEdit::GetMinutes() {
     const TimeCheck check = CheckTime(text());
@@ -83,8 +211,7 @@ TDateEdit::TDateEdit(ui::Dialog *parent, int resourceId, int textLimit)
     : TFilteredEdit(parent, resourceId, textLimit), maxLength_(textLimit - 1) {}
 
 bool TDateEdit::EvChar(QChar c) {
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    return DateEditAccepts(c, text(), start, maxLength_);
+    return DateEditAccepts(c, TypingText(), TypingStart(), maxLength_);
 }
 
 bool TDateEdit::IsValid() {

@@ -43,7 +43,7 @@ public:
     bool EvChar(QChar c) override {
         if (!TNumEdit::EvChar(c))
             return false;
-        return !c.isDigit() || text().size() - selectedText().size() < 2;
+        return !c.isDigit() || TypingText().size() - TypingSelected() < 2;
     }
 };
 

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,6 +83,160 @@ TEST_F(FilteredEditTest, ClipboardShortcutsAreControlCharacters) {
     EXPECT_EQ(dialog.number->text(), "") << "a number edit drops Ctrl+V";
     QTest::keyClick(dialog.name, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(dialog.name->text(), "x9") << "a name edit passes it";
+}
+
+// The ways text reaches an edit other than typing, each through the widget's own handling.
+enum class Way { PasteSlot, PasteKey, ContextMenu, Drop };
+
+void PutText(QLineEdit *edit, const QString &text, Way way) {
+    switch (way) {
+    case Way::PasteSlot:
+        QApplication::clipboard()->setText(text);
+        static_cast<TFilteredEdit *>(edit)->paste();
+        break;
+    case Way::PasteKey:
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Way::ContextMenu: {
+        QApplication::clipboard()->setText(text);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(edit, &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *pasteAction = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text().startsWith("&Paste"))
+                pasteAction = action;
+        ASSERT_NE(pasteAction, nullptr);
+        pasteAction->trigger();
+        menu->close();
+        break;
+    }
+    case Way::Drop: {
+        QMimeData data;
+        data.setText(text);
+        QDropEvent drop(QPointF(edit->width() - 2, edit->height() / 2), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        // The application delivers a drop only while a drag runs; the edit's own handling
+        // is the same either way.
+        static_cast<QObject *>(edit)->event(&drop);
+        break;
+    }
+    }
+}
+
+// Pasted or dropped text goes in only when each of its characters would be typed.
+TEST_F(FilteredEditTest, PastedAndDroppedTextMeetsTheTypingRule) {
+    struct Case {
+        QLineEdit *edit;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {dialog.number, "123", "123"},
+        {dialog.number, "abc", ""},
+        {dialog.number, "1.5", ""},
+        {dialog.number, "-12", ""},
+        {dialog.number, "12\n", ""},
+        {dialog.number, "123456", "1234"},   // the text limit cuts as for typing
+        {dialog.plus, "+12", "+12"},
+        {dialog.noPlus, "+12", ""},
+        {dialog.name, "Door North 2", "Door North 2"},
+        {dialog.name, "Net@APM", ""},
+        {dialog.name, "Door (A)", ""},
+        {dialog.name, "Back\\Door", ""},
+        {dialog.name, "Door\r", ""},
+        {dialog.name, "Door\n", ""},
+        {dialog.name, "A\tB", ""},
+        {dialog.name, QString("A") + QChar(0x1B), ""},
+        {dialog.name, QString("A") + QChar(0x7F), ""},
+        {dialog.time, "12:30", "12:30"},
+        {dialog.time, "1::2", ""},
+        {dialog.time, "12.30", ""},
+        {dialog.date, "12/31/98", "12/31/98"},
+        {dialog.date, "1-5", "1-5"},
+        {dialog.date, "123", ""},             // no third digit at the end
+        {dialog.date, "/12", ""},             // no separator at position 0
+        {dialog.date, "12/25/2001", ""},
+        {dialog.date, "12.31", ""},
+        {dialog.shortDate, "12/3/", ""},      // mm/dd takes one separator
+        {dialog.shortDate, "12/31", "12/31"},
+    };
+    for (const Way way : {Way::PasteSlot, Way::PasteKey, Way::ContextMenu, Way::Drop}) {
+        for (const Case &c : cases) {
+            c.edit->clear();
+            c.edit->setFocus();
+            PutText(c.edit, c.text, way);
+            EXPECT_EQ(c.edit->text().toStdString(), c.expected.toStdString()) << "way " << static_cast<int>(way) << ": " << c.text.toStdString();
+        }
+    }
+}
+
+TEST_F(FilteredEditTest, RefusedPasteLeavesTheTextAsItWas) {
+    dialog.name->setText("Door");
+    dialog.name->setSelection(1, 2);
+    QApplication::clipboard()->setText("@");
+    dialog.name->setFocus();
+    QTest::keyClick(dialog.name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.name->text(), "Door");
+    EXPECT_EQ(dialog.name->selectedText(), "oo");
+    QApplication::clipboard()->setText("ee");
+    QTest::keyClick(dialog.name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.name->text(), "Deer") << "an accepted paste goes over the selection";
+    dialog.name->undo();
+    EXPECT_EQ(dialog.name->text(), "Door");
+}
+
+// Text an input method composes is typing: a refused character keeps the whole of it out.
+TEST_F(FilteredEditTest, ComposedTextMeetsTheTypingRule) {
+    struct Case {
+        QLineEdit *edit;
+        QString committed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {dialog.name, QString(QChar(0xE9)), QString(QChar(0xE9))},
+        {dialog.name, "@", ""},
+        {dialog.name, "A\rB", ""},
+        {dialog.number, "12", "12"},
+        {dialog.number, "1a", ""},
+    };
+    for (const Case &c : cases) {
+        c.edit->clear();
+        c.edit->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(c.committed);
+        QApplication::sendEvent(c.edit, &commit);
+        EXPECT_EQ(c.edit->text().toStdString(), c.expected.toStdString()) << c.committed.toStdString();
+    }
+}
+
+// The date rule looks at the caret: a paste is judged where it goes in.
+TEST_F(FilteredEditTest, PasteIntoADateIsJudgedAtTheCaret) {
+    struct Case {
+        const char *text;
+        int selectionStart;
+        int selected;
+        const char *pasted;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"12/31/98", 3, 2, "30", "12/30/98"},
+        {"12/31", 5, 0, "/98", "12/31/98"},
+        {"12/31/98", 8, 0, "/", "12/31/98"},    // no separator from position 6 on
+        {"12/3", 4, 0, "1/9", "12/31/9"},
+        {"12/3", 4, 0, "12", "12/3"},           // the third digit of the day
+        {"12", 0, 0, "/", "12"},
+        {"12", 1, 0, "345", "13452"},           // typing inside the text is free
+    };
+    for (const Case &c : cases) {
+        dialog.date->setText(c.text);
+        dialog.date->setSelection(c.selectionStart, c.selected);
+        QApplication::clipboard()->setText(c.pasted);
+        dialog.date->paste();
+        EXPECT_EQ(dialog.date->text(), c.expected) << c.text << " + " << c.pasted;
+    }
 }
 
 TEST_F(FilteredEditTest, TimeEdit) {

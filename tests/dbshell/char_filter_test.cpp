@@ -5,7 +5,9 @@
 #include "platform/ui/dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -150,4 +152,29 @@ TEST(FilterEdit, TypesWhatTheFilterAnswers) {
     edit->selectAll();
     QTest::keyClicks(edit, "z");
     EXPECT_EQ(edit->text(), "Z") << "typed over the selection";
+}
+
+// A pasted or dropped letter goes in as typed; anything the filter refuses keeps it all out.
+TEST(FilterEdit, PastedAndDroppedTextIsTypedThroughTheFilter) {
+    ui::Dialog dialog(nullptr, ui::DialogResource{9610, "Letters", {{221, ui::ControlKind::Edit, "", 0, 1}}});
+    auto *edit = new TFilterEdit(&dialog, SearchLetterFilter, 221, 2);
+
+    struct Case {
+        QString put;
+        QString shown;
+    };
+    const Case cases[] = {{"b", "B"}, {"Q", "Q"}, {"7", ""}, {"-", ""}, {"b\n", ""}, {"\t", ""}, {"ab", "A"}};
+    for (const Case &c : cases) {
+        edit->clear();
+        QApplication::clipboard()->setText(c.put);
+        edit->paste();
+        EXPECT_EQ(edit->text().toStdString(), c.shown.toStdString()) << "pasted " << c.put.toStdString();
+
+        edit->clear();
+        QMimeData data;
+        data.setText(c.put);
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject *>(edit)->event(&drop);   // delivered by the application only in a drag
+        EXPECT_EQ(edit->text().toStdString(), c.shown.toStdString()) << "dropped " << c.put.toStdString();
+    }
 }
