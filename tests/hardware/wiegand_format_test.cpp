@@ -145,8 +145,9 @@ TEST(WiegandFormat, ARangeFarPastTheCardMarksOnlyTheCard) {
             else if (b >= 9 && (longField || b <= 24))
                 field = '1';
             EXPECT_EQ(image[b], field) << text << ": bit " << b;
-            if (!longField && b >= 1)
+            if (!longField && b >= 1) {
                 EXPECT_EQ(image[128 + 2 * b], 'E') << text << ": parity 0, bit " << b;
+            }
         }
     }
 }
