@@ -101,6 +101,8 @@ public:
     void SetPointNumbers(const std::string &number);
     void ControlsToRows(DoorRows &rows);
     int PointChangeKind() const { return mode_ == ModeNew ? 1 : 2; }
+    // A schedule the save left without a zone, told to the operator.
+    void ReportScheduleWithoutZone(const DoorRows &now, const UnzonedSchedule &schedule);
     void OfferCardReload(const DoorRows &now);
     void QueueCommands(const DoorRows &now);
 

@@ -164,15 +164,27 @@ int AccessPointEdit::WriteRecord(int mode) {
         now.point.SetText("Hash Number", hash > 0 ? std::to_string(hash) : "");
     }
     std::string failed;
-    if (!SaveDoorRows(mode, reference_, now, failed)) {
+    std::vector<UnzonedSchedule> unzoned;
+    if (!SaveDoorRows(mode, reference_, now, failed, &unzoned)) {
         std::fprintf(stderr, "orvessa: the door \"%s\" was not saved: table \"%s\" refused; nothing was written\n",
                      now.point.Text("Name"), failed.c_str());
         return 0;
     }
-    UpdateDoorScheduleUse(mode, reference_, now);
+    for (const UnzonedSchedule &schedule : unzoned)
+        ReportScheduleWithoutZone(now, schedule);
     OfferCardReload(now);
     QueueCommands(now);
     return 1;
+}
+
+// The rows are written by now: the operator must learn that the panel gets no zone for it.
+void AccessPointEdit::ReportScheduleWithoutZone(const DoorRows &now, const UnzonedSchedule &schedule) {
+    const std::string text = std::string("The ") + (schedule.contact ? "door position shunt" : "open") +
+                             " schedule \"" + schedule.name + "\" of the door \"" + now.point.Text("Name") +
+                             "\" is saved without a zone: no zone is free on this APM. The panel does not keep it "
+                             "until the door is saved with a zone for it.";
+    std::fprintf(stderr, "orvessa: %s\n", text.c_str());
+    ui::messageBox(this, text, res::loadString(CaptionDoor), ui::BoxOk | ui::BoxIconExclamation);
 }
 
 void AccessPointEdit::OfferCardReload(const DoorRows &now) {

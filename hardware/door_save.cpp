@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace orvessa {
@@ -44,6 +45,26 @@ std::vector<pxPointGroupRecord> groupRowsOf(const pxPointRecord &point) {
     return rows;
 }
 
+// The APM's schedule bookkeeping within the group: the undo of each change it makes is kept with
+// the group's (table files), and on the SQL server the group's run holds its writes.
+void joinGroup(WriteGroup &group, RelatedUpdate &related) {
+    related.JoinUnit([&group](std::function<void()> undo) { group.Step("apmzone", [] { return true; }, std::move(undo)); });
+}
+
+// False (and the group failed) when a bookkeeping write was refused. An attach that found no
+// free zone has given back what it took; the save goes on and the schedule is named.
+bool applyInGroup(WriteGroup &group, RelatedUpdate &related, const char *schedule, int address, bool attach,
+                  bool contact, std::vector<UnzonedSchedule> &unzoned) {
+    if (group.Failed())
+        return false;
+    if (related.Apply(schedule, address, attach))
+        return true;
+    if (related.Refused())
+        return group.Step(related.RefusedTable().c_str(), [] { return false; }, {});
+    unzoned.push_back({contact, schedule});
+    return true;
+}
+
 } // namespace
 
 bool RenameDoorInTables(WriteGroup &group, const std::string &from, const std::string &to, const std::string &hash) {
@@ -79,7 +100,8 @@ bool ShareDeniedAccess(WriteGroup &group, const DoorRows &now) {
     return group.Replace(doors, door, shared);
 }
 
-bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::string &failedTable) {
+bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::string &failedTable,
+                  std::vector<UnzonedSchedule> *unzoned) {
     WriteGroup group;
     pxPoint points;
     pxAccessPoint doors;
@@ -88,26 +110,40 @@ bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::strin
     const std::string from = old.door.Text("Name"), to = now.point.Text("Name");
     if (ok && mode == 2 && from != to)
         ok = RenameDoorInTables(group, from, to, now.point.Text("Hash Number"));
-    ok = ok && ShareDeniedAccess(group, now) && group.Commit();
+    RelatedUpdate related(now.door.Text("Network"), now.door.Text("APM"));
+    joinGroup(group, related);
+    std::vector<UnzonedSchedule> none;
+    std::vector<UnzonedSchedule> &noZone = unzoned ? *unzoned : none;
+    noZone.clear();
+    ok = ok && UpdateDoorScheduleUse(group, related, mode, old, now, noZone) && ShareDeniedAccess(group, now) &&
+         group.Commit();
     if (!ok) {
         group.Cancel();
         failedTable = group.FailedTable();
+        noZone.clear();
+        return false;
     }
-    return ok;
+    related.QueueHeld();
+    return true;
 }
 
-void UpdateDoorScheduleUse(int mode, const DoorRows &old, const DoorRows &now) {
-    RelatedUpdate related(now.door.Text("Network"), now.door.Text("APM"));
-    if (mode == 2)
-        related.Apply(old.point.Text("Time Schedule"), numberOf(old.point.Text("Address")), false);
-    related.Apply(now.point.Text("Time Schedule"), numberOf(now.point.Text("Address")), true);
+bool UpdateDoorScheduleUse(WriteGroup &group, RelatedUpdate &related, int mode, const DoorRows &old,
+                           const DoorRows &now, std::vector<UnzonedSchedule> &unzoned) {
+    const int oldReader = numberOf(old.point.Text("Address")), newReader = numberOf(now.point.Text("Address"));
+    if (mode == 2 && !applyInGroup(group, related, old.point.Text("Time Schedule"), oldReader, false, false, unzoned))
+        return false;
+    if (!applyInGroup(group, related, now.point.Text("Time Schedule"), newReader, true, false, unzoned))
+        return false;
     const bool contactChanged = std::strcmp(old.door.Text("Switch Point"), now.door.Text("Switch Point")) != 0 ||
                                 std::strcmp(old.door.Text("Contact Schedule"), now.door.Text("Contact Schedule")) != 0;
     if (mode == 2 && !contactChanged)
-        return;
-    if (mode == 2)
-        related.Apply(old.door.Text("Contact Schedule"), numberOf(old.door.Text("Switch Point")), false);
-    related.Apply(now.door.Text("Contact Schedule"), numberOf(now.door.Text("Switch Point")), true);
+        return true;
+    const int oldContact = numberOf(old.door.Text("Switch Point"));
+    const int newContact = numberOf(now.door.Text("Switch Point"));
+    if (mode == 2 &&
+        !applyInGroup(group, related, old.door.Text("Contact Schedule"), oldContact, false, true, unzoned))
+        return false;
+    return applyInGroup(group, related, now.door.Text("Contact Schedule"), newContact, true, true, unzoned);
 }
 
 DoorDeleteResult DeleteDoor(const std::string &network, const std::string &apm, const std::string &name,
@@ -129,15 +165,20 @@ DoorDeleteResult DeleteDoor(const std::string &network, const std::string &apm, 
     ok = ok && group.Delete(points, rows.point);
     if (hasDoorRow)
         ok = ok && group.Delete(doors, rows.door);
+    RelatedUpdate related(network.c_str(), apm.c_str());
+    joinGroup(group, related);
+    std::vector<UnzonedSchedule> none; // a detach takes no zone
+    ok = ok && applyInGroup(group, related, rows.point.Text("Time Schedule"), numberOf(rows.point.Text("Address")),
+                            false, false, none);
+    if (hasDoorRow)
+        ok = ok && applyInGroup(group, related, rows.door.Text("Contact Schedule"),
+                                numberOf(rows.door.Text("Switch Point")), false, true, none);
     if (!ok || !group.Commit()) {
         group.Cancel();
         failedTable = group.FailedTable();
         return DoorDeleteResult::failed;
     }
-    RelatedUpdate related(network.c_str(), apm.c_str());
-    related.Apply(rows.point.Text("Time Schedule"), numberOf(rows.point.Text("Address")), false);
-    if (hasDoorRow)
-        related.Apply(rows.door.Text("Contact Schedule"), numberOf(rows.door.Text("Switch Point")), false);
+    related.QueueHeld();
     return DoorDeleteResult::deleted;
 }
 

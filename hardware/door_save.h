@@ -2,13 +2,14 @@
 // What a door's save and delete write, as one unit each: the door's "point" and "accesspt"
 // rows, its new name carried into the access intervals, access schedules and point groups that
 // name it, and the Denied Access flag both doors of an APM share. Either all of it is written
-// or none of it (WriteGroup); the table that refused is named for the report.
-//
-// The APM's schedule bookkeeping (RelatedUpdate) keeps its own runs of changes and goes after
-// the unit has been kept.
+// or none of it (WriteGroup); the table that refused is named for the report. The APM's
+// schedule bookkeeping (RelatedUpdate) is part of the unit too.
 #include "common/pxtables/pxtables.h"
 
 #include <string>
+#include <vector>
+
+class RelatedUpdate;
 
 namespace orvessa {
 
@@ -20,10 +21,19 @@ struct DoorRows {
     pxAccessPointRecord door;
 };
 
+// A schedule of the door that found no free zone on the APM: the door is saved with it, but
+// the panel does not keep it.
+struct UnzonedSchedule {
+    bool contact; // the door-position shunt schedule, else the reader's open schedule
+    std::string name;
+};
+
 // Mode 1 inserts the new rows; mode 2 replaces the old rows (their key may change) and, when
-// the name changed, carries it into the rows that name the door. False when any write was
-// refused: nothing is left written, failedTable names the table.
-bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::string &failedTable);
+// the name changed, carries it into the rows that name the door; with the schedule bookkeeping.
+// False when any write was refused: nothing is left written, failedTable names the table.
+// unzoned gets the schedules that found no free zone (the rows are saved all the same).
+bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::string &failedTable,
+                  std::vector<UnzonedSchedule> *unzoned = nullptr);
 
 // The door's new name in every "accint", "accsched" and "ptgroup" row that names it under its
 // hash number: one statement per table.
@@ -33,13 +43,16 @@ bool RenameDoorInTables(WriteGroup &group, const std::string &from, const std::s
 bool ShareDeniedAccess(WriteGroup &group, const DoorRows &now);
 
 // The open schedule of the reader and the shunt schedule of the door contact, detached for
-// the old rows (mode 2) and attached for the new ones.
-void UpdateDoorScheduleUse(int mode, const DoorRows &old, const DoorRows &now);
+// the old rows (mode 2) and attached for the new ones, within the group (related has joined
+// it). A write the bookkeeping had refused fails the group; an attach that finds no free zone
+// does not, and its schedule goes into unzoned.
+bool UpdateDoorScheduleUse(WriteGroup &group, RelatedUpdate &related, int mode, const DoorRows &old,
+                           const DoorRows &now, std::vector<UnzonedSchedule> &unzoned);
 
 enum class DoorDeleteResult { deleted, inAccessGroups, missing, failed };
 
 // The door's point and door rows and its point-group memberships go together; a door that
-// access groups name stays. The schedules it used are given back afterwards.
+// access groups name stays. The schedules it used are given back within the same unit.
 DoorDeleteResult DeleteDoor(const std::string &network, const std::string &apm, const std::string &name,
                             std::string &failedTable);
 

@@ -269,3 +269,69 @@ TEST_F(DoorEditTest, ADoorTableThatRefusesTheCardReloadIsTold) {
         doorCards.SelectEnd();
     }
 }
+
+namespace {
+
+// The door's schedules as the editor saves them, on table files and on the SQL server.
+class DoorZoneTest : public DoorEditTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onSqlServer() const override { return GetParam(); }
+};
+
+std::string zoneEngineName(const ::testing::TestParamInfo<bool> &info) { return info.param ? "sql" : "tables"; }
+
+} // namespace
+
+// Every general zone of the APM in use: the door is saved with its shunt schedule, and the
+// operator is told it has no zone. A zone write the table refuses saves nothing: the operator
+// is told and the editor stays open.
+TEST_P(DoorZoneTest, AShuntScheduleWithoutAZoneAndARefusedZoneAreTold) {
+    openShell("DOORS");
+    pxTimeScheduleRecord schedule;
+    schedule.SetText("Name", "Night");
+    schedule.SetText("Number", "0");
+    ASSERT_TRUE(pxTimeSchedule().Insert(schedule));
+    pxTimeIntervalRecord interval;
+    interval.SetText("Name", "Night 1");
+    interval.SetText("Time Schedule Name", "Night");
+    ASSERT_TRUE(pxTimeInterval().Insert(interval));
+    for (char zone = 'A'; zone <= 'Z'; ++zone) {
+        if (std::strchr("IJKS", zone))
+            continue;
+        pxAPMZoneRecord row;
+        row.SetText("Name", "A1"), row.SetText("Network", "Net1"), row.SetText("Door", "1");
+        row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
+        row.SetText("Count", "1"), row.SetText("Modified", "N");
+        ASSERT_TRUE(pxAPMZone().Insert(row));
+    }
+    openList();
+    {
+        ui::BoxRecorder boxes;
+        openEditor(EditDialog::ModeNew);
+        type(D::NameId, "Front");
+        pick(D::ShuntScheduleId, "Night");
+        ASSERT_TRUE(pressDoorOk());
+        ASSERT_TRUE(doorRow("Front"));
+        EXPECT_STREQ(doorRow("Front")->Text("Contact Schedule"), "Night");
+        ASSERT_EQ(boxes.boxes.size(), 1u) << "the missing zone is told";
+        EXPECT_EQ(lastBox(boxes), "Door: The door position shunt schedule \"Night\" of the door \"Front\" is saved "
+                                  "without a zone: no zone is free on this APM. The panel does not keep it until "
+                                  "the door is saved with a zone for it.");
+        list_->AfterEdit(EditDialog::ModeNew, true);
+    }
+    ui::BoxRecorder boxes;
+    openEditor(EditDialog::ModeNew);
+    type(D::NameId, "Back");
+    {
+        RefusedTable refused{pxAPMZone()};
+        ASSERT_TRUE(refused.refuses());
+        EXPECT_FALSE(pressDoorOk()) << "the editor stays open";
+    }
+    ASSERT_FALSE(boxes.boxes.empty()) << "the refused zone is told";
+    EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+    EXPECT_FALSE(pointRow("Back")) << "nothing of the door is left written";
+    EXPECT_FALSE(doorRow("Back"));
+    editor().closeWindow(ui::IdCancel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DoorZoneTest, ::testing::Values(false, true), zoneEngineName);

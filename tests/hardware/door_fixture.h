@@ -19,7 +19,13 @@ protected:
             reloads.push_back(std::string(door.Text("Name")) + " " + std::to_string(sendNow));
         });
         addNetwork("Net1");
-        addApm("A1", "Net1", {{"Address", "5"}, {"Type", "4420p"}, {"Dual Door", "Y"}});
+        // By the layout's names, which the SQL server's columns need not share.
+        pxAPMRecord apm;
+        for (const auto &[field, value] : Fields{{"Name", "A1"}, {"Network", "Net1"}, {"Address", "5"},
+                                                 {"Type", "4420p"}, {"Dual Door", "Y"}, {"Initialized", "Y"},
+                                                 {"Modified", "N"}})
+            pxSetText(apm, schema::fieldIndex(pxAPMRecord::Layout.fields, field), value);
+        ASSERT_TRUE(pxAPM().Insert(apm));
         addModel<pxAPM4420p, pxAPM4420pRecord>("A1", "Y");
     }
     void TearDown() override {

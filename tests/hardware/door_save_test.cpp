@@ -1,14 +1,18 @@
 // A door's save and delete as units, on table files and on the SQL server: the rows, the new
 // name carried into the rows that name the door by its hash number, the shared Denied Access
-// flag; a table that refuses leaves every table as it was. And the hash numbers of new doors
-// and groups.
+// flag, the APM's schedule bookkeeping; a table that refuses leaves every table as it was, and a
+// schedule that finds no free zone is named. And the hash numbers of new doors and groups.
 #include "hardware/door_points.h"
 #include "hardware/door_save.h"
 #include "dbshell/write_group.h"
+#include "tests/dbshell/access_fixture.h"
 #include "tests/dbshell/shell_fixture.h"
 #include "tests/hardware/read_only_file.h"
+#include "tests/support/refused_table.h"
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 using namespace orvessa;
 using shelltest::Engine;
@@ -236,6 +240,155 @@ TEST_P(DoorSaveTest, ADeleteTakesTheDoorsRowsAndItsOwnGroupRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DoorSaveTest, ::testing::Values(Engine::tables, Engine::sql), shelltest::engineName);
+
+namespace {
+
+// Doors of APM "P" on network "N" with open and shunt schedules, the zone table and the
+// download queue: the schedule bookkeeping is part of the door's unit.
+class DoorScheduleTest : public shelltest::AccessTablesTest {
+protected:
+    void SetUp() override {
+        AccessTablesTest::SetUp();
+        if (IsSkipped())
+            return;
+        pxAccessPoint().Create();
+        pxPointGroup().Create();
+        addApm("4420e", "Y");
+        addTimeSchedule("X,Y", "Day"); // door 1's special zones "J" and "K"
+        addTimeSchedule("W", "Night"); // the door contact's: a general zone
+    }
+    static DoorRows front(const std::string &open, const std::string &shunt) {
+        DoorRows rows;
+        for (pxRecord *row : std::initializer_list<pxRecord *>{&rows.point, &rows.door})
+            pxSetText(*row, 0, "Front"), pxSetText(*row, 1, shelltest::kNet), pxSetText(*row, 2, shelltest::kApm);
+        rows.point.SetText("Address", "20");
+        rows.point.SetText("Type", "Access");
+        rows.point.SetText("Hash Number", "5");
+        rows.point.SetText("Time Schedule", open);
+        rows.door.SetText("Switch Point", "101");
+        rows.door.SetText("Contact Schedule", shunt);
+        rows.door.SetText("Denied Access", "N");
+        return rows;
+    }
+    // Every general zone of the APM taken by other intervals.
+    static void takeEveryGeneralZone() {
+        for (char zone = 'A'; zone <= 'Z'; ++zone) {
+            if (std::strchr("IJKS", zone))
+                continue;
+            pxAPMZoneRecord row;
+            row.SetText("Name", shelltest::kApm), row.SetText("Network", shelltest::kNet), row.SetText("Door", "1");
+            row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
+            row.SetText("Count", "1"), row.SetText("Modified", "N");
+            ASSERT_TRUE(pxAPMZone().Insert(row));
+        }
+    }
+    static DoorRows renamed(DoorRows rows, const std::string &name) {
+        rows.point.SetText("Name", name);
+        rows.door.SetText("Name", name);
+        rows.point.SetText("Hash Number", "6");
+        rows.point.SetText("Address", "21");
+        rows.door.SetText("Switch Point", "102");
+        return rows;
+    }
+    // The door's rows and the zones of its intervals, as texts.
+    static std::vector<std::string> state() {
+        std::vector<std::string> out;
+        for (const std::string &zone : zoneRows())
+            if (zone.find(" Other ") == std::string::npos)
+                out.push_back(zone);
+        out.push_back("apm " + apmModified());
+        DoorRows rows = front("", "");
+        out.push_back(std::string("point ") + (pxPoint().Find(rows.point) ? rows.point.Text("Time Schedule") : "-"));
+        const bool door = pxAccessPoint().Find(rows.door);
+        out.push_back(std::string("door ") + (door ? rows.door.Text("Contact Schedule") : "-"));
+        out.push_back(std::string("doors ") + std::to_string(pxPoint().RecordCount()));
+        return out;
+    }
+};
+
+} // namespace
+
+// No zone free for the shunt schedule: the door is saved with its schedules and the one left
+// without a zone is named, so that the editor can tell the operator; the open schedule keeps
+// its special zones.
+TEST_P(DoorScheduleTest, AScheduleThatFindsNoFreeZoneIsNamed) {
+    takeEveryGeneralZone();
+    const DoorRows night = front("Day", "Night");
+    std::string failed;
+    std::vector<UnzonedSchedule> unzoned;
+    ASSERT_TRUE(SaveDoorRows(1, night, night, failed, &unzoned)) << failed;
+    ASSERT_EQ(unzoned.size(), 1u);
+    EXPECT_TRUE(unzoned[0].contact);
+    EXPECT_EQ(unzoned[0].name, "Night");
+    EXPECT_EQ(state(),
+              (std::vector<std::string>{"1 J X 1 Y", "1 K Y 1 Y", "apm Y", "point Day", "door Night", "doors 1"}));
+    EXPECT_EQ(queuedCommands(), (std::vector<std::string>{"modified N@P"}));
+
+    // Moved to the open schedule (three intervals take general zones): that one is named now.
+    addTimeSchedule("X,Y,W", "Long");
+    const DoorRows swapped = front("Long", "");
+    ASSERT_TRUE(SaveDoorRows(2, night, swapped, failed, &unzoned)) << failed;
+    ASSERT_EQ(unzoned.size(), 1u);
+    EXPECT_FALSE(unzoned[0].contact);
+    EXPECT_EQ(unzoned[0].name, "Long");
+    EXPECT_EQ(state(), (std::vector<std::string>{"1 J  0 D", "1 K  0 D", "apm Y", "point Long", "door ", "doors 1"}));
+}
+
+// A zone or APM write refused in the middle of a save or a delete: no row, no zone and no mark
+// is left changed, the table is named, and nothing is queued.
+TEST_P(DoorScheduleTest, ARefusedBookkeepingWriteLeavesNothingBehind) {
+    const DoorRows day = front("Day", "");
+    std::string failed;
+    ASSERT_TRUE(SaveDoorRows(1, day, day, failed)) << failed;
+    pxAPMRecord apm;
+    apm.SetText("Name", shelltest::kApm), apm.SetText("Network", shelltest::kNet);
+    ASSERT_TRUE(pxAPM().Modify(apm, [](pxRecord &r) {
+        static_cast<pxAPMRecord &>(r).SetText("Modified", "N");
+        return true;
+    }));
+    queuedCommands();
+    struct Case {
+        const char *what;
+        bool zones; // else the APM's row
+        std::function<bool(std::string &)> run;
+    };
+    const std::vector<Case> cases{
+        {"a changed shunt schedule, zones refused", true,
+         [&](std::string &f) { return SaveDoorRows(2, day, front("Day", "Night"), f); }},
+        {"a changed shunt schedule, the APM's mark refused", false,
+         [&](std::string &f) { return SaveDoorRows(2, day, front("Day", "Night"), f); }},
+        {"a new door, zones refused", true,
+         [&](std::string &f) { return SaveDoorRows(1, front("", ""), renamed(front("Day", "Night"), "Back"), f); }},
+        {"a delete, zones refused", true,
+         [&](std::string &f) {
+             return DeleteDoor(shelltest::kNet, shelltest::kApm, "Front", f) == DoorDeleteResult::deleted;
+         }},
+    };
+    const std::vector<std::string> before = state();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        failed.clear();
+        const pxAPMZone zones;
+        const pxAPM apms;
+        const _pxClass &table = c.zones ? static_cast<const _pxClass &>(zones) : apms;
+        {
+            test::RefusedTable refusal(table);
+            ASSERT_TRUE(refusal.refuses());
+            EXPECT_FALSE(c.run(failed));
+        }
+        EXPECT_EQ(failed, table.TableName());
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(queuedCommands().empty());
+    }
+    const DoorRows day2 = front("Day", "Night");
+    ASSERT_TRUE(SaveDoorRows(2, day, day2, failed)) << "and once the tables take it";
+    EXPECT_EQ(state(), (std::vector<std::string>{"1 J X 1 Y", "1 K Y 1 Y", "1 Z W 1 Y", "apm Y", "point Day",
+                                                 "door Night", "doors 1"}));
+    EXPECT_EQ(queuedCommands(), (std::vector<std::string>{"modified N@P"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DoorScheduleTest, ::testing::Values(Engine::tables, Engine::sql),
+                         shelltest::engineName);
 
 // The door rules of an APM, without tables.
 TEST(DoorPoints, NumbersFixThePointsOfADoor) {
