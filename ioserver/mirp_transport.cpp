@@ -210,6 +210,15 @@ void MIRPTransport::ProcessReportLine(std::string line) {
     const mirp::ReaderAddress reader = mirp::ParseReaderAddress(afterStamp);
     const std::string text(afterStamp.substr(reader.textStart));
 
+    if (text.find(kEndCardReport) != std::string::npos) {
+        // The end of a report whose opening line was lost: "CARD REPORT" is inside it, but it
+        // opens nothing. The panel still waits for its answer.
+        if (tracing())
+            Trace("card report from " + std::to_string(reader.address) + " ends, none was open");
+        CardReportLine(reader.address, text, time);
+        Write("\r");
+        return;
+    }
     if (text.find(kCardReport) != std::string::npos) {
         cardReportOpen_ = true;
         cardReportAddress_ = reader.address;

@@ -174,6 +174,42 @@ TEST(CardReports, OpenContinueAndEndWithTheRawCarriageReturn) {
     EXPECT_FALSE(net.stack->lines[5].card);
 }
 
+// The opening line lost on a noisy line: the end line that still comes must not open a report,
+// or every event after it would be taken as card report text until the next end line.
+TEST(CardReports, AnEndLineOutsideAReportOpensNothingAndTheEventsAfterItStayEvents) {
+    TempSite site;
+    ManualTicks ticks;
+    FixedNow now;
+    Network net;
+    net.line->feed(reportLine("06/15 WE 11:05 RDR 07 END CARD REPORT"));
+    EXPECT_FALSE(net.stack->cardReportOpen());
+    EXPECT_EQ(net.line->takeSent(), "\r") << "the panel's report is answered all the same";
+    net.line->feed(reportLine("RDR 07 DOOR AJAR") + reportLine("RDR 03 INPUT 101 ALARM"));
+    net.line->feed(reportLine("RDR 07 CARD REPORT") + reportLine("  1234 A 00") +
+                   reportLine("RDR 07 END CARD REPORT") + reportLine("RDR 07 DOOR CLOSED"));
+    EXPECT_FALSE(net.stack->cardReportOpen());
+    EXPECT_EQ(net.line->takeSent(), "\r");
+
+    struct Expected {
+        bool card;
+        int address;
+        std::string text;
+    };
+    const std::vector<Expected> expected = {
+        {true, 7, "END CARD REPORT"}, {false, 7, "DOOR AJAR"},   {false, 3, "INPUT 101 ALARM"},
+        {true, 7, "CARD REPORT"},     {true, 7, "  1234 A 00"}, {true, 7, "END CARD REPORT"},
+        {false, 7, "DOOR CLOSED"},
+    };
+    ASSERT_EQ(net.stack->lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(net.stack->lines[i].card, expected[i].card);
+        EXPECT_EQ(net.stack->lines[i].address, expected[i].address);
+        EXPECT_EQ(net.stack->lines[i].text, expected[i].text);
+    }
+    EXPECT_EQ(timedate(net.stack->lines[0].time).Minute(), 5) << "the end line keeps its own stamp";
+}
+
 TEST(Resynchronisation, PrintableGarbageIsReportedOnceAndTheHeaderAfterItIsRead) {
     TempSite site;
     ManualTicks ticks;
