@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -90,8 +91,15 @@ int startDetached(const std::string &executable, const std::vector<std::string> 
         ::close(report[0]);
         ::setsid();
         const pid_t program = ::fork();
-        if (program == 0)
+        if (program == 0) {
+            // A program starts as from a shell: no signal blocked, none ignored that this
+            // program ignores for itself (SIGPIPE for its sockets).
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
             ::execve(argv[0], argv.data(), envp.data());
+        }
         if (program <= 0) {
             const int error = errno;
             [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
