@@ -15,8 +15,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace orvessa {
 
@@ -47,6 +53,74 @@ std::string replaceAll(std::string text, const std::string &marker, const std::s
     if (at != std::string::npos)
         text.replace(at, marker.size(), value);
     return text;
+}
+
+// This program's environment with the show command the started program reads.
+std::vector<std::string> startEnvironment(int showCommand) {
+    const std::string name = "ORVESSA_SHOW_COMMAND=";
+    std::vector<std::string> texts;
+    for (char **entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, name.c_str(), name.size()) != 0)
+            texts.emplace_back(*entry);
+    texts.push_back(name + std::to_string(showCommand));
+    return texts;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &texts) {
+    std::vector<char *> list;
+    for (std::string &text : texts)
+        list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+// Starts the program with its argument bytes as they are (no shell, no text conversion), as a
+// grandchild in a session of its own: nothing here has to reap it, and the terminal's signals do
+// not reach it. Waits only until it has been executed. 0, or the errno of what failed.
+int startDetached(const std::string &executable, const std::vector<std::string> &arguments, int showCommand) {
+    std::vector<std::string> argumentTexts{executable};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environmentTexts = startEnvironment(showCommand);
+    // Made before the fork: between fork and exec only async-signal-safe calls.
+    const std::vector<char *> argv = pointers(argumentTexts), envp = pointers(environmentTexts);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t program = ::fork();
+        if (program == 0) {
+            // A program starts as from a shell: no signal blocked, none ignored that this
+            // program ignores for itself (SIGPIPE for its sockets).
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::execve(argv[0], argv.data(), envp.data());
+        }
+        if (program <= 0) {
+            const int error = errno;
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        }
+        ::_exit(program == 0 ? 127 : 0);
+    }
+    const int forkError = errno;
+    ::close(report[1]);
+    if (middle < 0) {
+        ::close(report[0]);
+        return forkError;
+    }
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // Closed by the exec, or holding the errno of the exec or of the second fork.
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    return got == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
 } // namespace
@@ -171,20 +245,11 @@ int StartProgramFile(const std::string &executableName, const std::vector<std::s
         std::fprintf(stderr, "orvessa: %s is not executable\n", executable.c_str());
         return ErrorAccessDenied;
     }
-    QStringList args;
-    for (const std::string &a : arguments)
-        args << QString::fromStdString(a);
-    QProcess process;
-    process.setProgram(QString::fromStdString(executable));
-    process.setArguments(args);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVESSA_SHOW_COMMAND"), QString::number(showCommand));
-    process.setProcessEnvironment(env);
-    errno = 0;
-    if (process.startDetached())
+    const int failure = startDetached(executable, arguments, showCommand);
+    if (failure == 0)
         return 0;
-    const int error = (errno == ENOMEM || errno == EAGAIN) ? ErrorNotEnoughMemory : ErrorGeneralFailure;
-    std::fprintf(stderr, "orvessa: cannot start %s: %s\n", executable.c_str(), std::strerror(errno));
+    const int error = (failure == ENOMEM || failure == EAGAIN) ? ErrorNotEnoughMemory : ErrorGeneralFailure;
+    std::fprintf(stderr, "orvessa: cannot start %s: %s\n", executable.c_str(), std::strerror(failure));
     return error;
 }
 

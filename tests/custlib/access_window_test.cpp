@@ -79,6 +79,29 @@ TEST_F(AccessWindow, AProgramThatExistsIsStartedWithTheShowCommand) {
     EXPECT_EQ(w.LastStartError(), 5) << "a file that cannot run is not a missing file";
 }
 
+// Bytes that are not UTF-8, shell marks and an empty word all reach the program as given.
+TEST_F(AccessWindow, AProgramGetsItsArgumentBytesExactly) {
+    const auto program = site.root() / "argv-writer";
+    const auto received = site.root() / "received";
+    test::writeFile(program, "#!/bin/sh\nfor a; do printf '%s\\000' \"$a\"; done > '" + received.string() +
+                                 ".part'\nmv '" + received.string() + ".part' '" + received.string() + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::vector<std::string> arguments = {"caf\xe9", "\xff\xfe", "a|b", "&&", "$(x)", "", "two words", "last"};
+    std::string expected;
+    for (const std::string &a : arguments)
+        expected += a + '\0';
+
+    ASSERT_EQ(StartProgramFile(program.string(), arguments, ShowNormal), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(received); }, 5000));
+    EXPECT_EQ(test::readFile(received), expected);
+
+    // Executable but no program the system can run: the failed start is reported, not hidden.
+    const auto garbage = site.root() / "garbage";
+    test::writeFile(garbage, "not a program\n");
+    std::filesystem::permissions(garbage, std::filesystem::perms::owner_all);
+    EXPECT_EQ(StartProgramFile(garbage.string(), {}, ShowNormal), 31);
+}
+
 TEST_F(AccessWindow, HelpCommandsAndF1OpenTheHelpFile) {
     ui::HelpRecorder help;
     {

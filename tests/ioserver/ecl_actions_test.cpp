@@ -295,6 +295,22 @@ TEST_F(EclRuncmd, TheProgramGetsItsArgumentsVerbatimAndNoShellRuns) {
     EXPECT_EQ(boxes(), Lines{});
 }
 
+TEST_F(EclRuncmd, ArgumentBytesThatAreNotUtf8ArriveAsWritten) {
+    const std::filesystem::path program = dir / "argv-writer", received = dir / "received";
+    std::ofstream(program) << "#!/bin/sh\nfor a; do printf '%s\\000' \"$a\"; done > '" << received.string()
+                           << ".part'\nmv '" << received.string() << ".part' '" << received.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    // A plain argument ends at a double quote or ")", so those cannot be in the line.
+    auto script = loop("bytes", {"runcmd " + program.string() + " caf\xe9 \xff a|b && $HOME `x` 'q' last"});
+    script->RunPass();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(received); }, 5000));
+    std::string expected;
+    for (const char *word : {"caf\xe9", "\xff", "a|b", "&&", "$HOME", "`x`", "'q'", "last"})
+        expected += std::string(word) + '\0';
+    EXPECT_EQ(readFile(received), expected);
+    EXPECT_EQ(boxes(), Lines{});
+}
+
 TEST_F(EclRuncmd, AProgramThatCannotStartShowsItsCodeInDebugMode) {
     const std::filesystem::path plain = dir / "plain";
     std::ofstream(plain) << "not a program\n";
