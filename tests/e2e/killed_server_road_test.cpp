@@ -16,10 +16,10 @@
 #include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
 #include "tests/support/pg_shared.h"
+#include "tests/support/table_file_check.h"
 #include "tests/support/temp_site.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,32 +60,6 @@ int loadedRows(int hash) {
         loaded += std::string(row.Text("Flags")) == "I";
     table.SelectEnd();
     return loaded;
-}
-
-// Every table file under the folder, with what SQLite's integrity check said of each that is
-// not "ok" (a file left by the kill is opened as the next program opens it: its -wal replayed).
-std::vector<std::string> damagedTables(const std::filesystem::path &folder) {
-    std::vector<std::string> damaged;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".db")
-            continue;
-        sqlite3 *db = nullptr;
-        std::string verdict = "cannot be opened";
-        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 5000);
-            sqlite3_stmt *stmt = nullptr;
-            if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-                sqlite3_step(stmt) == SQLITE_ROW)
-                verdict = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-            else
-                verdict = sqlite3_errmsg(db);
-            sqlite3_finalize(stmt);
-        }
-        sqlite3_close(db);
-        if (verdict != "ok")
-            damaged.push_back(entry.path().filename().string() + ": " + verdict);
-    }
-    return damaged;
 }
 
 // Cards with other than one row in the card table of that hash number: a pass's rewrite of a
@@ -167,7 +141,7 @@ protected:
     // row, pending or loaded.
     void checkAfterKill(int hash, int cards, int kill) {
         if (!sql()) {
-            EXPECT_EQ(damagedTables(site.root()), std::vector<std::string>{}) << "after kill " << kill;
+            EXPECT_EQ(damagedTableFiles(site.root()), std::vector<std::string>{}) << "after kill " << kill;
         }
         std::vector<std::string> numbers;
         for (int i = 0; i < cards; ++i)
@@ -406,7 +380,7 @@ TEST_P(KilledServer, NumberedEventsKilledAtRandomMomentsLoseNothingCommittedAndN
             EXPECT_LE(after, sent) << "kill " << kill << ": the number counts events the panel never numbered";
             midBurst += after < sent;
             if (!sql()) {
-                EXPECT_EQ(damagedTables(site.root()), std::vector<std::string>{}) << "after kill " << kill;
+                EXPECT_EQ(damagedTableFiles(site.root()), std::vector<std::string>{}) << "after kill " << kill;
             }
         }
         server = &restart();
@@ -426,7 +400,7 @@ TEST_P(KilledServer, NumberedEventsKilledAtRandomMomentsLoseNothingCommittedAndN
         << storedNumber() << " of " << sent << ", input 1 " << inputState(1) << server->log();
     EXPECT_EQ(server->stop(), 0) << server->log();
     if (!sql()) {
-        EXPECT_EQ(damagedTables(site.root()), std::vector<std::string>{});
+        EXPECT_EQ(damagedTableFiles(site.root()), std::vector<std::string>{});
     }
 }
 

@@ -5,12 +5,12 @@
 #include "card/access/access_group_save.h"
 #include "common/pxunit.h"
 #include "tests/dbshell/door_card_fixture.h"
+#include "tests/support/table_file_check.h"
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -121,28 +121,6 @@ protected:
         return rows;
     }
 
-    static std::vector<std::string> integrityFailures(const std::filesystem::path &folder) {
-        std::vector<std::string> failures;
-        for (const auto &item : std::filesystem::directory_iterator(folder)) {
-            if (item.path().extension() != ".db")
-                continue;
-            sqlite3 *raw = nullptr;
-            std::string answer = "cannot open";
-            // Opened as the programs open a table file, so a -wal the killed one left is replayed.
-            if (sqlite3_open_v2(item.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-                sqlite3_stmt *check = nullptr;
-                if (sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-                    sqlite3_step(check) == SQLITE_ROW)
-                    answer = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
-                sqlite3_finalize(check);
-            }
-            sqlite3_close(raw);
-            if (answer != "ok")
-                failures.push_back(item.path().filename().string() + ": " + answer);
-        }
-        return failures;
-    }
-
     std::vector<std::string> cardNumbers;
 };
 
@@ -208,7 +186,7 @@ TEST_P(AccessGroupKillTest, ASaveKilledAtAnyMomentLeavesNoDoorHalfDone) {
         EXPECT_EQ(schedules.RecordCount(), kDoors) << "round " << round;
         if (files) {
             orvessa::dbengine::shutdown();
-            EXPECT_EQ(integrityFailures(site.root() / "data"), std::vector<std::string>{}) << "round " << round;
+            EXPECT_EQ(orvessa::test::damagedTableFiles(site.root() / "data"), std::vector<std::string>{}) << "round " << round;
         }
     }
     EXPECT_GT(saves, 0) << "no save ever ended: the test proves little";
