@@ -8,6 +8,9 @@
 // running. Used by a seeded random test and by the libFuzzer target.
 #include "apm_fixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,7 +63,11 @@ public:
                 break;
             }
             case 3:
+                // The server's clock is the rig's, the simulator's answers come over a real line:
+                // each tick waits for what it sent to be answered, or a loaded machine would see
+                // link checks time out that the panels did answer.
                 rig_->tick(500, 0);
+                awaitAnswers();
                 check();
                 continue;
             }
@@ -131,12 +138,24 @@ private:
         return line;
     }
 
+    // Runs the event loop, woken each millisecond, until nothing sent awaits its answer.
+    void awaitAnswers() {
+        QDeadlineTimer deadline(kAnswerMs);
+        QTimer wake;
+        wake.start(1);
+        while (rig_->net->OutstandingPackets() != 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
     void check() {
         if (rig_->net->OutstandingPackets() > IOTransport::kMaxOutstanding)
             fail_("outstanding queue past its bound");
         if (!rig_->net->isRunning())
             fail_("the network stopped");
     }
+
+    // Long enough for a simulator starved of CPU, short enough for a line that never answers.
+    static constexpr int kAnswerMs = 2000;
 
     Failure fail_;
     std::unique_ptr<PanelRig> rig_;
