@@ -101,6 +101,8 @@ std::atomic<Result> lastDbError{0};
 
 int TakeLastDbError() { return lastDbError.exchange(0); }
 
+void pxdetail::NoteLastDbError(Result result) { lastDbError = result; }
+
 bool _pxClass::NoteSqlOutcome(bool ok) {
     if (!ok)
         lastDbError = lastResult_ != 0 ? lastResult_ : dbengine::kFailure;

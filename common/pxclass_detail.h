@@ -22,6 +22,10 @@ orvessa::dbengine::Result OpenWithRetries(const std::function<orvessa::dbengine:
 // The first max bytes of a text, as a fixed buffer of max + 1 bytes would hold it.
 std::string Cut(const std::string &text, std::size_t max);
 
+// A refusal the table layer decides itself (no engine call failed) as the program's last
+// database error, which an editor shows.
+void NoteLastDbError(orvessa::dbengine::Result result);
+
 // Asks before a row without any text is written; false when the operator says No.
 bool ConfirmNotBlank(const pxRecord &record);
 

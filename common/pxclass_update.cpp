@@ -119,6 +119,7 @@ bool _pxClass::SameAsRead(const pxRecord &current, const pxRecord &record) {
     if (now == ImageAsRead(record))
         return true;
     lastResult_ = dbengine::kRecordChanged;
+    NoteLastDbError(lastResult_);
     std::fprintf(stderr, "pxclass: Update on %s: the row was changed by another user since it was read\n",
                  fullPath_.c_str());
     return false;

@@ -21,7 +21,6 @@ bool OperatorUserIdTaken(pxOperator &table, const std::string &userId) {
 
 bool StoreOperatorAccount(pxOperator &table, int mode, const pxOperatorRecord &loaded, const OperatorAccountEdit &edit,
                           std::uint32_t grantorMask) {
-    pxOperatorRecord oldRow = loaded;
     pxOperatorRecord newRow = loaded;
     newRow.SetText("UserId", edit.userId);
     newRow.SetText("Name", edit.name);
@@ -35,7 +34,14 @@ bool StoreOperatorAccount(pxOperator &table, int mode, const pxOperatorRecord &l
     }
     const std::uint32_t stored = newAccount ? 0 : StoredPrivileges(loaded);
     newRow.SetNumber("Privilege Mask", card::WithinGrant(stored, edit.privilegeMask, grantorMask));
-    return newAccount ? table.Insert(newRow) : table.Replace(oldRow, newRow);
+    if (newAccount)
+        return table.Insert(newRow);
+    // Under its own id the row is written only while it is as loaded: another station's change
+    // since (a new password, say) is not undone.
+    if (edit.userId == loaded.Text("UserId"))
+        return table.Update(newRow);
+    pxOperatorRecord oldRow = loaded;
+    return table.Replace(oldRow, newRow);
 }
 
 } // namespace orvessa

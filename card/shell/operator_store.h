@@ -23,8 +23,10 @@ struct OperatorAccountEdit {
 };
 
 // Mode 1 inserts a new account; mode 2 replaces `loaded` (the row as read when the edit began).
-// Bits the grantor lacks keep the loaded row's value (0 for a new account). False when nothing
-// was written.
+// Under an unchanged user id the row is written only while the table holds it as loaded: a
+// row changed or deleted since is left alone (the table's LastResult says which). Bits the
+// grantor lacks keep the loaded row's value (0 for a new account). False when nothing was
+// written.
 bool StoreOperatorAccount(pxOperator &table, int mode, const pxOperatorRecord &loaded, const OperatorAccountEdit &edit,
                           std::uint32_t grantorMask);
 

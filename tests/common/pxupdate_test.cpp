@@ -86,10 +86,13 @@ TEST_P(UpdateTest, RowChangedOrDeletedSinceReadIsNotOverwritten) {
         pxDoor other;
         c.meanwhile(other);
         row.Count = 7;
+        TakeLastDbError();
         EXPECT_EQ(door.Update(row), c.updated) << c.name;
         if (!c.updated) {
             EXPECT_NE(std::find(c.results.begin(), c.results.end(), door.LastResult()), c.results.end())
                 << c.name << ": " << door.LastResult();
+            // What an editor shows of the refusal.
+            EXPECT_EQ(TakeLastDbError(), door.LastResult()) << c.name;
         }
         pxDoorRecord after("Dock", "B");
         const double countAfter = door.Find(after) ? after.Count : -1;

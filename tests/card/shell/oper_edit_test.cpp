@@ -1,6 +1,7 @@
 // The operator editor: its checks before a save, the privilege boxes clicked as the operator
 // clicks them, the rights of the operator at the keyboard, and a user id taken before or while
-// the account is saved.
+// the account is saved, and a save over another station's change since the editor opened.
+#include "platform/dbengine/dbengine.h"
 #include "tests/card/shell/operators_fixture.h"
 
 using namespace orvessa;
@@ -189,3 +190,70 @@ TEST_F(OperatorsTest, AUserIdTakenWhileSavingKeepsTheLoadedRowAndTheEditorOpen) 
     EXPECT_STREQ(account("TAKEN")->Text("Name"), "the other station's");
     editor.closeWindow(ui::IdCancel);
 }
+
+namespace {
+
+class OperatorEnginesTest : public OperatorsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onSqlServer() const override { return GetParam(); }
+};
+
+} // namespace
+
+// Two editors opened on one account: the later save would undo the earlier one (a new password),
+// so it is refused and told, and its editor stays open with what was typed.
+TEST_P(OperatorEnginesTest, ASaveOverAnAccountChangedSinceTheEditorOpenedIsRefused) {
+    openList();
+    const pxOperatorRecord clerk = *account("CLERK");
+    OperatorTransfer firstBuffer, secondBuffer;
+    for (OperatorTransfer *buffer : {&firstBuffer, &secondBuffer}) {
+        buffer->userId = "CLERK";
+        buffer->name = clerk.Text("Name");
+        buffer->privilegeMask = kClerk;
+    }
+    OperEdit first(list_.get(), EditDialog::ModeEdit, *table_, clerk, firstBuffer);
+    OperEdit second(list_.get(), EditDialog::ModeEdit, *table_, clerk, secondBuffer);
+    first.create();
+    second.create();
+    type(first, OperEdit::PasswordEdit, "First1");
+    type(first, OperEdit::ConfirmEdit, "First1");
+    EXPECT_TRUE(pressOk(first));
+    ASSERT_TRUE(pxOperatorPasswordMatches(*account("CLERK"), "First1"));
+
+    type(second, OperEdit::NameEdit, "Second Clerk");
+    click(second, 204);
+    {
+        ui::BoxRecorder boxes;
+        EXPECT_FALSE(pressOk(second));
+        EXPECT_TRUE(second.isVisible());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Edit Operator Account");
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Database error #: " + std::to_string(dbengine::kRecordChanged) + " has occurred");
+    }
+    EXPECT_EQ(text(second, OperEdit::NameEdit), "Second Clerk") << "the typed change stays in the editor";
+    EXPECT_TRUE(second.control<QCheckBox>(204)->isChecked());
+    EXPECT_TRUE(pxOperatorPasswordMatches(*account("CLERK"), "First1")) << "the first save stays";
+    EXPECT_STREQ(account("CLERK")->Text("Name"), clerk.Text("Name"));
+    EXPECT_EQ(account("CLERK")->Number("Privilege Mask"), kClerk);
+    second.closeWindow(ui::IdCancel);
+
+    // Opened afresh, the same change is written over the first save, and a rename still is.
+    runEditor(EditDialog::ModeEdit, "CLERK", [](OperEdit &e) {
+        type(e, OperEdit::NameEdit, "Second Clerk");
+        EXPECT_TRUE(pressOk(e));
+    });
+    EXPECT_STREQ(account("CLERK")->Text("Name"), "Second Clerk");
+    EXPECT_TRUE(pxOperatorPasswordMatches(*account("CLERK"), "First1"));
+    runEditor(EditDialog::ModeEdit, "CLERK", [](OperEdit &e) {
+        type(e, OperEdit::UserIdEdit, "CLERK2");
+        EXPECT_TRUE(pressOk(e));
+    });
+    EXPECT_FALSE(account("CLERK").has_value());
+    ASSERT_TRUE(account("CLERK2").has_value());
+    EXPECT_TRUE(pxOperatorPasswordMatches(*account("CLERK2"), "First1"));
+    EXPECT_TRUE(rows().contains("CLERK2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OperatorEnginesTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "SqlServer" : "TableFiles"; });

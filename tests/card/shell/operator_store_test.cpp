@@ -1,9 +1,13 @@
 // Operator accounts written to table "operator", on table files and on the SQL server: the
 // password only as a salted hash, an edit without one keeps the stored credential as it is,
-// the mask within the writer's rights, and a changed user id that is taken keeps the old row.
+// the mask within the writer's rights, a changed user id that is taken keeps the old row, and
+// an account changed elsewhere since it was loaded is not written back over that change.
 #include "card/shell/operator_store.h"
 #include "common/pxtables/operator_password.h"
+#include "platform/dbengine/dbengine.h"
 #include "tests/dbshell/shell_fixture.h"
+
+#include <functional>
 
 using namespace orvessa;
 using shelltest::Engine;
@@ -114,6 +118,77 @@ TEST_P(OperatorStoreTest, ATakenUserIdKeepsEveryRowAsItWas) {
         EXPECT_EQ(now->Number("Privilege Mask"), was->Number("Privilege Mask"));
     }
     EXPECT_EQ(table().RecordCount(), 2);
+}
+
+// Another station's write between this editor's load and its save: the save is refused and
+// the other station's row stays as that station left it.
+TEST_P(OperatorStoreTest, AnAccountChangedSinceItWasLoadedIsNotWrittenBack) {
+    struct Case {
+        const char *name;
+        std::function<bool(pxOperator &, pxOperatorRecord &)> elsewhere;
+        orvessa::dbengine::Result result;
+    };
+    const Case cases[] = {
+        {"a new password",
+         [](pxOperator &t, pxOperatorRecord &r) { return pxSetOperatorPassword(r, "Theirs1") && t.Update(r); },
+         orvessa::dbengine::kRecordChanged},
+        {"another name", [](pxOperator &t, pxOperatorRecord &r) {
+             r.SetText("Name", "Theirs");
+             return t.Update(r);
+         },
+         orvessa::dbengine::kRecordChanged},
+        {"another mask",
+         [](pxOperator &t, pxOperatorRecord &r) {
+             r.SetNumber("Privilege Mask", 4);
+             return t.Update(r);
+         },
+         orvessa::dbengine::kRecordChanged},
+        {"deleted", [](pxOperator &t, pxOperatorRecord &r) { return t.Delete(r); }, orvessa::dbengine::kRowNotFound},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(add("ANNA", "Secret7", 16));
+        const pxOperatorRecord loaded = *row("ANNA");
+        pxOperator other;
+        pxOperatorRecord theirs = loaded;
+        ASSERT_TRUE(c.elsewhere(other, theirs));
+        const auto before = row("ANNA");
+
+        const OperatorAccountEdit mine{"ANNA", "Anna Berg", std::string("Mine2"), 48};
+        EXPECT_FALSE(StoreOperatorAccount(table(), 2, loaded, mine, kMaster));
+        EXPECT_EQ(table().LastResult(), c.result);
+        const auto after = row("ANNA");
+        ASSERT_EQ(after.has_value(), before.has_value());
+        if (after) {
+            EXPECT_STREQ(after->Text("Name"), before->Text("Name"));
+            EXPECT_STREQ(after->Text("Password"), before->Text("Password"));
+            EXPECT_EQ(after->Number("Privilege Mask"), before->Number("Privilege Mask"));
+        }
+        pxOperatorRecord gone;
+        gone.SetText("UserId", "ANNA");
+        table().Delete(gone);
+    }
+}
+
+// Two editors load one account: the first save is kept, the second refused; loaded afresh, the
+// second editor's change is written, and so is a rename.
+TEST_P(OperatorStoreTest, OfTwoEditorsOfOneAccountOnlyTheFirstSaveIsWritten) {
+    ASSERT_TRUE(add("ANNA", "Secret7", 16));
+    const pxOperatorRecord first = *row("ANNA"), second = *row("ANNA");
+    ASSERT_TRUE(StoreOperatorAccount(table(), 2, first, {"ANNA", "", std::string("First1"), 16}, kMaster));
+    EXPECT_FALSE(StoreOperatorAccount(table(), 2, second, {"ANNA", "Anna Berg", std::nullopt, 48}, kMaster));
+    EXPECT_TRUE(pxOperatorPasswordMatches(*row("ANNA"), "First1"));
+    EXPECT_STREQ(row("ANNA")->Text("Name"), "");
+    EXPECT_EQ(row("ANNA")->Number("Privilege Mask"), 16);
+
+    ASSERT_TRUE(edit("ANNA", {"ANNA", "Anna Berg", std::nullopt, 48}));
+    EXPECT_STREQ(row("ANNA")->Text("Name"), "Anna Berg");
+    EXPECT_EQ(row("ANNA")->Number("Privilege Mask"), 48);
+    EXPECT_TRUE(pxOperatorPasswordMatches(*row("ANNA"), "First1"));
+    ASSERT_TRUE(edit("ANNA", {"ANNE", "Anna Berg", std::nullopt, 48}));
+    EXPECT_FALSE(row("ANNA").has_value());
+    EXPECT_TRUE(pxOperatorPasswordMatches(*row("ANNE"), "First1"));
+    EXPECT_EQ(table().RecordCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OperatorStoreTest, ::testing::Values(Engine::tables, Engine::sql),
