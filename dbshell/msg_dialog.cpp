@@ -77,8 +77,29 @@ TMsgDialog::TMsgDialog(QWidget *parent, const std::string &text, const std::stri
 TMsgDialog::~TMsgDialog() { delete outline_; }
 
 void TMsgDialog::SetText(const std::string &text, int controlId) {
-    if (auto *label = control<QLabel>(controlId))
-        label->setText(QString::fromStdString(text));
+    auto *label = control<QLabel>(controlId);
+    if (!label)
+        return;
+    label->setText(QString::fromStdString(text));
+    if (label != text_ || windowRect_.isEmpty())
+        return; // not yet sized: the set-up measures the text
+    // A notice's text changes while it shows: grow to hold the new text, never shrink.
+    const QRect shown = windowRect_;
+    ComputeSize();
+    windowRect_ = windowRect_.united(shown);
+    ApplySize();
+    if (windowRect_ != shown)
+        CentreOnScreen();
+}
+
+// Centred in the screen's free area (without its panels), so a window as large as that area
+// lies wholly on it.
+void TMsgDialog::CentreOnScreen() {
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.topLeft() + QPoint((available.width() - windowRect_.width()) / 2,
+                                          (available.height() - windowRect_.height()) / 2));
+    }
 }
 
 int TMsgDialog::ButtonCount() const {
@@ -90,8 +111,7 @@ void TMsgDialog::setupWindow() {
     SetupWindow();
     ComputeSize();
     ApplySize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - QPoint(windowRect_.width() / 2, windowRect_.height() / 2));
+    CentreOnScreen();
     if (default_) {
         default_->setDefault(true);
         default_->setFocus();
@@ -128,21 +148,52 @@ void TMsgDialog::SetupWindow() {
     margin_ = Margin;
     verticalOverhead_ = 2 * metrics_.frameWidth + metrics_.caption + 4 * margin_;
     horizontalOverhead_ = 2 * metrics_.frameHeight + 4 * margin_;
-    text_->SetMaximumWidth(MaximumTextWidthInMargins * margin_ - 4 * margin_);
+    maximumTextWidth_ = MaximumTextWidthInMargins * margin_ - 4 * margin_;
+    text_->SetMaximumWidth(maximumTextWidth_);
     titleWidth_ = QFontMetrics(QApplication::font()).horizontalAdvance(windowTitle());
 }
 
 void TMsgDialog::ComputeSize() {
-    text_->FitToText();
+    FitTextBox();
     const int buttons = ButtonCount();
     const int row = buttons > 0 ? buttons * buttonWidth_ + 2 * margin_ * (buttons - 1) : 0;
-    const int width = std::max({text_->AttrWidth(), row, titleWidth_}) + horizontalOverhead_;
-    int height = text_->AttrHeight() + verticalOverhead_;
+    const int width = std::max({textSize_.width(), row, titleWidth_}) + horizontalOverhead_;
+    int height = textSize_.height() + verticalOverhead_;
     if (buttons > 0)
         height += buttonHeight_ + margin_;
     else if (Type() == NoticeType && text_->LineCount() <= 1)
         height += 2 * margin_;
     windowRect_ = QRect(0, 0, width, height);
+}
+
+QSize TMsgDialog::TextRoom() const {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    int height = available.height() - verticalOverhead_;
+    if (ButtonCount() > 0)
+        height -= buttonHeight_ + margin_;
+    return {std::max(available.width() - horizontalOverhead_, 1), std::max(height, 1)};
+}
+
+// The measuring counts characters, not how the box breaks its lines: a line after a line feed
+// can be wider than the widest box, a word too long for the width does not break, and words
+// wrap short of the width. The box is made as large as its drawn text, within the screen.
+void TMsgDialog::FitTextBox() {
+    text_->FitToText();
+    const QSize room = TextRoom();
+    const QFontMetrics metrics(text_->font());
+    auto drawn = [&](int width) {
+        return metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text_->text()).size();
+    };
+    const int widest = maximumTextWidth_ > 0 ? std::min(maximumTextWidth_, room.width()) : room.width();
+    int width = std::min(text_->AttrWidth(), std::max(widest, 1));
+    QSize needed = drawn(width);
+    if (needed.width() > width) // an unbreakable word
+        needed = drawn(width = std::min(needed.width(), room.width()));
+    if (needed.height() + 2 > room.height() && width < room.width()) // taller than the screen: use its width
+        needed = drawn(width = room.width());
+    const int height = std::max(text_->AttrHeight(), std::max(needed.height(), text_->heightForWidth(width)) + 2);
+    textSize_ = QSize(width, std::min(height, room.height()));
 }
 
 void TMsgDialog::ApplySize() {
@@ -173,7 +224,7 @@ void TMsgDialog::LayOut() {
         slots_[1]->move(slots_[0]->geometry().right() + 1 + 2 * margin_, buttonRow_.top());
     if (slots_[2])
         slots_[2]->move(buttonRow_.right() + 1 - slots_[2]->width(), buttonRow_.top());
-    const int w = text_->AttrWidth(), h = text_->AttrHeight();
+    const int w = textSize_.width(), h = textSize_.height();
     const int y = buttons > 0 ? (ButtonRowTop() - h) / 2 : (height() - h) / 2;
     text_->setGeometry((width() - w) / 2, y, w, h);
 }
@@ -181,6 +232,8 @@ void TMsgDialog::LayOut() {
 QRect TMsgDialog::FramedArea() const {
     return ButtonCount() > 0 ? QRect(0, 0, width(), ButtonRowTop()) : rect();
 }
+
+QRect TMsgDialog::FrameRect() const { return FramedArea().adjusted(margin_, margin_, -margin_, -margin_); }
 
 void TMsgDialog::resizeEvent(QResizeEvent *event) {
     TModeDialog::resizeEvent(event);

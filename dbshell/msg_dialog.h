@@ -1,7 +1,8 @@
 #pragma once
 // TMsgDialog: the configuration programs' own message box. It lays out its text (control 200,
-// sized to the text up to 451 pixels wide) and the buttons of the message-box style itself,
-// centred on the screen, and can be dragged by its client area (an outline follows the mouse).
+// sized to the text up to 451 pixels wide, wider only for a word too long to wrap or a text
+// taller than the screen) and the buttons of the message-box style itself, centred on the
+// screen, and can be dragged by its client area (an outline follows the mouse).
 // Style bits: the low 4 the buttons (0 OK; 1 OK, Cancel; 2 Abort, Retry, Ignore; 3 Yes, No,
 // Cancel; 4 Yes, No; 5 Retry, Cancel; 8 none), 0x100 and 0x200 the second or third slot the
 // default button. Type 8 is a notice of work in progress: made modeless, no buttons, the wait
@@ -57,6 +58,8 @@ public:
     QSize WindowSize() const { return windowRect_.size(); }
     const FrameMetrics &Metrics() const { return metrics_; }
     int ButtonCount() const;
+    // The rectangle the frame is drawn on, in client coordinates.
+    QRect FrameRect() const;
     bool IsDragging() const { return dragging_; }
 
 protected:
@@ -67,6 +70,12 @@ protected:
     virtual void SetupWindow();
     // The window's size from the text box's and buttons'.
     virtual void ComputeSize();
+    // The text box's size: as measured, but wrapped within the screen's room and as large as
+    // the box needs to draw its whole text.
+    void FitTextBox();
+    // The most room the text box has on the screen, its window's overheads taken off.
+    QSize TextRoom() const;
+    void CentreOnScreen();
     // Takes the computed size (also the least it can be sized to) and lays the controls out.
     void ApplySize();
     // Places the buttons and the text box in a client area of the current size.
@@ -95,6 +104,8 @@ protected:
     FrameMetrics metrics_;
     int margin_ = Margin;
     int titleWidth_ = 0;
+    int maximumTextWidth_ = 0;
+    QSize textSize_;
     int horizontalOverhead_ = 0, verticalOverhead_ = 0;
     bool sizable_ = false;
 

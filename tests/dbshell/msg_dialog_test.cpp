@@ -269,3 +269,72 @@ TEST(MsgDialog, EachKindShowsItsWholeTextInsideItsFrame) {
             }
         }
 }
+
+namespace {
+
+std::string repeated(const char *word, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += word;
+    return out;
+}
+
+// The frame inside the window, the window on the screen, the text box inside the frame and
+// large enough for its whole text as the box draws it.
+void expectWholeTextShown(const TMsgDialog &d) {
+    const TTextBox &box = *d.TextBox();
+    const QRect frame = d.FrameRect();
+    auto text = [](const QRect &r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    EXPECT_TRUE(d.rect().contains(frame)) << "frame " << text(frame) << " in window " << text(d.rect());
+    const QRect screen = d.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(d.frameGeometry())) << "window " << text(d.frameGeometry()) << " on screen " << text(screen);
+    EXPECT_TRUE(frame.contains(box.geometry())) << "text box " << text(box.geometry()) << " in frame " << text(frame);
+    EXPECT_LE(box.heightForWidth(box.width()), box.height()) << "text box " << text(box.geometry());
+    const QRect needed = box.fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, box.text());
+    EXPECT_LE(needed.width(), box.width()) << "text box " << text(box.geometry());
+    EXPECT_LE(needed.height(), box.height()) << "text box " << text(box.geometry());
+}
+
+} // namespace
+
+// Texts the measuring alone gets wrong: a line feed with a line longer than the widest box, a
+// word too long to wrap, and a text taller than the screen at the widest box.
+TEST(MsgDialog, EachKindShowsTheWholeOfALongTextWithinTheScreen) {
+    const struct {
+        const char *name;
+        std::string text;
+    } texts[] = {{"short", "Renaming APM..."},
+                 {"long", repeated("Renaming ", 60)},
+                 {"long line after a line feed", "Renaming APM...\n" + repeated("Renaming ", 60)},
+                 {"long word", "Cannot open /" + std::string(50, 'W')},
+                 {"taller than the screen", repeated("Renaming ", 360)}};
+    for (const unsigned type : {0u, 1u, 2u, 3u, 4u, 5u, TMsgDialog::NoticeType})
+        for (const auto &t : texts) {
+            SCOPED_TRACE(std::string(t.name) + ", type " + std::to_string(type));
+            TMsgDialog d(nullptr, t.text, "Updating Data...", type);
+            d.create();
+            QApplication::processEvents();
+            expectWholeTextShown(d);
+            EXPECT_EQ(d.ButtonCount() > 0, type != TMsgDialog::NoticeType);
+        }
+}
+
+// A notice whose text is changed while it is shown grows to hold the new text.
+TEST(MsgDialog, ANoticeGrowsToHoldTheTextItIsGiven) {
+    TMsgDialog d(nullptr, "Renaming Access Group...", "Please Wait...", TMsgDialog::NoticeType);
+    d.create();
+    QApplication::processEvents();
+    const QSize before = d.size();
+    d.SetText("Verifying Card Removals for \nAccess Point 12 of 340\nCard Groups and the cards of every one of "
+              "them, one after the other");
+    QApplication::processEvents();
+    expectWholeTextShown(d);
+    EXPECT_GT(d.height(), before.height());
+    d.SetText("Done.");
+    QApplication::processEvents();
+    expectWholeTextShown(d);
+    EXPECT_GE(d.width(), before.width()) << "a shorter text leaves the window as it is";
+}
