@@ -45,16 +45,17 @@ std::vector<pxPointGroupRecord> groupRowsOf(const pxPointRecord &point) {
     return rows;
 }
 
-// The APM's schedule bookkeeping within the group: the undo of each change it makes is kept with
-// the group's (table files), and on the SQL server the group's run holds its writes.
-void joinGroup(WriteGroup &group, RelatedUpdate &related) {
+} // namespace
+
+// The undo of each change the bookkeeping makes is kept with the group's (table files), and on
+// the SQL server the group's run holds its writes.
+void JoinScheduleUse(WriteGroup &group, RelatedUpdate &related) {
     related.JoinUnit([&group](std::function<void()> undo) { group.Step("apmzone", [] { return true; }, std::move(undo)); });
 }
 
-// False (and the group failed) when a bookkeeping write was refused. An attach that found no
-// free zone has given back what it took; the save goes on and the schedule is named.
-bool applyInGroup(WriteGroup &group, RelatedUpdate &related, const char *schedule, int address, bool attach,
-                  bool contact, std::vector<UnzonedSchedule> &unzoned) {
+// An attach that found no free zone has given back what it took; the save goes on.
+bool ApplyScheduleUse(WriteGroup &group, RelatedUpdate &related, const char *schedule, int address, bool attach,
+                      bool contact, std::vector<UnzonedSchedule> &unzoned) {
     if (group.Failed())
         return false;
     if (related.Apply(schedule, address, attach))
@@ -64,8 +65,6 @@ bool applyInGroup(WriteGroup &group, RelatedUpdate &related, const char *schedul
     unzoned.push_back({contact, schedule});
     return true;
 }
-
-} // namespace
 
 bool RenameDoorInTables(WriteGroup &group, const std::string &from, const std::string &to, const std::string &hash) {
     pxAccessInterval intervals;
@@ -111,7 +110,7 @@ bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::strin
     if (ok && mode == 2 && from != to)
         ok = RenameDoorInTables(group, from, to, now.point.Text("Hash Number"));
     RelatedUpdate related(now.door.Text("Network"), now.door.Text("APM"));
-    joinGroup(group, related);
+    JoinScheduleUse(group, related);
     std::vector<UnzonedSchedule> none;
     std::vector<UnzonedSchedule> &noZone = unzoned ? *unzoned : none;
     noZone.clear();
@@ -130,9 +129,10 @@ bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::strin
 bool UpdateDoorScheduleUse(WriteGroup &group, RelatedUpdate &related, int mode, const DoorRows &old,
                            const DoorRows &now, std::vector<UnzonedSchedule> &unzoned) {
     const int oldReader = numberOf(old.point.Text("Address")), newReader = numberOf(now.point.Text("Address"));
-    if (mode == 2 && !applyInGroup(group, related, old.point.Text("Time Schedule"), oldReader, false, false, unzoned))
+    if (mode == 2 &&
+        !ApplyScheduleUse(group, related, old.point.Text("Time Schedule"), oldReader, false, false, unzoned))
         return false;
-    if (!applyInGroup(group, related, now.point.Text("Time Schedule"), newReader, true, false, unzoned))
+    if (!ApplyScheduleUse(group, related, now.point.Text("Time Schedule"), newReader, true, false, unzoned))
         return false;
     const bool contactChanged = std::strcmp(old.door.Text("Switch Point"), now.door.Text("Switch Point")) != 0 ||
                                 std::strcmp(old.door.Text("Contact Schedule"), now.door.Text("Contact Schedule")) != 0;
@@ -141,9 +141,9 @@ bool UpdateDoorScheduleUse(WriteGroup &group, RelatedUpdate &related, int mode, 
     const int oldContact = numberOf(old.door.Text("Switch Point"));
     const int newContact = numberOf(now.door.Text("Switch Point"));
     if (mode == 2 &&
-        !applyInGroup(group, related, old.door.Text("Contact Schedule"), oldContact, false, true, unzoned))
+        !ApplyScheduleUse(group, related, old.door.Text("Contact Schedule"), oldContact, false, true, unzoned))
         return false;
-    return applyInGroup(group, related, now.door.Text("Contact Schedule"), newContact, true, true, unzoned);
+    return ApplyScheduleUse(group, related, now.door.Text("Contact Schedule"), newContact, true, true, unzoned);
 }
 
 DoorDeleteResult DeleteDoor(const std::string &network, const std::string &apm, const std::string &name,
@@ -166,13 +166,13 @@ DoorDeleteResult DeleteDoor(const std::string &network, const std::string &apm, 
     if (hasDoorRow)
         ok = ok && group.Delete(doors, rows.door);
     RelatedUpdate related(network.c_str(), apm.c_str());
-    joinGroup(group, related);
+    JoinScheduleUse(group, related);
     std::vector<UnzonedSchedule> none; // a detach takes no zone
-    ok = ok && applyInGroup(group, related, rows.point.Text("Time Schedule"), numberOf(rows.point.Text("Address")),
-                            false, false, none);
+    ok = ok && ApplyScheduleUse(group, related, rows.point.Text("Time Schedule"),
+                                numberOf(rows.point.Text("Address")), false, false, none);
     if (hasDoorRow)
-        ok = ok && applyInGroup(group, related, rows.door.Text("Contact Schedule"),
-                                numberOf(rows.door.Text("Switch Point")), false, true, none);
+        ok = ok && ApplyScheduleUse(group, related, rows.door.Text("Contact Schedule"),
+                                    numberOf(rows.door.Text("Switch Point")), false, true, none);
     if (!ok || !group.Commit()) {
         group.Cancel();
         failedTable = group.FailedTable();

@@ -21,12 +21,20 @@ struct DoorRows {
     pxAccessPointRecord door;
 };
 
-// A schedule of the door that found no free zone on the APM: the door is saved with it, but
-// the panel does not keep it.
+// A schedule of the door (or of an input or output point) that found no free zone on the APM:
+// the door is saved with it, but the panel does not keep it.
 struct UnzonedSchedule {
-    bool contact; // the door-position shunt schedule, else the reader's open schedule
+    bool contact; // the door-position shunt schedule, else the reader's open schedule (a point's own)
     std::string name;
 };
+
+// The APM's schedule bookkeeping made part of a door's or a point's write group.
+void JoinScheduleUse(WriteGroup &group, RelatedUpdate &related);
+// One schedule attached or detached within the group (related has joined it). False, and the
+// group failed, when a bookkeeping write was refused; an attach that finds no free zone does
+// not fail it, and the schedule goes into unzoned.
+bool ApplyScheduleUse(WriteGroup &group, RelatedUpdate &related, const char *schedule, int address, bool attach,
+                      bool contact, std::vector<UnzonedSchedule> &unzoned);
 
 // Mode 1 inserts the new rows; mode 2 replaces the old rows (their key may change) and, when
 // the name changed, carries it into the rows that name the door; with the schedule bookkeeping.

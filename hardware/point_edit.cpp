@@ -4,6 +4,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "hardware/interlock_edit.h"
+#include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ namespace orvessa {
 namespace {
 
 constexpr int CreatePointCode = 69;
+constexpr int CaptionInput = 620, CaptionOutput = 640;
 
 bool same(const pxPointRecord &a, const pxPointRecord &b, int field) {
     return std::strcmp(pxText(a, field), pxText(b, field)) == 0;
@@ -95,14 +97,29 @@ bool PointEdit::PointAt(int address, const char *type) const {
 
 template <typename Rows> bool PointEdit::WriteRows(int mode, const Rows &old, const Rows &now) {
     std::string failed;
-    if (!SavePointRows(mode, old, now, failed)) {
+    std::vector<UnzonedSchedule> unzoned;
+    if (!SavePointRows(mode, old, now, failed, &unzoned)) {
         std::fprintf(stderr, "orvessa: the %s point \"%s\" was not saved: table \"%s\" refused; nothing was written\n",
                      kind_ == InputInterlocks ? "input" : "output", now.point.Text("Name"), failed.c_str());
         return false;
     }
+    for (const UnzonedSchedule &schedule : unzoned)
+        ReportScheduleWithoutZone(now.point, schedule);
     if (!savingNow_)
         QueueCommands(now.point);
     return true;
+}
+
+// The rows are written by now: the operator must learn that the panel gets no zone for it.
+void PointEdit::ReportScheduleWithoutZone(const pxPointRecord &now, const UnzonedSchedule &schedule) {
+    const bool input = kind_ == InputInterlocks;
+    const std::string text = std::string("The ") + (input ? "shunting" : "active") + " schedule \"" + schedule.name +
+                             "\" of the " + (input ? "input" : "output") + " point \"" + now.Text("Name") +
+                             "\" is saved without a zone: no zone is free on this APM. The panel does not keep it "
+                             "until the point is saved with a zone for it.";
+    std::fprintf(stderr, "orvessa: %s\n", text.c_str());
+    ui::messageBox(this, text, res::loadString(input ? CaptionInput : CaptionOutput),
+                   ui::BoxOk | ui::BoxIconExclamation);
 }
 
 bool PointEdit::WritePointRows(int mode, const InputPointRows &old, const InputPointRows &now) {

@@ -74,6 +74,8 @@ protected:
 
 private:
     template <typename Rows> bool WriteRows(int mode, const Rows &old, const Rows &now);
+    // A saved point's schedule that found no free zone on its APM, in a box.
+    void ReportScheduleWithoutZone(const pxPointRecord &now, const UnzonedSchedule &schedule);
     void RunInterlockEditor();
     void NoteChangedOutputs(const std::vector<std::string> &paths);
 

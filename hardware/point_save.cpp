@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 namespace orvessa {
 
@@ -75,17 +74,10 @@ std::vector<L> interlocksOf(PointKind kind, const std::string &network, const st
     return rowsWhere<pxPointInterlock, L>({{side.name, name}, {side.apm, apm}, {side.network, network}});
 }
 
-// The APM's schedule bookkeeping within the group: the undo of each change it makes is kept with
-// the group's (table files), and a write it had refused fails the group.
-void joinGroup(WriteGroup &group, RelatedUpdate &related) {
-    related.JoinUnit([&group](std::function<void()> undo) { group.Step("apmzone", [] { return true; }, std::move(undo)); });
-}
-
-bool applyInGroup(WriteGroup &group, RelatedUpdate &related, const pxPointRecord &point, bool attach) {
-    if (group.Failed())
-        return false;
-    related.Apply(point.Text("Time Schedule"), std::atoi(point.Text("Address")), attach);
-    return !related.Refused() || group.Step(related.RefusedTable().c_str(), [] { return false; }, {});
+bool applyInGroup(WriteGroup &group, RelatedUpdate &related, const pxPointRecord &point, bool attach,
+                  std::vector<UnzonedSchedule> &unzoned) {
+    return ApplyScheduleUse(group, related, point.Text("Time Schedule"), std::atoi(point.Text("Address")), attach,
+                            false, unzoned);
 }
 
 bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
@@ -95,18 +87,18 @@ bool sameField(const pxPointRecord &a, const pxPointRecord &b, int field) {
 // A new point takes a use of its schedule; a point whose schedule or number changed gives
 // the old one back and takes the new one.
 bool updateScheduleUse(WriteGroup &group, RelatedUpdate &related, int mode, const pxPointRecord &old,
-                       const pxPointRecord &now) {
+                       const pxPointRecord &now, std::vector<UnzonedSchedule> &unzoned) {
     if (mode == 1)
-        return applyInGroup(group, related, now, true);
+        return applyInGroup(group, related, now, true, unzoned);
     using P = pxPointRecord;
     if (sameField(old, now, P::Index("Address")) && sameField(old, now, P::Index("Time Schedule")))
         return true;
-    return applyInGroup(group, related, old, false) && applyInGroup(group, related, now, true);
+    return applyInGroup(group, related, old, false, unzoned) && applyInGroup(group, related, now, true, unzoned);
 }
 
 template <typename Table, typename Detail>
 bool saveRows(PointKind kind, int mode, const PointRows<Detail> &old, const PointRows<Detail> &now,
-              std::string &failedTable) {
+              std::string &failedTable, std::vector<UnzonedSchedule> *unzoned) {
     WriteGroup group;
     pxPoint points;
     Table details;
@@ -116,11 +108,15 @@ bool saveRows(PointKind kind, int mode, const PointRows<Detail> &old, const Poin
     if (ok && mode != 1 && from != to)
         ok = RenamePointInTables(group, kind, old.point.Text("Network"), old.point.Text("APM"), from, to);
     RelatedUpdate related(now.point.Text("Network"), now.point.Text("APM"));
-    joinGroup(group, related);
-    ok = ok && updateScheduleUse(group, related, mode, old.point, now.point) && group.Commit();
+    JoinScheduleUse(group, related);
+    std::vector<UnzonedSchedule> none;
+    std::vector<UnzonedSchedule> &noZone = unzoned ? *unzoned : none;
+    noZone.clear();
+    ok = ok && updateScheduleUse(group, related, mode, old.point, now.point, noZone) && group.Commit();
     if (!ok) {
         group.Cancel();
         failedTable = group.FailedTable();
+        noZone.clear();
         return false;
     }
     related.QueueHeld();
@@ -138,12 +134,14 @@ template <typename Table, typename Detail> bool deleteDetail(WriteGroup &group, 
 
 const char *PointTypeText(PointKind kind) { return kind == PointKind::input ? "Input" : "Output"; }
 
-bool SavePointRows(int mode, const InputPointRows &old, const InputPointRows &now, std::string &failedTable) {
-    return saveRows<pxInputPoint>(PointKind::input, mode, old, now, failedTable);
+bool SavePointRows(int mode, const InputPointRows &old, const InputPointRows &now, std::string &failedTable,
+                   std::vector<UnzonedSchedule> *unzoned) {
+    return saveRows<pxInputPoint>(PointKind::input, mode, old, now, failedTable, unzoned);
 }
 
-bool SavePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now, std::string &failedTable) {
-    return saveRows<pxOutputPoint>(PointKind::output, mode, old, now, failedTable);
+bool SavePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now, std::string &failedTable,
+                   std::vector<UnzonedSchedule> *unzoned) {
+    return saveRows<pxOutputPoint>(PointKind::output, mode, old, now, failedTable, unzoned);
 }
 
 bool RenamePointInTables(WriteGroup &group, PointKind kind, const std::string &network, const std::string &apm,
@@ -211,9 +209,10 @@ PointDeleteResult DeletePoint(PointKind kind, const std::string &network, const 
     for (const L &row : interlocksOf(kind, network, apm, name))
         ok = ok && group.Delete(interlocks, row);
     RelatedUpdate related(network.c_str(), apm.c_str());
-    joinGroup(group, related);
+    JoinScheduleUse(group, related);
+    std::vector<UnzonedSchedule> none; // a detach takes no zone
     if (pointFound)
-        ok = ok && applyInGroup(group, related, point, false);
+        ok = ok && applyInGroup(group, related, point, false, none);
     if (!ok || !group.Commit()) {
         group.Cancel();
         failedTable = group.FailedTable();

@@ -6,6 +6,7 @@
 // schedule bookkeeping. Either all of it is written or none of it (WriteGroup); the table that
 // refused is named for the report.
 #include "common/pxtables/pxtables.h"
+#include "hardware/door_save.h"
 
 #include <string>
 #include <vector>
@@ -31,8 +32,11 @@ using OutputPointRows = PointRows<pxOutputPointRecord>;
 // refused: nothing is left written, failedTable names the table. The APM's schedule bookkeeping
 // (RelatedUpdate) is part of the unit: a new point takes a use of its schedule, a changed
 // schedule or number gives the old use back; the APM's "modified" is queued once it is kept.
-bool SavePointRows(int mode, const InputPointRows &old, const InputPointRows &now, std::string &failedTable);
-bool SavePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now, std::string &failedTable);
+// unzoned gets the point's schedule when it found no free zone (the rows are saved all the same).
+bool SavePointRows(int mode, const InputPointRows &old, const InputPointRows &now, std::string &failedTable,
+                   std::vector<UnzonedSchedule> *unzoned = nullptr);
+bool SavePointRows(int mode, const OutputPointRows &old, const OutputPointRows &now, std::string &failedTable,
+                   std::vector<UnzonedSchedule> *unzoned = nullptr);
 
 // The point's new name in its "ptgroup" rows (an input's of its Type, an output's of any Type;
 // same APM and network; a row whose Point Status is "D" is deleted, the others lose their Hash Number) and in the

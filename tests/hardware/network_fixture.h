@@ -46,13 +46,17 @@ protected:
     }
     NetworkTables &tables() { return *tables_; }
 
-    // Fields given by their names, as the table names them.
+    // Fields given by their display names, the same on table files and on the SQL server (its
+    // column names differ).
     template <typename Table> static void setFields(pxRecord &row, const Fields &fields) {
-        const Table table;
+        Table table;
         for (const auto &[field, value] : fields) {
-            const auto at = std::find(table.FieldNames.begin(), table.FieldNames.end(), field);
-            ASSERT_NE(at, table.FieldNames.end()) << field;
-            pxSetText(row, static_cast<int>(at - table.FieldNames.begin()), value);
+            char name[32] = {};
+            int at = 0;
+            while (at < table.FieldCount && field != table.GetFieldName(at, name))
+                ++at;
+            ASSERT_LT(at, table.FieldCount) << field;
+            pxSetText(row, at, value);
         }
     }
 

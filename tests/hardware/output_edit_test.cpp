@@ -1,12 +1,16 @@
 // The output point editor as an operator meets it: the numbers it offers on each model and with
 // the doors defined, the pulse, DIP switch and schedule rules that follow the number, the checks
 // that refuse a save, what a save writes and queues, the rename as one unit, and the interlock
-// button's early save.
+// button's early save; and the input and output editors telling a schedule left without a zone.
 #include "tests/hardware/output_fixture.h"
 
 #include "custlib/tab_sheet.h"
 #include "hardware/output_numbers.h"
 #include "platform/ini/ini.h"
+#include "tests/support/refused_table.h"
+
+#include <cstring>
+#include <functional>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -379,3 +383,109 @@ TEST_F(OutputEditTest, WhileTheNetworkIsInUseAnEditKeepsNameAndNumber) {
     openOutput(EditDialog::ModeNew);
     EXPECT_TRUE(outOn(O::NameId));
 }
+
+namespace {
+
+// The input and output editors' schedules as they save them, on table files and on the SQL server.
+class PointZoneTest : public OutputEditTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onSqlServer() const override { return GetParam(); }
+    static void addIntervals(const std::string &schedule, int count) {
+        addSchedule(schedule, std::to_string(count));
+        for (int i = 1; i <= count; ++i) {
+            pxTimeIntervalRecord interval;
+            interval.SetText("Name", schedule + " " + std::to_string(i));
+            interval.SetText("Time Schedule Name", schedule);
+            ASSERT_TRUE(pxTimeInterval().Insert(interval)) << schedule;
+        }
+    }
+    // The uses of the interval's zone; "-" without one.
+    static std::string usesOf(const std::string &interval) {
+        pxAPMZoneRecord row;
+        return pxAPMZone().FindWhere(row, {{pxAPMZoneRecord::Index("Interval"), interval}}) ? row.Text("Count") : "-";
+    }
+};
+
+std::string pointZoneEngineName(const ::testing::TestParamInfo<bool> &info) { return info.param ? "sql" : "tables"; }
+
+} // namespace
+
+// One general zone of the APM free: a schedule of two intervals finds none for its second, the
+// point is saved with it and the operator is told. A zone write the table refuses saves nothing:
+// the operator is told and the editor stays open.
+TEST_P(PointZoneTest, AScheduleWithoutAZoneAndARefusedZoneAreTold) {
+    openShell();
+    addIntervals("Long", 2);
+    addIntervals("Night", 1);
+    for (char zone = 'B'; zone <= 'Z'; ++zone) {
+        if (std::strchr("IJKS", zone))
+            continue;
+        pxAPMZoneRecord row;
+        row.SetText("Name", "A1"), row.SetText("Network", "Net1"), row.SetText("Door", "1");
+        row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
+        row.SetText("Count", "1"), row.SetText("Modified", "N");
+        ASSERT_TRUE(pxAPMZone().Insert(row));
+    }
+    using I = InputPointEdit;
+    struct Case {
+        const char *kind, *saved, *refused, *told;
+        std::function<bool(const char *name, int number, const char *schedule)> save;
+        std::function<bool(const std::string &name)> detailWritten;
+        std::function<EditDialog &()> editor;
+    };
+    const std::vector<Case> cases{
+        {"input", "Hall", "Lobby",
+         "Input Point: The shunting schedule \"Long\" of the input point \"Hall\" is saved without a zone: no zone "
+         "is free on this APM. The panel does not keep it until the point is saved with a zone for it.",
+         [this](const char *name, int number, const char *schedule) {
+             openInput(EditDialog::ModeNew);
+             typeInto(I::NameId, name);
+             pickNumber(number);
+             pickText(I::ScheduleId, schedule);
+             return pressInputOk();
+         },
+         [](const std::string &name) { return inputRow(name).has_value(); },
+         [this]() -> EditDialog & { return input(); }},
+        {"output", "Gate", "Bell",
+         "Output Point: The active schedule \"Long\" of the output point \"Gate\" is saved without a zone: no zone "
+         "is free on this APM. The panel does not keep it until the point is saved with a zone for it.",
+         [this](const char *name, int number, const char *schedule) {
+             openOutput(EditDialog::ModeNew);
+             typeOut(O::NameId, name);
+             pickOutNumber(number);
+             pickOutText(O::ScheduleId, schedule);
+             return pressOutputOk();
+         },
+         [](const std::string &name) { return outputRow(name).has_value(); },
+         [this]() -> EditDialog & { return output(); }},
+    };
+    openInputs();
+    openOutputs();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        {
+            ui::BoxRecorder boxes;
+            ASSERT_TRUE(c.save(c.saved, 5, "Long"));
+            ASSERT_TRUE(pointRow(c.saved));
+            EXPECT_STREQ(pointRow(c.saved)->Text("Time Schedule"), "Long");
+            EXPECT_TRUE(c.detailWritten(c.saved));
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "the missing zone is told";
+            EXPECT_EQ(lastBox(boxes), c.told);
+            EXPECT_EQ(usesOf("Long 1"), "0") << "the zone its first interval took is given back";
+        }
+        ui::BoxRecorder boxes;
+        {
+            RefusedTable refused{pxAPMZone()};
+            ASSERT_TRUE(refused.refuses());
+            EXPECT_FALSE(c.save(c.refused, 6, "Night")) << "the editor stays open";
+        }
+        ASSERT_FALSE(boxes.boxes.empty()) << "the refused zone is told";
+        EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+        EXPECT_FALSE(pointRow(c.refused)) << "nothing of the point is left written";
+        EXPECT_FALSE(c.detailWritten(c.refused));
+        EXPECT_EQ(usesOf("Night 1"), "-");
+        c.editor().closeWindow(ui::IdCancel);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PointZoneTest, ::testing::Values(false, true), pointZoneEngineName);

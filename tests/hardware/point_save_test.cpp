@@ -7,6 +7,8 @@
 #include "tests/hardware/read_only_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 using namespace orvessa;
 using shelltest::Engine;
@@ -260,6 +262,14 @@ protected:
             return true;
         }));
     }
+    // The zone rows but those of other intervals.
+    static std::vector<std::string> ownZones() {
+        std::vector<std::string> out;
+        for (const std::string &zone : zoneRows())
+            if (zone.find(" Other ") == std::string::npos)
+                out.push_back(zone);
+        return out;
+    }
     // Everything a save or a delete of "Gate" could touch, as texts.
     static std::vector<std::string> state() {
         std::vector<std::string> out = zoneRows();
@@ -332,6 +342,67 @@ TEST_P(PointScheduleTest, TheScheduleUseGoesWithTheRows) {
     EXPECT_EQ(DeletePoint(PointKind::output, shelltest::kNet, shelltest::kApm, "Gate", detailFound, failed),
               PointDeleteResult::deleted);
     EXPECT_EQ(zoneRows(), (std::vector<std::string>{"1 Y Y 0 D", "1 Z W 0 D"}));
+}
+
+// Every general zone of the APM taken: an input or an output is saved with its schedule, and the
+// schedule is named so that the editor can tell the operator; an edit still gives the old use back.
+TEST_P(PointScheduleTest, AScheduleThatFindsNoFreeZoneIsNamed) {
+    ASSERT_TRUE(pxInputPoint().Create());
+    const OutputPointRows output = gate("Gate", "Day");
+    InputPointRows input;
+    for (pxRecord *row : std::initializer_list<pxRecord *>{&input.point, &input.detail})
+        pxSetText(*row, 0, "Hall"), pxSetText(*row, 1, shelltest::kNet), pxSetText(*row, 2, shelltest::kApm);
+    input.point.SetText("Address", "105");
+    input.point.SetText("Type", "Input");
+    input.point.SetText("Time Schedule", "Day");
+    std::string failed;
+    ASSERT_TRUE(SavePointRows(1, output, output, failed)) << failed;
+    ASSERT_TRUE(SavePointRows(1, input, input, failed)) << failed;
+    for (char zone = 'A'; zone <= 'X'; ++zone) {
+        if (std::strchr("IJKS", zone))
+            continue;
+        pxAPMZoneRecord row;
+        row.SetText("Name", shelltest::kApm), row.SetText("Network", shelltest::kNet), row.SetText("Door", "1");
+        row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
+        row.SetText("Count", "1"), row.SetText("Modified", "N");
+        ASSERT_TRUE(pxAPMZone().Insert(row));
+    }
+    const std::vector<std::string> taken{"1 Y Y 2 Y", "1 Z X 2 Y"};
+    ASSERT_EQ(ownZones(), taken);
+    InputPointRows inputAtNight = input;
+    inputAtNight.point.SetText("Time Schedule", "Night");
+    struct Case {
+        const char *what;
+        std::function<bool(std::string &, std::vector<UnzonedSchedule> &)> run;
+        std::vector<std::string> zones;
+    };
+    const std::vector<Case> cases{
+        {"a new output", [&](std::string &f, std::vector<UnzonedSchedule> &u) {
+             const OutputPointRows bell = gate("Bell", "Night");
+             return SavePointRows(1, bell, bell, f, &u);
+         }, taken},
+        {"an input's new schedule", [&](std::string &f, std::vector<UnzonedSchedule> &u) {
+             return SavePointRows(2, input, inputAtNight, f, &u);
+         }, {"1 Y Y 1 Y", "1 Z X 1 Y"}},
+        {"a new input", [&](std::string &f, std::vector<UnzonedSchedule> &u) {
+             InputPointRows lobby = inputAtNight;
+             lobby.point.SetText("Name", "Lobby"), lobby.detail.SetText("Name", "Lobby");
+             lobby.point.SetText("Address", "106");
+             return SavePointRows(1, lobby, lobby, f, &u);
+         }, {"1 Y Y 1 Y", "1 Z X 1 Y"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<UnzonedSchedule> unzoned;
+        ASSERT_TRUE(c.run(failed, unzoned)) << failed;
+        ASSERT_EQ(unzoned.size(), 1u);
+        EXPECT_FALSE(unzoned[0].contact);
+        EXPECT_EQ(unzoned[0].name, "Night");
+        EXPECT_EQ(ownZones(), c.zones);
+    }
+    pxPointRecord row = inputAtNight.point;
+    ASSERT_TRUE(pxPoint().Find(row));
+    EXPECT_STREQ(row.Text("Time Schedule"), "Night") << "saved all the same";
 }
 
 // A zone or APM write refused in the middle of a save or a delete: no row, no group row, no zone
