@@ -8,6 +8,9 @@
 #include <fstream>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orvessa::test {
 namespace {
@@ -63,6 +66,41 @@ TEST_F(EngineTest, AFileVersionMovesWithEveryChangeOfTheRowsAndOnlyThen) {
             ASSERT_TRUE(dbengine::fileVersion(path, after)) << name;
             EXPECT_EQ(before != after, c.moves) << name;
         }
+    }
+}
+
+// Whether another program would find a lock on these bytes of the file (asked from a child).
+bool lockedForOthers(const std::string &file, off_t start, off_t length) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(EngineTest, LookingAtAFileLeavesTheLocksOfItsOpenConnectionsInPlace) {
+    // SQLite's locks of a connection this program keeps open: the shared lock on the file in
+    // write-ahead logging and the -shm's "in use" byte. Lose them, and another program's last
+    // close would take the file for unused and remove the -wal under this program's feet.
+    const struct {
+        std::string file;
+        off_t start, length;
+    } locks[] = {{path, 0x40000002, 510}, {path + "-shm", 128, 1}};
+    insert(*open(), "Door", "A", 1);
+    for (const auto &lock : locks)
+        ASSERT_TRUE(lockedForOthers(lock.file, lock.start, lock.length)) << lock.file << ", before";
+    for (int look = 0; look < 2; ++look) {
+        FileVersion version;
+        ASSERT_TRUE(dbengine::fileVersion(path, version));
+        for (const auto &lock : locks)
+            EXPECT_TRUE(lockedForOthers(lock.file, lock.start, lock.length)) << lock.file << ", after look " << look;
     }
 }
 
