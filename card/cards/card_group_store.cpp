@@ -125,12 +125,11 @@ CardGroupStoreResult StoreCardGroup(CardGroupTables &tables, int mode, const pxC
         if (std::string(oldRow.Text("Name")) != newRow.Text("Name")) {
             if (!RenameCardGroup(tables, oldRow, newRow, result.failedTable))
                 return result;
-        } else {
-            pxCardGroupNameRecord before = oldRow;
-            if (!tables.groups.Replace(before, newRow)) {
-                result.failedTable = tables.groups.TableName();
-                return result;
-            }
+        } else if (!tables.groups.Update(newRow)) {
+            // Written only while the row is as opened: a group deleted, or made again under
+            // another number, meanwhile is not brought back under its old one.
+            result.failedTable = tables.groups.TableName();
+            return result;
         }
     }
     result.stored = true;

@@ -69,9 +69,10 @@ struct CardGroupStoreResult {
     bool doorCardsRefused = false; // the door work of the member rows written was refused in part
 };
 
-// mode 1 a new group (its CGHash chosen here), 2 an existing one (oldRow as opened). The group
-// row and a rename are written first, all or nothing; only then the member rows under the new
-// name, the leaving cards first, each set followed by its door work.
+// mode 1 a new group (its CGHash chosen here), 2 an existing one (oldRow as opened, newRow a
+// copy of it). The group row and a rename are written first, all or nothing; under the same
+// name the row is written only while the table holds it as opened. Only then the member rows
+// under the new name, the leaving cards first, each set followed by its door work.
 CardGroupStoreResult StoreCardGroup(CardGroupTables &tables, int mode, const pxCardGroupNameRecord &oldRow,
                                     pxCardGroupNameRecord &newRow, const MembershipChange &change,
                                     const MemberProgress &progress, const CardGroupDoorWork &doorWork);

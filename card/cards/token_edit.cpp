@@ -441,7 +441,12 @@ int TokenEdit::WriteRecord(int mode) {
     pxUnit unit(std::string("card ") + row.Text("Number"));
     if (!unit.Begun())
         return 0;
-    const bool written = mode == ModeNew ? cards_.Insert(row) : cards_.Replace(oldKey, row);
+    // Under its own number the row is written only while it is as loaded: another station's
+    // change since (a new status, say) is not undone. A renumbered card replaces its old row.
+    const bool renumbered = std::strcmp(old.Text("Number"), row.Text("Number")) != 0;
+    const bool written = mode == ModeNew ? cards_.Insert(row)
+                         : renumbered    ? cards_.Replace(oldKey, row)
+                                         : cards_.Update(row);
     if (!written)
         return 0;
     if (!AfterStore(old, row) || dependentFailed_) {
@@ -453,6 +458,8 @@ int TokenEdit::WriteRecord(int mode) {
         unit.Cancel();
         return reportRefused(UsingSql ? "the SQL server" : "the unit's journal"), 1;
     }
+    // The row as written is the one the next save in this editor is held to.
+    stored_ = row;
     toBuffer();
     return 1;
 }

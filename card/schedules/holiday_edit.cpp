@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include <string>
+
 namespace orvessa {
 
 namespace {
@@ -95,13 +97,18 @@ void HolidayEditDialog::ControlsToRow(pxHolidayRecord &row) const {
     row.SetText("Type", variable && variable->isChecked() ? "Variable" : "Fixed");
 }
 
-// A new row is inserted; a changed one replaces the loaded row in one step, so a failed insert
-// leaves the loaded row in place.
+// A new row is inserted. Under its own name an edited row is written only while it is as
+// loaded, so another station's change meanwhile (a mirror into the other list, say) is not
+// undone; a rename replaces the loaded row in one step, so a failed insert leaves it in place.
 int HolidayEditDialog::WriteRecord(int mode) {
-    pxHolidayRecord oldRow = loaded_;
     pxHolidayRecord newRow = loaded_;
     ControlsToRow(newRow);
-    return (mode == ModeNew ? table_.Insert(newRow) : table_.Replace(oldRow, newRow)) ? 1 : 0;
+    if (mode == ModeNew)
+        return table_.Insert(newRow) ? 1 : 0;
+    if (std::string(newRow.Text("Name")) == loaded_.Text("Name"))
+        return table_.Update(newRow) ? 1 : 0;
+    pxHolidayRecord oldRow = loaded_;
+    return table_.Replace(oldRow, newRow) ? 1 : 0;
 }
 
 } // namespace orvessa

@@ -211,8 +211,10 @@ void restoreRow(pxTimeSchedule &schedules, pxTimeScheduleRecord &oldRow, pxTimeS
 bool ReplaceSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTimeScheduleRecord &oldRow,
                      pxTimeScheduleRecord &newRow) {
     const std::string from = oldRow.Text("Name"), to = newRow.Text("Name");
+    // Under its own name the row is written only while it is as read: a schedule another
+    // station deleted or made again meanwhile is not brought back with the old count.
     if (from == to)
-        return schedules.Replace(oldRow, newRow);
+        return schedules.Update(newRow);
     if (!intervals.BeginChanges())
         return false;
     bool wroteNew = false;

@@ -1,5 +1,6 @@
 // The card-group rows without their windows: hash numbers, renames across the tables, member
-// rows and the door work that follows them, on table files and on the SQL server.
+// rows and the door work that follows them, and a group changed elsewhere since it was opened
+// left as it is, on table files and on the SQL server.
 #include "card/cards/card_group_store.h"
 #include "tests/card/cards/card_group_rows.h"
 #include "tests/dbshell/door_card_fixture.h"
@@ -242,6 +243,52 @@ TEST_P(CardGroupStoreTest, ManyMembersInOneRun) {
     EXPECT_EQ(in.done.GetItemsInContainer(), 1000u);
     EXPECT_EQ(steps, (std::vector<int>{0, 250, 500, 750, 1000}));
     EXPECT_EQ(pxCardGroups().RecordCount(), 1000);
+}
+
+// Another station deletes the group, or deletes it and makes it again under another number,
+// between this editor's opening and its save: the save is refused with nothing written, so no
+// group comes back with a number another group may hold.
+TEST_P(CardGroupStoreTest, AGroupChangedSinceItWasOpenedIsNotWrittenBack) {
+    struct Case {
+        const char *name;
+        const char *remadeHash; // nullptr: deleted only
+        dbengine::Result result;
+        const char *hash;
+    };
+    const Case cases[] = {
+        {"Gone", nullptr, dbengine::kRowNotFound, "(no row)"},
+        {"Remade", "9", dbengine::kRecordChanged, "9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        addCardGroup(c.name, "3");
+        pxCardGroupNameRecord oldRow;
+        oldRow.SetText("Name", c.name);
+        ASSERT_TRUE(tables_->groups.Find(oldRow));
+        pxCardGroupName other;
+        pxCardGroupNameRecord theirs = oldRow;
+        ASSERT_TRUE(other.Delete(theirs));
+        if (c.remadeHash)
+            addCardGroup(c.name, c.remadeHash);
+        pxCardGroupNameRecord newRow = oldRow;
+        const CardGroupStoreResult result =
+            StoreCardGroup(*tables_, 2, oldRow, newRow, CompareMembership({}, {"1"}), nullptr, doorWork());
+        EXPECT_FALSE(result.stored);
+        EXPECT_EQ(result.failedTable, "cardgp");
+        EXPECT_EQ(tables_->groups.LastResult(), c.result);
+        EXPECT_EQ(cardGroupHash(c.name), c.hash);
+    }
+    EXPECT_EQ(cardGroupMembers(), "") << "no member row for a group not written";
+    EXPECT_TRUE(doorRuns.empty());
+
+    pxCardGroupNameRecord oldRow;
+    oldRow.SetText("Name", "Remade");
+    ASSERT_TRUE(tables_->groups.Find(oldRow));
+    pxCardGroupNameRecord newRow = oldRow;
+    ASSERT_TRUE(StoreCardGroup(*tables_, 2, oldRow, newRow, CompareMembership({}, {"1"}), nullptr, doorWork()).stored)
+        << "opened afresh";
+    EXPECT_EQ(cardGroupHash("Remade"), "9");
+    EXPECT_EQ(cardGroupMembers(), "Remade:1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CardGroupStoreTest, ::testing::Values(Engine::tables, Engine::sql), engineName);

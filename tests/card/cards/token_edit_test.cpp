@@ -1,6 +1,7 @@
 // The card editor over a site of table files and of the SQL server: a new card's defaults,
 // validation, what each kind of store writes and which door-card work it runs, Next Card, the
-// limited-use tab and the status its dates give.
+// limited-use tab and the status its dates give, and a save over another station's change to
+// the card since the editor opened refused.
 #include "tests/card/cards/card_list_fixture.h"
 
 #include "card/cards/add_dialogs.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <functional>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -597,6 +600,82 @@ TEST_P(TokenEditTest, LoadSavesFirstThenReloadsTheCard) {
     EXPECT_FALSE(e.control(ui::IdCancel)->isEnabled());
     EXPECT_FALSE(e.control(TokenEdit::LoadId)->isEnabled());
     EXPECT_STREQ(e.StoredRow().Text("Name"), "Changed");
+}
+
+// Another station's change to the card between the editor's opening and its save (a new name,
+// a new status, a delete) is kept: the save is refused and told, and the editor stays open with
+// what was typed. Opened afresh, the edit is written, and so is a second save in that editor.
+TEST_P(TokenEditTest, ASaveOverACardChangedSinceTheEditorOpenedIsRefused) {
+    struct Case {
+        const char *number;
+        std::function<bool(pxCard &, pxCardRecord &)> elsewhere;
+        dbengine::Result result;
+        const char *name, *status; // as the other station leaves the row; nullptr: gone
+    };
+    const Case cases[] = {
+        {"7",
+         [](pxCard &t, pxCardRecord &r) {
+             r.SetText("Name", "Theirs");
+             return t.Update(r);
+         },
+         dbengine::kRecordChanged, "Theirs", "A"},
+        {"8",
+         [](pxCard &t, pxCardRecord &r) {
+             r.SetText("Status", "L");
+             return t.Update(r);
+         },
+         dbengine::kRecordChanged, "Card 8", "L"},
+        {"9", [](pxCard &t, pxCardRecord &r) { return t.Delete(r); }, dbengine::kRowNotFound, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        pxCardRecord row;
+        row.SetText("Number", c.number);
+        row.SetText("Name", std::string("Card ") + c.number);
+        row.SetText("PIN", "C");
+        row.SetText("Master", "N");
+        row.SetText("Tracking", "N");
+        row.SetText("Override AntiPassback", "N");
+        row.SetText("Status", "A");
+        ASSERT_TRUE(pxCard().Insert(row));
+        ASSERT_TRUE(InsertCardIndexRows(c.number, row.Text("Name")));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        CountingEdit &e = open(2, c.number);
+        pxCard other;
+        pxCardRecord theirs;
+        theirs.SetText("Number", c.number);
+        ASSERT_TRUE(other.Find(theirs));
+        ASSERT_TRUE(c.elsewhere(other, theirs));
+        setText(TokenEdit::NameId, "Mine");
+        ui::BoxRecorder boxes;
+        EXPECT_FALSE(ok()) << "the editor stays open";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, e.Caption());
+        EXPECT_EQ(boxes.boxes[0].text, "Database error #: " + std::to_string(c.result) + " has occurred");
+        EXPECT_EQ(text(TokenEdit::NameId), "Mine") << "the typed change stays in the editor";
+        EXPECT_TRUE(e.kinds.empty()) << "no door work for a card not written";
+        pxCardRecord after;
+        after.SetText("Number", c.number);
+        ASSERT_EQ(pxCard().Find(after), c.name != nullptr);
+        if (c.name) {
+            EXPECT_STREQ(after.Text("Name"), c.name);
+            EXPECT_STREQ(after.Text("Status"), c.status);
+        }
+        e.closeWindow(ui::IdCancel);
+    }
+
+    open(2, "8");
+    setText(TokenEdit::NameId, "Mine");
+    ui::BoxRecorder boxes;
+    boxes.answers.push_back(ui::AnswerYes);
+    editor_->notify(TokenEdit::LoadId, ui::Notify::Clicked);
+    EXPECT_STREQ(card("8").Text("Name"), "Mine");
+    setText(TokenEdit::NameId, "Mine again");
+    EXPECT_TRUE(ok()) << "its own save is no other station's change";
+    EXPECT_STREQ(card("8").Text("Name"), "Mine again");
+    EXPECT_STREQ(card("8").Text("Status"), "L");
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "only the question before the load";
 }
 
 TEST_P(TokenEditTest, MiscInfoNeedsNumberAndName) {

@@ -1,7 +1,11 @@
 // The holiday editor: what it refuses (with its message under "Holiday") and what it stores:
 // times padded to hh:mm, an empty date kept empty, a new holiday "Fixed" in the list it was
-// made for, an edited one keeping its type and the other list's flag.
+// made for, an edited one keeping its type and the other list's flag, and a save over another
+// station's change since the editor opened refused.
+#include "platform/dbengine/dbengine.h"
 #include "tests/card/schedules/holiday_fixture.h"
+
+#include <functional>
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -12,6 +16,11 @@ using D = ListHolidayDialog;
 using E = HolidayEditDialog;
 
 class HolidayEditTest : public HolidayTest {};
+
+class HolidayEnginesTest : public HolidayTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onSqlServer() const override { return GetParam(); }
+};
 
 } // namespace
 
@@ -103,3 +112,69 @@ TEST_F(HolidayEditTest, AnEditedHolidayKeepsItsTypeAndTheOtherListsFlag) {
     press(D::Edit1Id);
     EXPECT_EQ(flags("Labor Day"), "Y/N");
 }
+
+// Another station's change between the editor's opening and its OK (new dates, a mirror into
+// the other list, a delete) is kept: the save is refused and told, and the editor stays open
+// with what was typed. Opened afresh, the same edit is written.
+TEST_P(HolidayEnginesTest, ASaveOverAHolidayChangedSinceTheEditorOpenedIsRefused) {
+    struct Case {
+        const char *name;
+        std::function<bool(pxHoliday &, pxHolidayRecord &)> elsewhere;
+        dbengine::Result result;
+        const char *startDate, *flags; // as the other station leaves the row
+    };
+    const Case cases[] = {
+        {"Easter",
+         [](pxHoliday &t, pxHolidayRecord &r) {
+             r.SetText("Start Date", "04/20");
+             return t.Update(r);
+         },
+         dbengine::kRecordChanged, "04/20", "Y/N"},
+        {"Labor Day",
+         [](pxHoliday &t, pxHolidayRecord &r) {
+             r.SetText("List 2", "Y");
+             return t.Update(r);
+         },
+         dbengine::kRecordChanged, "12/25", "Y/Y"},
+        {"Boxing Day", [](pxHoliday &t, pxHolidayRecord &r) { return t.Delete(r); }, dbengine::kRowNotFound, "",
+         "gone"},
+    };
+    for (const Case &c : cases)
+        addHoliday(c.name, "Y", "N");
+    openList();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(1, c.name);
+        nextEditor(EditDialog::ModeEdit, [&c](E &e) {
+            pxHoliday other;
+            auto theirs = holiday(c.name);
+            ASSERT_TRUE(theirs.has_value());
+            ASSERT_TRUE(c.elsewhere(other, *theirs));
+            ui::BoxRecorder boxes;
+            EXPECT_FALSE(save(e, c.name, "11/01", "08:00", "11/02", "17:00"));
+            EXPECT_TRUE(e.isVisible());
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].caption, "Edit Holiday");
+            EXPECT_EQ(boxes.boxes[0].text, "Database error #: " + std::to_string(c.result) + " has occurred");
+            EXPECT_EQ(text(e, E::StartDateId), "11/01") << "the typed change stays in the editor";
+            e.closeWindow(ui::IdCancel);
+        });
+        press(D::Edit1Id);
+        EXPECT_EQ(ui::pendingDialogDrivers(), 0u);
+        EXPECT_EQ(flags(c.name), c.flags);
+        if (const auto row = holiday(c.name)) {
+            EXPECT_STREQ(row->Text("Start Date"), c.startDate);
+            EXPECT_STREQ(row->Text("Start Time"), "00:00");
+        }
+    }
+
+    select(1, "Labor Day");
+    nextEditor(EditDialog::ModeEdit, [](E &e) { EXPECT_TRUE(save(e, "Labor Day", "11/01", "08:00", "11/02", "17:00")); });
+    press(D::Edit1Id);
+    ASSERT_TRUE(holiday("Labor Day").has_value());
+    EXPECT_STREQ(holiday("Labor Day")->Text("Start Date"), "11/01");
+    EXPECT_EQ(flags("Labor Day"), "Y/Y") << "the other station's mirror stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HolidayEnginesTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "SqlServer" : "TableFiles"; });

@@ -1,8 +1,10 @@
 // The schedule writes on both engines, table files and the SQL server: a new schedule with its
 // copies, a rename that moves them, the list's delete with a refusal and the copies it takes,
 // and a rename that cannot move every copy (nothing changes, the operator is told); a new
-// schedule or a delete that the interval table refuses changes nothing either.
+// schedule or a delete that the interval table refuses changes nothing either; a save over
+// another station's delete or remake of the schedule since the editor opened is refused.
 #include "card/schedules/schedule_uses.h"
+#include "platform/dbengine/dbengine.h"
 #include "tests/card/schedules/schedule_fixture.h"
 #include "tests/support/refused_table.h"
 
@@ -142,6 +144,45 @@ TEST_P(ScheduleEnginesTest, ADeleteWhoseCopiesAreRefusedLeavesTheScheduleWhole) 
     EXPECT_EQ(counts("Office"), "2/4420");
     EXPECT_EQ(copies("Office").size(), 2u);
     EXPECT_TRUE(rows().contains("Office"));
+}
+
+// Another station deletes the schedule, or deletes it and makes it again with other intervals,
+// while this editor is open: its OK does not bring back the row or its old count over that.
+TEST_P(ScheduleEnginesTest, ASaveOverAScheduleChangedSinceTheEditorOpenedIsRefused) {
+    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
+    struct Case {
+        const char *name;
+        std::vector<std::string> remade; // empty: deleted only
+        dbengine::Result result;
+        const char *counts;
+    };
+    const Case cases[] = {
+        {"Office", {}, dbengine::kRowNotFound, "gone"},
+        {"Annex", {a, b}, dbengine::kRecordChanged, "2/4420"},
+    };
+    for (const Case &c : cases)
+        addSchedule(c.name, {a});
+    openList();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editSelected(c.name, [&c](Edit &e) {
+            pxTimeSchedule schedules;
+            pxTimeInterval intervals;
+            ASSERT_TRUE(DeleteScheduleRows(schedules, intervals, c.name));
+            if (!c.remade.empty())
+                addSchedule(c.name, c.remade);
+            ui::BoxRecorder boxes;
+            EXPECT_FALSE(pressOk(e)) << "the editor stays open";
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].caption, e.Caption());
+            EXPECT_EQ(boxes.boxes[0].text, "Database error #: " + std::to_string(c.result) + " has occurred");
+            e.closeWindow(ui::IdCancel);
+        });
+        EXPECT_EQ(counts(c.name), c.counts);
+        EXPECT_EQ(copies(c.name), c.remade);
+    }
+    editSelected("Annex", [](Edit &e) { EXPECT_TRUE(pressOk(e)) << "opened afresh"; });
+    EXPECT_EQ(counts("Annex"), "2/4420");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScheduleEnginesTest, ::testing::Values(false, true),
