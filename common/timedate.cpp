@@ -232,7 +232,17 @@ char *timedate::FormatDate(char *buffer) const {
     return buffer;
 }
 
-bool timedate::Parse(const char *text) {
+bool timedate::Parse(const char *text) { return ParseText(text, false); }
+
+bool timedate::ParseNearToday(const char *text) { return ParseText(text, true); }
+
+int timedate::YearNear(int twoDigitYear, int thisYear) {
+    const int first = thisYear - 80;
+    const int year = first - first % 100 + twoDigitYear;
+    return year < first ? year + 100 : year;
+}
+
+bool timedate::ParseText(const char *text, bool nearToday) {
     if (!text)
         return false;
     bool changed = false;
@@ -248,7 +258,7 @@ bool timedate::Parse(const char *text) {
         if (std::memchr(word, ':', p - word))
             changed |= ParseTimeWord(word, p);
         else if (std::memchr(word, '/', p - word))
-            changed |= ParseDateWord(word, p);
+            changed |= ParseDateWord(word, p, nearToday);
     }
     if (changed)
         seconds_ = ToSeconds();
@@ -267,14 +277,14 @@ bool timedate::ParseTimeWord(const char *p, const char *end) {
     return true;
 }
 
-bool timedate::ParseDateWord(const char *p, const char *end) {
+bool timedate::ParseDateWord(const char *p, const char *end, bool nearToday) {
     int month, day, year = year_;
     if (!readNumber(p, end, month) || !readSeparator(p, end, '/') || !readNumber(p, end, day))
         return false;
     if (readSeparator(p, end, '/')) {
         if (!readNumber(p, end, year))
             return false;
-        year = expandTypedYear(year);
+        year = nearToday && year <= 99 ? YearNear(year, timedate().Year()) : expandTypedYear(year);
     }
     const CalendarDate date{yearFromField(year), month - 1, day};
     if (date.year > kLastYear || !IsValidDate(date))

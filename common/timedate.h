@@ -78,6 +78,12 @@ public:
     // year). Other words are ignored; a word naming no valid time or date changes nothing.
     // True when the text set a time or a date (the seconds value is then recomputed).
     bool Parse(const char *text);
+    // Parse, but a year of 0-99 names the year with those last two digits from 80 years before
+    // this year to 19 after it, so that "12/31/40" written today is a date to come. For the
+    // dates of a card's access, which reach past 2036.
+    bool ParseNearToday(const char *text);
+    // The year of that window around thisYear for a year of 0-99.
+    static int YearNear(int twoDigitYear, int thisYear);
 
     // Calendar: Julian up to 4 October 1582, Gregorian from 15 October 1582 (consecutive
     // days). Day number 1 is 1 January of year 1; -1 for a date that is not valid.
@@ -107,7 +113,8 @@ private:
     bool FromSeconds(Seconds seconds);
     void RefreshFields();
     bool ParseTimeWord(const char *word, const char *end);
-    bool ParseDateWord(const char *word, const char *end);
+    bool ParseText(const char *text, bool nearToday);
+    bool ParseDateWord(const char *word, const char *end, bool nearToday);
 
     Seconds seconds_ = 0;
     int second_ = 0;

@@ -25,10 +25,11 @@ void addOnce(std::vector<std::string> &list, const std::string &text) {
 }
 
 // The first second of the day a "%m/%d/%y" text names; its last second for an end date, so
-// that a card stays valid through the whole of its last day.
+// that a card stays valid through the whole of its last day. A two-digit year is read in the
+// window around this year, so that an end date of "12/31/40" is one to come.
 timedate::Seconds dayBound(const char *text, bool end) {
     timedate day;
-    day.Parse(text);
+    day.ParseNearToday(text);
     const timedate::Seconds start = day.StartOfDay();
     return end ? start + timedate::kSecondsPerDay - 1 : start;
 }

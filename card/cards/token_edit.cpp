@@ -782,11 +782,12 @@ bool TokenEdit::LimitedUseInEffect() const {
     return limitedShown_ && activation_ && !activation_->text().isEmpty() && !expiration_->text().isEmpty();
 }
 
-// Whole dates, with the century of the date reader: 12/31/99 comes before 01/01/00.
+// Whole dates, with the century the I/O server reads: 12/31/99 comes before 01/01/00, and
+// 01/01/26 before 12/31/40.
 bool TokenEdit::DatesInOrder() {
     timedate from, to;
-    const bool read = from.Parse(activation_->text().toUtf8().constData()) &&
-                      to.Parse(expiration_->text().toUtf8().constData());
+    const bool read = from.ParseNearToday(activation_->text().toUtf8().constData()) &&
+                      to.ParseNearToday(expiration_->text().toUtf8().constData());
     if (read && from.StartOfDay() <= to.StartOfDay())
         return true;
     activation_->setFocus();
@@ -810,8 +811,8 @@ void TokenEdit::UpdateStatusFromDates() {
     }
     if (inEffect && (status == "A" || status == "E" || status == "I")) {
         timedate from, to, now;
-        from.Parse(activation_->text().toUtf8().constData());
-        to.Parse(expiration_->text().toUtf8().constData());
+        from.ParseNearToday(activation_->text().toUtf8().constData());
+        to.ParseNearToday(expiration_->text().toUtf8().constData());
         // The dates hold the day they name; "now" keeps its time of day.
         from.StartOfDay();
         to.StartOfDay();

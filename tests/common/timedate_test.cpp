@@ -188,6 +188,42 @@ TEST(Timedate, ParseSetsWhatTheWordsName) {
     }
 }
 
+// Card access dates: a two-digit year is the one from 80 years before this year to 19 after.
+TEST(Timedate, ParseNearTodayReadsTheCenturyAroundThisYear) {
+    auto midJune = [](int year) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = 5;
+        tm.tm_mday = 12;
+        tm.tm_hour = 12;
+        return timegm(&tm);
+    };
+    const struct {
+        int thisYear;
+        const char *text;
+        int year;
+    } cases[] = {
+        {2024, "12/31/43", 2043}, {2024, "1/1/44", 1944},  // the window's last and first years
+        {2024, "12/31/36", 2036}, {2024, "1/1/37", 2037},  // where the fixed reading turned to 19xx
+        {2024, "12/31/99", 1999}, {2024, "1/1/00", 2000},  {2024, "6/12/24", 2024},
+        {2026, "12/31/45", 2045}, {2026, "1/1/46", 1946},
+        {2080, "1/1/00", 2000},   {2080, "12/31/99", 2099}, // the window is 2000-2099
+        {2081, "1/1/00", 2100},   {2081, "1/1/01", 2001},
+        {2024, "1/1/137", 2037},  {2024, "3/4/2041", 2041}, {2024, "3/4/1999", 1999}, // not two digits
+    };
+    for (const auto &c : cases) {
+        ZoneAndClock zone("UTC0", midJune(c.thisYear));
+        timedate t;
+        EXPECT_TRUE(t.ParseNearToday(c.text)) << c.thisYear << " " << c.text;
+        EXPECT_EQ(t.Year(), c.year) << c.thisYear << " " << c.text;
+    }
+    // Plain Parse keeps its fixed reading.
+    ZoneAndClock zone("UTC0", midJune(2026));
+    timedate t;
+    ASSERT_TRUE(t.Parse("12/31/40"));
+    EXPECT_EQ(t.Year(), 1940);
+}
+
 TEST(Timedate, MalformedTextChangesNothing) {
     ZoneAndClock zone("UTC0", kJune2024);
     const char *const texts[] = {

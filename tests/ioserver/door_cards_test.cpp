@@ -268,6 +268,23 @@ TEST_P(DoorCards, EachPendingRowSendsItsCardsZonesAndIsRewritten) {
          },
          {"U 07-1234:A"},
          {"I 1234 1"}},
+        // A two-digit year is read in the window around this year, not as 19xx from 37 on.
+        {"F row, End Date in 2040", "4420e",
+         [](DoorCardRig &r) {
+             r.card(kCard, {.start = "01/01/20", .end = "12/31/40"});
+             r.grant(kCard, "G");
+             r.pending("F", kCard);
+         },
+         {"U 07-1234:A"},
+         {"I 1234 1"}},
+        {"F row, End Date in 1999", "4420e",
+         [](DoorCardRig &r) {
+             r.card(kCard, {.start = "01/01/95", .end = "12/31/99"});
+             r.grant(kCard, "G");
+             r.pending("F", kCard);
+         },
+         {"U 07-1234;"},
+         {"I 1234 -1"}},
         {"dates valid today although Status E", "4420e",
          [&](DoorCardRig &r) {
              r.card(kCard, {.status = "E", .start = today, .end = today});

@@ -460,6 +460,7 @@ TEST_P(TokenEditTest, LimitedUseDatesAndStatus) {
         {"", "05/10/24", 751},        {"05/10/24", "", 751},        {"02/29/23", "03/01/23", 751},
         {"13/01/24", "12/01/25", 751}, {"04/31/24", "05/01/24", 751}, {"06/01/99", "01/01/98", 750},
         {"05/10/01", "05/10/01", 0},  {"05/01/98", "05/01/02", 0},  {"12/31/99", "01/01/00", 0},
+        {"01/01/24", "12/31/40", 0},  {"01/01/40", "12/31/24", 750}, // 40 is 2040, not 1940
     };
     for (const auto &d : dates) {
         boxes.boxes.clear();
@@ -480,6 +481,7 @@ TEST_P(TokenEditTest, LimitedUseDatesAndStatus) {
         {"01/01/24", "06/01/24", TokenEdit::ActiveId, "E"}, {"07/01/24", "12/01/24", TokenEdit::ActiveId, "I"},
         {"01/01/24", "06/15/24", TokenEdit::ActiveId, "A"}, {"", "", TokenEdit::ExpiredId, "S"},
         {"01/01/24", "06/01/24", TokenEdit::LostId, "L"},   {"01/01/24", "06/01/24", TokenEdit::SuspendedId, "S"},
+        {"01/01/24", "12/31/40", TokenEdit::ActiveId, "A"}, {"01/01/95", "12/31/99", TokenEdit::ActiveId, "E"},
     };
     for (const auto &s : statuses) {
         e.SetStatus('A');
