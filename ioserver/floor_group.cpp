@@ -50,6 +50,7 @@ FloorGroup::FloorGroup(IOElevator &elevator, std::string name, std::string hash,
 
 FloorGroup::~FloorGroup() {
     endRun(false);
+    releaseTable();
     if (counted_ && elevator_.network())
         elevator_.network()->EndDownload();
 }
@@ -118,6 +119,10 @@ void FloorGroup::LoadCardsStep() {
     // the run's own changes yet.
     if (UsingSql && pending_.empty() && !loaded_)
         fillPending();
+    // Held open from step to step while the group loads: each step's run of changes then
+    // neither opens the table nor takes its lock again.
+    if (!tableHeld_ && !loaded_ && !(tableHeld_ = doorCards_->OpenAndLock()))
+        doorCards_->UnlockAndClose(); // the step opens it for itself, as the run's own
     // The step's rewrites go as one run of changes: one commit a step, not one a row.
     inRun_ = !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
     while (taken < batch && !loaded_ && !ServerServices().Closing()) {
@@ -164,6 +169,15 @@ void FloorGroup::LoadCardsStep() {
         loaded_ = true;
         loading_ = false;
     }
+    if (loaded_)
+        releaseTable();
+}
+
+void FloorGroup::releaseTable() {
+    if (!tableHeld_)
+        return;
+    tableHeld_ = false;
+    doorCards_->UnlockAndClose();
 }
 
 FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {

@@ -79,6 +79,7 @@ private:
     void fillPending();
     // Ends the step's run of changes; false when none of it was kept.
     bool endRun(bool keep);
+    void releaseTable();
     void deleteFromPanel(const std::string &card);
 
     IOElevator &elevator_;
@@ -97,6 +98,7 @@ private:
     bool loading_ = true;
     bool counted_ = false;
     bool inRun_ = false;
+    bool tableHeld_ = false; // the card table open and locked while the group loads
     bool failureLogged_ = false;
     bool badIdLogged_ = false;
 };

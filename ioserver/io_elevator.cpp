@@ -1,5 +1,7 @@
 #include "ioserver/io_elevator.h"
 
+#include "ioserver/card_rights.h"
+
 #include "common/objectpath.h"
 #include "ioserver/floor_group.h"
 #include "ioserver/io_floor.h"
@@ -200,8 +202,12 @@ std::unique_ptr<IOPoint> IOElevator::MakePoint(PointType type, const std::string
 }
 
 void IOElevator::TickPoints() {
-    for (const auto &group : floorGroups_)
-        group->Service();
+    {
+        // One look at the card-group tables for every group's step, not one a group.
+        const CardGroupPass pass;
+        for (const auto &group : floorGroups_)
+            group->Service();
+    }
     if (floorCheck_.Expired(true))
         QueryFloorStates();
 }

@@ -39,6 +39,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "ioserver/apm_factory.h"
+#include "ioserver/card_rights.h"
 #include "ioserver/floor_group.h"
 #include "ioserver/io_access_point.h"
 #include "ioserver/io_apm.h"
@@ -373,6 +374,9 @@ double runFloorGroups() {
     clock.start();
     for (bool loading = true; loading;) {
         loading = false;
+        // The steps of a round under one pass, as the elevator's tick takes them (its tick
+        // itself waits for a network that has started).
+        const CardGroupPass pass;
         for (const auto &group : elevator->floorGroups())
             if (!group->loaded()) {
                 group->LoadCardsStep();
