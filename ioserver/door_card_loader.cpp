@@ -62,6 +62,7 @@ int IOAccessPoint::zoneBitOf(char letter) {
 
 void IOAccessPoint::openDoorCards() {
     const long hash = FieldNumber(hashNumber_.c_str());
+    tableHeld_ = false; // the table held goes with its object
     doorCards_ = std::make_unique<pxDoorCard>(static_cast<int>(hash));
     // A door without rows yet has no table: made now, so the configuration programs find it.
     if (!doorCards_->CreateWhenMissing())
@@ -333,6 +334,10 @@ void IOAccessPoint::LoadCardsStep() {
     bool foundNothing = !doorCards_;
     passFailed_ = false;
     passRows_.clear();
+    // Held open from pass to pass while the door loads: a pass's run of changes then neither
+    // opens the table nor takes its lock again.
+    if (doorCards_ && !tableHeld_ && !cardsLoaded_ && !(tableHeld_ = doorCards_->OpenAndLock()))
+        doorCards_->UnlockAndClose(); // each pass opens it for itself, as the run's own
     if (doorCards_ && UsingSql) {
         if (pending_.empty())
             fillPending();
@@ -382,6 +387,10 @@ void IOAccessPoint::LoadCardsStep() {
     if (cardsLoaded_) {
         setAside_.clear(); // tried again when loading starts again
         scheduleIntervals_.clear();
+        if (tableHeld_) {
+            tableHeld_ = false;
+            doorCards_->UnlockAndClose();
+        }
     }
 }
 

@@ -172,6 +172,7 @@ private:
     // A pass's rewrites go as one run of changes: one commit a pass, not one a row.
     bool grouped_ = false;
     bool passFailed_ = false;
+    bool tableHeld_ = false; // the card table open and locked while the door loads
     std::vector<pxDoorCardRecord> passRows_;
     std::vector<pxAccessScheduleRecord> schedules_;
     std::vector<pxAccessIntervalRecord> intervals_;
