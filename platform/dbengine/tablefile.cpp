@@ -326,8 +326,17 @@ sqlite3_stmt *TableFile::keySeek(int keyFields, Result &result) {
 }
 
 Result TableFile::exec(const char *sql, const std::string &operation) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? kOk : failSqlite(db_, rc, tablePath_, operation);
+    // Kept prepared: a loader begins and commits a run on every pass.
+    Result r;
+    sqlite3_stmt *stmt = statement(sql, r);
+    if (!stmt)
+        return r;
+    int rc = sqlite3_step(stmt);
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(stmt);
+    r = rc == SQLITE_DONE ? kOk : failSqlite(db_, rc, tablePath_, operation);
+    sqlite3_reset(stmt);
+    return r;
 }
 
 std::size_t utf8CutPoint(std::string_view text, std::size_t max) {
