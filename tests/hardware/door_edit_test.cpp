@@ -10,6 +10,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tables/door_cards.h"
 #include "tests/support/refused_table.h"
+#include "tests/hardware/zone_rows.h"
 
 using namespace orvessa;
 using namespace orvessa::test;
@@ -295,15 +296,7 @@ TEST_P(DoorZoneTest, AShuntScheduleWithoutAZoneAndARefusedZoneAreTold) {
     interval.SetText("Name", "Night 1");
     interval.SetText("Time Schedule Name", "Night");
     ASSERT_TRUE(pxTimeInterval().Insert(interval));
-    for (char zone = 'A'; zone <= 'Z'; ++zone) {
-        if (std::strchr("IJKS", zone))
-            continue;
-        pxAPMZoneRecord row;
-        row.SetText("Name", "A1"), row.SetText("Network", "Net1"), row.SetText("Door", "1");
-        row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
-        row.SetText("Count", "1"), row.SetText("Modified", "N");
-        ASSERT_TRUE(pxAPMZone().Insert(row));
-    }
+    ASSERT_NO_FATAL_FAILURE(test::takeGeneralZones("A1", "Net1"));
     openList();
     {
         ui::BoxRecorder boxes;

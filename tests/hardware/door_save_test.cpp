@@ -8,6 +8,7 @@
 #include "tests/dbshell/access_fixture.h"
 #include "tests/dbshell/shell_fixture.h"
 #include "tests/hardware/read_only_file.h"
+#include "tests/hardware/zone_rows.h"
 #include "tests/support/refused_table.h"
 
 #include <cstring>
@@ -271,17 +272,7 @@ protected:
         return rows;
     }
     // Every general zone of the APM taken by other intervals.
-    static void takeEveryGeneralZone() {
-        for (char zone = 'A'; zone <= 'Z'; ++zone) {
-            if (std::strchr("IJKS", zone))
-                continue;
-            pxAPMZoneRecord row;
-            row.SetText("Name", shelltest::kApm), row.SetText("Network", shelltest::kNet), row.SetText("Door", "1");
-            row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
-            row.SetText("Count", "1"), row.SetText("Modified", "N");
-            ASSERT_TRUE(pxAPMZone().Insert(row));
-        }
-    }
+    static void takeEveryGeneralZone() { test::takeGeneralZones(shelltest::kApm, shelltest::kNet); }
     static DoorRows renamed(DoorRows rows, const std::string &name) {
         rows.point.SetText("Name", name);
         rows.door.SetText("Name", name);

@@ -8,6 +8,7 @@
 #include "hardware/output_numbers.h"
 #include "platform/ini/ini.h"
 #include "tests/support/refused_table.h"
+#include "tests/hardware/zone_rows.h"
 
 #include <cstring>
 #include <functional>
@@ -417,15 +418,7 @@ TEST_P(PointZoneTest, AScheduleWithoutAZoneAndARefusedZoneAreTold) {
     openShell();
     addIntervals("Long", 2);
     addIntervals("Night", 1);
-    for (char zone = 'B'; zone <= 'Z'; ++zone) {
-        if (std::strchr("IJKS", zone))
-            continue;
-        pxAPMZoneRecord row;
-        row.SetText("Name", "A1"), row.SetText("Network", "Net1"), row.SetText("Door", "1");
-        row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
-        row.SetText("Count", "1"), row.SetText("Modified", "N");
-        ASSERT_TRUE(pxAPMZone().Insert(row));
-    }
+    ASSERT_NO_FATAL_FAILURE(test::takeGeneralZones("A1", "Net1", 'B'));
     using I = InputPointEdit;
     struct Case {
         const char *kind, *saved, *refused, *told;

@@ -5,6 +5,7 @@
 #include "hardware/point_save.h"
 #include "tests/dbshell/access_fixture.h"
 #include "tests/hardware/read_only_file.h"
+#include "tests/hardware/zone_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -358,15 +359,7 @@ TEST_P(PointScheduleTest, AScheduleThatFindsNoFreeZoneIsNamed) {
     std::string failed;
     ASSERT_TRUE(SavePointRows(1, output, output, failed)) << failed;
     ASSERT_TRUE(SavePointRows(1, input, input, failed)) << failed;
-    for (char zone = 'A'; zone <= 'X'; ++zone) {
-        if (std::strchr("IJKS", zone))
-            continue;
-        pxAPMZoneRecord row;
-        row.SetText("Name", shelltest::kApm), row.SetText("Network", shelltest::kNet), row.SetText("Door", "1");
-        row.SetText("Zone", std::string(1, zone)), row.SetText("Interval", std::string("Other ") + zone);
-        row.SetText("Count", "1"), row.SetText("Modified", "N");
-        ASSERT_TRUE(pxAPMZone().Insert(row));
-    }
+    ASSERT_NO_FATAL_FAILURE(test::takeGeneralZones(shelltest::kApm, shelltest::kNet, 'A', 'X'));
     const std::vector<std::string> taken{"1 Y Y 2 Y", "1 Z X 2 Y"};
     ASSERT_EQ(ownZones(), taken);
     InputPointRows inputAtNight = input;
