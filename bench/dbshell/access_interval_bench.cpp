@@ -12,9 +12,8 @@
 #include "dbshell/dispatch_queue.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -99,24 +98,31 @@ struct Site {
                           });
     }
 
-    // Table files are put back as they were before each edit, and on the disk before the
-    // edit starts, so the edit's own syncs do not write the copies out.
+    // Table files are put back as they were before each edit, in place, as the baseline's
+    // table is (a file put in their place would cost ours the opening of its connections
+    // anew, which a program editing its own tables never pays), and checkpointed to the disk
+    // before the edit starts, so the edit's own syncs do not write the restore out.
     void keep(const std::string &path) {
         kept.push_back(path);
-        std::filesystem::copy_file(path, path + ".kept");
+        // Through SQLite: the rows just written may still be in the -wal.
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (sqlite3_exec(db, ("VACUUM INTO '" + path + ".kept'").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "bench_access_intervals: %s not kept: %s\n", path.c_str(), sqlite3_errmsg(db));
+        sqlite3_close(db);
     }
     void restoreTables() {
-        using std::filesystem::copy_options;
         for (const std::string &path : kept) {
-            std::filesystem::copy_file(path + ".kept", path + ".new", copy_options::overwrite_existing);
-            const int fd = ::open((path + ".new").c_str(), O_RDONLY);
-            ::fsync(fd);
-            ::close(fd);
-            std::filesystem::rename(path + ".new", path);
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(db, 5000);
+            const std::string restore = "ATTACH '" + path + ".kept' AS kept; BEGIN IMMEDIATE; DELETE FROM main.rows; "
+                                        "INSERT INTO main.rows SELECT * FROM kept.rows; COMMIT; DETACH kept; "
+                                        "PRAGMA wal_checkpoint(TRUNCATE)";
+            if (sqlite3_exec(db, restore.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                std::fprintf(stderr, "bench_access_intervals: %s not restored: %s\n", path.c_str(), sqlite3_errmsg(db));
+            sqlite3_close(db);
         }
-        const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        ::fsync(folder);
-        ::close(folder);
     }
 
     void makePlainTable() {
