@@ -7,6 +7,7 @@
 #include "common/names.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
+#include "common/pxunit.h"
 #include "custlib/general_options.h"
 #include "custlib/program_window.h"
 #include "ioserver/command_intake.h"
@@ -67,6 +68,9 @@ IOServerWindow::IOServerWindow() : ui::MdiFrame(nullptr, kTitle) {
     SetDatabaseErrorChecker(ReportDatabaseError);
     manager_ = std::make_unique<pxManager>(kTitle);
     OpenTableSet();
+    // A unit a killed program left half-done is made whole before any network loads its
+    // door cards from the tables (the finishers are the program's to register).
+    pxUnit::RecoverUnits();
     audit_ = std::make_unique<AuditTrail>();
     queue_ = std::make_unique<CommandQueue>(*ServerTables.Scheduler);
     schedules_ = std::make_unique<TimeScheduleCache>();

@@ -12,6 +12,7 @@
 #include "common/names.h"
 #include "common/pxmanager.h"
 #include "custlib/general_options.h"
+#include "dbshell/door_card_plan.h"
 #include "ioserver/io_server_app.h"
 #include "ioserver/io_server_window.h"
 #include "platform/ini/ini.h"
@@ -111,6 +112,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "IOServer: starting, site %s, pid %d\n", orvessa::paths::siteRoot().c_str(), getpid());
     orvessa::TGeneralOptions generalOptions(orvessa::IOServerWindow::kTitle);
     orvessa::SetProgramOptions(&generalOptions);
+    // An access group's save a killed card program committed is finished by the server too.
+    orvessa::RegisterDoorCardFinisher();
     int code = 0;
     {
         orvessa::IOServerApp app(argc, argv, orvessa::IOServerWindow::kTitle);
