@@ -45,6 +45,20 @@ protected:
     }
 };
 
+// A card row with every field as the editor writes it (so it opens unchanged), and its index rows.
+void insertEditorCard(const std::string &number, const std::string &name) {
+    pxCardRecord row;
+    row.SetText("Number", number);
+    row.SetText("Name", name);
+    row.SetText("PIN", "C");
+    row.SetText("Master", "N");
+    row.SetText("Tracking", "N");
+    row.SetText("Override AntiPassback", "N");
+    row.SetText("Status", "A");
+    ASSERT_TRUE(pxCard().Insert(row)) << number;
+    ASSERT_TRUE(InsertCardIndexRows(number, name)) << number;
+}
+
 class TokenEditTest : public CardListTest {
 protected:
     void TearDown() override {
@@ -567,17 +581,7 @@ TEST_P(TokenEditTest, ChangeCardGroupsWritesOnStore) {
 }
 
 TEST_P(TokenEditTest, LoadSavesFirstThenReloadsTheCard) {
-    // Every field as the editor writes it, so the card opens unchanged.
-    pxCardRecord row;
-    row.SetText("Number", "7");
-    row.SetText("Name", "Seven");
-    row.SetText("PIN", "C");
-    row.SetText("Master", "N");
-    row.SetText("Tracking", "N");
-    row.SetText("Override AntiPassback", "N");
-    row.SetText("Status", "A");
-    ASSERT_TRUE(pxCard().Insert(row));
-    ASSERT_TRUE(InsertCardIndexRows("7", "Seven"));
+    ASSERT_NO_FATAL_FAILURE(insertEditorCard("7", "Seven"));
     CountingEdit &e = open(2, "7");
     EXPECT_TRUE(e.control(TokenEdit::LoadId)->isVisible());
     ui::BoxRecorder boxes;
@@ -629,18 +633,8 @@ TEST_P(TokenEditTest, ASaveOverACardChangedSinceTheEditorOpenedIsRefused) {
          dbengine::kRecordChanged, "Card 8", "L"},
         {"9", [](pxCard &t, pxCardRecord &r) { return t.Delete(r); }, dbengine::kRowNotFound, nullptr, nullptr},
     };
-    for (const Case &c : cases) {
-        pxCardRecord row;
-        row.SetText("Number", c.number);
-        row.SetText("Name", std::string("Card ") + c.number);
-        row.SetText("PIN", "C");
-        row.SetText("Master", "N");
-        row.SetText("Tracking", "N");
-        row.SetText("Override AntiPassback", "N");
-        row.SetText("Status", "A");
-        ASSERT_TRUE(pxCard().Insert(row));
-        ASSERT_TRUE(InsertCardIndexRows(c.number, row.Text("Name")));
-    }
+    for (const Case &c : cases)
+        ASSERT_NO_FATAL_FAILURE(insertEditorCard(c.number, std::string("Card ") + c.number));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         CountingEdit &e = open(2, c.number);
