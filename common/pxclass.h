@@ -180,6 +180,10 @@ public:
     const std::string &FullPath() const { return fullPath_; }
     const std::string &TableName() const { return tableName_; }
     bool UsesSql() const { return sqlFlag_; }
+    // On a table file held open (OpenAndLock): a number that changes when any other
+    // connection has committed to it since the last ask (dbengine::Cursor::dataVersion).
+    // False on the SQL server or when the table is not open.
+    bool DataVersion(long &version);
     orvessa::dbengine::Result LastResult() const { return lastResult_; }
     bool IsOpen() const { return cursor_ != nullptr; }
 

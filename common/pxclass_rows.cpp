@@ -47,6 +47,10 @@ bool _pxClass::GetRecordForKey(int n) {
     return Check(cursor_->seekKey(n < KeyIndexes ? n : 0, record_, record_), __LINE__);
 }
 
+bool _pxClass::DataVersion(long &version) {
+    return !sqlFlag_ && cursor_ && Check(cursor_->dataVersion(version), __LINE__);
+}
+
 bool _pxClass::TableHasRows() {
     bool any = false;
     return Check(cursor_->hasRows(any), __LINE__) && any;

@@ -258,6 +258,10 @@ public:
     Result setKeyRange(double low, double high);
     Result recordCount(long &count);
     Result hasRows(bool &any);
+    // A number that changes when another connection, of this program or another, has
+    // committed to the file since it was last asked on this connection (this connection's own
+    // commits leave it); the same connection must be asked both times.
+    Result dataVersion(long &version);
 
     // Writes (tables opened read-write only).
     Result insert(const std::uint8_t *record);
