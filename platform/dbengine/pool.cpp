@@ -127,6 +127,8 @@ Result syncTableFile(const std::string &tablePath) {
     auto file = borrowTableFile(tablePath, r);
     if (!file)
         return r;
+    FileGeneration &generation = file->generation();
+    const std::uint64_t counted = generation.value.load();
     // A read brings the connection up to the file's journal mode; a rollback journal syncs
     // every commit itself, so then there is no -wal and nothing to do.
     r = file->exec("PRAGMA schema_version", "sync");
@@ -138,6 +140,9 @@ Result syncTableFile(const std::string &tablePath) {
         if (rc != SQLITE_OK)
             r = fail(kFailure, std::string("The table's log cannot be written to disk: ") + sqlite3_errstr(rc) + ".",
                      {"Table: " + tablePath, "Operation: sync"});
+    }
+    std::uint64_t was = generation.synced.load();
+    while (r == kOk && was < counted && !generation.synced.compare_exchange_weak(was, counted)) {
     }
     returnTableFile(std::move(file));
     return r;
@@ -169,5 +174,7 @@ Result prepareForWrites(const std::string &path) {
 Result syncTable(const std::string &path) { return detail::syncTableFile(path); }
 
 std::uint64_t localWriteCount(const std::string &path) { return detail::generationFor(detail::hostPathOf(path))->value; }
+
+std::uint64_t localWritesSynced(const std::string &path) { return detail::generationFor(detail::hostPathOf(path))->synced; }
 
 } // namespace orvessa::dbengine
