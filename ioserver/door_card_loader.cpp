@@ -25,13 +25,6 @@ namespace {
 
 constexpr const char *kLoadingCards = "Loading Cards";
 constexpr int kOutsideDates = -1;
-// Rows read ahead at a time, and how many worked rows' rewrites, or for how long, may wait for
-// one commit: passes that come fast (a short loop period) then share their commits; passes a
-// server tick apart keep their rows at about every other pass.
-constexpr int kWindowRows = 64;
-constexpr std::size_t kKeepRows = 64;
-constexpr auto kKeepAfter = std::chrono::milliseconds(250);
-
 std::string rowKey(const pxDoorCardRecord &row) { return std::string(row.Text("Flags")) + row.Text("Card"); }
 
 bool flagIs(const pxDoorCardRecord &row, const char *flag) { return std::strcmp(row.Text("Flags"), flag) == 0; }
@@ -69,7 +62,7 @@ int IOAccessPoint::zoneBitOf(char letter) {
 }
 
 void IOAccessPoint::KeepCardRows() {
-    if (!doorCards_ || unkept_.empty())
+    if (!doorCards_ || !window_.Waiting())
         return;
     const CardGroupPass groupRows; // the rights the rows were worked with, to check
     keepRewrites();
@@ -78,7 +71,7 @@ void IOAccessPoint::KeepCardRows() {
 void IOAccessPoint::openDoorCards() {
     const long hash = FieldNumber(hashNumber_.c_str());
     KeepCardRows();
-    window_.clear();
+    window_.Clear();
     tableHeld_ = false; // the table held goes with its object
     doorCards_ = std::make_unique<pxDoorCard>(static_cast<int>(hash));
     // A door without rows yet has no table: made now, so the configuration programs find it.
@@ -237,9 +230,7 @@ bool IOAccessPoint::workRow(const pxDoorCardRecord &row) {
         ServerNotices::Log(path() + ": card row \"" + row.Text("Flags") + "\" " + card + " asks for nothing; removed");
     }
     if (!UsingSql) {
-        if (unkept_.empty())
-            firstUnkept_ = std::chrono::steady_clock::now();
-        unkept_.push_back({row, mask});
+        window_.Add(row, mask);
         return true;
     }
     passRows_.push_back(row);
@@ -286,78 +277,34 @@ bool IOAccessPoint::endPass() {
     return false;
 }
 
-bool IOAccessPoint::windowStands() {
-    std::vector<dbengine::FileVersion> rights;
-    return CardRightsVersions(rights, false) && rights == windowRights_;
-}
-
 bool IOAccessPoint::keepRewrites() {
-    if (unkept_.empty())
+    if (!window_.Waiting())
         return true;
-    const std::vector<Unkept> rows = std::move(unkept_);
-    unkept_.clear();
+    const std::vector<CardRowsWindow::Worked> rows = window_.Take();
     inFlight_->Save(); // noted before the rewrites are kept
     // Under the run's write lock no other program changes the rows any more.
     grouped_ = BeginWholeChanges(*doorCards_);
-    long data = 0;
-    const bool rightsStand = grouped_ && (!windowChecked_ || windowStands());
-    const bool rowsStand = rightsStand && windowChecked_ && doorCards_->DataVersion(data) && data == windowData_;
-    if (!rightsStand) {
-        // A card's rights changed since its row was worked (a card program marks a pending
-        // row again by leaving it as it is): the rows are worked again, with the rights now.
+    std::vector<bool> asRead;
+    if (!grouped_ || !window_.Check(*doorCards_, rows, asRead)) {
         if (grouped_)
             doorCards_->CancelChanges();
         grouped_ = false;
-        window_.clear();
+        window_.Clear();
         return false;
-    }
-    std::vector<pxDoorCardRecord> now;
-    std::vector<bool> found;
-    if (!rowsStand) {
-        // Another program wrote the door's rows: only those still as read are rewritten.
-        now.reserve(rows.size());
-        std::vector<pxRecord *> keys;
-        for (const Unkept &u : rows)
-            keys.push_back(&now.emplace_back(u.row));
-        doorCards_->FindEach(keys, found);
-        window_.clear(); // read again as they are now
     }
     passFailed_ = false;
     passRows_.clear();
     for (std::size_t i = 0; i < rows.size() && !passFailed_; ++i) {
-        const Unkept &u = rows[i];
-        if (!rowsStand && (!found[i] || now[i].Number("Intervals") != u.row.Number("Intervals")))
-            continue;
-        passRows_.push_back(u.row);
-        if (!finishRow(u.row, u.mask))
-            setAside_.insert(rowKey(u.row));
+        if (!asRead[i])
+            continue; // as another program left it
+        passRows_.push_back(rows[i].row);
+        if (!finishRow(rows[i].row, rows[i].value))
+            setAside_.insert(rowKey(rows[i].row));
     }
     if (endPass())
         return true;
-    window_.clear(); // the rows not kept are pending: read again
+    window_.Clear(); // the rows not kept are pending: read again
     return false;
-}
-
-bool IOAccessPoint::readWindow(int batch) {
-    window_.clear();
-    windowCards_.clear();
-    // Taken before the rows are read: a change made meanwhile counts as made after it.
-    windowChecked_ = tableHeld_ && CardRightsVersions(windowRights_, true) && doorCards_->DataVersion(windowData_);
-    const int limit = windowChecked_ ? kWindowRows : batch;
-    pxDoorCardRecord row;
-    std::vector<std::string> cards;
-    doorCards_->ReadRowsWhere(row, {}, [&] {
-        const bool loaded = flagIs(row, "I");
-        if (!loaded && setAside_.count(rowKey(row)))
-            return true;
-        window_.push_back(row);
-        if (!loaded)
-            cards.emplace_back(row.Text("Card"));
-        return static_cast<int>(window_.size()) < limit && !loaded;
-    });
-    if (windowChecked_)
-        windowChecked_ = ReadCardRows(cards, windowCards_);
-    return !window_.empty();
 }
 
 // The pending row and its loaded form change in one transaction: a failed write leaves the row
@@ -429,16 +376,17 @@ void IOAccessPoint::LoadCardsStep() {
         foundNothing = pending_.empty();
     } else if (doorCards_) {
         while (handled < batch && !cardsLoaded_ && !ServerServices().Closing()) {
-            if (window_.empty()) {
+            if (window_.Empty()) {
                 keepRewrites(); // the table as it is now, for the next rows
-                if (!readWindow(batch)) {
+                if (!window_.Read(*doorCards_, tableHeld_, batch,
+                                  [&](const pxDoorCardRecord &r) { return setAside_.count(rowKey(r)) != 0; })) {
                     foundNothing = true;
                     break;
                 }
             }
-            UseCardRowsAhead(windowCards_);
-            const pxDoorCardRecord row = window_.front();
-            window_.pop_front();
+            window_.UseCards();
+            const pxDoorCardRecord row = window_.Front();
+            window_.Pop();
             ServerServices().SetProgressText(kLoadingCards);
             if (flagIs(row, "I")) {
                 endLoading(); // the pending rows come first: none is left
@@ -447,9 +395,7 @@ void IOAccessPoint::LoadCardsStep() {
             workRow(row);
             ++handled;
         }
-        if (!unkept_.empty() && (!windowChecked_ || cardsLoaded_ || ServerServices().Closing() ||
-                                 unkept_.size() >= kKeepRows ||
-                                 std::chrono::steady_clock::now() - firstUnkept_ >= kKeepAfter))
+        if (window_.KeepDue(cardsLoaded_ || ServerServices().Closing()))
             keepRewrites();
     }
     const bool closing = ServerServices().Closing();
@@ -460,7 +406,7 @@ void IOAccessPoint::LoadCardsStep() {
         setLoaded(true);
     }
     if (cardsLoaded_) {
-        window_.clear();
+        window_.Clear();
         setAside_.clear(); // tried again when loading starts again
         scheduleIntervals_.clear();
         if (tableHeld_) {

@@ -16,10 +16,6 @@ namespace orvessa {
 namespace {
 
 constexpr const char *kLoadingCards = "Loading Cards";
-// As the doors': rows read ahead at a time, and how many waiting rewrites, or for how long.
-constexpr int kWindowRows = 64;
-constexpr std::size_t kKeepRows = 64;
-constexpr auto kKeepAfter = std::chrono::milliseconds(250);
 
 bool flagIs(const pxDoorCardRecord &row, const char *flag) { return std::strcmp(row.Text("Flags"), flag) == 0; }
 
@@ -70,6 +66,7 @@ void FloorGroup::Service() {
     const IONetwork *network = elevator_.network();
     if (loaded_ || elevator_.disconnecting() ||
         (network && (network->WaitingPackets() > kBusyQueue || network->isStarting()))) {
+        KeepCardRows(); // no step comes meanwhile: nothing waits for one
         if (!ServerServices().ProgressText().empty())
             ServerServices().SetProgressText({});
         return;
@@ -141,15 +138,15 @@ void FloorGroup::LoadCardsStep() {
             row = pending_.front();
             pending_.pop_front();
         } else {
-            if (window_.empty()) {
+            if (window_.Empty()) {
                 keepRewrites(); // the table as it is now, for the next rows
-                if (!readWindow(batch)) {
+                if (!window_.Read(*doorCards_, tableHeld_, batch, {})) {
                     nothingLeft = true;
                     break;
                 }
             }
-            UseCardRowsAhead(windowCards_);
-            row = window_.front();
+            window_.UseCards();
+            row = window_.Front();
         }
         ServerServices().SetProgressText(kLoadingCards);
         ++taken;
@@ -170,12 +167,10 @@ void FloorGroup::LoadCardsStep() {
             break;
         }
         if (!UsingSql)
-            window_.pop_front();
+            window_.Pop();
         stepRows_.push_back(row);
     }
-    if (!unkept_.empty() && (!windowChecked_ || loaded_ || ServerServices().Closing() ||
-                             unkept_.size() >= kKeepRows ||
-                             std::chrono::steady_clock::now() - firstUnkept_ >= kKeepAfter))
+    if (window_.KeepDue(loaded_ || ServerServices().Closing()))
         keepRewrites();
     if (!endRun(kept))
         nothingLeft = false;
@@ -197,7 +192,7 @@ void FloorGroup::releaseTable() {
     if (!tableHeld_)
         return;
     KeepCardRows(); // checked on the connection held
-    window_.clear();
+    window_.Clear();
     tableHeld_ = false;
     doorCards_->UnlockAndClose();
 }
@@ -225,9 +220,7 @@ FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
                            " of floor group \"" + name_ + "\" asks for nothing; removed");
     }
     if (!UsingSql) {
-        if (unkept_.empty())
-            firstUnkept_ = std::chrono::steady_clock::now();
-        unkept_.push_back({row, value});
+        window_.Add(row, value);
         return Outcome::Done;
     }
     if (!inRun_)
@@ -236,69 +229,32 @@ FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
 }
 
 void FloorGroup::KeepCardRows() {
-    if (unkept_.empty())
+    if (!window_.Waiting())
         return;
     const CardGroupPass groupRows; // the rights the rows were worked with, to check
     keepRewrites();
 }
 
-bool FloorGroup::readWindow(int batch) {
-    window_.clear();
-    windowCards_.clear();
-    // Taken before the rows are read: a change made meanwhile counts as made after it.
-    windowChecked_ = tableHeld_ && CardRightsVersions(windowRights_, true) && doorCards_->DataVersion(windowData_);
-    const int limit = windowChecked_ ? kWindowRows : batch;
-    pxDoorCardRecord row;
-    std::vector<std::string> cards;
-    doorCards_->ReadRowsWhere(row, {}, [&] {
-        const bool loaded = flagIs(row, "I");
-        window_.push_back(row);
-        if (!loaded)
-            cards.emplace_back(row.Text("Card"));
-        return static_cast<int>(window_.size()) < limit && !loaded;
-    });
-    if (windowChecked_)
-        windowChecked_ = ReadCardRows(cards, windowCards_);
-    return !window_.empty();
-}
-
 bool FloorGroup::keepRewrites() {
-    if (unkept_.empty())
+    if (!window_.Waiting())
         return true;
-    const std::vector<Unkept> rows = std::move(unkept_);
-    unkept_.clear();
+    const std::vector<CardRowsWindow::Worked> rows = window_.Take();
     inFlight_->Save(); // noted before the rewrites are kept
     // Under the run's write lock no other program changes the rows any more.
     inRun_ = BeginWholeChanges(*doorCards_);
-    std::vector<dbengine::FileVersion> rights;
-    long data = 0;
-    const bool rightsStand =
-        inRun_ && (!windowChecked_ || (CardRightsVersions(rights, false) && rights == windowRights_));
-    const bool rowsStand = rightsStand && windowChecked_ && doorCards_->DataVersion(data) && data == windowData_;
-    if (!rightsStand) {
-        // A card's rights changed since its row was worked: the rows are worked again.
+    std::vector<bool> asRead;
+    if (!inRun_ || !window_.Check(*doorCards_, rows, asRead)) {
         endRun(false);
-        window_.clear();
+        window_.Clear();
         return false;
-    }
-    std::vector<pxDoorCardRecord> now;
-    std::vector<bool> found;
-    if (!rowsStand) {
-        // Another program wrote the group's rows: only those still as read are rewritten.
-        now.reserve(rows.size());
-        std::vector<pxRecord *> keys;
-        for (const Unkept &u : rows)
-            keys.push_back(&now.emplace_back(u.row));
-        doorCards_->FindEach(keys, found);
-        window_.clear();
     }
     bool done = true;
     for (std::size_t i = 0; i < rows.size() && done; ++i)
-        if (rowsStand || (found[i] && now[i].Number("Intervals") == rows[i].row.Number("Intervals")))
+        if (asRead[i])
             done = rewrite(rows[i].row, rows[i].value);
     if (endRun(done))
         return true;
-    window_.clear(); // the rows not kept are pending: read again
+    window_.Clear(); // the rows not kept are pending: read again
     return false;
 }
 
@@ -405,7 +361,7 @@ int FloorGroup::evaluateCached(const std::string &card) {
 
 int FloorGroup::ReloadCard(const std::string &card) {
     KeepCardRows(); // the card's own row may be among them
-    window_.clear();
+    window_.Clear();
     const std::int32_t value = evaluateCached(card);
     if (value == 0)
         return 0;

@@ -8,10 +8,10 @@
 #include "common/pxtables/pxtables.h"
 #include "ioserver/card_rights.h"
 #include "ioserver/card_rows_in_flight.h"
+#include "ioserver/card_rows_window.h"
 #include "tables/door_cards.h"
 
 #include <cstdint>
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -85,10 +85,8 @@ private:
     bool endRun(bool keep);
     void releaseTable();
     void deleteFromPanel(const std::string &card);
-    // Table files: as the doors do it (door_card_loader.cpp), rows read a window at a time and
-    // the rewrites of fast steps kept together, after a check that what they were worked from
-    // still stands; false when they were not written (the rows are worked again).
-    bool readWindow(int batch);
+    // Table files: the rewrites of the rows worked since the last keep, in one run, as the
+    // doors keep theirs (CardRowsWindow); false when they were not all written.
     bool keepRewrites();
 
     IOElevator &elevator_;
@@ -110,17 +108,7 @@ private:
     bool tableHeld_ = false; // the card table open and locked while the group loads
     bool failureLogged_ = false;
     bool badIdLogged_ = false;
-    struct Unkept {
-        pxDoorCardRecord row;
-        std::int32_t value = 0;
-    };
-    std::deque<pxDoorCardRecord> window_;
-    std::vector<Unkept> unkept_;
-    CardRowsAhead windowCards_;
-    std::vector<dbengine::FileVersion> windowRights_;
-    long windowData_ = 0;
-    bool windowChecked_ = false;
-    std::chrono::steady_clock::time_point firstUnkept_;
+    CardRowsWindow window_; // table files: the rows read ahead and the rewrites waiting
 };
 
 } // namespace orvessa

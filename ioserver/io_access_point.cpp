@@ -234,6 +234,7 @@ void IOAccessPoint::CheckSchedule() {
     }
     IOPoint::CheckSchedule();
     if (cardsLoaded_ || lineBusy()) {
+        KeepCardRows(); // no pass comes while the line is busy: nothing waits for one
         if (!ServerServices().ProgressText().empty())
             ServerServices().SetProgressText({});
         return;

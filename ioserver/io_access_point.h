@@ -8,10 +8,10 @@
 #include "common/pxtables/pxtables.h"
 #include "ioserver/card_rights.h"
 #include "ioserver/card_rows_in_flight.h"
+#include "ioserver/card_rows_window.h"
 #include "ioserver/io_point.h"
 #include "tables/door_cards.h"
 
-#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -131,16 +131,10 @@ private:
     // False when the row could not be rewritten: it stays pending, set aside until loading
     // starts again.
     bool finishRow(const pxDoorCardRecord &row, int mask);
-    // The next rows in key order (up to the first loaded one, past the rows set aside): a
-    // window of them where rewrites can wait, else `batch`; their cards' rows read ahead.
-    // False when none is left.
-    bool readWindow(int batch);
-    // Writes the rewrites of the rows worked since the last keep, in one run, unless another
-    // program changed the door's rows or the cards' rights meanwhile: then none is written and
-    // the rows are worked again. False when they were not written.
+    // Writes the rewrites of the rows worked since the last keep, in one run, unless what they
+    // were worked from no longer stands (CardRowsWindow::Check): then the rows are worked again.
+    // False when they were not all written.
     bool keepRewrites();
-    // The window's reads still stand: the door's rows and the rights as read.
-    bool windowStands();
     bool rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask);
     // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending); false
     // when not kept.
@@ -184,21 +178,7 @@ private:
     bool passFailed_ = false;
     bool tableHeld_ = false; // the card table open and locked while the door loads
     std::vector<pxDoorCardRecord> passRows_;
-    // Table files: rows read ahead, and the rows worked whose rewrites wait for the next keep
-    // (their cards already sent). A keep comes after kKeepRows rows, kKeepAfter after the
-    // first, at the end of loading, or when the window is used up; it is one commit for
-    // many passes when passes come fast, and checks first that what was read still stands.
-    struct Unkept {
-        pxDoorCardRecord row;
-        int mask = 0;
-    };
-    std::deque<pxDoorCardRecord> window_;
-    std::vector<Unkept> unkept_;
-    CardRowsAhead windowCards_;
-    std::vector<dbengine::FileVersion> windowRights_;
-    long windowData_ = 0;
-    bool windowChecked_ = false; // the window's reads can be checked: rewrites may wait
-    std::chrono::steady_clock::time_point firstUnkept_;
+    CardRowsWindow window_; // table files: the rows read ahead and the rewrites waiting
     std::vector<pxAccessScheduleRecord> schedules_;
     std::vector<pxAccessIntervalRecord> intervals_;
     // The interval names of each schedule met, until the loading information is read again.

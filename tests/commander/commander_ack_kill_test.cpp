@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QThreadPool>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <map>
 #include <random>
 #include <sys/wait.h>
@@ -134,6 +136,15 @@ protected:
 
 } // namespace
 
+// One report of 8 bytes from the station, waited for at most ms: its size, 0 at the pipe's
+// end, -1 when none came in time.
+ssize_t readWithin(int fd, char (&into)[8], int ms) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, ms) != 1)
+        return -1;
+    return ::read(fd, into, sizeof into);
+}
+
 TEST_P(CommanderAckKillTest, AcknowledgementsReportedDoneSurviveAKillAndNoPairIsLeftHalfDone) {
     const bool files = GetParam() == Engine::tables;
     const int rounds = files ? 5 : 4;
@@ -159,7 +170,9 @@ TEST_P(CommanderAckKillTest, AcknowledgementsReportedDoneSurviveAKillAndNoPairIs
         QThreadPool::globalInstance()->waitForDone();
 
         int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
+        // Not inherited by what the station starts: a program it started would hold the pipe
+        // open after the station's kill.
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -168,13 +181,17 @@ TEST_P(CommanderAckKillTest, AcknowledgementsReportedDoneSurviveAKillAndNoPairIs
         }
         ::close(pipeFds[1]);
         char up[8] = {};
-        ASSERT_EQ(::read(pipeFds[0], up, sizeof up), static_cast<ssize_t>(sizeof up)) << "the station did not start";
+        if (readWithin(pipeFds[0], up, 60000) != static_cast<ssize_t>(sizeof up)) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            FAIL() << "the station did not start";
+        }
         // Killed some way into an acknowledgement after a few ended: an acknowledgement takes
         // a millisecond or two on table files, more on the server.
         std::vector<std::string> done;
         const int before = std::uniform_int_distribution<int>(0, kEventsARound / 2)(random);
         for (char handle[8]; static_cast<int>(done.size()) < before &&
-                             ::read(pipeFds[0], handle, sizeof handle) == static_cast<ssize_t>(sizeof handle);)
+                             readWithin(pipeFds[0], handle, 30000) == static_cast<ssize_t>(sizeof handle);)
             done.emplace_back(handle, strnlen(handle, sizeof handle));
         const int longest = files ? 3000 : 12000;
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, longest)(random)));
@@ -185,7 +202,7 @@ TEST_P(CommanderAckKillTest, AcknowledgementsReportedDoneSurviveAKillAndNoPairIs
             ++midway;
         else
             EXPECT_EQ(WEXITSTATUS(status), 0) << "the acknowledging station failed";
-        for (char handle[8]; ::read(pipeFds[0], handle, sizeof handle) == static_cast<ssize_t>(sizeof handle);)
+        for (char handle[8]; readWithin(pipeFds[0], handle, 5000) == static_cast<ssize_t>(sizeof handle);)
             done.emplace_back(handle, strnlen(handle, sizeof handle));
         ::close(pipeFds[0]);
         reported += static_cast<int>(done.size());

@@ -333,6 +333,46 @@ TEST_P(FloorGroups, TheFirstLoadCommitsTheFloorSchedulesWhenNothingIsLeft) {
     }
 }
 
+// As at the doors, the rewrites of steps back to back wait to be kept together; a card whose
+// rights changed while its rewrite waited is sent again, with its new schedules.
+TEST_P(FloorGroups, AWaitingRewriteOfACardWhoseRightsChangedIsWorkedAgain) {
+    if (GetParam() == Engine::sql)
+        GTEST_SKIP() << "on the SQL server each step keeps its rows";
+    FloorRig &rig = makeRig();
+    for (int i = 0; i < 8; ++i) {
+        const std::string number = std::to_string(300 + i);
+        rig.card(number);
+        rig.grant(number, "G");
+        rig.pending("F", number);
+    }
+    rig.setApmField("Enabled", "N"); // steps only when the test takes them
+    rig.start();
+    FloorGroup &lower = rig.group(0);
+    lower.KeepCardRows();
+    std::string first;
+    for (const std::string &row : FloorRig::rows())
+        if (first.empty() && row[0] == 'F')
+            first = row.substr(2, 3);
+    ASSERT_FALSE(first.empty());
+    auto rowOf = [](const std::string &card) {
+        for (const std::string &row : FloorRig::rows())
+            if (row.substr(2, 3) == card)
+                return row;
+        return std::string("none");
+    };
+    lower.LoadCardsStep(); // its rewrite waits
+    if (rowOf(first)[0] == 'I')
+        GTEST_SKIP() << "this program has looked at more table files than the engine keeps open to "
+                        "tell their versions: every step keeps its own rows";
+    rig.grant(first, "G2");
+    lower.KeepCardRows();
+    EXPECT_EQ(rowOf(first), "F " + first + " 0") << "worked with rights no longer standing";
+    for (int step = 0; step < 20 && !lower.loaded(); ++step)
+        lower.LoadCardsStep();
+    ASSERT_TRUE(lower.loaded());
+    EXPECT_EQ(rowOf(first), "I " + first + " 5") << "sent again with the evening's schedule";
+}
+
 // A group removing cards keeps the other group of the elevator from loading until it loads
 // itself; both count in the network's loading count until their first loads end.
 TEST_P(FloorGroups, AGroupDoesNotLoadWhileAnotherIsMarkedLoading) {
