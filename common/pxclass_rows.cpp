@@ -294,6 +294,24 @@ bool _pxClass::InsertRows(const std::vector<pxRecord *> &rows) {
 bool _pxClass::DeleteRows(const std::vector<pxRecord *> &rows) {
     if (sqlFlag_)
         return NoteSqlOutcome(SqlWriteRows(rows, false));
+    // By key, one statement kept for all, within a run when no unit notes each row.
+    if (inChanges_ && !pxUnit::Capturing() && Open(0)) {
+        const std::size_t size = static_cast<std::size_t>(cursor_->properties().recordSize);
+        std::vector<std::uint8_t> buffers(size * rows.size());
+        std::vector<const std::uint8_t *> records;
+        bool put = true;
+        for (std::size_t r = 0; put && r < rows.size(); ++r) {
+            put = PutKeyFields(*rows[r]);
+            std::copy(record_, record_ + size, buffers.data() + r * size);
+            records.push_back(buffers.data() + r * size);
+        }
+        std::vector<dbengine::Result> results;
+        bool all = put && Check(cursor_->deleteKeys(records, results), __LINE__);
+        for (std::size_t r = 0; all && r < results.size(); ++r)
+            all = Check(results[r], __LINE__);
+        Close();
+        return all;
+    }
     bool all = true;
     for (pxRecord *row : rows)
         all = Delete(*row) && all;

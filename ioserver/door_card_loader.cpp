@@ -277,6 +277,44 @@ bool IOAccessPoint::endPass() {
     return false;
 }
 
+// The rows still as read go, the earlier loaded rows of their cards make way, and the loaded
+// rows come: a few statements for all of them. False when one was refused (nothing is kept then).
+bool IOAccessPoint::rewriteTogether(const std::vector<CardRowsWindow::Worked> &rows, const std::vector<bool> &asRead) {
+    std::vector<pxDoorCardRecord> pending, loaded, earlier;
+    pending.reserve(rows.size());
+    loaded.reserve(rows.size());
+    earlier.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!asRead[i])
+            continue;
+        pending.push_back(rows[i].row);
+        if (rows[i].value == 0)
+            continue;
+        pxDoorCardRecord row;
+        row.SetText("Flags", "I");
+        row.SetText("Card", rows[i].row.Text("Card"));
+        row.SetNumber("Intervals", rows[i].value);
+        loaded.push_back(row);
+        earlier.push_back(row);
+    }
+    auto pointers = [](std::vector<pxDoorCardRecord> &records) {
+        std::vector<pxRecord *> list;
+        for (pxDoorCardRecord &r : records)
+            list.push_back(&r);
+        return list;
+    };
+    std::vector<pxRecord *> pendingRows = pointers(pending), earlierRows = pointers(earlier);
+    std::vector<bool> found;
+    if (!doorCards_->FindEach(earlierRows, found))
+        return false;
+    std::vector<pxRecord *> there;
+    for (std::size_t i = 0; i < earlierRows.size(); ++i)
+        if (found[i])
+            there.push_back(earlierRows[i]);
+    return doorCards_->DeleteRows(pendingRows) && (there.empty() || doorCards_->DeleteRows(there)) &&
+           (loaded.empty() || doorCards_->InsertRows(pointers(loaded)));
+}
+
 bool IOAccessPoint::keepRewrites() {
     if (!window_.Waiting())
         return true;
@@ -292,6 +330,18 @@ bool IOAccessPoint::keepRewrites() {
         window_.Clear();
         return false;
     }
+    if (rewriteTogether(rows, asRead)) {
+        grouped_ = false;
+        inFlight_->Save();
+        if (doorCards_->EndChanges())
+            return true;
+        ServerNotices::Log(path() + ": card rows of this pass not kept; tried again later");
+        window_.Clear();
+        return false;
+    }
+    // Row by row, so that a row refused alone is set aside.
+    doorCards_->CancelChanges();
+    grouped_ = BeginWholeChanges(*doorCards_);
     passFailed_ = false;
     passRows_.clear();
     for (std::size_t i = 0; i < rows.size() && !passFailed_; ++i) {

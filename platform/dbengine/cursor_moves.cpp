@@ -702,6 +702,27 @@ Result Cursor::deleteCurrent() {
     return changed ? kOk : fail(kRowDeleted, "The current row was already deleted.", {"Table: " + path()});
 }
 
+Result Cursor::deleteKeys(const std::vector<const std::uint8_t *> &records, std::vector<Result> &results) {
+    auto &impl = *impl_;
+    results.assign(records.size(), kOk);
+    if (Result r = impl.checkWritable("delete"); r != kOk)
+        return r;
+    Result r;
+    sqlite3_stmt *stmt = impl.file->statement("DELETE FROM rows WHERE " + impl.keyEquals(1, props_.keyCount), r);
+    if (!stmt)
+        return r;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        impl.bindKey(stmt, 1, records[i], props_.keyCount);
+        bool changed = false;
+        if ((r = stepWrite(impl, stmt, "delete", changed)) != kOk)
+            return r;
+        if (!changed)
+            results[i] = kRowNotFound;
+    }
+    impl.pos = Pos::gone;
+    return kOk;
+}
+
 Result Cursor::modifyCurrent(const std::uint8_t *record, bool releaseLock) {
     auto &impl = *impl_;
     Result r = impl.checkWritable("modify");

@@ -275,6 +275,9 @@ public:
     // earlier statements when a later one fails. The cursor then stands on the last.
     Result insertRows(const std::vector<const std::uint8_t *> &records);
     Result deleteCurrent();
+    // The rows of these keys (record buffers holding at least the key fields) deleted, one
+    // statement kept for all of them: results[i] is kRowNotFound for a key no row has.
+    Result deleteKeys(const std::vector<const std::uint8_t *> &records, std::vector<Result> &results);
     Result modifyCurrent(const std::uint8_t *record, bool releaseLock = true);
     Result recordLocked(bool &locked) const;
     Result releaseRecordLock();
