@@ -123,6 +123,8 @@ pxUnit *pxUnit::Capturing() { return current && !current->onServer_ && !current-
 
 bool pxUnit::OnServerOpen() { return current && current->onServer_; }
 
+bool pxUnit::AnyOpen() { return current != nullptr; }
+
 std::string pxUnit::JournalFolder() { return paths::joinPath(paths::hostPath(pxSettings().dataFolder), "units"); }
 
 void pxUnit::RegisterFinisher(const std::string &kind, Finisher finisher) { finishers()[kind] = std::move(finisher); }
