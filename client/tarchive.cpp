@@ -1,6 +1,7 @@
 // TArchive: the database, badge and picture archives, listing and restore.
 #include "client/tarchive.h"
 
+#include "common/pxunit.h"
 #include "common/strlist.h"
 #include "common/timedate.h"
 #include "platform/archive/archive.h"
@@ -240,16 +241,17 @@ void TArchive::ListHistoryArchives(const std::string &folder, StringList &list) 
 }
 
 int TArchive::RestoreDatabaseArchive(const std::string &archivePath, const std::string &destination) {
-    return Restore(archivePath, destination, "Restoring Archived Database:") ? 1 : 0;
+    return Restore(archivePath, destination, "Restoring Archived Database:", true) ? 1 : 0;
 }
 
 int TArchive::RestoreHistoryArchive(const std::string &archivePath, const std::string &destination) {
-    return Restore(archivePath, destination, "Restoring Archived History:") ? 1 : 0;
+    return Restore(archivePath, destination, "Restoring Archived History:", false) ? 1 : 0;
 }
 
 // Every member goes into the destination under its file name, its stored folders dropped; an
 // archive with a member that names no usable file restores nothing.
-bool TArchive::Restore(const std::string &archivePath, const std::string &destination, const char *stage) {
+bool TArchive::Restore(const std::string &archivePath, const std::string &destination, const char *stage,
+                       bool tables) {
     SetStageText(stage, StageTextId);
     status_ = 0;
     errorText_.clear();
@@ -268,6 +270,12 @@ bool TArchive::Restore(const std::string &archivePath, const std::string &destin
             return false;
         }
         extractions.push_back({e.name, hostFolder(destination) + "/" + name});
+    }
+    // A unit's journal there describes the tables as they are now, not as restored.
+    if (tables && !pxUnit::DropJournalsForRestore(destination)) {
+        Fail(-1, "A program is saving into the tables of " + destination + ": close it first",
+             "%s.\n\rUnable to restore archive: %s.", archivePath);
+        return false;
     }
     const archive::Status s = archive::extractMembers(path, extractions, Monitor());
     if (!s.ok()) {

@@ -101,7 +101,8 @@ private:
     bool UpdatePictureArchive(const std::string &pictureFolder, const std::string &archivePath);
     bool CreateArchive(const std::string &archivePath, const EntryList &list, const std::optional<std::string> &comment,
                        const char *failureText);
-    bool Restore(const std::string &archivePath, const std::string &destination, const char *stage);
+    // tables: the database's table files, whose units of work left in destination go.
+    bool Restore(const std::string &archivePath, const std::string &destination, const char *stage, bool tables);
     void ListArchives(const std::string &folder, const std::vector<std::string> &patterns, StringList &list);
     void Fail(int status, const std::string &kitText, const char *format, const std::string &path);
     std::function<void(const std::string &, int)> Monitor();

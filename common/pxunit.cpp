@@ -336,6 +336,35 @@ bool pxUnit::Recover(const std::string &journal) {
     return handled;
 }
 
+bool pxUnit::DropJournalsForRestore(const std::string &dataFolder) {
+    std::error_code error;
+    const std::string folder = paths::joinPath(paths::hostPath(dataFolder), "units");
+    std::vector<std::pair<std::string, int>> journals;
+    bool held = false;
+    for (const auto &item : fs::directory_iterator(folder, error)) {
+        if (item.path().extension() != kJournalEnding)
+            continue;
+        const int fd = ::open(item.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // taken up meanwhile
+        // Every lock is held until all are gone, so none is taken up in between.
+        journals.emplace_back(item.path().string(), fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            std::fprintf(stderr, "orvessa: a program's unit of work is running: %s\n", item.path().c_str());
+            held = true;
+            break;
+        }
+    }
+    for (const auto &[journal, fd] : journals) {
+        if (!held)
+            ::unlink(journal.c_str());
+        ::close(fd);
+    }
+    if (!held && !journals.empty())
+        syncFolderOf(journals.front().first);
+    return !held;
+}
+
 int pxUnit::RecoverUnits() {
     if (UsingSql)
         return 0;

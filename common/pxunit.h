@@ -69,6 +69,11 @@ public:
     static int RecoverUnits();
     // The folder of the journals (in the data folder).
     static std::string JournalFolder();
+    // Before table files are put back into dataFolder from an archive: the journals of
+    // programs gone are removed, since the restored tables are a whole earlier state that an
+    // undo or a finishing work taken up afterwards would write old rows into. False, and none
+    // removed, while a live program holds one (its unit is still running).
+    static bool DropJournalsForRestore(const std::string &dataFolder);
 
 private:
     struct Entry {

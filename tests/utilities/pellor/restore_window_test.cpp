@@ -7,6 +7,7 @@
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/pxtables/pxtables.h"
+#include "common/pxunit.h"
 #include "platform/archive/archive.h"
 #include "platform/dbengine/dbengine.h"
 #include "platform/ui/common_dialogs.h"
@@ -23,6 +24,8 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvessa;
 using orvessa::test::readFile;
@@ -303,6 +306,84 @@ TEST_F(RestoreTest, ARestoredTableHoldsExactlyTheArchivedRows) {
         ids.push_back(row.Text("UserId"));
     table.SelectEnd();
     EXPECT_EQ(ids, (std::vector<std::string>{"arc1", "arc2"}));
+}
+
+// A unit of work left in the database folder by a program gone (it deleted operator arc1 there)
+// is no part of the restored tables: the restore removes its journal, so the next program's
+// start does not undo it into them. A unit still running refuses the restore, and says so.
+TEST_F(RestoreTest, ARestoreTakesTheTablesBackWithoutTheUnitsLeftThere) {
+    const fs::path then = site.root() / "then";
+    fs::create_directories(then);
+    auto addOperator = [](const fs::path &folder, const std::string &id, double mask) {
+        pxOperator table(folder.string().c_str());
+        table.CreateWhenMissing();
+        pxOperatorRecord row;
+        row.SetText("UserId", id);
+        row.SetNumber("Privilege Mask", mask);
+        ASSERT_TRUE(table.Insert(row));
+    };
+    auto operators = [this] {
+        pxOperator table(data.string().c_str());
+        pxOperatorRecord row;
+        std::vector<std::string> ids;
+        for (bool more = table.SelectWhere(row); more; more = table.SelectNext(row))
+            ids.push_back(std::string(row.Text("UserId")) + "/" + std::to_string(static_cast<int>(row.Number("Privilege Mask"))));
+        table.SelectEnd();
+        return ids;
+    };
+    const fs::path units = data / "units";
+    auto journals = [&units] {
+        std::error_code error;
+        return std::distance(fs::directory_iterator(units, error), fs::directory_iterator{});
+    };
+    pxManager manager("Commander");
+    addOperator(then, "arc1", 4096);
+    addOperator(then, "arc2", 4096);
+    addOperator(data, "arc1", 1);
+    {
+        client::TArchive archiver;
+        ASSERT_TRUE(archiver.CreateDatabaseArchive(then.string(), archives.string()));
+    }
+    dbengine::shutdown();
+    Open();
+    ASSERT_EQ(Lines().size(), 1u);
+    auto restore = [this] {
+        dbengine::shutdown();
+        boxes.boxes.clear();
+        Click(RestoreWindow::IdRestore);
+        return boxes.boxes.empty() ? std::string() : boxes.boxes.back().text;
+    };
+    dbengine::shutdown(); // no connection to a table file crosses the fork
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pxUnit unit("operator arc1");
+        pxOperatorRecord row;
+        row.SetText("UserId", "arc1");
+        pxOperator table(data.string().c_str());
+        ::_exit(unit.Begun() && table.Delete(row) ? 0 : 3); // gone in the middle of its unit
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(journals(), 1);
+    ASSERT_EQ(operators(), std::vector<std::string>{});
+
+    EXPECT_EQ(restore(), kOverwrite) << "restored, nothing told after the last question";
+    EXPECT_EQ(journals(), 0);
+    EXPECT_EQ(pxUnit::RecoverUnits(), 0) << "as the next program's start runs it";
+    EXPECT_EQ(operators(), (std::vector<std::string>{"arc1/4096", "arc2/4096"})) << "the restored rows stand";
+    {
+        pxUnit running("operator arc3");
+        ASSERT_TRUE(running.Begun());
+        addOperator(data, "arc3", 2);
+        const std::string refused = restore();
+        EXPECT_NE(refused.find("A program is saving into the tables of"), std::string::npos) << refused;
+        EXPECT_EQ(journals(), 1);
+        EXPECT_EQ(operators(), (std::vector<std::string>{"arc1/4096", "arc2/4096", "arc3/2"}));
+        running.Cancel();
+    }
+    EXPECT_EQ(operators(), (std::vector<std::string>{"arc1/4096", "arc2/4096"}));
 }
 
 // Into the live database or history folder while a program that keeps their tables runs, or
