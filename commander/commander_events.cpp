@@ -9,6 +9,7 @@
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/pxtables/pxtables.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 
 #include <algorithm>
@@ -48,6 +49,16 @@ void stampAcknowledge(pxEvHistoryRecord &row, const std::string &userId) {
     row.SetText("hisOpAck", userId);
     row.SetText("hisTimeStampAck", std::to_string(now.GetSeconds()));
     row.SetText("hisDateTimeAck", pxDateTimeText(now.GetSeconds()));
+}
+
+// A table file's commit is on the disk only once its -wal is synced; an alert row changed or
+// deleted on the strength of the history's acknowledgement must not reach the disk before it.
+// The SQL server's commits are durable already. A failed sync is told; the commit stands.
+void syncHistory(const pxEvHistory &table) {
+    if (table.UsesSql() || dbengine::syncTable(table.FullPath()) == dbengine::kOk)
+        return;
+    std::fprintf(stderr, "commander: the history of %s is not on the disk: %s\n", table.FullPath().c_str(),
+                 dbengine::lastError().message.c_str());
 }
 
 } // namespace
@@ -270,6 +281,7 @@ void CommanderEvents::WriteTriggerHistory(EvEvent &event) {
             clearingPermit_.reset();
         else if (open->BeginChanges()) {
             historyRuns_.push_back(open);
+            creationRun_ = true;
             client::DayOfEvent(*open, *row, 0);
             event.SetHistoryRow(std::move(row));
             KillPointReached("creating");
@@ -378,8 +390,16 @@ bool CommanderEvents::Acknowledged(EvEvent &event) {
         return true;
     }
     EndClearingRun();
-    if (!WriteDaily(DailyKind::Acknowledged, *row, {},
-                    [&] { return ReplaceHistory(*event.HistoryRow(), *row, event.TriggerTime().GetSeconds()); }))
+    if (!WriteDaily(DailyKind::Acknowledged, *row, {}, [&] {
+            const timedate::Seconds trigger = event.TriggerTime().GetSeconds();
+            if (!ReplaceHistory(*event.HistoryRow(), *row, trigger))
+                return false;
+            if (pxEvHistory *open = OpenDayTable(dayOf(trigger)))
+                syncHistory(*open);
+            else
+                syncHistory(pxEvHistory(dayOf(trigger)));
+            return true;
+        }))
         return false;
     event.SetHistoryRow(std::move(row));
     KillPointReached("acknowledged");
@@ -552,9 +572,18 @@ void CommanderEvents::CloseReloadDays() {
 bool CommanderEvents::CommitHistoryRuns() {
     const bool any = !historyRuns_.empty();
     bool committed = true;
-    for (pxEvHistory *table : historyRuns_)
-        committed = table->EndChanges() && committed;
+    // A run of the reload's clearing is synced before its alert rows go, one sync a run. A
+    // creation's run is not: a sync an event would cost the event road most of its speed, and
+    // what a power cut can lose there is the acknowledgement the list itself gave the event it
+    // let go for a newcomer, never an operator's.
+    for (pxEvHistory *table : historyRuns_) {
+        const bool ended = table->EndChanges();
+        if (ended && !creationRun_)
+            syncHistory(*table);
+        committed = ended && committed;
+    }
     historyRuns_.clear();
+    creationRun_ = false;
     clearingPermit_.reset();
     if (any && creating_)
         KillPointReached("history");

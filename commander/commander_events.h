@@ -127,6 +127,7 @@ private:
     // The clearing's history runs hold the writers' permit, so an archiving run waits for them.
     std::optional<DailyWritePermit> clearingPermit_;
     std::vector<pxEvHistory *> historyRuns_;
+    bool creationRun_ = false; // the runs hold a new event's history row
     std::vector<std::string> clearedAfterHistory_;
     std::chrono::steady_clock::time_point clearingSince_;
     // The day tables the reload keeps open while it finds its events' history rows, and the

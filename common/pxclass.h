@@ -109,6 +109,11 @@ public:
     // was read: otherwise nothing changes and LastResult() says kRecordChanged, or
     // kRowNotFound when the row is gone. Read it again and retry.
     bool Update(pxRecord &record);
+    // Replace held to the row as read, as Update is: the row of oldRecord's key goes and
+    // newRecord comes in only while the table still holds that row as oldRecord was read;
+    // otherwise nothing changes and LastResult() says kRecordChanged, or kRowNotFound when
+    // the row is gone. An oldRecord not read from this table is a plain Replace.
+    bool ReplaceAsRead(pxRecord &oldRecord, pxRecord &newRecord);
     // Reads the row record's key names, lets change edit it and writes it back, with the
     // table locked against other writers throughout (a counter's increment, say); change
     // answering false writes nothing. False when the row is missing.
@@ -180,6 +185,10 @@ public:
     const std::string &FullPath() const { return fullPath_; }
     const std::string &TableName() const { return tableName_; }
     bool UsesSql() const { return sqlFlag_; }
+    // On a table file held open (OpenAndLock): a number that changes when any other
+    // connection has committed to it since the last ask (dbengine::Cursor::dataVersion).
+    // False on the SQL server or when the table is not open.
+    bool DataVersion(long &version);
     orvessa::dbengine::Result LastResult() const { return lastResult_; }
     bool IsOpen() const { return cursor_ != nullptr; }
 
@@ -252,7 +261,7 @@ private:
     std::function<bool(const std::uint8_t *)> RowFiller(pxRecord &row);
     // As ReadOn, with every block read on this thread; a stop leaves the cursor anywhere.
     bool ReadHere(pxRecord &row, const std::function<bool()> &take);
-    bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord);
+    bool ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord, bool asRead = false);
     // Within a unit of work on table files (common/pxunit.h): the write runs in a transaction
     // (the run's, or one of its own) and what undoes it is noted and, before the commit, made
     // durable in the unit's journal. Without a unit, write alone.
@@ -283,7 +292,7 @@ private:
     bool SqlInsert(pxRecord &record);
     bool SqlDelete(pxRecord &record);
     bool SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert);
-    bool SqlReplace(pxRecord &oldRecord, pxRecord &newRecord);
+    bool SqlReplace(pxRecord &oldRecord, pxRecord &newRecord, bool asRead = false);
     bool SqlUpdate(pxRecord &record);
     bool SqlModify(pxRecord &record, const std::function<bool(pxRecord &)> &change);
     bool SqlWriteRow(orvessa::sql::Connection &main, pxRecord &record);

@@ -47,6 +47,10 @@ bool _pxClass::GetRecordForKey(int n) {
     return Check(cursor_->seekKey(n < KeyIndexes ? n : 0, record_, record_), __LINE__);
 }
 
+bool _pxClass::DataVersion(long &version) {
+    return !sqlFlag_ && cursor_ && Check(cursor_->dataVersion(version), __LINE__);
+}
+
 bool _pxClass::TableHasRows() {
     bool any = false;
     return Check(cursor_->hasRows(any), __LINE__) && any;
@@ -308,16 +312,41 @@ bool _pxClass::Replace(pxRecord &oldRecord, pxRecord &newRecord) {
     return replaced;
 }
 
+bool _pxClass::ReplaceAsRead(pxRecord &oldRecord, pxRecord &newRecord) {
+    if (&oldRecord == &newRecord || !ReadImageApplies(oldRecord))
+        return Replace(oldRecord, newRecord);
+    if (sqlFlag_)
+        return NoteSqlOutcome(SqlReplace(oldRecord, newRecord, true));
+    if (!ConfirmNotBlank(newRecord) || !Open(0))
+        return false;
+    const bool replaced = ReplaceOnEngine(oldRecord, newRecord, true);
+    if (replaced)
+        NoteRead(newRecord); // the next write of it is held to this one
+    Close();
+    return replaced;
+}
+
 // The old row goes and the new one comes in one transaction, so a failed insert (a duplicate
 // key, a full disk) leaves the old row in place.
-bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord) {
+// Held to the row as read (asRead), the old row must be there and unchanged under the
+// transaction's write lock.
+bool _pxClass::ReplaceOnEngine(pxRecord &oldRecord, pxRecord &newRecord, bool asRead) {
     if (!Check(cursor_->beginTransaction(), __LINE__))
         return false;
     bool ok = true;
     std::vector<std::uint8_t> was;
     if (Seek(oldRecord, -1)) {
         was.assign(record_, record_ + cursor_->properties().recordSize);
-        ok = DeleteCurrentRecord();
+        if (asRead) {
+            pxScratchRecord current(oldRecord);
+            ok = GetRecordFields(current) && SameAsRead(current, oldRecord);
+        }
+        ok = ok && DeleteCurrentRecord();
+    } else if (asRead) {
+        ok = false;
+        if (lastResult_ == 0)
+            lastResult_ = dbengine::kRowNotFound;
+        NoteLastDbError(lastResult_);
     }
     ok = ok && PutFieldsOf(newRecord, FieldCount) && InsertCurrentRecord();
     if (pxUnit *unit = pxUnit::Capturing(); ok && unit) {

@@ -578,15 +578,30 @@ bool _pxClass::SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert) {
     return true;
 }
 
+namespace {
+int LockRow(sql::Connection &main, const _pxClass &table, pxSqlStatement &select, const pxRecord &keyRecord,
+            pxRecord &into);
+} // namespace
+
 // The old row goes and the new one comes in one transaction, so a failed insert leaves the
-// old row in place.
-bool _pxClass::SqlReplace(pxRecord &oldRecord, pxRecord &newRecord) {
+// old row in place. Held to the row as read (asRead), the old row is locked and compared first.
+bool _pxClass::SqlReplace(pxRecord &oldRecord, pxRecord &newRecord, bool asRead) {
+    lastResult_ = 0;
     sql::Connection *main = MainConnection("Replace");
     if (!main)
         return false;
     SqlWriteScope scope(*main);
     if (!scope.Begun())
         return false;
+    if (asRead) {
+        pxScratchRecord current(oldRecord);
+        pxSqlStatement select(*this);
+        const int found = LockRow(*main, *this, select, oldRecord, current);
+        if (found == 0)
+            lastResult_ = dbengine::kRowNotFound;
+        if (found <= 0 || !SameAsRead(current, oldRecord))
+            return false;
+    }
     pxSqlStatement remove(*this);
     remove << "DELETE FROM " << remove.Table() << " WHERE ";
     if (remove.AppendKeyCondition(oldRecord, KeyIndexes) && main->execute(remove.Text(), remove.Params()) < 0)

@@ -59,6 +59,13 @@ public:
             table.TableName().c_str(), [&table, o = oldRow, n = newRow]() mutable { return table.Replace(o, n); },
             [o = oldRow, n = newRow]() mutable { Table().Replace(n, o); });
     }
+    // The same for a row an editor loaded: written only while the table still holds oldRow
+    // as it was read (_pxClass::ReplaceAsRead); the undo puts oldRow back as it was.
+    template <typename Table, typename Row> bool ReplaceAsRead(Table &table, const Row &oldRow, const Row &newRow) {
+        return Step(
+            table.TableName().c_str(), [&table, o = oldRow, n = newRow]() mutable { return table.ReplaceAsRead(o, n); },
+            [o = oldRow, n = newRow]() mutable { Table().Replace(n, o); });
+    }
     // Every row whose field holds from (and that meets the conditions) gets to, in one
     // statement; the undo changes them back under the same conditions.
     template <typename Table>

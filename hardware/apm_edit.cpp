@@ -5,6 +5,7 @@
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_update.h"
+#include "dbshell/write_group.h"
 #include "hardware/apm_dialog.h"
 #include "hardware/apm_resources.h"
 #include "hardware/network_edit.h"
@@ -261,21 +262,27 @@ void EditAPMDialog::QueueCommands(const pxAPMRecord &apm) {
 
 // ---- the write ----
 
+// The undos work on the editor's own tables, which outlive the group. The model row is
+// written only while it is as loaded, so another station's change since is kept; the apm row
+// is not held so: the door, point and group editors this editor opens mark it modified.
 bool EditAPMDialog::WriteRows(pxAPMRecord &oldApm, pxAPMRecord &newApm, pxRecord &oldModel, pxRecord &newModel) {
-    if (mode_ == ModeNew) {
-        if (!apmTable_.Insert(newApm))
-            return false;
-        if (modelTable_.Insert(newModel))
-            return true;
-        apmTable_.Delete(newApm); // the model table's failure stays the one told
-        return false;
-    }
-    if (!apmTable_.Replace(oldApm, newApm))
-        return false;
-    if (modelTable_.Replace(oldModel, newModel))
+    WriteGroup group;
+    const auto write = [&](pxClass &table, pxRecord &oldRow, pxRecord &newRow, bool asRead) {
+        if (mode_ == ModeNew)
+            return group.Step(table.TableName().c_str(), [&] { return table.Insert(newRow); },
+                              [&table, &newRow] { table.Delete(newRow); });
+        return group.Step(
+            table.TableName().c_str(),
+            [&] { return asRead ? table.ReplaceAsRead(oldRow, newRow) : table.Replace(oldRow, newRow); },
+            [&table, &oldRow, &newRow] { table.Replace(newRow, oldRow); });
+    };
+    if (write(apmTable_, oldApm, newApm, false) && write(modelTable_, oldModel, newModel, true) &&
+        WriteWithRows(group, oldModel, newModel) && group.Commit())
         return true;
-    apmTable_.Replace(newApm, oldApm);
+    group.Cancel(); // the refused write's error stays the one told
     return false;
 }
+
+bool EditAPMDialog::WriteWithRows(WriteGroup &, const pxRecord &, const pxRecord &) { return true; }
 
 } // namespace orvessa

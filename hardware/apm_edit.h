@@ -21,6 +21,7 @@ namespace orvessa {
 
 class APMDialog;
 struct APMTables;
+class WriteGroup;
 
 class EditAPMDialog : public EditDialog {
     Q_OBJECT
@@ -63,11 +64,14 @@ protected:
     void BindTransfer(int nameId, int egressId, int exitKeypadId, int antiPassbackId, int disabledId);
     void cleanupWindow() override;
 
-    // The apm and model rows written: inserted for a new APM, replaced otherwise. A second
-    // write that fails takes the first back, so no half APM stays behind. False when either
-    // failed (nothing queued then).
+    // The apm and model rows written: inserted for a new APM, replaced otherwise (the model
+    // row only while it is as loaded), with WriteWithRows in one write group: a write that
+    // fails takes the others back, so no half APM stays behind. False when any failed
+    // (nothing queued then).
     void StoreApmState(const pxAPMRecord &apm);
     bool WriteRows(pxAPMRecord &oldApm, pxAPMRecord &newApm, pxRecord &oldModel, pxRecord &newModel);
+    // What a model writes along with its rows, in their group; false fails the save.
+    virtual bool WriteWithRows(WriteGroup &group, const pxRecord &oldModel, const pxRecord &newModel);
 
     APMDialog &list_;
     APMTables &tables_;

@@ -8,9 +8,11 @@
 #include "custlib/tab_sheet.h"
 #include "dbshell/error_dialog.h"
 #include "dbshell/related_update.h"
+#include "dbshell/write_group.h"
 #include "hardware/apm_dialog.h"
 #include "hardware/apm_rows.h"
 #include "hardware/apm_tables.h"
+#include "hardware/door_save.h"
 #include "hardware/editor_controls.h"
 #include "hardware/point_group_dialog.h"
 #include "platform/ini/ini.h"
@@ -297,24 +299,45 @@ int Edit4420pAPM::ControlsToRecord(pxRecord *modelRow, pxRecord *apmRow) {
 
 // ---- saving ----
 
-void Edit4420pAPM::AfterRowsReplaced(const pxRecord &oldModel, const pxRecord &newModel) {
-    Edit4420FamilyAPM::AfterRowsReplaced(oldModel, newModel);
+// The old schedule's zones are given back and the new one's taken as the door's are. On a
+// rename the zone rows still carry the old name here: the rename that follows the save carries
+// them on, and the renamed APM is marked by its own state update.
+bool Edit4420pAPM::WriteWithRows(WriteGroup &group, const pxRecord &oldModel, const pxRecord &newModel) {
+    keypadZones_.reset();
+    keypadUnzoned_.reset();
     const std::string before = pxText(oldModel, field::KeypadSchedule), now = pxText(newModel, field::KeypadSchedule);
     if (mode_ != ModeNew && (mode_ != ModeEdit || before == now))
-        return;
-    RelatedUpdate zones(pxText(newModel, apmfield::Network), pxText(newModel, apmfield::Name));
-    if (mode_ == ModeEdit)
-        zones.Apply(before.c_str(), kKeypadScheduleAddress, false);
-    if (!zones.Apply(now.c_str(), kKeypadScheduleAddress, true))
-        ReportKeypadScheduleRefused(now, zones.Refused() ? zones.RefusedTable() : std::string());
+        return true;
+    const pxRecord &named = mode_ == ModeEdit ? oldModel : newModel;
+    keypadZones_ = std::make_unique<RelatedUpdate>(pxText(named, apmfield::Network), pxText(named, apmfield::Name));
+    JoinScheduleUse(group, *keypadZones_);
+    std::vector<UnzonedSchedule> unzoned;
+    if (mode_ == ModeEdit &&
+        !ApplyScheduleUse(group, *keypadZones_, before.c_str(), kKeypadScheduleAddress, false, false, unzoned))
+        return false;
+    if (!ApplyScheduleUse(group, *keypadZones_, now.c_str(), kKeypadScheduleAddress, true, false, unzoned))
+        return false;
+    if (!unzoned.empty())
+        keypadUnzoned_ = now;
+    return true;
+}
+
+void Edit4420pAPM::AfterRowsReplaced(const pxRecord &oldModel, const pxRecord &newModel) {
+    Edit4420FamilyAPM::AfterRowsReplaced(oldModel, newModel);
+    const bool renamed = std::string(pxText(oldModel, apmfield::Name)) != pxText(newModel, apmfield::Name);
+    if (keypadZones_ && (mode_ != ModeEdit || !renamed))
+        keypadZones_->QueueHeld();
+    keypadZones_.reset();
+    if (keypadUnzoned_)
+        ReportKeypadScheduleWithoutZone(*keypadUnzoned_);
+    keypadUnzoned_.reset();
 }
 
 // The rows are written by now: the operator must learn that the panel gets no zone for it.
-void Edit4420pAPM::ReportKeypadScheduleRefused(const std::string &schedule, const std::string &refusedTable) {
-    const std::string why = refusedTable.empty() ? "no zone is free on this APM"
-                                                 : "table \"" + refusedTable + "\" refused the zone";
-    const std::string text = "The keypad schedule \"" + schedule + "\" is saved without a zone: " + why +
-                             ". The panel does not keep it until the APM is saved with a zone for it.";
+void Edit4420pAPM::ReportKeypadScheduleWithoutZone(const std::string &schedule) {
+    const std::string text = "The keypad schedule \"" + schedule +
+                             "\" is saved without a zone: no zone is free on this APM. The panel does not keep it "
+                             "until the APM is saved with a zone for it.";
     std::fprintf(stderr, "orvessa: %s\n", text.c_str());
     ui::messageBox(this, text, res::loadString(CaptionApm), ui::BoxOk | ui::BoxIconExclamation);
 }

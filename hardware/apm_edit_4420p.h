@@ -5,8 +5,12 @@
 // event logging and an anti-passback forgiveness hour. The 4420k editor derives from it.
 #include "hardware/apm_family.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+class RelatedUpdate;
 
 namespace orvessa {
 
@@ -58,8 +62,11 @@ public:
     int HighestPointAddress(const pxAPMRecord &apm, int kind) override;
     bool EgressInputsFree(const pxAPMRecord &apm) override;
     int TamperPointState(const pxAPMRecord &apm) override;
+    // The keypad schedule's zones, in the group of the APM's rows: a refused zone write
+    // undoes the save.
+    bool WriteWithRows(WriteGroup &group, const pxRecord &oldModel, const pxRecord &newModel) override;
     void AfterRowsReplaced(const pxRecord &oldModel, const pxRecord &newModel) override;
-    void ReportKeypadScheduleRefused(const std::string &schedule, const std::string &refusedTable);
+    void ReportKeypadScheduleWithoutZone(const std::string &schedule);
     void UpdateOccupancyButton() override;
 
     virtual void FillFloorList() {}
@@ -105,6 +112,10 @@ protected:
 
     TNumEdit *keypadIndex_ = nullptr;
     ui::ComboBox *keypadSchedule_ = nullptr;
+    // The last save's keypad bookkeeping: its "modified" waits for the group's commit, and a
+    // schedule that found no free zone is told then.
+    std::unique_ptr<RelatedUpdate> keypadZones_;
+    std::optional<std::string> keypadUnzoned_;
 };
 
 } // namespace orvessa

@@ -139,6 +139,8 @@ int Edit4420FamilyAPM::SaveFirst(int mode) {
     if (!saved)
         return 0;
     ControlsToRecord(referenceModel_.get(), &referenceApm_);
+    // The next save is held to the model row as this one wrote it.
+    modelTable_.Find(*referenceModel_);
     transferBuffer().transfer(ui::TransferDirection::OutOfControls, [this](int id) { return control(id); });
     SetMode(ModeEdit);
     Enable(ui::IdCancel, false);

@@ -105,7 +105,8 @@ bool SaveDoorRows(int mode, const DoorRows &old, const DoorRows &now, std::strin
     pxPoint points;
     pxAccessPoint doors;
     bool ok = mode == 1 ? group.Insert(points, now.point) && group.Insert(doors, now.door)
-                        : group.Replace(points, old.point, now.point) && group.Replace(doors, old.door, now.door);
+                        : group.ReplaceAsRead(points, old.point, now.point) &&
+                              group.ReplaceAsRead(doors, old.door, now.door);
     const std::string from = old.door.Text("Name"), to = now.point.Text("Name");
     if (ok && mode == 2 && from != to)
         ok = RenameDoorInTables(group, from, to, now.point.Text("Hash Number"));

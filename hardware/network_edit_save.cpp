@@ -146,7 +146,9 @@ int NetworkEdit::WriteRecord(int mode) {
     pxNetworkRecord oldRow = loaded_;
     pxNetworkRecord newRow = loaded_;
     GetRecord(newRow);
-    const bool written = mode == ModeNew ? tables_.networks.Insert(newRow) : tables_.networks.Replace(oldRow, newRow);
+    // An existing network is written only while its row is as loaded.
+    const bool written =
+        mode == ModeNew ? tables_.networks.Insert(newRow) : tables_.networks.ReplaceAsRead(oldRow, newRow);
     if (!written || !AfterWrite(oldRow, newRow))
         return 0;
     if (ini::profileInt("Database Prefs", "Loop Init", 0) != 0) {

@@ -83,9 +83,12 @@ public:
     TTabSheet *Tabs() const { return tabs_; }
 
 protected:
+    // Read back, so the next save is held to the rows as this one wrote them.
     void MoveReferenceForward() override {
         reference_ = written_.point;
         referenceOutput_ = written_.detail;
+        pxPoint().Find(reference_);
+        pxOutputPoint().Find(referenceOutput_);
     }
     void ShowSavedName() override;
 

@@ -103,7 +103,8 @@ bool saveRows(PointKind kind, int mode, const PointRows<Detail> &old, const Poin
     pxPoint points;
     Table details;
     bool ok = mode == 1 ? group.Insert(points, now.point) && group.Insert(details, now.detail)
-                        : group.Replace(points, old.point, now.point) && group.Replace(details, old.detail, now.detail);
+                        : group.ReplaceAsRead(points, old.point, now.point) &&
+                              group.ReplaceAsRead(details, old.detail, now.detail);
     const std::string from = old.point.Text("Name"), to = now.point.Text("Name");
     if (ok && mode != 1 && from != to)
         ok = RenamePointInTables(group, kind, old.point.Text("Network"), old.point.Text("APM"), from, to);

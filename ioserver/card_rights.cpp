@@ -81,6 +81,8 @@ public:
         return groups;
     }
     int passes = 0;
+    // The versions the rows were read at, when they are in use.
+    const std::vector<dbengine::FileVersion> *Versions() const { return valid_ ? &versions_ : nullptr; }
 
 private:
     using Pairs = std::unordered_map<std::string, std::vector<std::string>>;
@@ -111,13 +113,18 @@ std::unordered_map<std::string, std::optional<pxCardRecord>> &cardRowsAhead() {
     return rows;
 }
 
+const CardRowsAhead *longerRowsAhead = nullptr; // a door's, until the pass ends
+
 bool findCardRow(const std::string &card, pxCardRecord &row) {
-    auto &ahead = cardRowsAhead();
-    if (auto found = ahead.find(card); found != ahead.end()) {
-        if (!found->second)
-            return false;
-        row = *found->second;
-        return true;
+    for (const CardRowsAhead *ahead : {longerRowsAhead, static_cast<const CardRowsAhead *>(&cardRowsAhead())}) {
+        if (!ahead)
+            continue;
+        if (auto found = ahead->find(card); found != ahead->end()) {
+            if (!found->second)
+                return false;
+            row = *found->second;
+            return true;
+        }
     }
     return FindCardRow(card, row);
 }
@@ -125,8 +132,13 @@ bool findCardRow(const std::string &card, pxCardRecord &row) {
 } // namespace
 
 void ReadCardRowsAhead(const std::vector<std::string> &cards) {
-    if (sharedGroupRows().passes == 0 || UsingSql || cards.empty())
-        return;
+    if (sharedGroupRows().passes != 0)
+        ReadCardRows(cards, cardRowsAhead());
+}
+
+bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &ahead) {
+    if (UsingSql || cards.empty())
+        return false;
     std::vector<pxCardRecord> rows(cards.size());
     std::vector<pxRecord *> keys;
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -136,9 +148,37 @@ void ReadCardRowsAhead(const std::vector<std::string> &cards) {
     std::vector<bool> found;
     pxCard table;
     if (!table.FindEach(keys, found))
-        return; // each is read when it is asked for
+        return false; // each is read when it is asked for
     for (std::size_t i = 0; i < cards.size(); ++i)
-        cardRowsAhead()[cards[i]] = found[i] ? std::optional<pxCardRecord>(rows[i]) : std::nullopt;
+        ahead[cards[i]] = found[i] ? std::optional<pxCardRecord>(rows[i]) : std::nullopt;
+    return true;
+}
+
+void UseCardRowsAhead(const CardRowsAhead &rows) {
+    if (sharedGroupRows().passes != 0)
+        longerRowsAhead = &rows;
+}
+
+bool CardRightsVersions(std::vector<dbengine::FileVersion> &versions, bool asRead) {
+    const std::vector<dbengine::FileVersion> *groups = sharedGroupRows().Versions();
+    if (!groupRowsInUse || !groups)
+        return false;
+    versions.clear();
+    if (asRead) {
+        versions = *groups;
+    } else {
+        for (const std::string &path : {pxCardAG().FullPath(), pxCardGroups().FullPath(), pxAGCG().FullPath()}) {
+            versions.emplace_back();
+            if (!dbengine::fileVersion(path, versions.back()))
+                return false;
+        }
+    }
+    for (const std::string &path : {pxCard().FullPath(), pxAccessSchedule().FullPath()}) {
+        versions.emplace_back();
+        if (!dbengine::fileVersion(path, versions.back()))
+            return false;
+    }
+    return true;
 }
 
 CardGroupPass::CardGroupPass() {
@@ -152,6 +192,7 @@ CardGroupPass::~CardGroupPass() {
         return;
     groupRowsInUse = false;
     cardRowsAhead().clear();
+    longerRowsAhead = nullptr;
 }
 
 CardStanding ReadCardStanding(const std::string &card, pxCardRecord &row) {

@@ -4,7 +4,11 @@
 // through its card groups) and the time schedules those groups have at one door or floor group.
 #include "common/pxtables/pxtables.h"
 
+#include "platform/dbengine/write_count.h"
+
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvessa {
@@ -50,6 +54,21 @@ public:
 // Inside a CardGroupPass: the "card" rows of these cards, read under one read lock, which
 // ReadCardStanding then takes instead of reading each (on the SQL server each is read).
 void ReadCardRowsAhead(const std::vector<std::string> &cards);
+
+// Card rows read ahead for longer than a pass (a door's rows read a window at a time): each
+// card's row, or none when it has no row. False (and nothing kept) on the SQL server or
+// when the table could not be read.
+using CardRowsAhead = std::unordered_map<std::string, std::optional<pxCardRecord>>;
+bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &rows);
+// Inside a CardGroupPass: ReadCardStanding takes the cards' rows from rows, which must stay
+// until the pass ends.
+void UseCardRowsAhead(const CardRowsAhead &rows);
+
+// The versions of the tables a card's rights at a door are read from ("card", "accsched",
+// "cardag", "cardgroups", "agcg"), to tell later whether rights worked out meanwhile still
+// stand: asRead gives the group tables' versions that the pass's shared rows were read at,
+// otherwise each file's now. False when one cannot tell (outside a pass, on the SQL server).
+bool CardRightsVersions(std::vector<dbengine::FileVersion> &versions, bool asRead);
 
 // The time schedules the groups have in these access-schedule rows, each once, in the groups'
 // order.

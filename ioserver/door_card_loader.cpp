@@ -25,6 +25,14 @@ namespace {
 
 constexpr const char *kLoadingCards = "Loading Cards";
 constexpr int kOutsideDates = -1;
+// Rows read ahead at a time, and how many worked rows' rewrites, or for how long, may wait for
+// one commit: passes that come fast (a short loop period) then share their commits; passes a
+// server tick apart keep their rows at about every other pass.
+constexpr int kWindowRows = 64;
+constexpr std::size_t kKeepRows = 64;
+constexpr auto kKeepAfter = std::chrono::milliseconds(250);
+
+std::string rowKey(const pxDoorCardRecord &row) { return std::string(row.Text("Flags")) + row.Text("Card"); }
 
 bool flagIs(const pxDoorCardRecord &row, const char *flag) { return std::strcmp(row.Text("Flags"), flag) == 0; }
 
@@ -60,8 +68,17 @@ int IOAccessPoint::zoneBitOf(char letter) {
     return bit;
 }
 
+void IOAccessPoint::KeepCardRows() {
+    if (!doorCards_ || unkept_.empty())
+        return;
+    const CardGroupPass groupRows; // the rights the rows were worked with, to check
+    keepRewrites();
+}
+
 void IOAccessPoint::openDoorCards() {
     const long hash = FieldNumber(hashNumber_.c_str());
+    KeepCardRows();
+    window_.clear();
     tableHeld_ = false; // the table held goes with its object
     doorCards_ = std::make_unique<pxDoorCard>(static_cast<int>(hash));
     // A door without rows yet has no table: made now, so the configuration programs find it.
@@ -219,6 +236,12 @@ bool IOAccessPoint::workRow(const pxDoorCardRecord &row) {
     } else {
         ServerNotices::Log(path() + ": card row \"" + row.Text("Flags") + "\" " + card + " asks for nothing; removed");
     }
+    if (!UsingSql) {
+        if (unkept_.empty())
+            firstUnkept_ = std::chrono::steady_clock::now();
+        unkept_.push_back({row, mask});
+        return true;
+    }
     passRows_.push_back(row);
     if (!grouped_)
         inFlight_->Save(); // noted before the rewrite is kept
@@ -240,14 +263,14 @@ bool IOAccessPoint::rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &lo
     return doorCards_->Insert(loaded);
 }
 
-void IOAccessPoint::endPass() {
+bool IOAccessPoint::endPass() {
     if (!grouped_)
-        return;
+        return !passFailed_;
     grouped_ = false;
     if (!passFailed_)
         inFlight_->Save(); // noted before the rewrites are kept
     if (!passFailed_ && doorCards_->EndChanges())
-        return;
+        return true;
     if (passFailed_) {
         doorCards_->CancelChanges();
     } else {
@@ -260,6 +283,81 @@ void IOAccessPoint::endPass() {
         for (auto row = passRows_.rbegin(); row != passRows_.rend(); ++row)
             if (!setAside_.count(std::string(row->Text("Flags")) + row->Text("Card")))
                 pending_.push_front(*row);
+    return false;
+}
+
+bool IOAccessPoint::windowStands() {
+    std::vector<dbengine::FileVersion> rights;
+    return CardRightsVersions(rights, false) && rights == windowRights_;
+}
+
+bool IOAccessPoint::keepRewrites() {
+    if (unkept_.empty())
+        return true;
+    const std::vector<Unkept> rows = std::move(unkept_);
+    unkept_.clear();
+    inFlight_->Save(); // noted before the rewrites are kept
+    // Under the run's write lock no other program changes the rows any more.
+    grouped_ = BeginWholeChanges(*doorCards_);
+    long data = 0;
+    const bool rightsStand = grouped_ && (!windowChecked_ || windowStands());
+    const bool rowsStand = rightsStand && windowChecked_ && doorCards_->DataVersion(data) && data == windowData_;
+    if (!rightsStand) {
+        // A card's rights changed since its row was worked (a card program marks a pending
+        // row again by leaving it as it is): the rows are worked again, with the rights now.
+        if (grouped_)
+            doorCards_->CancelChanges();
+        grouped_ = false;
+        window_.clear();
+        return false;
+    }
+    std::vector<pxDoorCardRecord> now;
+    std::vector<bool> found;
+    if (!rowsStand) {
+        // Another program wrote the door's rows: only those still as read are rewritten.
+        now.reserve(rows.size());
+        std::vector<pxRecord *> keys;
+        for (const Unkept &u : rows)
+            keys.push_back(&now.emplace_back(u.row));
+        doorCards_->FindEach(keys, found);
+        window_.clear(); // read again as they are now
+    }
+    passFailed_ = false;
+    passRows_.clear();
+    for (std::size_t i = 0; i < rows.size() && !passFailed_; ++i) {
+        const Unkept &u = rows[i];
+        if (!rowsStand && (!found[i] || now[i].Number("Intervals") != u.row.Number("Intervals")))
+            continue;
+        passRows_.push_back(u.row);
+        if (!finishRow(u.row, u.mask))
+            setAside_.insert(rowKey(u.row));
+    }
+    if (endPass())
+        return true;
+    window_.clear(); // the rows not kept are pending: read again
+    return false;
+}
+
+bool IOAccessPoint::readWindow(int batch) {
+    window_.clear();
+    windowCards_.clear();
+    // Taken before the rows are read: a change made meanwhile counts as made after it.
+    windowChecked_ = tableHeld_ && CardRightsVersions(windowRights_, true) && doorCards_->DataVersion(windowData_);
+    const int limit = windowChecked_ ? kWindowRows : batch;
+    pxDoorCardRecord row;
+    std::vector<std::string> cards;
+    doorCards_->ReadRowsWhere(row, {}, [&] {
+        const bool loaded = flagIs(row, "I");
+        if (!loaded && setAside_.count(rowKey(row)))
+            return true;
+        window_.push_back(row);
+        if (!loaded)
+            cards.emplace_back(row.Text("Card"));
+        return static_cast<int>(window_.size()) < limit && !loaded;
+    });
+    if (windowChecked_)
+        windowChecked_ = ReadCardRows(cards, windowCards_);
+    return !window_.empty();
 }
 
 // The pending row and its loaded form change in one transaction: a failed write leaves the row
@@ -297,28 +395,6 @@ bool IOAccessPoint::finishRow(const pxDoorCardRecord &row, int mask) {
     return false;
 }
 
-bool IOAccessPoint::nextRow(pxDoorCardRecord &row) {
-    if (setAside_.empty())
-        return doorCards_->FirstRow(row);
-    bool found = doorCards_->SelectWhere(row);
-    while (found && !flagIs(row, "I") && setAside_.count(std::string(row.Text("Flags")) + row.Text("Card")))
-        found = doorCards_->SelectNext(row);
-    doorCards_->SelectEnd();
-    return found;
-}
-
-void IOAccessPoint::readPassRows(int batch, std::deque<pxDoorCardRecord> &rows) {
-    pxDoorCardRecord row;
-    std::vector<std::string> cards;
-    doorCards_->ReadRowsWhere(row, {}, [&] {
-        rows.push_back(row);
-        if (!flagIs(row, "I"))
-            cards.emplace_back(row.Text("Card"));
-        return static_cast<int>(rows.size()) < batch && !flagIs(row, "I");
-    });
-    ReadCardRowsAhead(cards);
-}
-
 void IOAccessPoint::endLoading() {
     stopCounting();
     cardsLoaded_ = true;
@@ -352,21 +428,17 @@ void IOAccessPoint::LoadCardsStep() {
         endPass();
         foundNothing = pending_.empty();
     } else if (doorCards_) {
-        grouped_ = !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
-        // Inside the run no other program changes the table: the pass's rows are the first
-        // ones now, read in one go, with their cards' rows.
-        std::deque<pxDoorCardRecord> ahead;
-        if (grouped_ && setAside_.empty())
-            readPassRows(batch, ahead);
-        while (handled < batch && !cardsLoaded_ && !ServerServices().Closing() && !passFailed_) {
-            pxDoorCardRecord row;
-            if (!ahead.empty()) {
-                row = ahead.front();
-                ahead.pop_front();
-            } else if (!nextRow(row)) {
-                foundNothing = true;
-                break;
+        while (handled < batch && !cardsLoaded_ && !ServerServices().Closing()) {
+            if (window_.empty()) {
+                keepRewrites(); // the table as it is now, for the next rows
+                if (!readWindow(batch)) {
+                    foundNothing = true;
+                    break;
+                }
             }
+            UseCardRowsAhead(windowCards_);
+            const pxDoorCardRecord row = window_.front();
+            window_.pop_front();
             ServerServices().SetProgressText(kLoadingCards);
             if (flagIs(row, "I")) {
                 endLoading(); // the pending rows come first: none is left
@@ -375,7 +447,10 @@ void IOAccessPoint::LoadCardsStep() {
             workRow(row);
             ++handled;
         }
-        endPass();
+        if (!unkept_.empty() && (!windowChecked_ || cardsLoaded_ || ServerServices().Closing() ||
+                                 unkept_.size() >= kKeepRows ||
+                                 std::chrono::steady_clock::now() - firstUnkept_ >= kKeepAfter))
+            keepRewrites();
     }
     const bool closing = ServerServices().Closing();
     if ((foundNothing && counted_) || closing)
@@ -385,6 +460,7 @@ void IOAccessPoint::LoadCardsStep() {
         setLoaded(true);
     }
     if (cardsLoaded_) {
+        window_.clear();
         setAside_.clear(); // tried again when loading starts again
         scheduleIntervals_.clear();
         if (tableHeld_) {

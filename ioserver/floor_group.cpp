@@ -16,6 +16,10 @@ namespace orvessa {
 namespace {
 
 constexpr const char *kLoadingCards = "Loading Cards";
+// As the doors': rows read ahead at a time, and how many waiting rewrites, or for how long.
+constexpr int kWindowRows = 64;
+constexpr std::size_t kKeepRows = 64;
+constexpr auto kKeepAfter = std::chrono::milliseconds(250);
 
 bool flagIs(const pxDoorCardRecord &row, const char *flag) { return std::strcmp(row.Text("Flags"), flag) == 0; }
 
@@ -50,6 +54,7 @@ FloorGroup::FloorGroup(IOElevator &elevator, std::string name, std::string hash,
 
 FloorGroup::~FloorGroup() {
     endRun(false);
+    KeepCardRows();
     releaseTable();
     if (counted_ && elevator_.network())
         elevator_.network()->EndDownload();
@@ -123,8 +128,9 @@ void FloorGroup::LoadCardsStep() {
     // neither opens the table nor takes its lock again.
     if (!tableHeld_ && !loaded_ && !(tableHeld_ = doorCards_->OpenAndLock()))
         doorCards_->UnlockAndClose(); // the step opens it for itself, as the run's own
-    // The step's rewrites go as one run of changes: one commit a step, not one a row.
-    inRun_ = !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
+    // On the SQL server the step's rewrites go as one run of changes: one commit a step, not
+    // one a row; on table files they wait for a keep (keepRewrites).
+    inRun_ = UsingSql && !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
     while (taken < batch && !loaded_ && !ServerServices().Closing()) {
         pxDoorCardRecord row;
         if (UsingSql) {
@@ -134,9 +140,16 @@ void FloorGroup::LoadCardsStep() {
             }
             row = pending_.front();
             pending_.pop_front();
-        } else if (!doorCards_->FirstRow(row)) {
-            nothingLeft = true;
-            break;
+        } else {
+            if (window_.empty()) {
+                keepRewrites(); // the table as it is now, for the next rows
+                if (!readWindow(batch)) {
+                    nothingLeft = true;
+                    break;
+                }
+            }
+            UseCardRowsAhead(windowCards_);
+            row = window_.front();
         }
         ServerServices().SetProgressText(kLoadingCards);
         ++taken;
@@ -144,6 +157,7 @@ void FloorGroup::LoadCardsStep() {
             // The rows still to work off come first in key order: none is left.
             loaded_ = true;
             loading_ = false;
+            keepRewrites();
             endFirstLoad();
             break;
         }
@@ -155,8 +169,14 @@ void FloorGroup::LoadCardsStep() {
             kept = outcome == Outcome::Later;
             break;
         }
+        if (!UsingSql)
+            window_.pop_front();
         stepRows_.push_back(row);
     }
+    if (!unkept_.empty() && (!windowChecked_ || loaded_ || ServerServices().Closing() ||
+                             unkept_.size() >= kKeepRows ||
+                             std::chrono::steady_clock::now() - firstUnkept_ >= kKeepAfter))
+        keepRewrites();
     if (!endRun(kept))
         nothingLeft = false;
     const bool closing = ServerServices().Closing();
@@ -176,6 +196,8 @@ void FloorGroup::LoadCardsStep() {
 void FloorGroup::releaseTable() {
     if (!tableHeld_)
         return;
+    KeepCardRows(); // checked on the connection held
+    window_.clear();
     tableHeld_ = false;
     doorCards_->UnlockAndClose();
 }
@@ -202,9 +224,82 @@ FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
         ServerNotices::Log(elevator_.name() + ": card row \"" + row.Text("Flags") + "\" " + card +
                            " of floor group \"" + name_ + "\" asks for nothing; removed");
     }
+    if (!UsingSql) {
+        if (unkept_.empty())
+            firstUnkept_ = std::chrono::steady_clock::now();
+        unkept_.push_back({row, value});
+        return Outcome::Done;
+    }
     if (!inRun_)
         inFlight_->Save(); // noted before the rewrite is kept
     return rewrite(row, value) ? Outcome::Done : Outcome::Failed;
+}
+
+void FloorGroup::KeepCardRows() {
+    if (unkept_.empty())
+        return;
+    const CardGroupPass groupRows; // the rights the rows were worked with, to check
+    keepRewrites();
+}
+
+bool FloorGroup::readWindow(int batch) {
+    window_.clear();
+    windowCards_.clear();
+    // Taken before the rows are read: a change made meanwhile counts as made after it.
+    windowChecked_ = tableHeld_ && CardRightsVersions(windowRights_, true) && doorCards_->DataVersion(windowData_);
+    const int limit = windowChecked_ ? kWindowRows : batch;
+    pxDoorCardRecord row;
+    std::vector<std::string> cards;
+    doorCards_->ReadRowsWhere(row, {}, [&] {
+        const bool loaded = flagIs(row, "I");
+        window_.push_back(row);
+        if (!loaded)
+            cards.emplace_back(row.Text("Card"));
+        return static_cast<int>(window_.size()) < limit && !loaded;
+    });
+    if (windowChecked_)
+        windowChecked_ = ReadCardRows(cards, windowCards_);
+    return !window_.empty();
+}
+
+bool FloorGroup::keepRewrites() {
+    if (unkept_.empty())
+        return true;
+    const std::vector<Unkept> rows = std::move(unkept_);
+    unkept_.clear();
+    inFlight_->Save(); // noted before the rewrites are kept
+    // Under the run's write lock no other program changes the rows any more.
+    inRun_ = BeginWholeChanges(*doorCards_);
+    std::vector<dbengine::FileVersion> rights;
+    long data = 0;
+    const bool rightsStand =
+        inRun_ && (!windowChecked_ || (CardRightsVersions(rights, false) && rights == windowRights_));
+    const bool rowsStand = rightsStand && windowChecked_ && doorCards_->DataVersion(data) && data == windowData_;
+    if (!rightsStand) {
+        // A card's rights changed since its row was worked: the rows are worked again.
+        endRun(false);
+        window_.clear();
+        return false;
+    }
+    std::vector<pxDoorCardRecord> now;
+    std::vector<bool> found;
+    if (!rowsStand) {
+        // Another program wrote the group's rows: only those still as read are rewritten.
+        now.reserve(rows.size());
+        std::vector<pxRecord *> keys;
+        for (const Unkept &u : rows)
+            keys.push_back(&now.emplace_back(u.row));
+        doorCards_->FindEach(keys, found);
+        window_.clear();
+    }
+    bool done = true;
+    for (std::size_t i = 0; i < rows.size() && done; ++i)
+        if (rowsStand || (found[i] && now[i].Number("Intervals") == rows[i].row.Number("Intervals")))
+            done = rewrite(rows[i].row, rows[i].value);
+    if (endRun(done))
+        return true;
+    window_.clear(); // the rows not kept are pending: read again
+    return false;
 }
 
 bool FloorGroup::rewrite(const pxDoorCardRecord &row, std::int32_t value) {
@@ -309,6 +404,8 @@ int FloorGroup::evaluateCached(const std::string &card) {
 }
 
 int FloorGroup::ReloadCard(const std::string &card) {
+    KeepCardRows(); // the card's own row may be among them
+    window_.clear();
     const std::int32_t value = evaluateCached(card);
     if (value == 0)
         return 0;

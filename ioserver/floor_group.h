@@ -11,6 +11,7 @@
 #include "tables/door_cards.h"
 
 #include <cstdint>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     void SendScheduleRemoval(const std::string &card, std::int32_t bits);
     // Loading starts again on the next passes.
     void Reload() { loaded_ = false; }
+    // Writes the rewrites of the rows worked so far that still wait (rewrites of fast steps
+    // share one commit); what no longer stands stays pending, to be sent again.
+    void KeepCardRows();
 
     const std::string &name() const { return name_; }
     const std::string &hash() const { return hash_; }
@@ -81,6 +85,11 @@ private:
     bool endRun(bool keep);
     void releaseTable();
     void deleteFromPanel(const std::string &card);
+    // Table files: as the doors do it (door_card_loader.cpp), rows read a window at a time and
+    // the rewrites of fast steps kept together, after a check that what they were worked from
+    // still stands; false when they were not written (the rows are worked again).
+    bool readWindow(int batch);
+    bool keepRewrites();
 
     IOElevator &elevator_;
     std::string name_;
@@ -101,6 +110,17 @@ private:
     bool tableHeld_ = false; // the card table open and locked while the group loads
     bool failureLogged_ = false;
     bool badIdLogged_ = false;
+    struct Unkept {
+        pxDoorCardRecord row;
+        std::int32_t value = 0;
+    };
+    std::deque<pxDoorCardRecord> window_;
+    std::vector<Unkept> unkept_;
+    CardRowsAhead windowCards_;
+    std::vector<dbengine::FileVersion> windowRights_;
+    long windowData_ = 0;
+    bool windowChecked_ = false;
+    std::chrono::steady_clock::time_point firstUnkept_;
 };
 
 } // namespace orvessa

@@ -105,6 +105,7 @@ IOAccessPoint::IOAccessPoint(IOApm &apm, const std::string &name, int address, b
 }
 
 IOAccessPoint::~IOAccessPoint() {
+    KeepCardRows();
     leaveAddress(strike_);
     leaveAddress(switch_);
     leaveAddress(egress_);

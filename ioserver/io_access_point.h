@@ -11,6 +11,7 @@
 #include "ioserver/io_point.h"
 #include "tables/door_cards.h"
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -71,6 +72,9 @@ public:
 
     void LoadCardLoadingInfo();
     void LoadCardsStep();
+    // Writes the rewrites of the rows worked so far that still wait (rewrites of fast passes
+    // share one commit); what no longer stands stays pending, to be sent again.
+    void KeepCardRows();
     void CheckTables();
     // The door's card rows marked loaded ("I") are marked to load ("F") again, and loading starts.
     void ResetCardFlags();
@@ -127,14 +131,20 @@ private:
     // False when the row could not be rewritten: it stays pending, set aside until loading
     // starts again.
     bool finishRow(const pxDoorCardRecord &row, int mask);
-    // The first pending row in key order that was not set aside (table files).
-    bool nextRow(pxDoorCardRecord &row);
-    // The first `batch` rows in key order (up to the first loaded one), and their cards' rows
-    // read ahead.
-    void readPassRows(int batch, std::deque<pxDoorCardRecord> &rows);
+    // The next rows in key order (up to the first loaded one, past the rows set aside): a
+    // window of them where rewrites can wait, else `batch`; their cards' rows read ahead.
+    // False when none is left.
+    bool readWindow(int batch);
+    // Writes the rewrites of the rows worked since the last keep, in one run, unless another
+    // program changed the door's rows or the cards' rights meanwhile: then none is written and
+    // the rows are worked again. False when they were not written.
+    bool keepRewrites();
+    // The window's reads still stand: the door's rows and the rights as read.
+    bool windowStands();
     bool rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask);
-    // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending).
-    void endPass();
+    // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending); false
+    // when not kept.
+    bool endPass();
     void endLoading();
     // The time intervals of a card at this door, through its access groups and their schedules.
     std::vector<std::string> cardIntervals(const std::string &card);
@@ -174,6 +184,21 @@ private:
     bool passFailed_ = false;
     bool tableHeld_ = false; // the card table open and locked while the door loads
     std::vector<pxDoorCardRecord> passRows_;
+    // Table files: rows read ahead, and the rows worked whose rewrites wait for the next keep
+    // (their cards already sent). A keep comes after kKeepRows rows, kKeepAfter after the
+    // first, at the end of loading, or when the window is used up; it is one commit for
+    // many passes when passes come fast, and checks first that what was read still stands.
+    struct Unkept {
+        pxDoorCardRecord row;
+        int mask = 0;
+    };
+    std::deque<pxDoorCardRecord> window_;
+    std::vector<Unkept> unkept_;
+    CardRowsAhead windowCards_;
+    std::vector<dbengine::FileVersion> windowRights_;
+    long windowData_ = 0;
+    bool windowChecked_ = false; // the window's reads can be checked: rewrites may wait
+    std::chrono::steady_clock::time_point firstUnkept_;
     std::vector<pxAccessScheduleRecord> schedules_;
     std::vector<pxAccessIntervalRecord> intervals_;
     // The interval names of each schedule met, until the loading information is read again.

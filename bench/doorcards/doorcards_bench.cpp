@@ -30,7 +30,8 @@
 // measure without the pacing alone. Target: within 3x as well.
 //
 // DOORCARDS_ONLY=floors runs the floor-group case alone, DOORCARDS_ONLY=bookkeeping the
-// bookkeeping at the default size alone, DOORCARDS_ONLY=site the site's size alone.
+// bookkeeping at the default size alone, DOORCARDS_ONLY=site the site's size alone;
+// DOORCARDS_ENGINE=files or sql one engine alone.
 //
 // Sizes: DOORCARDS_DOORS (default 30) x DOORCARDS_CARDS (default 2,000) for the bookkeeping,
 // DOORCARDS_WIRE_CARDS (default 2,000) for the wire and DOORCARDS_DEFAULT_SECONDS (default 30)
@@ -108,6 +109,11 @@ bool only(const char *part) {
 bool floorsOnly() { return only("floors"); }
 bool bookkeepingOnly() { return only("bookkeeping"); }
 bool siteOnly() { return only("site"); }
+// DOORCARDS_ENGINE=files or sql runs the cases on that engine alone.
+bool engineRuns(bool sql) {
+    const char *chosen = std::getenv("DOORCARDS_ENGINE");
+    return !chosen || !*chosen || std::string(chosen) == (sql ? "sql" : "files");
+}
 
 std::string cardNumber(int n) { return std::to_string(kFirstCard + n); }
 std::string doorName(int d) { return "D" + std::to_string(d); }
@@ -628,6 +634,8 @@ struct CaseDatabase {
 // pacing: the pacing alone is measured too (at the default size only).
 BookkeepingResult bookkeeping(bool sql, int doors = kDoors, int cards = kCards, bool pacing = true) {
     BookkeepingResult result;
+    if (!engineRuns(sql))
+        return result;
     CaseDatabase db(sql);
     if (!db.ready)
         return result;
@@ -674,6 +682,8 @@ double median(std::vector<double> values) {
 FloorResult floorGroupCase(bool sql) {
     const int kRounds = setting("DOORCARDS_FLOOR_ROUNDS", 3);
     FloorResult result;
+    if (!engineRuns(sql))
+        return result;
     CaseDatabase db(sql);
     if (!db.ready)
         return result;

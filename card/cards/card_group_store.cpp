@@ -41,7 +41,7 @@ bool RenameCardGroup(CardGroupTables &tables, const pxCardGroupNameRecord &oldRo
                      const pxCardGroupNameRecord &newRow, std::string &failedTable) {
     const std::string from = oldRow.Text("Name"), to = newRow.Text("Name");
     WriteGroup group;
-    const bool written = group.Begun() && group.Replace(tables.groups, oldRow, newRow) &&
+    const bool written = group.Begun() && group.ReplaceAsRead(tables.groups, oldRow, newRow) &&
                          group.ChangeField(tables.links, L::Index("CGName"), from, to, {}) &&
                          group.ChangeField(tables.members, M::Index("Name"), from, to, {}) && group.Commit();
     if (!written) {

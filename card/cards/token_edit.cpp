@@ -441,11 +441,11 @@ int TokenEdit::WriteRecord(int mode) {
     pxUnit unit(std::string("card ") + row.Text("Number"));
     if (!unit.Begun())
         return 0;
-    // Under its own number the row is written only while it is as loaded: another station's
-    // change since (a new status, say) is not undone. A renumbered card replaces its old row.
+    // The row is written only while it is as loaded: another station's change since (a new
+    // status, say) is not undone. A renumbered card replaces its old row.
     const bool renumbered = std::strcmp(old.Text("Number"), row.Text("Number")) != 0;
     const bool written = mode == ModeNew ? cards_.Insert(row)
-                         : renumbered    ? cards_.Replace(oldKey, row)
+                         : renumbered    ? cards_.ReplaceAsRead(oldKey, row)
                                          : cards_.Update(row);
     if (!written)
         return 0;

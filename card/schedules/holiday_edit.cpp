@@ -99,7 +99,8 @@ void HolidayEditDialog::ControlsToRow(pxHolidayRecord &row) const {
 
 // A new row is inserted. Under its own name an edited row is written only while it is as
 // loaded, so another station's change meanwhile (a mirror into the other list, say) is not
-// undone; a rename replaces the loaded row in one step, so a failed insert leaves it in place.
+// undone; a rename replaces the loaded row in one step, and only while it is as loaded, so a
+// failed insert leaves it in place and another station's change is not lost.
 int HolidayEditDialog::WriteRecord(int mode) {
     pxHolidayRecord newRow = loaded_;
     ControlsToRow(newRow);
@@ -108,7 +109,7 @@ int HolidayEditDialog::WriteRecord(int mode) {
     if (std::string(newRow.Text("Name")) == loaded_.Text("Name"))
         return table_.Update(newRow) ? 1 : 0;
     pxHolidayRecord oldRow = loaded_;
-    return table_.Replace(oldRow, newRow) ? 1 : 0;
+    return table_.ReplaceAsRead(oldRow, newRow) ? 1 : 0;
 }
 
 } // namespace orvessa

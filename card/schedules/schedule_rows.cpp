@@ -217,14 +217,15 @@ bool ReplaceSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTim
         return schedules.Update(newRow);
     if (!intervals.BeginChanges())
         return false;
-    bool wroteNew = false;
-    const bool written = moveCopies(intervals, from, to) && schedules.Delete(oldRow) &&
-                         (wroteNew = schedules.Insert(newRow));
+    // The row is renamed only while it is as read; a refused rename has changed nothing of it.
+    bool replaced = false;
+    const bool written = moveCopies(intervals, from, to) && (replaced = schedules.ReplaceAsRead(oldRow, newRow));
     if (written && intervals.EndChanges())
         return true;
     if (!written)
         intervals.CancelChanges();
-    restoreRow(schedules, oldRow, newRow, wroteNew);
+    if (replaced)
+        restoreRow(schedules, oldRow, newRow, true);
     return false;
 }
 

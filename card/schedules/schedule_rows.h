@@ -54,9 +54,9 @@ void SetIntervalCount(pxTimeScheduleRecord &row, int count);
 bool InsertNewSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTimeScheduleRecord &row,
                        const std::vector<std::string> &added);
 // An existing schedule's row replaced by newRow; on a rename its copies move to the new name.
-// Under the same name newRow (a copy of the row as read) is written only while the table holds
-// that row as read. All or nothing: when any write fails, the row and every copy stay as they
-// were.
+// newRow (a copy of the row as read) is written, under the same name or another, only while
+// the table holds that row as read. All or nothing: when any write fails, the row and every
+// copy stay as they were.
 bool ReplaceSchedule(pxTimeSchedule &schedules, pxTimeInterval &intervals, pxTimeScheduleRecord &oldRow,
                      pxTimeScheduleRecord &newRow);
 

@@ -40,8 +40,9 @@ bool StoreOperatorAccount(pxOperator &table, int mode, const pxOperatorRecord &l
     // since (a new password, say) is not undone.
     if (edit.userId == loaded.Text("UserId"))
         return table.Update(newRow);
+    // A new id, too, replaces the account only while it is as loaded.
     pxOperatorRecord oldRow = loaded;
-    return table.Replace(oldRow, newRow);
+    return table.ReplaceAsRead(oldRow, newRow);
 }
 
 } // namespace orvessa

@@ -102,12 +102,11 @@ Status putInPlace(const fs::path &written, const fs::path &target) {
 bool isTableFile(const std::string &path) {
     static constexpr char magic[] = "SQLite format 3";
     char head[sizeof magic] = {};
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    const bool table = std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(head, magic, sizeof magic) == 0;
-    std::fclose(f);
-    return table;
+    // Through the engine: a descriptor of our own, once closed, would drop the locks of this
+    // program's open connections to the table.
+    long long size = 0;
+    return dbengine::readFileStart(path, head, sizeof head, size) && size >= static_cast<long long>(sizeof head) &&
+           std::memcmp(head, magic, sizeof magic) == 0;
 }
 
 // Counts the bytes of a job and tells the progress when its text or percent changes.

@@ -320,9 +320,11 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
             impl.currentRow.assign(taken, taken + size);
             taken = nullptr;
         }
-        // Once the walk is long, the next blocks are read while the rest of this one is taken;
-        // a read-ahead that holds the answer's end has no next block to read.
-        const bool readsOn = taken && impl.chunk >= kMaxReadAhead && !impl.aheadEndsAnswer && !impl.aheadDamaged;
+        // Once the walk is long (a whole block of the largest size taken), the next blocks are
+        // read while the rest of this one is taken: a walk of a few hundred rows does not pay
+        // for the readers; a read-ahead that holds the answer's end has no next block to read.
+        const bool readsOn = taken && impl.chunk >= kMaxReadAhead && impl.aheadCount >= kMaxReadAhead &&
+                             !impl.aheadEndsAnswer && !impl.aheadDamaged;
         if (!lanesTried && readsOn) {
             lanesTried = true;
             Impl::openLanes(impl, lanes);
@@ -615,6 +617,8 @@ Result Cursor::hasRows(bool &any) {
     any = found != 0;
     return r;
 }
+
+Result Cursor::dataVersion(long &version) { return queryInteger(*impl_, "PRAGMA data_version", version); }
 
 Result Cursor::insert(const std::uint8_t *record) {
     auto &impl = *impl_;

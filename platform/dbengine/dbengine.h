@@ -99,6 +99,11 @@ Result verifyTable(const std::string &path);
 // two moments) into a new file at copyHostPath, a host path that must not exist yet; the copy
 // gets the site's mode and group. On failure no copy is left.
 Result snapshotTable(const std::string &path, const std::string &copyHostPath);
+// The first bytes of the file at a host path into `into` (as many as it holds, the rest zero)
+// and its size; false with errno set when it cannot be opened. Read through SQLite's own file
+// layer, which keeps the descriptor open while this program's connections hold locks on the
+// file: closing a descriptor of the file would drop them all.
+bool readFileStart(const std::string &hostPath, void *into, std::size_t bytes, long long &size);
 // True while some program holds a persistent lock on the table.
 bool tableInUse(const std::string &path);
 // Remembers a table password. Table files are not encrypted; the call exists so programs can
@@ -258,6 +263,10 @@ public:
     Result setKeyRange(double low, double high);
     Result recordCount(long &count);
     Result hasRows(bool &any);
+    // A number that changes when another connection, of this program or another, has
+    // committed to the file since it was last asked on this connection (this connection's own
+    // commits leave it); the same connection must be asked both times.
+    Result dataVersion(long &version);
 
     // Writes (tables opened read-write only).
     Result insert(const std::uint8_t *record);

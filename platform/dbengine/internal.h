@@ -42,6 +42,7 @@ struct Layout {
 // ahead once the table has changed under them.
 struct FileGeneration {
     std::atomic<std::uint64_t> value{0};
+    std::atomic<std::uint64_t> synced{0}; // value when the last syncTable of it began
 };
 
 // One open SQLite connection to one table file, with what was read of the file at open.

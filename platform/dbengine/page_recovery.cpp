@@ -394,17 +394,14 @@ private:
 FileHeader readFileHeader(const std::string &hostPath) {
     FileHeader header;
     std::uint8_t bytes[kFileHeaderSize];
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    // Not a descriptor of our own: closing it would drop the locks of this program's open
+    // connections to the file (the pool keeps one after a look at the table's properties).
+    long long fileSize = 0;
+    if (!readFileStart(hostPath, bytes, sizeof bytes, fileSize)) {
         header.why = std::string("The file cannot be read: ") + std::strerror(errno) + ".";
-        if (fd >= 0)
-            ::close(fd);
         return header;
     }
-    const ssize_t got = ::pread(fd, bytes, sizeof bytes, 0);
-    ::close(fd);
-    if (got != static_cast<ssize_t>(sizeof bytes) || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+    if (fileSize < static_cast<long long>(sizeof bytes) || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
         header.why = "The file is not a table file (its header is not there).";
         return header;
     }
@@ -419,7 +416,7 @@ FileHeader readFileHeader(const std::string &hostPath) {
         header.why = "The file is not a table file (it is some other SQLite file).";
         return header;
     }
-    header.pageCount = st.st_size / header.pageSize;
+    header.pageCount = fileSize / header.pageSize;
     if (header.pageCount < 1) {
         header.why = "The file is cut short inside its first page.";
         return header;

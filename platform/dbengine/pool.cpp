@@ -3,7 +3,9 @@
 #include "platform/paths/paths.h"
 
 #include <algorithm>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 
 namespace orvessa::dbengine {
 
@@ -17,10 +19,14 @@ namespace {
 constexpr std::size_t kMaxIdle = 256;
 
 using Idle = std::vector<std::unique_ptr<TableFile>>;
+using IdleList = std::list<std::unique_ptr<TableFile>>;
+// The idle connections of one path, oldest first, found without a walk over all of them.
+using IdleIndex = std::unordered_map<std::string, std::vector<IdleList::iterator>>;
 
 struct Pool {
     std::mutex mutex;
-    Idle idle; // oldest first: the most recently returned is the last
+    IdleList idle; // oldest first: the most recently returned is the last
+    IdleIndex byTablePath, byHostPath;
     std::unordered_map<std::string, std::shared_ptr<FileGeneration>> generations;
 };
 
@@ -29,15 +35,27 @@ Pool &pool() {
     return *instance;
 }
 
-// The idle connection that match accepts, the most recently returned first, whose file is
-// still the one on disk; one whose file was replaced since (restored, rebuilt) goes to stale.
-template <typename Match> std::unique_ptr<TableFile> takeIdle(Idle &idle, Match match, Idle &stale) {
-    for (auto it = idle.end(); it != idle.begin();) {
-        --it;
-        if (!match(**it))
-            continue;
-        std::unique_ptr<TableFile> file = std::move(*it);
-        it = idle.erase(it);
+void unindex(IdleIndex &index, const std::string &key, IdleList::iterator slot) {
+    const auto found = index.find(key);
+    auto &slots = found->second;
+    slots.erase(std::find(slots.begin(), slots.end(), slot));
+    if (slots.empty())
+        index.erase(found);
+}
+
+std::unique_ptr<TableFile> removeIdle(Pool &p, IdleList::iterator slot) {
+    std::unique_ptr<TableFile> file = std::move(*slot);
+    unindex(p.byTablePath, file->tablePath(), slot);
+    unindex(p.byHostPath, file->hostPath(), slot);
+    p.idle.erase(slot);
+    return file;
+}
+
+// The idle connection of key in index, the most recently returned first, whose file is still
+// the one on disk; one whose file was replaced since (restored, rebuilt) goes to stale.
+std::unique_ptr<TableFile> takeIdle(Pool &p, const IdleIndex &index, const std::string &key, Idle &stale) {
+    for (auto found = index.find(key); found != index.end(); found = index.find(key)) {
+        std::unique_ptr<TableFile> file = removeIdle(p, found->second.back());
         if (file->sameFileAsOnDisk())
             return file;
         stale.push_back(std::move(file));
@@ -57,11 +75,9 @@ std::unique_ptr<TableFile> borrowTableFile(const std::string &tablePath, Result 
         // that very path without being mapped again; any other connection to the file is
         // found by its host path.
         if (!paths::isDrivePath(tablePath))
-            found = takeIdle(p.idle, [&](const TableFile &f) { return f.tablePath() == tablePath; }, stale);
-        if (!found) {
-            const std::string host = hostPathOf(tablePath);
-            found = takeIdle(p.idle, [&](const TableFile &f) { return f.hostPath() == host; }, stale);
-        }
+            found = takeIdle(p, p.byTablePath, tablePath, stale);
+        if (!found)
+            found = takeIdle(p, p.byHostPath, hostPathOf(tablePath), stale);
     }
     if (found) {
         result = kOk;
@@ -79,33 +95,30 @@ void returnTableFile(std::unique_ptr<TableFile> file) {
     std::unique_ptr<TableFile> dropped; // closed after the lock is let go
     auto &p = pool();
     std::lock_guard lock(p.mutex);
-    p.idle.push_back(std::move(file));
-    if (p.idle.size() > kMaxIdle) {
-        dropped = std::move(p.idle.front());
-        p.idle.erase(p.idle.begin());
-    }
+    const auto slot = p.idle.insert(p.idle.end(), std::move(file));
+    p.byTablePath[(*slot)->tablePath()].push_back(slot);
+    p.byHostPath[(*slot)->hostPath()].push_back(slot);
+    if (p.idle.size() > kMaxIdle)
+        dropped = removeIdle(p, p.idle.begin());
 }
 
 void closeIdleTableFiles() {
-    Idle closing;
+    IdleList closing;
     auto &p = pool();
     std::lock_guard lock(p.mutex);
     closing.swap(p.idle);
+    p.byTablePath.clear();
+    p.byHostPath.clear();
 }
 
 void closeIdleTableFilesOf(const std::string &hostPath) {
-    std::vector<std::unique_ptr<TableFile>> closing;
+    Idle closing;
     {
         auto &p = pool();
         std::lock_guard lock(p.mutex);
-        for (auto it = p.idle.begin(); it != p.idle.end();) {
-            if ((*it)->hostPath() == hostPath) {
-                closing.push_back(std::move(*it));
-                it = p.idle.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        for (auto found = p.byHostPath.find(hostPath); found != p.byHostPath.end();
+             found = p.byHostPath.find(hostPath))
+            closing.push_back(removeIdle(p, found->second.front()));
     }
 }
 
@@ -114,6 +127,8 @@ Result syncTableFile(const std::string &tablePath) {
     auto file = borrowTableFile(tablePath, r);
     if (!file)
         return r;
+    FileGeneration &generation = file->generation();
+    const std::uint64_t counted = generation.value.load();
     // A read brings the connection up to the file's journal mode; a rollback journal syncs
     // every commit itself, so then there is no -wal and nothing to do.
     r = file->exec("PRAGMA schema_version", "sync");
@@ -125,6 +140,9 @@ Result syncTableFile(const std::string &tablePath) {
         if (rc != SQLITE_OK)
             r = fail(kFailure, std::string("The table's log cannot be written to disk: ") + sqlite3_errstr(rc) + ".",
                      {"Table: " + tablePath, "Operation: sync"});
+    }
+    std::uint64_t was = generation.synced.load();
+    while (r == kOk && was < counted && !generation.synced.compare_exchange_weak(was, counted)) {
     }
     returnTableFile(std::move(file));
     return r;
@@ -156,5 +174,7 @@ Result prepareForWrites(const std::string &path) {
 Result syncTable(const std::string &path) { return detail::syncTableFile(path); }
 
 std::uint64_t localWriteCount(const std::string &path) { return detail::generationFor(detail::hostPathOf(path))->value; }
+
+std::uint64_t localWritesSynced(const std::string &path) { return detail::generationFor(detail::hostPathOf(path))->synced; }
 
 } // namespace orvessa::dbengine

@@ -29,8 +29,11 @@ constexpr off_t kLockLength = 0x201;
 
 class ExclusiveHold {
 public:
+    // Not taken, the descriptor stays open and forgotten: the lock may have been refused for a
+    // connection of this program, and closing a descriptor of the file would drop its locks.
+    // Taken, no connection of this program holds one.
     ~ExclusiveHold() {
-        if (fd_ >= 0)
+        if (fd_ >= 0 && held_)
             ::close(fd_);
     }
     // Waits up to the busy time-out for other programs to finish what they are doing.
@@ -51,11 +54,13 @@ public:
                             {"Table: " + path, "Operation: rebuild"});
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        held_ = true;
         return kOk;
     }
 
 private:
     int fd_ = -1;
+    bool held_ = false;
 };
 
 // A name in folder that no file has yet: base + ext, else base-2 + ext, ...

@@ -2,6 +2,8 @@
 #include "platform/dbengine/network_folder.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -366,5 +368,39 @@ void bindField(sqlite3_stmt *stmt, int param, const TableDesc &desc, const Layou
     }
 }
 
-
 } // namespace orvessa::dbengine::detail
+
+namespace orvessa::dbengine {
+
+bool readFileStart(const std::string &hostPath, void *into, std::size_t bytes, long long &size) {
+    std::memset(into, 0, bytes);
+    size = 0;
+    // SQLite's "unix" layer closes a descriptor only once no connection of this program holds
+    // a lock on the file, and gives a descriptor it kept back to the next open.
+    sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
+    if (!vfs) {
+        errno = ENOSYS;
+        return false;
+    }
+    std::vector<std::max_align_t> space(static_cast<std::size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
+    auto *file = reinterpret_cast<sqlite3_file *>(space.data());
+    int flags = 0;
+    errno = 0;
+    if (vfs->xOpen(vfs, hostPath.c_str(), file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK) {
+        if (errno == 0)
+            errno = EIO;
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return false;
+    }
+    sqlite3_int64 length = 0;
+    if (file->pMethods->xFileSize(file, &length) == SQLITE_OK)
+        size = length;
+    const int rc = file->pMethods->xRead(file, into, static_cast<int>(bytes), 0);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        std::memset(into, 0, bytes);
+    file->pMethods->xClose(file);
+    return true;
+}
+
+} // namespace orvessa::dbengine

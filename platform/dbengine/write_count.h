@@ -10,6 +10,9 @@ namespace orvessa::dbengine {
 // Changes this program has made to the table's rows so far, through any handle; rows kept
 // from an earlier read are out of date when it moved. Other programs' changes are not counted.
 std::uint64_t localWriteCount(const std::string &path);
+// What localWriteCount was when this program's last successful syncTable of the table began:
+// this program's changes up to there survive a power cut. Equal to it: none waits for a sync.
+std::uint64_t localWritesSynced(const std::string &path);
 
 // The state of a table file: equal versions, equal rows. It moves with every change this
 // program makes (localWriteCount), with every change any program commits to the file, and

@@ -6,8 +6,11 @@
 #include "platform/dbengine/dbengine.h"
 #include "platform/msgbox/msgbox.h"
 #include "tests/client/archiver_fixture.h"
+#include "tests/support/table_file_check.h"
 
 #include <csignal>
+#include <random>
+#include <thread>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -424,6 +427,62 @@ TEST_F(HistoryMergeTest, AnArchiverKilledAtAnyStepLosesNothingAndTheNextRunCompl
         EXPECT_EQ(folderNames(history), (std::vector<std::string>{"co010198.db", "hi010198.db"}));
         EXPECT_EQ(folderNames(archives), std::vector<std::string>{"hi010198.zip"});
     }
+}
+
+// The archiving of a day (its archive written or updated, then the day deleted) killed at random
+// moments in a process of its own, round after round with new and changed rows: after the next
+// run every row the day ever held is in its archive once, as last written, the live day is
+// gone, and every table file left passes the integrity check. The SQL server keeps no daily
+// table files, so a run there archives nothing.
+TEST_F(HistoryMergeTest, AnArchiverKilledAtRandomMomentsLosesAndDoublesNoRow) {
+    constexpr int rounds = 8;
+    std::mt19937 random(20261225);
+    std::map<std::string, std::string> expected;
+    int midway = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            // Rows 0-199 of the round: half of them the last round's, changed, half new.
+            pxEvHistory table(kDay1, history.string().c_str());
+            table.CreateWhenMissing();
+            ASSERT_TRUE(table.BeginChanges());
+            for (int i = round * 100; i < round * 100 + 200; ++i) {
+                pxEvHistoryRecord row;
+                row.SetText("hisTimeStampTrig", std::to_string(kDay1 + i));
+                row.SetText("hisEHandle", "0000001");
+                table.Delete(row);
+                row.SetText("hisState", "r" + std::to_string(round));
+                ASSERT_TRUE(table.Insert(row));
+                expected[key(kDay1 + i, "0000001")] = "r" + std::to_string(round);
+            }
+            ASSERT_TRUE(table.EndChanges());
+        }
+        dbengine::shutdown(); // no connection to a table file crosses the fork
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(archiveHistory(false) ? 0 : 3);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 10000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFSIGNALED(status))
+            ++midway;
+        else
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the archiving failed by itself";
+        EXPECT_EQ(damagedTableFiles(history), std::vector<std::string>{}) << "as the kill left them";
+
+        // The next run takes up what the killed one left.
+        std::string error;
+        ASSERT_TRUE(archiveHistory(false, &error)) << error;
+        EXPECT_EQ(historyRows(history / "hi010198.db"), (std::map<std::string, std::string>{})) << "the day archived goes";
+        const fs::path members = unpacked(zip);
+        EXPECT_EQ(historyRows(members / "hi010198.db"), expected) << "each row once, as last written";
+        EXPECT_EQ(damagedTableFiles(history), std::vector<std::string>{});
+        EXPECT_EQ(damagedTableFiles(members), std::vector<std::string>{});
+    }
+    std::printf("archivers killed in the middle: %d of %d\n", midway, rounds);
+    EXPECT_GE(midway, rounds / 2) << "few kills came during a run: the test proves little";
 }
 
 TEST_F(HistoryMergeTest, TheDayCheckOfTheHistoryInsert) {

@@ -11,6 +11,7 @@
 #include "common/pxtables/history_rows.h"
 #include "platform/archive/archive.h"
 #include "platform/dbengine/dbengine.h"
+#include "platform/dbengine/write_count.h"
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/test_hooks.h"
@@ -569,6 +570,27 @@ TEST_F(CommanderEventsTest, AReloadFinishesAnAcknowledgementThatOnlyTheHistoryHo
         EXPECT_STREQ(history.Text("hisOpAck"), "ADMIN") << handle;
         EXPECT_EQ(history.Text("hisTimeStampAck"), ackAt) << "the stored time stays: " << handle;
     }
+}
+
+// A table file's commit reaches the disk with a sync of its -wal: the history's acknowledgement
+// is synced before the alert row it lets change or go, so a power cut never keeps the alert's
+// change without it.
+TEST_F(CommanderEventsTest, AnAcknowledgementIsSyncedInTheHistoryBeforeItsAlertRowChanges) {
+    startStation();
+    receive("Kept", kNow - 60);
+    receive("Urgent", kNow - 50, "D2");
+    const std::string day = pxEvHistory(kNow - 60).FullPath();
+    const std::string alerts = pxEvAlert().FullPath();
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(list().EventAt(row).Handle());
+        const std::uint64_t historyBefore = dbengine::localWriteCount(day);
+        const std::uint64_t alertsBefore = dbengine::localWriteCount(alerts);
+        acknowledgeRow(row);
+        EXPECT_GT(dbengine::localWriteCount(day), historyBefore) << "the acknowledgement written";
+        EXPECT_GT(dbengine::localWriteCount(alerts), alertsBefore) << "and the alert row changed";
+        EXPECT_EQ(dbengine::localWritesSynced(day), dbengine::localWriteCount(day)) << "the history synced";
+    }
+    EXPECT_EQ(list().Count(), 1) << "the kept one stays";
 }
 
 // The client puts its database drive before a stored file name; the commander shows the file

@@ -100,6 +100,58 @@ TEST_P(UpdateTest, RowChangedOrDeletedSinceReadIsNotOverwritten) {
     }
 }
 
+// A rename held to the row as read (Dock/B becomes Yard/C with a new count): what another
+// table object did to the old row meanwhile decides, and a refusal changes nothing.
+TEST_P(UpdateTest, RenameOfARowChangedOrDeletedSinceReadIsRefused) {
+    using orvessa::dbengine::kDuplicateKey;
+    struct Case {
+        const char *name;
+        std::function<void(pxDoor &)> meanwhile;
+        bool replaced;
+        orvessa::dbengine::Result result; // LastResult on a refusal
+        double oldCountAfter;             // -1: no row under the old key
+    };
+    const Case cases[] = {
+        {"nothing happened", [](pxDoor &) {}, true, 0, -1},
+        {"another count written", [](pxDoor &t) { pxDoorRecord r("Dock", "B", 6, 1, "F"); t.Update(r); }, false,
+         kRecordChanged, 6},
+        {"row deleted", [](pxDoor &t) { pxDoorRecord r("Dock", "B"); t.Delete(r); }, false, kRowNotFound, -1},
+        {"new key taken meanwhile", [](pxDoor &t) { pxDoorRecord r("Yard", "C", 3, 0, "F"); t.Insert(r); }, false,
+         kDuplicateKey, 5},
+    };
+    for (const auto &c : cases) {
+        for (const char *key : {"Dock", "Yard"}) {
+            pxDoorRecord gone(key, key[0] == 'D' ? "B" : "C");
+            door.Delete(gone);
+        }
+        pxDoorRecord reset("Dock", "B", 5, 1, "F");
+        ASSERT_TRUE(door.Insert(reset)) << c.name;
+        pxDoorRecord old("Dock", "B");
+        ASSERT_TRUE(door.Find(old)) << c.name;
+        pxDoor other;
+        c.meanwhile(other);
+        pxDoorRecord renamed(old);
+        std::snprintf(renamed.Name, sizeof renamed.Name, "Yard");
+        std::snprintf(renamed.Zone, sizeof renamed.Zone, "C");
+        renamed.Count = 7;
+        TakeLastDbError();
+        EXPECT_EQ(door.ReplaceAsRead(old, renamed), c.replaced) << c.name;
+        if (!c.replaced) {
+            EXPECT_EQ(door.LastResult(), c.result) << c.name;
+            EXPECT_EQ(TakeLastDbError(), c.result) << c.name << ": what an editor shows";
+        }
+        pxDoorRecord before("Dock", "B"), after("Yard", "C");
+        EXPECT_EQ(door.Find(before) ? before.Count : -1, c.oldCountAfter) << c.name;
+        const double newCount = door.Find(after) ? after.Count : -1;
+        EXPECT_EQ(newCount, c.replaced ? 7 : c.result == kDuplicateKey ? 3 : -1) << c.name;
+    }
+    // A row never read is renamed as Replace renames it.
+    pxDoorRecord byHand("Yard", "C"), back("Dock", "B", 9, 0, "F");
+    ASSERT_TRUE(door.Delete(back));
+    EXPECT_TRUE(door.ReplaceAsRead(byHand, back));
+    EXPECT_EQ(countOf("Dock", "B"), 9);
+}
+
 // The check follows the row it was read for: a row updated twice, a copy of a read row, a
 // row written with trailing blanks, and a row built by hand (never read) behave as a user
 // would expect.

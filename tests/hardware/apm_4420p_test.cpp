@@ -6,6 +6,7 @@
 #include "custlib/tab_sheet.h"
 #include "hardware/apm_edit_4420k.h"
 #include "hardware/point_group_dialog.h"
+#include "tests/support/refused_table.h"
 
 #include <QLineEdit>
 
@@ -282,6 +283,98 @@ TEST_P(Apm4420pTest, AKeypadScheduleThatFindsNoFreeZoneIsTold) {
     ASSERT_EQ(boxes.boxes.size(), 1u) << "the missing zone is told";
     EXPECT_NE(boxes.boxes[0].text.find("\"Weekend\" is saved without a zone: no zone is free"), std::string::npos)
         << boxes.boxes[0].text;
+}
+
+// A zone write the table refuses, detaching the old keypad schedule or attaching the new one,
+// undoes the whole save: the APM's rows and zones stay as they were, the operator gets the
+// database error and the editor stays open. Without the refusal the same save goes through.
+TEST_P(Apm4420pTest, ARefusedKeypadZoneWriteLeavesTheApmAsItWasAndIsTold) {
+    openNorth();
+    addSchedule("Nights", "1", "Nights 1");
+    addSchedule("Weekend", "2", "Weekend 1");
+    openList();
+    selectNetwork("North");
+    newApm<P>("4420p", APMType::SingleId, [&](P &e) {
+        name(e, "K");
+        tick(e, P::KeypadId);
+        chooseBox(e, P::KeypadScheduleId, "Nights");
+        okSaved(e);
+    });
+    ASSERT_EQ(zones("K"), "Nights 1 1");
+    const std::string battery = stored("4420p", "K", "Has Battery");
+    {
+        ui::BoxRecorder boxes;
+        editApm<P>("K", [&](P &e) {
+            tick(e, P::BatteryId);
+            chooseBox(e, P::KeypadScheduleId, "Weekend");
+            {
+                RefusedTable refused{pxAPMZone()};
+                ASSERT_TRUE(refused.refuses());
+                e.closeWindow(ui::IdOk);
+            }
+            EXPECT_TRUE(e.isRunning()) << "the editor stays open";
+            e.closeWindow(ui::IdCancel);
+        });
+        ASSERT_FALSE(boxes.boxes.empty()) << "the refused zone is told";
+        EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+    }
+    EXPECT_EQ(stored("4420p", "K", "Keypad Time Schedule"), "Nights") << "the model row as it was";
+    EXPECT_EQ(stored("4420p", "K", "Has Battery"), battery);
+    EXPECT_EQ(zones("K"), "Nights 1 1") << "no use given back or taken";
+    editApm<P>("K", [&](P &e) {
+        tick(e, P::BatteryId);
+        chooseBox(e, P::KeypadScheduleId, "Weekend");
+        okSaved(e);
+    });
+    EXPECT_EQ(stored("4420p", "K", "Keypad Time Schedule"), "Weekend");
+    EXPECT_NE(stored("4420p", "K", "Has Battery"), battery);
+    EXPECT_EQ(zones("K").find("Nights 1 1"), std::string::npos) << zones("K");
+    EXPECT_NE(zones("K").find("Weekend 1 1"), std::string::npos) << zones("K");
+}
+
+// Another station changes the APM while its editor is open: a rename from that editor would
+// overwrite the change, so it is refused with the database error and the editor stays open;
+// a rename of an unchanged APM goes through.
+TEST_P(Apm4420pTest, ARenameOfAnApmChangedMeanwhileIsRefused) {
+    openNorth();
+    addApm("4420p", "K");
+    openList();
+    selectNetwork("North");
+    {
+        ui::BoxRecorder boxes;
+        boxes.answers = {ui::AnswerYes, ui::AnswerYes}; // the two rename questions
+        editApm<P>("K", [&](P &e) {
+            APMTables tables;
+            auto row = NewModelRow(ApmModelCode("4420p"));
+            pxSetText(*row, apmfield::Name, "K");
+            pxSetText(*row, apmfield::Network, "North");
+            ASSERT_TRUE(tables.ModelTable(ApmModelCode("4420p"))->Modify(*row, [](pxRecord &r) {
+                pxSetText(r, apmfield::SiteCodes, "77");
+                return true;
+            }));
+            name(e, "L");
+            e.closeWindow(ui::IdOk);
+            EXPECT_TRUE(e.isRunning()) << "the editor stays open";
+            e.closeWindow(ui::IdCancel);
+        });
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes.back().text.rfind("Database error #: ", 0), 0u) << boxes.boxes.back().text;
+    }
+    EXPECT_EQ(stored("4420p", "K", "Site Codes"), "77") << "the other station's change is kept";
+    EXPECT_EQ(stored("4420p", "L", "Site Codes"), "<no row>");
+    pxAPMRecord apm;
+    EXPECT_TRUE(pxAPM().FindWhere(apm, {{pxAPMRecord::Index("Name"), "K"}, {pxAPMRecord::Index("Network"), "North"}}))
+        << "the apm row keeps its name";
+    ui::BoxRecorder boxes;
+    boxes.answers = {ui::AnswerYes, ui::AnswerYes};
+    openList();
+    selectNetwork("North");
+    editApm<P>("K", [&](P &e) {
+        name(e, "L");
+        okSaved(e);
+    });
+    EXPECT_EQ(stored("4420p", "L", "Site Codes"), "77");
+    EXPECT_EQ(stored("4420p", "K", "Site Codes"), "<no row>");
 }
 
 TEST_P(Apm4420pTest, ANewApmWithoutDefaultsAndWithThem) {

@@ -154,6 +154,54 @@ TEST_P(DoorSaveTest, ARenameReachesOnlyTheRowsOfTheDoorsHashNumber) {
     EXPECT_EQ(members(), (Lines{"Doors/Main/5", "Lobby/Front/77"}));
 }
 
+// Rows an editor loaded are renamed only while they are as loaded: another station's change to
+// either row since is kept, nothing is renamed anywhere; loaded afresh, the rename goes through.
+TEST_P(DoorSaveTest, ARenameOfADoorChangedSinceItWasLoadedIsRefused) {
+    struct Case {
+        const char *name, *table;
+        std::function<bool(DoorRows &)> elsewhere;
+    };
+    const Case cases[] = {
+        {"point row", "point",
+         [](DoorRows &r) {
+             r.point.SetText("Modified", "Y");
+             return pxPoint().Update(r.point);
+         }},
+        {"door row", "accesspt",
+         [](DoorRows &r) {
+             r.door.SetText("Denied Access", "Y");
+             return pxAccessPoint().Update(r.door);
+         }},
+    };
+    const auto load = [](const DoorRows &key) {
+        DoorRows rows = key;
+        EXPECT_TRUE(pxPoint().Find(rows.point));
+        EXPECT_TRUE(pxAccessPoint().Find(rows.door));
+        return rows;
+    };
+    const DoorRows front = door("Front", 1, "5");
+    addDoor(front);
+    addInterval("Front", "5", "I1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DoorRows loaded = load(front);
+        DoorRows theirs = load(front);
+        ASSERT_TRUE(c.elsewhere(theirs));
+        const Lines pointsBefore = points(), doorsBefore = doors();
+        std::string failed;
+        EXPECT_FALSE(SaveDoorRows(2, loaded, renamed(loaded, "Main"), failed));
+        EXPECT_EQ(failed, c.table);
+        EXPECT_EQ(points(), pointsBefore);
+        EXPECT_EQ(doors(), doorsBefore);
+        EXPECT_EQ(intervals(), (Lines{"Front/5/I1"}));
+    }
+    const DoorRows loaded = load(front);
+    std::string failed;
+    ASSERT_TRUE(SaveDoorRows(2, loaded, renamed(loaded, "Main"), failed)) << failed;
+    EXPECT_EQ(doors(), (Lines{"Main/Y"})) << "the other station's change stays";
+    EXPECT_EQ(intervals(), (Lines{"Main/5/I1"}));
+}
+
 TEST_P(DoorSaveTest, DeniedAccessIsSharedWithTheOtherDoorOfTheApm) {
     const DoorRows front = door("Front", 1, "5"), back = door("Back", 2, "6"), elsewhere = door("Far", 2, "7", "A2");
     addDoor(front);

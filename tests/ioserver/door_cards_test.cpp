@@ -386,15 +386,20 @@ TEST_P(DoorCards, ABatchIsFourRowsAloneFiveWithTwoDoorsAndOneWithMore) {
             count += row[0] == 'F';
         return count;
     };
+    door.KeepCardRows();
     const int before = pendingRows();
     ASSERT_EQ(rig.net->downloadsRunning(), 1);
+    // Passes back to back share their commits: each pass's rows are kept before they are counted.
     door.LoadCardsStep();
+    door.KeepCardRows();
     const int alone = before - pendingRows();
     rig.net->BeginDownload();
     door.LoadCardsStep();
+    door.KeepCardRows();
     const int ofTwo = before - alone - pendingRows();
     rig.net->BeginDownload();
     door.LoadCardsStep();
+    door.KeepCardRows();
     const int ofThree = before - alone - ofTwo - pendingRows();
     EXPECT_EQ(std::vector<int>({alone, ofTwo, ofThree}), std::vector<int>({4, 5, 1}))
         << "rows before: " << before;
@@ -513,6 +518,7 @@ TEST_P(DoorCards, RowsMarkedBeforeThePanelAnsweredArePendingAgainWhenTheDoorStar
     IOAccessPoint &door = rig.door();
     door.HandleCommand(door.path(), NMessage(PCMD_READDCARD, "", 0, 0, 1));
     door.LoadCardsStep(); // four rows marked, their lines still queued
+    door.KeepCardRows();
     ASSERT_EQ(DoorCardRig::rows(), (std::vector<std::string>{"F 104 0", "F 105 0", "I 100 1", "I 101 1", "I 102 1",
                                                              "I 103 1"}));
     ASSERT_TRUE(std::filesystem::exists(unsentFile()));
@@ -546,6 +552,55 @@ TEST_P(DoorCards, RowsMarkedBeforeThePanelAnsweredArePendingAgainWhenTheDoorStar
     EXPECT_EQ(cards.count("101"), 0u) << "asked off the door";
     EXPECT_TRUE(rig.runUntil([] { return !std::filesystem::exists(unsentFile()); }, 10))
         << "every line answered: nothing left noted";
+}
+
+// Passes back to back share one commit, so a pass's rewrites may wait. What they were worked
+// from is checked when they are kept: a row another program changed meanwhile is left as it
+// wrote it, and when a card's rights changed (a card program marking a pending row again
+// leaves it as it is) the waiting rows are worked again, with the rights as they are now.
+TEST_P(DoorCards, WaitingRewritesKeepOnlyWhatStillStands) {
+    if (GetParam() == Engine::sql)
+        GTEST_SKIP() << "on the SQL server each pass keeps its rows";
+    DoorCardRig &rig = makeRig("4420e");
+    rig.zone("Eve", "B");
+    for (int i = 0; i < 12; ++i) {
+        const std::string number = std::to_string(100 + i);
+        rig.card(number);
+        rig.grant(number, "G");
+        rig.pending("F", number);
+    }
+    rig.start();
+    IOAccessPoint &door = rig.door();
+    door.KeepCardRows();
+    std::vector<std::string> next;
+    for (const std::string &row : DoorCardRig::rows())
+        if (row[0] == 'F')
+            next.push_back(row.substr(2, 3));
+    ASSERT_GE(next.size(), 8u);
+    auto rowOf = [](const std::string &card) {
+        for (const std::string &row : DoorCardRig::rows())
+            if (row.substr(2, 3) == card)
+                return row;
+        return std::string("none");
+    };
+
+    door.LoadCardsStep(); // next[0..3] worked, their rewrites waiting
+    pxDoorCardRecord gone;
+    gone.SetText("Flags", "F");
+    gone.SetText("Card", next[3]);
+    ASSERT_TRUE(pxDoorCard(kHash).Delete(gone)) << "another program takes the card off the door";
+    door.KeepCardRows();
+    EXPECT_EQ(rowOf(next[0]), "I " + next[0] + " 1");
+    EXPECT_EQ(rowOf(next[2]), "I " + next[2] + " 1");
+    EXPECT_EQ(rowOf(next[3]), "none") << "the other program's change stands";
+
+    door.LoadCardsStep(); // next[4..7] worked
+    rig.grant(next[5], "G2");
+    door.KeepCardRows();
+    EXPECT_EQ(rowOf(next[5]), "F " + next[5] + " 0") << "worked with rights no longer standing";
+    ASSERT_TRUE(rig.runUntil([&] { return rig.loaded(); }));
+    EXPECT_EQ(rowOf(next[4]), "I " + next[4] + " 1");
+    EXPECT_EQ(rowOf(next[5]), "I " + next[5] + " 3") << "sent again with its new zone";
 }
 
 // Makes every insert of a loaded ("I") row into the door's card table fail, as a full disk

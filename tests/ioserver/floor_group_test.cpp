@@ -353,6 +353,7 @@ TEST_P(FloorGroups, AGroupDoesNotLoadWhileAnotherIsMarkedLoading) {
     upper.LoadCardsStep();
     EXPECT_EQ(FloorRig::rows(kUpperHash), std::vector<std::string>{"F 1234 0"}) << "Lower is marked loading";
     lower.LoadCardsStep();
+    lower.KeepCardRows(); // steps back to back share their commits
     EXPECT_TRUE(lower.loading()) << "it is removing cards";
     EXPECT_EQ(FloorRig::rows(), std::vector<std::string>{"D 75 1"}) << "five rows a step";
     upper.LoadCardsStep();
@@ -365,6 +366,7 @@ TEST_P(FloorGroups, AGroupDoesNotLoadWhileAnotherIsMarkedLoading) {
     EXPECT_EQ(rig.net->downloadsRunning(), 1);
     EXPECT_EQ(upper.LoadingBatch(), 4);
     upper.LoadCardsStep();
+    upper.KeepCardRows();
     EXPECT_EQ(FloorRig::rows(kUpperHash), std::vector<std::string>{"I 1234 2"});
     if (!upper.loaded())
         upper.LoadCardsStep();

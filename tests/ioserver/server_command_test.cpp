@@ -11,6 +11,8 @@
 #include "platform/ipc/mailslot.h"
 #include "recording_window.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -137,6 +139,22 @@ TEST_F(ServerCommands, QuitClosesTheServer) {
     drain();
     rig.settle();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The DDE calls wait in event loops of their own; a server closed before must leave them working.
+TEST_F(ServerCommands, AfterTheServerQuitAnEventLoopStillWaitsForItsTimer) {
+    ASSERT_TRUE(send("[quit(`0`0`0`0`')]"));
+    drain();
+    rig.settle();
+    ASSERT_FALSE(w.isVisible());
+    rig.stop();
+
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(loop.exec(), 0) << "the loop ran";
+    EXPECT_GE(clock.elapsed(), 90);
 }
 
 TEST_F(ServerCommands, TextsNotUnderstoodGetTheirBoxAndRunNothing) {

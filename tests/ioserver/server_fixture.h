@@ -9,11 +9,13 @@
 #include "custlib/general_options.h"
 #include "ioserver/io_server_app.h"
 #include "ioserver/io_server_window.h"
+#include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/support/temp_site.h"
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,7 +63,10 @@ public:
     // The window and the application go, as at the program's end.
     void stop() {
         window = nullptr;
+        const bool quitAsked = app && ui::Application::quitRequested();
         app.reset();
+        if (quitAsked)
+            forgetQuit();
     }
     // Runs what is posted, for a while.
     void settle(int ms = 20) { QTest::qWait(ms); }
@@ -115,6 +120,14 @@ public:
     std::vector<std::string> debug;
 
 private:
+    // A server that closed asked the test's one QApplication to quit, and no loop of its own ran
+    // to take that up: every event loop made later in this process (the DDE calls' waits) would
+    // return at once. A loop that runs and ends takes the quit up, as the program's would.
+    static void forgetQuit() {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
     int argc = 1;
     char arg0[7] = "zemtra";
     char *argv[2] = {arg0, nullptr};

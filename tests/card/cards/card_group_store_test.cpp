@@ -291,4 +291,51 @@ TEST_P(CardGroupStoreTest, AGroupChangedSinceItWasOpenedIsNotWrittenBack) {
     EXPECT_EQ(cardGroupMembers(), "Remade:1");
 }
 
+// The same for a rename: over another station's delete or remake it is refused with nothing
+// written under either name; an unchanged group is renamed.
+TEST_P(CardGroupStoreTest, ARenameOfAGroupChangedSinceItWasOpenedIsRefused) {
+    struct Case {
+        const char *name;
+        const char *remadeHash; // nullptr: deleted only
+        dbengine::Result result;
+        const char *hash;
+    };
+    const Case cases[] = {
+        {"Gone", nullptr, dbengine::kRowNotFound, "(no row)"},
+        {"Remade", "9", dbengine::kRecordChanged, "9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        addCardGroup(c.name, "3");
+        pxCardGroupNameRecord oldRow;
+        oldRow.SetText("Name", c.name);
+        ASSERT_TRUE(tables_->groups.Find(oldRow));
+        pxCardGroupName other;
+        pxCardGroupNameRecord theirs = oldRow;
+        ASSERT_TRUE(other.Delete(theirs));
+        if (c.remadeHash)
+            addCardGroup(c.name, c.remadeHash);
+        pxCardGroupNameRecord newRow = oldRow;
+        newRow.SetText("Name", "Renamed");
+        const CardGroupStoreResult result =
+            StoreCardGroup(*tables_, 2, oldRow, newRow, CompareMembership({}, {"1"}), nullptr, doorWork());
+        EXPECT_FALSE(result.stored);
+        EXPECT_EQ(result.failedTable, "cardgp");
+        EXPECT_EQ(tables_->groups.LastResult(), c.result);
+        EXPECT_EQ(cardGroupHash(c.name), c.hash);
+        EXPECT_EQ(cardGroupHash("Renamed"), "(no row)");
+    }
+    EXPECT_EQ(cardGroupMembers(), "") << "no member row for a group not written";
+
+    pxCardGroupNameRecord oldRow;
+    oldRow.SetText("Name", "Remade");
+    ASSERT_TRUE(tables_->groups.Find(oldRow));
+    pxCardGroupNameRecord newRow = oldRow;
+    newRow.SetText("Name", "Renamed");
+    ASSERT_TRUE(StoreCardGroup(*tables_, 2, oldRow, newRow, CompareMembership({}, {"1"}), nullptr, doorWork()).stored)
+        << "opened afresh";
+    EXPECT_EQ(cardGroupHash("Remade"), "(no row)");
+    EXPECT_EQ(cardGroupHash("Renamed"), "9");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CardGroupStoreTest, ::testing::Values(Engine::tables, Engine::sql), engineName);

@@ -674,6 +674,47 @@ TEST_P(TokenEditTest, ASaveOverACardChangedSinceTheEditorOpenedIsRefused) {
     EXPECT_EQ(boxes.boxes.size(), 1u) << "only the question before the load";
 }
 
+// A renumber is held to the card as loaded too: over another station's change it is refused
+// and told, the card keeps its number and that change and no card has the new number; an
+// unchanged card is renumbered.
+TEST_P(TokenEditTest, ARenumberOfACardChangedSinceTheEditorOpenedIsRefused) {
+    pxCardRecord row;
+    row.SetText("Number", "7");
+    row.SetText("Name", "Card 7");
+    row.SetText("PIN", "C");
+    row.SetText("Master", "N");
+    row.SetText("Tracking", "N");
+    row.SetText("Override AntiPassback", "N");
+    row.SetText("Status", "A");
+    ASSERT_TRUE(pxCard().Insert(row));
+    ASSERT_TRUE(InsertCardIndexRows("7", row.Text("Name")));
+    {
+        CountingEdit &e = open(2, "7");
+        pxCard other;
+        pxCardRecord theirs;
+        theirs.SetText("Number", "7");
+        ASSERT_TRUE(other.Find(theirs));
+        theirs.SetText("Status", "L");
+        ASSERT_TRUE(other.Update(theirs));
+        setText(TokenEdit::NumberId, "70");
+        ui::BoxRecorder boxes;
+        EXPECT_FALSE(ok()) << "the editor stays open";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Database error #: " + std::to_string(dbengine::kRecordChanged) + " has occurred");
+        EXPECT_TRUE(e.kinds.empty()) << "no door work for a card not written";
+        e.closeWindow(ui::IdCancel);
+    }
+    EXPECT_FALSE(CardNumberTaken("70"));
+    EXPECT_STREQ(card("7").Text("Status"), "L") << "the other station's change is kept";
+
+    open(2, "7");
+    setText(TokenEdit::NumberId, "70");
+    ASSERT_TRUE(ok()) << "opened afresh";
+    EXPECT_FALSE(CardNumberTaken("7"));
+    EXPECT_STREQ(card("70").Text("Status"), "L");
+}
+
 TEST_P(TokenEditTest, MiscInfoNeedsNumberAndName) {
     CountingEdit &e = open(1);
     ui::BoxRecorder boxes;

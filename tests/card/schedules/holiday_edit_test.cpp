@@ -176,5 +176,37 @@ TEST_P(HolidayEnginesTest, ASaveOverAHolidayChangedSinceTheEditorOpenedIsRefused
     EXPECT_EQ(flags("Labor Day"), "Y/Y") << "the other station's mirror stays";
 }
 
+// A rename is held to the row as loaded as well: over another station's change it is refused
+// and told, the holiday keeps its name and the change; an unchanged holiday is renamed.
+TEST_P(HolidayEnginesTest, ARenameOfAHolidayChangedSinceTheEditorOpenedIsRefused) {
+    addHoliday("Easter", "Y", "N");
+    openList();
+    select(1, "Easter");
+    nextEditor(EditDialog::ModeEdit, [](E &e) {
+        pxHoliday other;
+        auto theirs = holiday("Easter");
+        ASSERT_TRUE(theirs.has_value());
+        theirs->SetText("Start Date", "04/20");
+        ASSERT_TRUE(other.Update(*theirs));
+        ui::BoxRecorder boxes;
+        EXPECT_FALSE(save(e, "Spring", "11/01", "08:00", "11/02", "17:00"));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "Database error #: " + std::to_string(dbengine::kRecordChanged) + " has occurred");
+        e.closeWindow(ui::IdCancel);
+    });
+    press(D::Edit1Id);
+    EXPECT_FALSE(holiday("Spring").has_value());
+    ASSERT_TRUE(holiday("Easter").has_value());
+    EXPECT_STREQ(holiday("Easter")->Text("Start Date"), "04/20");
+
+    select(1, "Easter");
+    nextEditor(EditDialog::ModeEdit, [](E &e) { EXPECT_TRUE(save(e, "Spring", "11/01", "08:00", "11/02", "17:00")); });
+    press(D::Edit1Id);
+    EXPECT_FALSE(holiday("Easter").has_value());
+    ASSERT_TRUE(holiday("Spring").has_value());
+    EXPECT_STREQ(holiday("Spring")->Text("Start Date"), "11/01");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HolidayEnginesTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "SqlServer" : "TableFiles"; });

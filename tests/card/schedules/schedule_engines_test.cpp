@@ -185,5 +185,51 @@ TEST_P(ScheduleEnginesTest, ASaveOverAScheduleChangedSinceTheEditorOpenedIsRefus
     EXPECT_EQ(counts("Annex"), "2/4420");
 }
 
+// The same for a rename: over another station's delete or remake it is refused and told, no
+// copy moves and nothing comes back under either name; an unchanged schedule is renamed.
+TEST_P(ScheduleEnginesTest, ARenameOfAScheduleChangedSinceTheEditorOpenedIsRefused) {
+    const std::string a = addInterval("08:00", "12:00", "MTWHF"), b = addInterval("13:00", "17:00", "MTWHF");
+    struct Case {
+        const char *name;
+        std::vector<std::string> remade; // empty: deleted only
+        dbengine::Result result;
+        const char *counts;
+    };
+    const Case cases[] = {
+        {"Office", {}, dbengine::kRowNotFound, "gone"},
+        {"Annex", {a, b}, dbengine::kRecordChanged, "2/4420"},
+    };
+    for (const Case &c : cases)
+        addSchedule(c.name, {a});
+    openList();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editSelected(c.name, [&c](Edit &e) {
+            pxTimeSchedule schedules;
+            pxTimeInterval intervals;
+            ASSERT_TRUE(DeleteScheduleRows(schedules, intervals, c.name));
+            if (!c.remade.empty())
+                addSchedule(c.name, c.remade);
+            typeName(e, "Renamed");
+            ui::BoxRecorder boxes;
+            EXPECT_FALSE(pressOk(e)) << "the editor stays open";
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, "Database error #: " + std::to_string(c.result) + " has occurred");
+            e.closeWindow(ui::IdCancel);
+        });
+        EXPECT_EQ(counts(c.name), c.counts);
+        EXPECT_EQ(copies(c.name), c.remade);
+        EXPECT_EQ(counts("Renamed"), "gone");
+        EXPECT_TRUE(copies("Renamed").empty());
+    }
+    editSelected("Annex", [](Edit &e) {
+        typeName(e, "Renamed");
+        EXPECT_TRUE(pressOk(e)) << "opened afresh";
+    });
+    EXPECT_EQ(counts("Annex"), "gone");
+    EXPECT_EQ(counts("Renamed"), "2/4420");
+    EXPECT_EQ(copies("Renamed").size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScheduleEnginesTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "SqlServer" : "TableFiles"; });

@@ -191,5 +191,40 @@ TEST_P(OperatorStoreTest, OfTwoEditorsOfOneAccountOnlyTheFirstSaveIsWritten) {
     EXPECT_EQ(table().RecordCount(), 1);
 }
 
+// A new user id is held to the account as loaded too: over another station's change or delete
+// the rename is refused, the account keeps its id and that change, and no new id is made.
+TEST_P(OperatorStoreTest, ARenameOfAnAccountChangedSinceItWasLoadedIsRefused) {
+    struct Case {
+        const char *name;
+        std::function<bool(pxOperator &, pxOperatorRecord &)> elsewhere;
+        orvessa::dbengine::Result result;
+    };
+    const Case cases[] = {
+        {"a new password",
+         [](pxOperator &t, pxOperatorRecord &r) { return pxSetOperatorPassword(r, "Theirs1") && t.Update(r); },
+         orvessa::dbengine::kRecordChanged},
+        {"deleted", [](pxOperator &t, pxOperatorRecord &r) { return t.Delete(r); }, orvessa::dbengine::kRowNotFound},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(add("ANNA", "Secret7", 16));
+        const pxOperatorRecord loaded = *row("ANNA");
+        pxOperator other;
+        pxOperatorRecord theirs = loaded;
+        ASSERT_TRUE(c.elsewhere(other, theirs));
+        const auto before = row("ANNA");
+        EXPECT_FALSE(StoreOperatorAccount(table(), 2, loaded, {"ANNE", "Anna Berg", std::nullopt, 48}, kMaster));
+        EXPECT_EQ(table().LastResult(), c.result);
+        EXPECT_FALSE(row("ANNE").has_value()) << "no account under the new id";
+        ASSERT_EQ(row("ANNA").has_value(), before.has_value());
+        if (before) {
+            EXPECT_TRUE(pxOperatorPasswordMatches(*row("ANNA"), "Theirs1"));
+        }
+        pxOperatorRecord gone;
+        gone.SetText("UserId", "ANNA");
+        table().Delete(gone);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OperatorStoreTest, ::testing::Values(Engine::tables, Engine::sql),
                          shelltest::engineName);

@@ -2,19 +2,20 @@
 // and moves with any change that did, this program's, another connection's, or another file
 // put in the table's place; a file that cannot tell says so.
 #include "engine_fixture.h"
+#include "platform/dbengine/page_recovery.h"
+#include "tests/support/file_locks.h"
 #include "platform/dbengine/write_count.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace orvessa::test {
 namespace {
 
+namespace fs = std::filesystem;
 using dbengine::FileVersion;
 
 // Statements on a connection of its own, as another program's.
@@ -69,38 +70,72 @@ TEST_F(EngineTest, AFileVersionMovesWithEveryChangeOfTheRowsAndOnlyThen) {
     }
 }
 
-// Whether another program would find a lock on these bytes of the file (asked from a child).
-bool lockedForOthers(const std::string &file, off_t start, off_t length) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(file.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = start;
-        lock.l_len = length;
-        ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST_F(EngineTest, LookingAtAFileLeavesTheLocksOfItsOpenConnectionsInPlace) {
-    // SQLite's locks of a connection this program keeps open: the shared lock on the file in
-    // write-ahead logging and the -shm's "in use" byte. Lose them, and another program's last
-    // close would take the file for unused and remove the -wal under this program's feet.
-    const struct {
-        std::string file;
-        off_t start, length;
-    } locks[] = {{path, 0x40000002, 510}, {path + "-shm", 128, 1}};
     insert(*open(), "Door", "A", 1);
-    for (const auto &lock : locks)
-        ASSERT_TRUE(lockedForOthers(lock.file, lock.start, lock.length)) << lock.file << ", before";
+    ASSERT_EQ(missingConnectionLocks(path), "") << "before";
     for (int look = 0; look < 2; ++look) {
         FileVersion version;
         ASSERT_TRUE(dbengine::fileVersion(path, version));
-        for (const auto &lock : locks)
-            EXPECT_TRUE(lockedForOthers(lock.file, lock.start, lock.length)) << lock.file << ", after look " << look;
+        EXPECT_EQ(missingConnectionLocks(path), "") << "after look " << look;
+    }
+}
+
+TEST_F(EngineTest, VerifyAndRebuildLeaveTheLocksOfThisProgramsOpenConnectionsInPlace) {
+    // The table utility looks at a table's properties, then verifies it: the pool keeps the
+    // connection of the look while verify reads the header. A rebuild refused as busy leaves
+    // the cursor that kept it busy.
+    const fs::path aside = dir / "aside";
+    fs::create_directories(aside);
+    struct Case {
+        const char *name;
+        bool cursorOpen;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the engine's read of a file's first bytes (the archive kit's look for a table)", false,
+         [&] {
+             char start[16];
+             long long size = 0;
+             ASSERT_TRUE(dbengine::readFileStart(path, start, sizeof start, size));
+             EXPECT_EQ(std::string(start, 15), "SQLite format 3");
+             EXPECT_EQ(size, static_cast<long long>(fs::file_size(path)));
+         }},
+        {"the header read of verify and rebuild", false,
+         [&] { EXPECT_TRUE(dbengine::detail::readFileHeader(path).tableFile); }},
+        {"verify after a look at the properties", false,
+         [&] {
+             dbengine::TableProperties properties;
+             ASSERT_EQ(dbengine::tableProperties(path, properties), dbengine::kOk);
+             dbengine::VerifyReport report;
+             ASSERT_EQ(dbengine::verifyTableStatus(path, nullptr, report), dbengine::kOk);
+             EXPECT_EQ(report.status, dbengine::VerifyStatus::clean);
+         }},
+        {"verify while a cursor has the table open", true,
+         [&] {
+             dbengine::VerifyReport report;
+             ASSERT_EQ(dbengine::verifyTableStatus(path, nullptr, report), dbengine::kOk);
+         }},
+        {"a rebuild refused while a cursor has the table open", true,
+         [&] {
+             dbengine::setBusyTimeout(std::chrono::milliseconds(100));
+             dbengine::RebuildRequest request;
+             request.asideFolder = aside.string();
+             dbengine::RebuildOutcome outcome;
+             EXPECT_NE(dbengine::rebuildTable(path, request, outcome), dbengine::kOk);
+             dbengine::setBusyTimeout(std::chrono::seconds(10)); // the default
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::unique_ptr<dbengine::Cursor> cursor = open();
+        insert(*cursor, "Door", std::to_string(++n)); // in write-ahead logging now
+        if (!c.cursorOpen)
+            cursor.reset(); // back in the pool, still open
+        ASSERT_EQ(missingConnectionLocks(path), "") << c.name << ", before";
+        c.act();
+        EXPECT_EQ(missingConnectionLocks(path), "") << c.name;
+        cursor.reset();
+        dbengine::shutdown();
     }
 }
 

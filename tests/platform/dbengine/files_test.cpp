@@ -418,3 +418,50 @@ TEST_F(EngineTest, AFileSwitchedToWalByTheToolIsReadWhole) {
     }
     sqlite3_close(tool);
 }
+
+// Whether this program has a descriptor open on the file.
+bool openHere(const std::string &file) {
+    for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(fd.path(), ec) == file)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(EngineTest, ThePoolKeepsTheConnectionsReturnedLastAndClosesTheOneReturnedLongestAgo) {
+    constexpr int kKept = 256;
+    const auto table = [&](int n) { return (dir / ("door" + std::to_string(n) + ".db")).string(); };
+    const auto use = [&](int n) {
+        std::unique_ptr<dbengine::Cursor> c;
+        ASSERT_EQ(db->openTable(table(n), dbengine::OpenMode::readOnly, c), kOk);
+    };
+    for (int n = 0; n < kKept + 2; ++n)
+        ASSERT_EQ(dbengine::createTable(table(n), doorTable()), kOk);
+    for (int n = 0; n < kKept; ++n)
+        use(n);
+    use(0); // returned last now
+    use(kKept);
+    EXPECT_FALSE(openHere(table(1))) << "returned longest ago";
+    for (const int n : {0, 2, kKept - 1, kKept})
+        EXPECT_TRUE(openHere(table(n))) << n;
+    use(2);
+    use(kKept); // already idle: borrowed and returned, nothing closed
+    EXPECT_TRUE(openHere(table(3)));
+    use(kKept + 1);
+    EXPECT_FALSE(openHere(table(3))) << "the next returned longest ago";
+    for (const int n : {0, 2, 4, kKept, kKept + 1})
+        EXPECT_TRUE(openHere(table(n))) << n;
+    // Two connections to one table at once both go back to the pool.
+    std::unique_ptr<dbengine::Cursor> first, second;
+    ASSERT_EQ(db->openTable(table(5), dbengine::OpenMode::readOnly, first), kOk);
+    ASSERT_EQ(db->openTable(table(5), dbengine::OpenMode::readOnly, second), kOk);
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(openHere(table(4))) << "the second made room as well";
+    EXPECT_TRUE(openHere(table(5)));
+    EXPECT_TRUE(openHere(table(6)));
+    dbengine::shutdown();
+    for (const int n : {0, 5, kKept + 1})
+        EXPECT_FALSE(openHere(table(n))) << n << ", after shutdown";
+}
