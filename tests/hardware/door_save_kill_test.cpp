@@ -1,10 +1,11 @@
-// A door's save killed in the middle: afterwards (the next program's opening of the tables
+// A door's save, or an APM's rename, killed in the middle: afterwards (the next program's opening of the tables
 // taking up what the killed one left) the save is there whole or not at all, in the door's
 // rows, the rows that name it by its hash number and the APM's zone bookkeeping, and every
 // table file passes the integrity check. On table files and on the SQL server.
 #include "common/pxunit.h"
 #include "dbshell/related_update.h"
 #include "dbshell/write_group.h"
+#include "hardware/apm_rename.h"
 #include "hardware/door_save.h"
 #include "tests/dbshell/access_fixture.h"
 #include "tests/support/table_file_check.h"
@@ -229,7 +230,93 @@ TEST_P(DoorSaveKillTest, SavesKilledAtAnyMomentLeaveNoneHalfDone) {
     EXPECT_TRUE(toggle()) << "the saves go on from what the kills left";
 }
 
+// An APM's rename killed between two of its eight tables: the next program finds every table
+// naming the old name (the rename was not done), not some tables renamed.
+class ApmRenameKillTest : public DoorSaveKillTest {
+protected:
+    void SetUp() override {
+        AccessTablesTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (auto create : {+[] { return pxPoint().Create(); }, +[] { return pxAccessPoint().Create(); },
+                            +[] { return pxInputPoint().Create(); }, +[] { return pxOutputPoint().Create(); },
+                            +[] { return pxPointGroup().Create(); }, +[] { return pxPointInterlock().Create(); }})
+            ASSERT_TRUE(create());
+        for (int i = 0; i < kNamingRows; ++i) {
+            const std::string n = std::to_string(i), point = "Pt" + n;
+            const std::string net = shelltest::kNet, apm = shelltest::kApm;
+            pxPointRecord p;
+            p.SetText("Name", point), p.SetText("Network", net), p.SetText("APM", apm), p.SetText("Address", n);
+            pxAccessPointRecord a;
+            a.SetText("Name", point), a.SetText("Network", net), a.SetText("APM", apm);
+            pxInputPointRecord in;
+            in.SetText("Name", point), in.SetText("Network", net), in.SetText("APM", apm);
+            pxOutputPointRecord out;
+            out.SetText("Name", point), out.SetText("Network", net), out.SetText("APM", apm);
+            pxPointGroupRecord g;
+            g.SetText("Name", "G"), g.SetText("Point", point), g.SetText("APM", apm), g.SetText("Network", net);
+            pxPointGroupTypeRecord t;
+            t.SetText("Name", "G" + n), t.SetText("Type", "Input"), t.SetText("APM", apm), t.SetText("Network", net);
+            pxAPMZoneRecord z;
+            z.SetText("Name", apm), z.SetText("Network", net), z.SetText("Door", std::string(1, char('0' + i / 26)));
+            z.SetText("Zone", std::string(1, char('A' + i % 26)));
+            pxPointInterlockRecord l;
+            l.SetText("Name", point), l.SetText("APM", apm), l.SetText("Network", net);
+            l.SetText("Input Name", point), l.SetText("Input APM", apm), l.SetText("Input Network", net);
+            ASSERT_TRUE(pxPoint().Insert(p) && pxAccessPoint().Insert(a) && pxInputPoint().Insert(in) &&
+                        pxOutputPoint().Insert(out) && pxPointGroup().Insert(g) && pxPointGroupType().Insert(t) &&
+                        pxAPMZone().Insert(z) && pxPointInterlock().Insert(l));
+        }
+        asFront = names();
+    }
+    // Every row of the eight tables, sorted.
+    static std::vector<std::string> names() {
+        std::vector<std::string> out;
+        dump<pxPoint, pxPointRecord>("point", out);
+        dump<pxAccessPoint, pxAccessPointRecord>("accesspt", out);
+        dump<pxInputPoint, pxInputPointRecord>("inputpt", out);
+        dump<pxOutputPoint, pxOutputPointRecord>("outputpt", out);
+        dump<pxPointGroup, pxPointGroupRecord>("ptgroup", out);
+        dump<pxPointGroupType, pxPointGroupTypeRecord>("ptgptype", out);
+        dump<pxAPMZone, pxAPMZoneRecord>("apmzone", out);
+        dump<pxPointInterlock, pxPointInterlockRecord>("interlck", out);
+        return out;
+    }
+};
+
+TEST_P(ApmRenameKillTest, ARenameKilledBetweenTablesLeavesEveryTableAsItWas) {
+    // Killed before the second table, ..., before the eighth.
+    for (int kill = 2; kill <= 8; ++kill) {
+        const std::string where = "killed before table " + std::to_string(kill);
+        const pid_t child = startChild([kill] {
+            int table = 0;
+            RenameApmInTables(shelltest::kNet, shelltest::kApm, "Q", [&] {
+                if (++table == kill)
+                    ::raise(SIGKILL);
+            });
+            ::_exit(4);
+        });
+        ASSERT_GT(child, 0);
+        stopped(child, false, where);
+        ASSERT_EQ(pxUnit::RecoverUnits(), 0) << where;
+        EXPECT_EQ(journals(), 0) << where;
+        EXPECT_EQ(names(), asFront) << where << ": some tables renamed";
+        if (GetParam() == Engine::tables) {
+            orvessa::dbengine::shutdown();
+            EXPECT_EQ(test::damagedTableFiles(site.root() / "data"), std::vector<std::string>{}) << where;
+        }
+    }
+    // A rename let run moves every table.
+    EXPECT_EQ(RenameApmInTables(shelltest::kNet, shelltest::kApm, "Q"), std::vector<std::string>{});
+    EXPECT_EQ(pxAPMZone().RecordCount(), kNamingRows);
+    pxPointInterlockRecord moved;
+    EXPECT_TRUE(pxPointInterlock().FindWhere(moved, {{pxPointInterlockRecord::Index("APM"), "Q"},
+                                                     {pxPointInterlockRecord::Index("Input APM"), "Q"}}));
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, DoorSaveKillTest, ::testing::Values(Engine::tables, Engine::sql),
+                         shelltest::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ApmRenameKillTest, ::testing::Values(Engine::tables, Engine::sql),
                          shelltest::engineName);
