@@ -267,9 +267,9 @@ private:
     // durable in the unit's journal. Without a unit, write alone.
     bool UnitWrite(const std::function<bool()> &write, const std::function<void(pxUnit &)> &note);
     void NoteRow(pxUnit &unit, char kind, const std::uint8_t *row) const;
-    // ChangeFieldValueWhere within a unit: row by row in one transaction, each row noted.
-    bool ChangeRowsInUnit(pxUnit &unit, int i, const char *oldText, const char *newText,
-                          const pxConditions &conditions);
+    // ChangeFieldValueWhere within a unit: the rows its one statement changes, noted and made
+    // durable before the statement's commit.
+    bool NoteChangedRows(pxUnit &unit, const std::vector<std::uint8_t> &was, const std::vector<std::uint8_t> &now);
 
     // What an update compares: the rows as read, in one canonical form for both engines.
     std::uint32_t ReadOrigin() const;

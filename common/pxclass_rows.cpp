@@ -399,11 +399,6 @@ bool _pxClass::ChangeFieldValueWhere(int i, const char *oldText, const char *new
     }
     if (!Open(0))
         return false;
-    if (pxUnit *unit = pxUnit::Capturing()) {
-        const bool changed = ChangeRowsInUnit(*unit, i, oldText, newText, conditions);
-        Close();
-        return changed;
-    }
     bool ran = true;
     if (TableHasRows()) {
         std::string text = fullPath_ + " | ";
@@ -421,9 +416,15 @@ bool _pxClass::ChangeFieldValueWhere(int i, const char *oldText, const char *new
             text += " | ";
         }
         text += "\r\n";
+        ran = Check(database_->allocateStatement(statement_), __LINE__) && Check(statement_->prepare(text), __LINE__);
+        pxUnit *unit = pxUnit::Capturing();
+        // Within a unit the rows changed are noted inside the statement's own transaction.
+        const auto noted = [this, unit](const std::vector<std::uint8_t> &was, const std::vector<std::uint8_t> &now) {
+            return NoteChangedRows(*unit, was, now);
+        };
         std::unique_ptr<dbengine::Cursor> none;
-        ran = Check(database_->allocateStatement(statement_), __LINE__) &&
-              Check(statement_->prepare(text), __LINE__) && Check(statement_->execute(none), __LINE__);
+        if (ran)
+            ran = Check(unit ? statement_->executeChange(noted) : statement_->execute(none), __LINE__);
         statement_.reset();
     }
     Close();
@@ -503,57 +504,13 @@ bool _pxClass::UnitWrite(const std::function<bool()> &write, const std::function
     return false;
 }
 
-namespace {
-
-std::string_view WithoutBlanksAtEnd(const char *text) {
-    std::string_view view(text ? text : "");
-    while (!view.empty() && view.back() == ' ')
-        view.remove_suffix(1);
-    return view;
-}
-
-} // namespace
-
-bool _pxClass::ChangeRowsInUnit(pxUnit &unit, int i, const char *oldText, const char *newText,
-                                const pxConditions &conditions) {
+// Each changed row as a delete and an insert: the row as it was, then the row as it now is,
+// which the undo removes first, since the changed field may be part of the key.
+bool _pxClass::NoteChangedRows(pxUnit &unit, const std::vector<std::uint8_t> &was, const std::vector<std::uint8_t> &now) {
     const auto size = static_cast<std::size_t>(cursor_->properties().recordSize);
-    auto fieldIs = [&](const std::uint8_t *row, int field, const char *text) {
-        char value[512];
-        return cursor_->getText(row, field + 1, value, sizeof value) == dbengine::kOk &&
-               WithoutBlanksAtEnd(value) == WithoutBlanksAtEnd(text);
-    };
-    std::vector<std::vector<std::uint8_t>> rows;
-    std::vector<std::uint8_t> row(size);
-    Check(cursor_->setToBegin(), __LINE__);
-    while (cursor_->next(row.data()) == dbengine::kOk) {
-        bool match = fieldIs(row.data(), i, oldText);
-        for (const pxCondition &c : conditions)
-            match = match && fieldIs(row.data(), c.field, c.text.c_str());
-        if (match)
-            rows.push_back(row);
+    for (std::size_t at = 0; at + size <= was.size(); at += size) {
+        NoteRow(unit, 'P', was.data() + at);
+        NoteRow(unit, 'I', now.data() + at);
     }
-    if (rows.empty())
-        return true;
-    if (!Check(cursor_->beginTransaction(), __LINE__))
-        return false;
-    bool changed = true;
-    for (const auto &was : rows) {
-        std::vector<std::uint8_t> now = was;
-        changed = Check(cursor_->seekKey(0, was.data(), row.data()), __LINE__) &&
-                  Check(cursor_->deleteCurrent(), __LINE__) &&
-                  Check(cursor_->putText(now.data(), i + 1, newText ? newText : ""), __LINE__) &&
-                  Check(cursor_->insert(now.data()), __LINE__);
-        if (!changed)
-            break;
-        NoteRow(unit, 'P', was.data());
-        NoteRow(unit, 'I', now.data());
-    }
-    if (changed && !unit.MakeDurable())
-        changed = Check(dbengine::kFailure, __LINE__);
-    if (changed)
-        return Check(cursor_->commit(), __LINE__);
-    const Result failure = lastResult_;
-    cursor_->rollback();
-    lastResult_ = failure;
-    return false;
+    return unit.MakeDurable();
 }

@@ -5,6 +5,7 @@
 #include "platform/paths/paths.h"
 #include "platform/sqlclient/sqlclient.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -32,14 +33,20 @@ std::map<std::string, pxUnit::Finisher> &finishers() {
     return registry;
 }
 
-std::string hexOf(const std::uint8_t *bytes, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text(size * 2, '0');
-    for (std::size_t i = 0; i < size; ++i) {
-        text[2 * i] = digits[bytes[i] >> 4];
-        text[2 * i + 1] = digits[bytes[i] & 15];
-    }
-    return text;
+// Appended in place: a rename notes a thousand rows a table.
+void appendHex(std::string &text, const std::uint8_t *bytes, std::size_t size) {
+    static const auto pairs = [] {
+        static const char digits[] = "0123456789abcdef";
+        std::array<char, 512> table{};
+        for (int b = 0; b < 256; ++b)
+            table[2 * b] = digits[b >> 4], table[2 * b + 1] = digits[b & 15];
+        return table;
+    }();
+    const std::size_t at = text.size();
+    text.resize(at + size * 2);
+    char *out = text.data() + at;
+    for (std::size_t i = 0; i < size; ++i)
+        std::memcpy(out + 2 * i, &pairs[2 * bytes[i]], 2);
 }
 
 bool bytesOf(std::string_view hex, std::vector<std::uint8_t> &bytes) {
@@ -98,6 +105,8 @@ pxUnit::pxUnit(std::string what) : what_(std::move(what)) {
                    kJournalEnding;
         fd_ = ::open(journal_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
         begun_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0 && WriteAll(std::string(kHeader) + "\t" + what_ + "\n");
+        // The header is synced with the first note: a journal left without notes undoes nothing.
+        unsynced_ = false;
         if (!begun_ && fd_ >= 0) {
             ::close(fd_);
             ::unlink(journal_.c_str());
@@ -123,6 +132,8 @@ pxUnit *pxUnit::Capturing() { return current && !current->onServer_ && !current-
 
 bool pxUnit::OnServerOpen() { return current && current->onServer_; }
 
+bool pxUnit::AnyOpen() { return current != nullptr; }
+
 std::string pxUnit::JournalFolder() { return paths::joinPath(paths::hostPath(pxSettings().dataFolder), "units"); }
 
 void pxUnit::RegisterFinisher(const std::string &kind, Finisher finisher) { finishers()[kind] = std::move(finisher); }
@@ -144,7 +155,11 @@ void pxUnit::Note(const std::string &tablePath, char kind, const std::uint8_t *r
     entries_.push_back({tablePath, kind, std::vector<std::uint8_t>(row, row + size)});
     pending_ += "U\t";
     pending_ += kind;
-    pending_ += "\t" + tablePath + "\t" + hexOf(row, size) + "\n";
+    pending_ += '\t';
+    pending_ += tablePath;
+    pending_ += '\t';
+    appendHex(pending_, row, size);
+    pending_ += '\n';
 }
 
 bool pxUnit::MakeDurable() {
@@ -173,7 +188,9 @@ bool pxUnit::MakeDurable() {
 bool pxUnit::Commit(const std::string &kind, const std::string &text) {
     if (!begun_ || ended_ || committed_)
         return false;
-    if (!onServer_) {
+    // A unit that wrote nothing and has no finishing work needs no commit record: its journal,
+    // left by a kill, undoes nothing.
+    if (!onServer_ && !(kind.empty() && entries_.empty())) {
         pending_ += "C\t" + kind + "\t" + std::to_string(text.size()) + "\n" + text + "\n";
         if (!MakeDurable())
             return false;

@@ -52,6 +52,8 @@ public:
     static pxUnit *Capturing();
     // True while a unit's transaction is open on the SQL server.
     static bool OnServerOpen();
+    // True while a unit of the program has begun and not ended (committed or not).
+    static bool AnyOpen();
     // A write of a table file within the unit: what undoes it. kind 'I': the row was inserted
     // (undone by deleting it); 'P': the row was there so before it was changed or deleted
     // (undone by putting it back). row is the engine's record buffer.

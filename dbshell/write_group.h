@@ -1,29 +1,39 @@
 #pragma once
 // WriteGroup: writes to several tables that stand or fall together (a door's two rows and the
-// rows that name it, say). On the SQL server the group is one run of changes on the program's
-// connection: every write meanwhile, to any table, is kept by Commit or undone by Cancel. On
-// table files, where each table is a file of its own, every step brings its undo, and Cancel
-// runs the undos of the steps taken, last first.
+// rows that name it, say). The group is a unit of work (common/pxunit.h): on the SQL server one
+// transaction on the program's connection, every write meanwhile, to any table, kept by Commit
+// or undone by Cancel; on table files a journal that holds the undo of every row the group
+// writes before that write is committed, so a program killed in the middle of the group leaves
+// it undone once the tables are next opened.
+//
+// A group begun while a unit is open joins it: on the SQL server its writes are a savepoint of
+// the unit's transaction, on table files each step brings its undo, and Cancel runs the undos
+// of the steps taken, last first (the unit decides what outlives a kill).
 //
 // A group not committed when it goes is cancelled. One group at a time in the program.
 #include "common/pxtables/pxtables.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class pxUnit;
 
 namespace orvessa {
 
 class WriteGroup {
 public:
-    WriteGroup();
+    // what names the unit in its journal and in reports.
+    explicit WriteGroup(std::string what = "group of writes");
     ~WriteGroup();
     WriteGroup(const WriteGroup &) = delete;
     WriteGroup &operator=(const WriteGroup &) = delete;
 
     // False when the group could not begin; its steps then refuse.
     bool Begun() const { return begun_; }
-    // Runs change; when it succeeds its undo is kept for Cancel. After a failed step the group
+    // Runs change; when it succeeds its undo is kept for Cancel (a group that joined a unit on
+    // table files; otherwise the unit undoes the rows the change wrote). After a failed step the group
     // takes no further step. failedTable names the table for the report.
     bool Step(const char *table, const std::function<bool()> &change, std::function<void()> undo);
     // Keeps every step; false (and all undone) when that could not be done.
@@ -68,7 +78,8 @@ public:
     }
 
 private:
-    pxPoint runTable_; // carries the run on the SQL server
+    std::unique_ptr<pxUnit> unit_; // null when the group joined a unit already open
+    pxPoint runTable_;             // carries the savepoint of a joined group on the SQL server
     std::vector<std::function<void()>> undos_;
     std::string failedTable_;
     bool begun_ = false;

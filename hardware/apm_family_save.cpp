@@ -181,7 +181,7 @@ void Edit4420FamilyAPM::ReportRenameFailures(const std::vector<std::string> &tab
     for (const std::string &table : tables)
         names += (names.empty() ? "\"" : ", \"") + table + "\"";
     const std::string text = "The APM could not be renamed in table" + std::string(tables.size() > 1 ? "s " : " ") +
-                             names + ": the rows there still name \"" + oldName + "\".";
+                             names + ": the rows of every table still name \"" + oldName + "\".";
     std::fprintf(stderr, "orvessa: %s\n", text.c_str());
     ui::messageBox(this, text, res::loadString(CaptionApm), ui::BoxOk | ui::BoxIconStop);
 }

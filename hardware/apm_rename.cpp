@@ -15,34 +15,29 @@ struct NameField {
     int name, network;
 };
 
-// The table's fields in one group, under the table's lock; false when the table refused.
+// The table's fields as steps of the rename's group, under the table's lock; false when the
+// table refused.
 template <typename Table>
-bool renameIn(const std::vector<NameField> &fields, const std::string &network, const std::string &from,
-              const std::string &to) {
+bool renameIn(WriteGroup &group, const std::vector<NameField> &fields, const std::string &network,
+              const std::string &from, const std::string &to) {
     Table table;
-    if (!table.OpenAndLock()) {
-        table.UnlockAndClose();
-        return false;
-    }
-    WriteGroup group;
-    bool ok = true;
+    bool ok = table.OpenAndLock();
     for (const NameField &field : fields)
         ok = ok && group.ChangeField(table, field.name, from, to, {{field.network, network}});
-    ok = ok && group.Commit();
-    if (!ok)
-        group.Cancel();
     table.UnlockAndClose();
     return ok;
 }
 
 struct RenameTarget {
     std::string table;
-    std::function<bool(const std::string &network, const std::string &from, const std::string &to)> rename;
+    std::function<bool(WriteGroup &group, const std::string &network, const std::string &from, const std::string &to)>
+        rename;
 };
 
 template <typename Table> RenameTarget target(std::vector<NameField> fields) {
-    return {Table().TableName(), [fields](const std::string &network, const std::string &from, const std::string &to) {
-                return renameIn<Table>(fields, network, from, to);
+    return {Table().TableName(),
+            [fields](WriteGroup &group, const std::string &network, const std::string &from, const std::string &to) {
+                return renameIn<Table>(group, fields, network, from, to);
             }};
 }
 
@@ -66,17 +61,24 @@ std::vector<RenameTarget> renameTargets() {
 
 std::vector<std::string> RenameApmInTables(const std::string &network, const std::string &from, const std::string &to,
                                            const std::function<void()> &between) {
-    std::vector<std::string> failed;
+    WriteGroup group("APM " + network + "@" + from + " renamed");
+    std::string refused = group.Begun() ? std::string() : group.FailedTable();
     for (const RenameTarget &t : renameTargets()) {
+        if (!refused.empty())
+            break;
         if (between)
             between();
-        if (!t.rename(network, from, to)) {
-            std::fprintf(stderr, "orvessa: APM \"%s\" on \"%s\" keeps its old name in table \"%s\"\n", from.c_str(),
-                         network.c_str(), t.table.c_str());
-            failed.push_back(t.table);
-        }
+        if (!t.rename(group, network, from, to))
+            refused = t.table;
     }
-    return failed;
+    if (refused.empty() && !group.Commit())
+        refused = group.FailedTable();
+    if (refused.empty())
+        return {};
+    group.Cancel();
+    std::fprintf(stderr, "orvessa: APM \"%s\" on \"%s\" keeps its old name in every table: table \"%s\" refused\n",
+                 from.c_str(), network.c_str(), refused.c_str());
+    return {refused};
 }
 
 } // namespace orvessa

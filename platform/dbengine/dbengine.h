@@ -310,6 +310,14 @@ public:
     // A selecting query gives its answer cursor (read-only, key order); a CHANGETO query
     // changes the rows and gives no cursor.
     Result execute(std::unique_ptr<Cursor> &answer);
+    // Runs a CHANGETO query within one write transaction: the rows its condition holds are read
+    // as they are, changed by the query's one statement, and handed to noted before the commit,
+    // each as it was and as it now is (record buffers, one after the other, in was and now).
+    // noted answering false rolls the change back (kFailure). No row to change: noted is not
+    // called. So the rows noted are exactly the rows changed, and no other program writes
+    // between.
+    using ChangeNote = std::function<bool(const std::vector<std::uint8_t> &was, const std::vector<std::uint8_t> &now)>;
+    Result executeChange(const ChangeNote &noted);
 
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;

@@ -282,7 +282,27 @@ Result Statement::prepare(const std::string &text) {
 
 namespace {
 
-Result runChange(Statement::Impl &impl) {
+void bindValues(sqlite3_stmt *stmt, const std::vector<BoundValue> &params) {
+    int index = 1;
+    for (const BoundValue &v : params) {
+        if (v.kind == BoundValue::Kind::text)
+            sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+        else if (v.kind == BoundValue::Kind::real)
+            sqlite3_bind_double(stmt, index, v.real);
+        else
+            sqlite3_bind_int64(stmt, index, v.integer);
+        ++index;
+    }
+}
+
+// A change's condition and values: ?1 the new value, the condition's own from ?2 on.
+struct ChangeSql {
+    std::string column, where;
+    std::vector<BoundValue> params;
+    bool noRow = false; // a value no row can hold
+};
+
+Result changeSql(Statement::Impl &impl, ChangeSql &out) {
     const std::vector<std::string> context{"Table: " + impl.path, "Operation: change values"};
     if (impl.mode == OpenMode::readOnly || !impl.file->writable())
         return fail(kFailure, "The table cannot be changed: it was opened read-only.", context);
@@ -295,39 +315,120 @@ Result runChange(Statement::Impl &impl) {
             return fail(kFailure, "The new value is longer than key field \"" + field.name + "\".", context);
         newValue.text.resize(utf8CutPoint(newValue.text, field.width));
     }
-    if (!boundValueFor(field, impl.change.value, oldValue))
-        return kOk; // no row can hold that value
-    const std::string column = "c" + std::to_string(impl.changeField + 1);
-    std::vector<BoundValue> params{newValue};
-    std::string where = equalsCondition(field, impl.changeField < impl.file->desc().keyCount, column, oldValue, params);
+    out.noRow = !boundValueFor(field, impl.change.value, oldValue);
+    if (out.noRow)
+        return kOk;
+    out.column = "c" + std::to_string(impl.changeField + 1);
+    out.params = {newValue};
+    out.where =
+        equalsCondition(field, impl.changeField < impl.file->desc().keyCount, out.column, oldValue, out.params);
     for (const auto &[f, value] : impl.changeConditions) {
         const FieldDesc &other = impl.file->desc().fields[f];
         BoundValue bound;
-        if (!boundValueFor(other, value, bound))
-            return kOk; // no row can hold that value
-        where += " AND " + equalsCondition(other, f < impl.file->desc().keyCount, "c" + std::to_string(f + 1), bound,
-                                           params);
+        out.noRow = !boundValueFor(other, value, bound);
+        if (out.noRow)
+            return kOk;
+        out.where += " AND " + equalsCondition(other, f < impl.file->desc().keyCount, "c" + std::to_string(f + 1),
+                                               bound, out.params);
     }
+    return kOk;
+}
+
+// The UPDATE; changed counts the rows it changed.
+Result runUpdate(Statement::Impl &impl, const ChangeSql &change, int &changed) {
     Result r;
-    impl.file->prepareToWrite();
-    sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + column + " = ?1 WHERE " + where, r);
+    sqlite3_stmt *stmt = impl.file->statement("UPDATE rows SET " + change.column + " = ?1 WHERE " + change.where, r);
     if (!stmt)
         return r;
-    int index = 1;
-    for (const BoundValue *v = params.data(); v != params.data() + params.size(); ++v) {
-        if (v->kind == BoundValue::Kind::text)
-            sqlite3_bind_text(stmt, index, v->text.data(), static_cast<int>(v->text.size()), SQLITE_TRANSIENT);
-        else if (v->kind == BoundValue::Kind::real)
-            sqlite3_bind_double(stmt, index, v->real);
-        else
-            sqlite3_bind_int64(stmt, index, v->integer);
-        ++index;
-    }
+    bindValues(stmt, change.params);
     const int rc = sqlite3_step(stmt);
     r = rc == SQLITE_DONE ? kOk : failSqlite(impl.file->db(), rc, impl.path, "change values");
-    if (r == kOk && sqlite3_changes(impl.file->db()) > 0)
-        ++impl.file->generation().value;
+    changed = r == kOk ? sqlite3_changes(impl.file->db()) : 0;
     sqlite3_reset(stmt);
+    return r;
+}
+
+Result runChange(Statement::Impl &impl) {
+    ChangeSql change;
+    if (Result r = changeSql(impl, change); r != kOk || change.noRow)
+        return r;
+    impl.file->prepareToWrite();
+    int changed = 0;
+    const Result r = runUpdate(impl, change, changed);
+    if (changed > 0)
+        ++impl.file->generation().value;
+    return r;
+}
+
+// The rows the change's condition holds, as record buffers: was as they are, now with the new
+// value stored as the UPDATE stores it.
+Result readRowsToChange(Statement::Impl &impl, const ChangeSql &change, std::vector<std::uint8_t> &was,
+                        std::vector<std::uint8_t> &now) {
+    TableFile &file = *impl.file;
+    Result r;
+    sqlite3_stmt *stmt = file.statement("SELECT " + file.columns() + " FROM rows WHERE " + change.where, r);
+    if (!stmt)
+        return r;
+    bindValues(stmt, change.params);
+    const auto size = static_cast<std::size_t>(file.layout().recordSize);
+    const int fields = static_cast<int>(file.desc().fields.size());
+    const BoundValue &newValue = change.params.front();
+    Column value;
+    if (newValue.kind == BoundValue::Kind::text) {
+        value.type = SQLITE_TEXT;
+        value.bytes = newValue.text.data();
+        value.size = newValue.text.size();
+    } else {
+        value.type = newValue.kind == BoundValue::Kind::real ? SQLITE_FLOAT : SQLITE_INTEGER;
+        value.number = newValue.kind == BoundValue::Kind::real ? newValue.real : static_cast<double>(newValue.integer);
+    }
+    RowCheck check(file, true);
+    RowValues values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        values.read(stmt);
+        // A damaged row would be noted as other than it is.
+        if (!check.cellsFit(values, file.allColumns())) {
+            sqlite3_reset(stmt);
+            return check.damage();
+        }
+        was.resize(was.size() + size);
+        std::uint8_t *row = was.data() + was.size() - size;
+        for (int i = 0; i < fields; ++i)
+            storeValue(values[i], file.desc(), file.layout(), row, i);
+    }
+    r = rc == SQLITE_DONE ? kOk : failSqlite(file.db(), rc, impl.path, "change values");
+    sqlite3_reset(stmt);
+    now = was;
+    for (std::size_t at = 0; at < now.size(); at += size)
+        storeValue(value, file.desc(), file.layout(), now.data() + at, impl.changeField);
+    return r;
+}
+
+Result runNotedChange(Statement::Impl &impl, const Statement::ChangeNote &noted) {
+    ChangeSql change;
+    if (Result r = changeSql(impl, change); r != kOk || change.noRow)
+        return r;
+    TableFile &file = *impl.file;
+    file.prepareToWrite();
+    if (Result r = file.exec("BEGIN IMMEDIATE", "change values"); r != kOk)
+        return r;
+    std::vector<std::uint8_t> was, now;
+    int changed = 0;
+    Result r = readRowsToChange(impl, change, was, now);
+    const std::size_t rows = was.size() / static_cast<std::size_t>(file.layout().recordSize);
+    if (r == kOk && rows > 0)
+        r = runUpdate(impl, change, changed);
+    if (r == kOk && static_cast<std::size_t>(changed) != rows)
+        r = fail(kFailure, "The change met other rows than it read.", {"Table: " + impl.path, "Operation: change values"});
+    if (r == kOk && rows > 0 && !noted(was, now))
+        r = fail(kFailure, "What undoes the change could not be kept.", {"Table: " + impl.path, "Operation: change values"});
+    if (r == kOk)
+        r = file.exec("COMMIT", "change values");
+    if (r != kOk)
+        file.exec("ROLLBACK", "change values");
+    if (changed > 0)
+        ++file.generation().value;
     return r;
 }
 
@@ -353,6 +454,18 @@ Result Statement::execute(std::unique_ptr<Cursor> &answer) {
     cursor->matchesNothing = impl.matchesNothing;
     answer.reset(new Cursor(std::move(cursor)));
     return kOk;
+}
+
+Result Statement::executeChange(const ChangeNote &noted) {
+    auto &impl = *impl_;
+    if (!impl.prepared || !impl.changes)
+        return fail(kFailure, "The statement has no prepared change of values.");
+    Result r = kOk;
+    if (!impl.file)
+        impl.file = borrowTableFile(impl.path, r);
+    if (!impl.file)
+        return r;
+    return runNotedChange(impl, noted);
 }
 
 } // namespace orvessa::dbengine

@@ -158,6 +158,54 @@ TEST_P(UnitTest, AUnitNotCommittedIsUndoneWhenItGoes) {
     EXPECT_EQ(both(), kBefore);
 }
 
+// On table files a change of values within a unit meets the rows it meets outside one
+// (numbers by value, texts without trailing blanks, a key field renamed), and its cancel puts
+// them back.
+TEST_F(FileUnitTest, AChangeOfValuesInAUnitChangesTheRowsItChangesOutsideOne) {
+    struct Case {
+        const char *name;
+        int field;
+        const char *from, *to;
+        pxConditions conditions;
+    };
+    const Case cases[] = {
+        {"key field", 1, "A", "Z", {}},
+        {"trailing blanks", 1, "A  ", "Y", {}},
+        {"number as 1.0", 2, "1.0", "7", {}},
+        {"short as 00", 3, "00", "4", {}},
+        {"with a condition", 2, "2", "8", {{0, "South"}}},
+        {"no row", 1, "Q", "R", {}},
+    };
+    const std::string before = rows(docks);
+    const auto restore = [this] {
+        pxDoorRecord row;
+        std::vector<std::string> keys;
+        for (bool found = docks.SelectWhere(row); found; found = docks.SelectNext(row))
+            keys.push_back(row.Key());
+        docks.SelectEnd();
+        for (const std::string &key : keys) {
+            pxDoorRecord gone(key.substr(0, key.find('/')).c_str(), key.substr(key.find('/') + 1).c_str());
+            ASSERT_TRUE(docks.Delete(gone)) << key;
+        }
+        for (pxDoorRecord row : {pxDoorRecord("North", "A", 1, 0, "F"), pxDoorRecord("South", "A", 2, 0, "F")})
+            ASSERT_TRUE(docks.Insert(row));
+    };
+    for (const Case &c : cases) {
+        std::string inUnit;
+        {
+            pxUnit unit("test");
+            ASSERT_TRUE(unit.Begun()) << c.name;
+            EXPECT_TRUE(docks.ChangeFieldValueWhere(c.field, c.from, c.to, c.conditions)) << c.name;
+            inUnit = rows(docks);
+            unit.Cancel();
+        }
+        EXPECT_EQ(rows(docks), before) << c.name << ": the cancel puts the rows back";
+        EXPECT_TRUE(docks.ChangeFieldValueWhere(c.field, c.from, c.to, c.conditions)) << c.name;
+        EXPECT_EQ(inUnit, rows(docks)) << c.name;
+        restore();
+    }
+}
+
 TEST_F(FileUnitTest, AUnitOfAKilledProgramIsUndoneByTheNext) {
     killedInAUnit(false);
     EXPECT_EQ(journals(), 1u);

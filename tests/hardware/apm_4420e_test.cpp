@@ -409,8 +409,9 @@ TEST_P(Apm4420eTest, ARenameCarriesTheRowsOfItsNetworkOnly) {
 }
 
 // On table files the interlock file is read-only; on the SQL server a stale row of the new name
-// makes the interlocks' change collide with its key.
-TEST_P(Apm4420eTest, ATableThatRefusesTheRenameKeepsTheOldNameAndIsNamed) {
+// makes the interlocks' change collide with its key. The tables renamed before it are taken
+// back: the rename is whole or not at all.
+TEST_P(Apm4420eTest, ATableThatRefusesTheRenameKeepsTheOldNameEverywhereAndIsNamed) {
     openNorth();
     add4420e("E1", "North");
     addDependentRows("North", "E1");
@@ -437,10 +438,10 @@ TEST_P(Apm4420eTest, ATableThatRefusesTheRenameKeepsTheOldNameAndIsNamed) {
     });
     ASSERT_EQ(boxes.boxes.size(), 3u);
     EXPECT_EQ(boxes.boxes[2].caption + ": " + boxes.boxes[2].text,
-              "APM: The APM could not be renamed in table \"interlck\": the rows there still name \"E1\".");
+              "APM: The APM could not be renamed in table \"interlck\": the rows of every table still name \"E1\".");
     for (const std::string &table : renamedTables()) {
         if (table.rfind("interlck", 0) != 0) {
-            EXPECT_EQ(apmOf(table, "North"), table == "point" ? "E2 E2 E2" : "E2") << table;
+            EXPECT_EQ(apmOf(table, "North"), table == "point" ? "E1 E1 E1" : "E1") << table;
         }
     }
     // The interlock keeps both of its sides' old name.
@@ -449,7 +450,7 @@ TEST_P(Apm4420eTest, ATableThatRefusesTheRenameKeepsTheOldNameAndIsNamed) {
                                                          {pxPointInterlockRecord::Index("Input APM"), "E1"}}));
 }
 
-// The interlocks' second field collides: its first is taken back with it.
+// The interlocks' second field collides: its first is taken back with it, and the tables before.
 TEST_P(Apm4420eTest, ATableThatFailsHalfWayIsTakenBackWhole) {
     openNorth();
     add4420e("E1", "North");
@@ -472,7 +473,7 @@ TEST_P(Apm4420eTest, ATableThatFailsHalfWayIsTakenBackWhole) {
     pxPointInterlockRecord interlock;
     EXPECT_TRUE(pxPointInterlock().FindWhere(interlock, {{pxPointInterlockRecord::Index("APM"), "E1"},
                                                          {pxPointInterlockRecord::Index("Input APM"), "E1"}}));
-    EXPECT_EQ(apmOf("apmzone", "North"), "E2") << "the other tables went on";
+    EXPECT_EQ(apmOf("apmzone", "North"), "E1") << "the other tables are taken back too";
 }
 
 TEST_P(Apm4420eTest, OnANetworkInUseNameAndAddressStay) {

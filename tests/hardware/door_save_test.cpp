@@ -4,6 +4,7 @@
 // schedule that finds no free zone is named. And the hash numbers of new doors and groups.
 #include "hardware/door_points.h"
 #include "hardware/door_save.h"
+#include "common/pxunit.h"
 #include "dbshell/write_group.h"
 #include "tests/dbshell/access_fixture.h"
 #include "tests/dbshell/shell_fixture.h"
@@ -286,6 +287,34 @@ TEST_P(DoorSaveTest, ADeleteTakesTheDoorsRowsAndItsOwnGroupRows) {
     EXPECT_EQ(members(), (Lines{"Doors/Back/", "Doors/Other/6", "Inputs/Contact/"}));
     EXPECT_EQ(DeleteDoor("Net1", "A1", "Back", failed), DoorDeleteResult::deleted);
     EXPECT_EQ(members(), (Lines{"Doors/Other/6", "Inputs/Contact/"}));
+}
+
+// A save made while a unit of work is open is a part of that unit: a group cancelled within it
+// undoes its own steps only, and the unit cancelled undoes every group's.
+TEST_P(DoorSaveTest, AGroupWithinAnOpenUnitJoinsIt) {
+    const bool files = GetParam() == Engine::tables;
+    {
+        pxUnit unit("doors");
+        ASSERT_TRUE(unit.Begun());
+        std::string failed;
+        ASSERT_TRUE(SaveDoorRows(1, door("Front", 1, "5"), door("Front", 1, "5"), failed)) << failed;
+        {
+            WriteGroup group;
+            pxPoint points;
+            ASSERT_TRUE(group.Begun());
+            ASSERT_TRUE(group.Insert(points, door("Back", 2, "6").point));
+            group.Cancel();
+        }
+        if (files) { // on the SQL server only the unit's connection sees its rows
+            EXPECT_EQ(points(), (Lines{"Front/20/5"}));
+            EXPECT_EQ(doors(), (Lines{"Front/N"}));
+        }
+        unit.Cancel();
+    }
+    EXPECT_EQ(points(), Lines{});
+    EXPECT_EQ(doors(), Lines{});
+    addDoor(door("Front", 1, "5"));
+    EXPECT_EQ(points(), (Lines{"Front/20/5"})) << "a group after the unit is a unit of its own";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DoorSaveTest, ::testing::Values(Engine::tables, Engine::sql), shelltest::engineName);

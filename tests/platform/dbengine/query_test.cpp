@@ -216,6 +216,41 @@ TEST_F(QueryTest, ChangeToRewritesMatchingValuesOnly) {
     EXPECT_EQ(text(*c, rec.data(), 3), "4.5");
 }
 
+// A change with its rows noted: the rows changed, each as it was and as it is, before the
+// commit; a note that fails leaves the table as it was, and no row to change asks for none.
+TEST_F(QueryTest, ChangeToHandsTheRowsItChangesBeforeItsCommit) {
+    auto c = open();
+    const auto size = static_cast<std::size_t>(c->properties().recordSize);
+    const auto noted = [&](const std::string &sql, bool answer, std::string &seen) {
+        std::unique_ptr<dbengine::Statement> st;
+        db->allocateStatement(st);
+        EXPECT_EQ(st->prepare(sql), kOk);
+        seen = "<none>";
+        return st->executeChange([&](const std::vector<std::uint8_t> &was, const std::vector<std::uint8_t> &now) {
+            seen.clear();
+            EXPECT_EQ(was.size(), now.size());
+            for (std::size_t at = 0; at < was.size(); at += size)
+                seen += text(*c, was.data() + at, 1) + "/" + text(*c, was.data() + at, 2) + ">" +
+                        text(*c, now.data() + at, 2) + "/" + text(*c, now.data() + at, 3) + " ";
+            return answer;
+        });
+    };
+    std::string seen;
+    EXPECT_EQ(noted(query("", "\"A\", CHANGETO \"C\"", "", ""), false, seen), dbengine::kFailure);
+    EXPECT_EQ(seen, "Dock/A>C/1 Gate/A>C/2 ");
+    EXPECT_EQ(walk(*c), "Dock/A Dock/B Gate/A O'Hare/ ") << "a failed note keeps nothing of the change";
+    EXPECT_EQ(noted(query("", "\"A  \", CHANGETO \"C\"", "\"2.0\"", ""), true, seen), kOk);
+    EXPECT_EQ(seen, "Gate/A>C/2 ");
+    EXPECT_EQ(walk(*c), "Dock/A Dock/B Gate/C O'Hare/ ");
+    EXPECT_EQ(noted(query("", "", "\"2\", CHANGETO \"4.5\"", ""), true, seen), kOk);
+    EXPECT_EQ(seen, "Dock/B>B/4.5 Gate/C>C/4.5 ");
+    EXPECT_EQ(noted(query("", "\"Nowhere\", CHANGETO \"x\"", "", ""), true, seen), kOk);
+    EXPECT_EQ(seen, "<none>");
+    EXPECT_EQ(noted(query("", "\"A\", CHANGETO \"B\"", "", ""), true, seen), dbengine::kDuplicateKey);
+    EXPECT_EQ(seen, "<none>") << "a change refused is not noted";
+    EXPECT_EQ(walk(*c), "Dock/A Dock/B Gate/C O'Hare/ ");
+}
+
 // A pattern is bound, never part of the statement: quotes and LIKE's or GLOB's own characters
 // are themselves. A number field matches no pattern, and a cell holding no text is met (the
 // walk calls the table damaged) instead of left out.
