@@ -315,21 +315,27 @@ bool IOAccessPoint::rewriteTogether(const std::vector<CardRowsWindow::Worked> &r
            (loaded.empty() || doorCards_->InsertRows(pointers(loaded)));
 }
 
+// Under the run's write lock no other program changes the rows any more: what they were worked
+// from is checked there. False (no run left open, the window read again) when it no longer stands.
+bool IOAccessPoint::beginCheckedRun(const std::vector<CardRowsWindow::Worked> &rows, std::vector<bool> &asRead) {
+    grouped_ = BeginWholeChanges(*doorCards_);
+    if (grouped_ && window_.Check(*doorCards_, rows, asRead))
+        return true;
+    if (grouped_)
+        doorCards_->CancelChanges();
+    grouped_ = false;
+    window_.Clear();
+    return false;
+}
+
 bool IOAccessPoint::keepRewrites() {
     if (!window_.Waiting())
         return true;
     const std::vector<CardRowsWindow::Worked> rows = window_.Take();
     inFlight_->Save(); // noted before the rewrites are kept
-    // Under the run's write lock no other program changes the rows any more.
-    grouped_ = BeginWholeChanges(*doorCards_);
     std::vector<bool> asRead;
-    if (!grouped_ || !window_.Check(*doorCards_, rows, asRead)) {
-        if (grouped_)
-            doorCards_->CancelChanges();
-        grouped_ = false;
-        window_.Clear();
+    if (!beginCheckedRun(rows, asRead))
         return false;
-    }
     if (rewriteTogether(rows, asRead)) {
         grouped_ = false;
         inFlight_->Save();
@@ -339,9 +345,10 @@ bool IOAccessPoint::keepRewrites() {
         window_.Clear();
         return false;
     }
-    // Row by row, so that a row refused alone is set aside.
+    // Row by row, so that a row refused alone is set aside; checked again in the new run.
     doorCards_->CancelChanges();
-    grouped_ = BeginWholeChanges(*doorCards_);
+    if (!beginCheckedRun(rows, asRead))
+        return false;
     passFailed_ = false;
     passRows_.clear();
     for (std::size_t i = 0; i < rows.size() && !passFailed_; ++i) {

@@ -135,6 +135,7 @@ private:
     // were worked from no longer stands (CardRowsWindow::Check): then the rows are worked again.
     // False when they were not all written.
     bool keepRewrites();
+    bool beginCheckedRun(const std::vector<CardRowsWindow::Worked> &rows, std::vector<bool> &asRead);
     bool rewriteTogether(const std::vector<CardRowsWindow::Worked> &rows, const std::vector<bool> &asRead);
     bool rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask);
     // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending); false
