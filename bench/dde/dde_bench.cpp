@@ -38,13 +38,14 @@ QCoreApplication &qtApplication() {
     return app;
 }
 
-// A private runtime folder for the run.
-void useOwnRuntimeFolder() {
+// A private runtime folder for the run, set up by whichever side runs first.
+const std::string &useOwnRuntimeFolder() {
     static const std::string dir = [] {
         const std::string folder = benchsupport::runFolder().string();
         setenv("ORVESSA_RUNTIME_DIR", folder.c_str(), 1);
         return folder;
     }();
+    return dir;
 }
 
 using bench::Arrivals;
@@ -137,7 +138,7 @@ private:
 
 class RawFeed {
 public:
-    RawFeed() : fanOut_((useOwnRuntimeFolder(), kSubscribers), std::getenv("ORVESSA_RUNTIME_DIR")) {}
+    RawFeed() : fanOut_(kSubscribers, useOwnRuntimeFolder()) {}
     void publish(int n) {
         std::vector<std::string> texts;
         for (int i = 0; i < n; ++i)
