@@ -125,6 +125,12 @@ public:
     // caller then cancels.
     bool InsertRows(const std::vector<pxRecord *> &rows);
     bool DeleteRows(const std::vector<pxRecord *> &rows);
+    // Within a run: the rows that the table still holds exactly as given (every field) go,
+    // deleted telling which; the others stay as they are. One statement on the SQL server.
+    bool DeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector<bool> &deleted);
+    // Within a run: each row is written, over a row of its key that is there. One statement
+    // on the SQL server.
+    bool PutRows(const std::vector<pxRecord *> &rows);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
     // The same, for the rows that also meet every condition (a door's name where its hash
     // number is the door's, say); still one statement.
@@ -289,6 +295,9 @@ private:
     bool SqlCreate();
     const std::string &SqlSeekText(int keys);
     bool SqlSeek(pxRecord &record, int n);
+    bool SqlFindEach(const std::vector<pxRecord *> &records, std::vector<bool> &found);
+    bool SqlDeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector<bool> &deleted);
+    bool SqlPutRows(const std::vector<pxRecord *> &rows);
     bool SqlInsert(pxRecord &record);
     bool SqlDelete(pxRecord &record);
     bool SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+using pxdetail::pxScratchRecord;
+
 using namespace orvessa;
 using namespace pxdetail;
 using dbengine::Result;
@@ -197,11 +199,8 @@ bool _pxClass::Find(pxRecord &record) {
 
 bool _pxClass::FindEach(const std::vector<pxRecord *> &records, std::vector<bool> &found) {
     found.assign(records.size(), false);
-    if (sqlFlag_) {
-        for (std::size_t i = 0; i < records.size(); ++i)
-            found[i] = SqlSeek(*records[i], -1);
-        return true;
-    }
+    if (sqlFlag_)
+        return SqlFindEach(records, found);
     if (!Open(1))
         return false;
     // Each key in a record buffer of its own, which the seek fills with the row it finds.
@@ -316,6 +315,61 @@ bool _pxClass::DeleteRows(const std::vector<pxRecord *> &rows) {
     for (pxRecord *row : rows)
         all = Delete(*row) && all;
     return all;
+}
+
+bool _pxClass::DeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector<bool> &deleted) {
+    deleted.assign(rows.size(), false);
+    if (rows.empty())
+        return true;
+    if (sqlFlag_)
+        return NoteSqlOutcome(SqlDeleteRowsAsRead(rows, deleted));
+    std::vector<pxScratchRecord> now;
+    now.reserve(rows.size());
+    std::vector<pxRecord *> keys;
+    for (pxRecord *row : rows)
+        keys.push_back(&now.emplace_back(*row));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (int f = 0; f < rows[i]->numrecs; ++f)
+            std::memcpy(keys[i]->Field(f), rows[i]->Field(f), static_cast<std::size_t>(rows[i]->SizeOf(f)));
+    std::vector<bool> found;
+    if (!FindEach(keys, found))
+        return false;
+    std::vector<pxRecord *> same;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        bool equal = found[i];
+        for (int f = 0; equal && f < rows[i]->numrecs; ++f)
+            equal = std::memcmp(keys[i]->Field(f), rows[i]->Field(f), static_cast<std::size_t>(rows[i]->SizeOf(f))) == 0;
+        if (equal)
+            same.push_back(rows[i]);
+        deleted[i] = equal;
+    }
+    if (same.empty() || DeleteRows(same))
+        return true;
+    deleted.assign(rows.size(), false);
+    return false;
+}
+
+bool _pxClass::PutRows(const std::vector<pxRecord *> &rows) {
+    if (rows.empty())
+        return true;
+    if (sqlFlag_)
+        return NoteSqlOutcome(SqlPutRows(rows));
+    std::vector<pxScratchRecord> there;
+    there.reserve(rows.size());
+    std::vector<pxRecord *> keys;
+    for (pxRecord *row : rows) {
+        keys.push_back(&there.emplace_back(*row));
+        for (int f = 0; f < row->numrecs; ++f)
+            std::memcpy(keys.back()->Field(f), row->Field(f), static_cast<std::size_t>(row->SizeOf(f)));
+    }
+    std::vector<bool> found;
+    if (!FindEach(keys, found))
+        return false;
+    std::vector<pxRecord *> old;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (found[i])
+            old.push_back(keys[i]);
+    return (old.empty() || DeleteRows(old)) && InsertRows(rows);
 }
 
 bool _pxClass::Replace(pxRecord &oldRecord, pxRecord &newRecord) {

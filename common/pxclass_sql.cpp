@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unordered_map>
 
 using namespace orvessa;
 using sql::quoteIdentifier;
@@ -136,6 +137,73 @@ public:
         return true;
     }
 
+    // A list of values as one array parameter of field i's type ("$n::text[]"): however many
+    // rows, a statement of a few parameters, which the server parses and plans at once.
+    std::string ArrayParam(int i, const std::vector<std::string> &values) {
+        std::string array = "{";
+        for (std::size_t v = 0; v < values.size(); ++v) {
+            array += v ? ",\"" : "\"";
+            for (char c : values[v]) {
+                if (c == '"' || c == '\\')
+                    array += '\\';
+                array += c;
+            }
+            array += '"';
+        }
+        array += '}';
+        const char type = table_.FieldTypes[i];
+        return Param(std::move(array)) + (type == 'A' ? "::text[]" : type == 'N' ? "::double precision[]" : "::integer[]");
+    }
+    // "unnest(<field 0's values>, ...) AS k(k0, ...)" for the first n fields of rows (values[r][i]).
+    std::string Unnest(const std::vector<std::vector<std::string>> &values, int n) {
+        std::string text = "unnest(";
+        for (int i = 0; i < n; ++i) {
+            std::vector<std::string> column;
+            column.reserve(values.size());
+            for (const auto &row : values)
+                column.push_back(row[static_cast<std::size_t>(i)]);
+            text += (i ? ", " : "") + ArrayParam(i, column);
+        }
+        text += ") AS k(";
+        for (int i = 0; i < n; ++i)
+            text += (i ? ", k" : "k") + std::to_string(i);
+        return text + ")";
+    }
+    // " t.field0 = k.k0 AND ..." for the first n fields.
+    std::string MatchUnnested(int n) const {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += (i ? " AND t." : "t.") + Column(i) + " = k.k" + std::to_string(i);
+        return text;
+    }
+
+    // The rows' keys, after "FROM <table> t" (join) or "DELETE FROM <table> t": for a key of
+    // one field " WHERE t.key = ANY($1)", else joined with the keys unnested, which the server
+    // matches by hash or index where a list of ORs is tried on every row. keys holds one.
+    void AppendKeyList(const std::vector<std::vector<std::string>> &keys, bool join) {
+        const int n = table_.KeyIndexes;
+        if (n == 1) {
+            std::vector<std::string> column;
+            for (const auto &key : keys)
+                column.push_back(key[0]);
+            text_ += " WHERE t." + Column(0) + " = ANY(" + ArrayParam(0, column) + ")";
+            return;
+        }
+        bool sameFirst = n == 2;
+        for (std::size_t r = 1; sameFirst && r < keys.size(); ++r)
+            sameFirst = keys[r][0] == keys[0][0];
+        if (sameFirst) {
+            // One first field for all (a flag, say): the key's index finds each row.
+            std::vector<std::string> column;
+            for (const auto &key : keys)
+                column.push_back(key[1]);
+            text_ += " WHERE t." + Column(0) + " = " + Param(keys[0][0]) + " AND t." + Column(1) + " = ANY(" +
+                     ArrayParam(1, column) + ")";
+            return;
+        }
+        text_ += (join ? " JOIN " : " USING ") + Unnest(keys, n) + (join ? " ON " : " WHERE ") + MatchUnnested(n);
+    }
+
     // A condition list; false when it can match no row (a field outside the table, a number
     // field compared with a text that is no number).
     bool AppendConditions(const pxConditions &conditions) {
@@ -146,13 +214,13 @@ public:
             const char type = table_.FieldTypes[c.field];
             if (c.oneOf) {
                 // Each value as an equality compares it; a number field takes the numbers only.
-                std::string list;
+                std::vector<std::string> list;
                 for (const std::string &value : c.values)
                     if (type == 'A' || IsDecimal(value, type == 'S'))
-                        list += (list.empty() ? "" : ", ") + Param(type == 'A' ? WithoutTrailingBlanks(value) : value);
+                        list.push_back(type == 'A' ? WithoutTrailingBlanks(value) : value);
                 if (list.empty())
                     return false;
-                text_ += (first ? "" : " AND ") + Column(c.field) + " IN (" + list + ")";
+                text_ += (first ? "" : " AND ") + Column(c.field) + " = ANY(" + ArrayParam(c.field, list) + ")";
                 first = false;
                 continue;
             }
@@ -330,9 +398,9 @@ const _pxClass *wholeRunTable = nullptr;
 // or -1.
 // refusedState, when given, gets the SQLSTATE of a statement the server refused.
 long long ExecuteWrite(sql::Connection &main, const std::string &text, const std::vector<Value> &params,
-                       bool wholeRun = false, std::string *refusedState = nullptr) {
+                       bool wholeRun = false, std::string *refusedState = nullptr, bool keep = false) {
     auto execute = [&] {
-        const long long touched = main.execute(text, params);
+        const long long touched = main.execute(text, params, keep);
         if (touched < 0 && refusedState)
             *refusedState = main.lastSqlState();
         return touched;
@@ -482,16 +550,90 @@ bool _pxClass::SqlSeek(pxRecord &record, int n) {
         }
         params.push_back(std::move(value));
     }
-    auto rows = main->query(SqlSeekText(keys), params);
-    if (!rows)
+    bool found = false;
+    if (!main->query(
+            SqlSeekText(keys), params,
+            [&](const sql::Cells &row) {
+                if (!found)
+                    FillRecord(record, row);
+                found = true;
+            },
+            true))
         return false;
-    if (rows->empty()) {
+    if (!found) {
         lastResult_ = dbengine::kRowNotFound;
         return false;
     }
     lastResult_ = 0;
-    FillRecord(record, rows->front());
     NoteRead(record);
+    return true;
+}
+
+// Many keys in one query (up to 500 a statement), each answer matched to its keys: a round
+// trip for all instead of one a key. A key too long for its field finds nothing, as a seek.
+bool _pxClass::SqlFindEach(const std::vector<pxRecord *> &records, std::vector<bool> &found) {
+    lastResult_ = dbengine::kFailure;
+    sql::Connection *main = MainConnection("FindEach");
+    if (!main)
+        return false;
+    if (records.empty() || KeyIndexes < 1) {
+        lastResult_ = 0;
+        return true;
+    }
+    auto keyOf = [this](const pxSqlStatement &values, const pxRecord &record) -> std::optional<std::string> {
+        std::string key;
+        for (int i = 0; i < KeyIndexes; ++i) {
+            auto value = values.FieldValue(record, i);
+            if (!value)
+                return std::nullopt;
+            key += *value;
+            key += '\x1f';
+        }
+        return key;
+    };
+    constexpr std::size_t kKeysAtOnce = 500;
+    for (std::size_t from = 0; from < records.size(); from += kKeysAtOnce) {
+        const std::size_t to = std::min(records.size(), from + kKeysAtOnce);
+        pxSqlStatement select(*this);
+        std::unordered_map<std::string, std::vector<std::size_t>> wanted;
+        std::vector<std::vector<std::string>> keys;
+        for (std::size_t r = from; r < to; ++r) {
+            auto key = keyOf(select, *records[r]);
+            if (!key)
+                continue;
+            auto &same = wanted[*key];
+            same.push_back(r);
+            if (same.size() > 1)
+                continue; // asked once
+            keys.emplace_back();
+            for (int i = 0; i < KeyIndexes; ++i)
+                keys.back().push_back(*select.FieldValue(*records[r], i));
+        }
+        if (wanted.empty())
+            continue;
+        select << "SELECT ";
+        for (int i = 0; i < FieldCount; ++i)
+            select << (i ? ", t." : "t.") << select.Column(i);
+        select << " FROM " << select.Table() << " t";
+        select.AppendKeyList(keys, true);
+        pxScratchRecord answer(*records[from]);
+        const bool read = main->query(select.Text(), select.Params(), [&](const sql::Cells &row) {
+            FillRecord(answer, row);
+            auto key = keyOf(select, answer);
+            auto asked = key ? wanted.find(*key) : wanted.end();
+            if (asked == wanted.end() || found[asked->second.front()])
+                return; // a key has one row
+            for (std::size_t r : asked->second) {
+                for (int i = 0; i < answer.numrecs; ++i)
+                    std::memcpy(records[r]->Field(i), answer.Field(i), static_cast<std::size_t>(answer.SizeOf(i)));
+                NoteRead(*records[r]);
+                found[r] = true;
+            }
+        }, true);
+        if (!read)
+            return false;
+    }
+    lastResult_ = 0;
     return true;
 }
 
@@ -550,23 +692,33 @@ bool _pxClass::SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert) {
     for (std::size_t from = 0; from < rows.size(); from += kRowsAtOnce) {
         const std::size_t to = std::min(rows.size(), from + kRowsAtOnce);
         pxSqlStatement write(*this);
-        if (insert)
+        if (insert) {
             write << "INSERT INTO " << write.Table() << " (" << write.Columns() << ") VALUES ";
-        else
-            write << "DELETE FROM " << write.Table() << " WHERE ";
-        for (std::size_t r = from; r < to; ++r) {
-            write << (r > from ? (insert ? ", (" : " OR (") : "(");
-            if (insert) {
+            for (std::size_t r = from; r < to; ++r) {
+                write << (r > from ? ", (" : "(");
                 for (int i = 0; i < FieldCount; ++i) {
                     auto value = write.FieldValue(*rows[r], i);
                     if (!value)
                         return false;
                     write << (i ? ", " : "") << write.Param(std::move(value));
                 }
-            } else if (!write.AppendKeyCondition(*rows[r], KeyIndexes)) {
-                return false;
+                write << ")";
             }
-            write << ")";
+        } else {
+            if (KeyIndexes < 1)
+                return false;
+            std::vector<std::vector<std::string>> keys;
+            for (std::size_t r = from; r < to; ++r) {
+                keys.emplace_back();
+                for (int i = 0; i < KeyIndexes; ++i) {
+                    auto value = write.FieldValue(*rows[r], i);
+                    if (!value)
+                        return false;
+                    keys.back().push_back(std::move(*value));
+                }
+            }
+            write << "DELETE FROM " << write.Table() << " t";
+            write.AppendKeyList(keys, false);
         }
         std::string refused;
         const long long touched = ExecuteWrite(*main, write.Text(), write.Params(), this == wholeRunTable, &refused);
@@ -575,6 +727,83 @@ bool _pxClass::SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert) {
             return false;
         }
     }
+    return true;
+}
+
+// One DELETE for all: a row goes only while every field is as given, and the server says
+// which went.
+bool _pxClass::SqlDeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector<bool> &deleted) {
+    deleted.assign(rows.size(), false);
+    lastResult_ = dbengine::kFailure;
+    sql::Connection *main = MainConnection("DeleteRowsAsRead");
+    if (!main || KeyIndexes < 1)
+        return false;
+    pxSqlStatement remove(*this);
+    std::unordered_map<std::string, std::vector<std::size_t>> asked;
+    std::vector<std::vector<std::string>> values;
+    values.reserve(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<std::string> &row = values.emplace_back();
+        std::string key;
+        for (int i = 0; i < FieldCount; ++i) {
+            auto value = remove.FieldValue(*rows[r], i);
+            if (!value)
+                return false;
+            if (i < KeyIndexes)
+                key += *value + '\x1f';
+            row.push_back(std::move(*value));
+        }
+        asked[key].push_back(r);
+    }
+    remove << "DELETE FROM " << remove.Table() << " t USING " << remove.Unnest(values, FieldCount) << " WHERE "
+           << remove.MatchUnnested(FieldCount) << " RETURNING ";
+    for (int i = 0; i < KeyIndexes; ++i)
+        remove << (i ? ", t." : "t.") << remove.Column(i);
+    pxScratchRecord gone(*rows.front());
+    const bool done = main->query(remove.Text(), remove.Params(), [&](const sql::Cells &row) {
+        for (int i = 0; i < KeyIndexes; ++i)
+            FillField(gone, i, row.text(i));
+        std::string key;
+        for (int i = 0; i < KeyIndexes; ++i)
+            key += remove.FieldValue(gone, i).value_or("") + '\x1f';
+        if (auto found = asked.find(key); found != asked.end())
+            for (std::size_t r : found->second)
+                deleted[r] = true;
+    }, true);
+    if (!done)
+        return false;
+    lastResult_ = 0;
+    return true;
+}
+
+// The rows of those keys that are there go, then one plain INSERT for all: cheaper for the
+// server than an INSERT that tries each row's key first (ON CONFLICT), the more so as the
+// keys are mostly new.
+bool _pxClass::SqlPutRows(const std::vector<pxRecord *> &rows) {
+    lastResult_ = dbengine::kFailure;
+    sql::Connection *main = MainConnection("PutRows");
+    if (!main || KeyIndexes < 1)
+        return false;
+    pxSqlStatement put(*this), remove(*this);
+    std::vector<std::vector<std::string>> values;
+    values.reserve(rows.size());
+    for (pxRecord *record : rows) {
+        std::vector<std::string> &row = values.emplace_back();
+        for (int i = 0; i < FieldCount; ++i) {
+            auto value = put.FieldValue(*record, i);
+            if (!value)
+                return false;
+            row.push_back(std::move(*value));
+        }
+    }
+    remove << "DELETE FROM " << remove.Table() << " t";
+    remove.AppendKeyList(values, false);
+    put << "INSERT INTO " << put.Table() << " (" << put.Columns() << ") SELECT * FROM " << put.Unnest(values, FieldCount);
+    const bool whole = this == wholeRunTable;
+    if (ExecuteWrite(*main, remove.Text(), remove.Params(), whole, nullptr, true) < 0 ||
+        ExecuteWrite(*main, put.Text(), put.Params(), whole, nullptr, true) != static_cast<long long>(rows.size()))
+        return false;
+    lastResult_ = 0;
     return true;
 }
 
@@ -750,6 +979,7 @@ bool _pxClass::SqlGetFieldValues(StringList &list, int field, const pxConditions
 
 bool _pxClass::SqlGetFieldRows(const std::vector<int> &fields, const pxConditions &conditions,
                                const std::function<void(const std::vector<std::string> &)> &take) {
+    lastResult_ = dbengine::kFailure; // a refused query told from rows that match none
     sql::Connection *main = MainConnection("GetFieldRows");
     if (!main || fields.empty() || conditions.empty())
         return false;
@@ -758,19 +988,25 @@ bool _pxClass::SqlGetFieldRows(const std::vector<int> &fields, const pxCondition
     for (std::size_t i = 0; i < fields.size(); ++i)
         select << (i ? ", " : "") << select.Column(fields[i]);
     select << " FROM " << select.Table() << " WHERE ";
-    if (!select.AppendConditions(conditions))
+    if (!select.AppendConditions(conditions)) {
+        lastResult_ = dbengine::kAtEnd; // no row can meet them
         return false;
-    select << select.KeyOrder();
-    auto rows = main->query(select.Text(), select.Params());
-    if (!rows)
-        return false;
-    std::vector<std::string> texts(fields.size());
-    for (const auto &row : *rows) {
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            texts[i] = DisplayText(row[i].value_or(""), FieldTypes[fields[i]]);
-        take(texts);
     }
-    return !rows->empty();
+    select << select.KeyOrder();
+    std::vector<std::string> texts(fields.size());
+    bool any = false;
+    if (!main->query(
+            select.Text(), select.Params(),
+            [&](const sql::Cells &row) {
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    texts[i] = DisplayText(std::string(row.text(static_cast<int>(i))), FieldTypes[fields[i]]);
+                any = true;
+                take(texts);
+            },
+            true))
+        return false;
+    lastResult_ = any ? 0 : dbengine::kAtEnd;
+    return any;
 }
 
 // ---- condition queries and iteration ----

@@ -65,27 +65,32 @@ public:
         valid_ = read;
         return valid_;
     }
-    std::vector<std::string> Of(const std::string &card) const {
-        std::vector<std::string> groups;
-        if (auto found = direct_.find(card); found != direct_.end())
-            for (const std::string &group : found->second)
-                addOnce(groups, group);
-        std::vector<std::string> cardGroups;
-        if (auto found = cardGroups_.find(card); found != cardGroups_.end())
-            for (const std::string &group : found->second)
-                addOnce(cardGroups, group);
-        for (const std::string &cardGroup : cardGroups)
-            if (auto found = links_.find(cardGroup); found != links_.end())
-                for (const std::string &group : found->second)
-                    addOnce(groups, group);
-        return groups;
-    }
+    std::vector<std::string> Of(const std::string &card) const { return GroupsOf(card, direct_, cardGroups_, links_); }
     int passes = 0;
     // The versions the rows were read at, when they are in use.
     const std::vector<dbengine::FileVersion> *Versions() const { return valid_ ? &versions_ : nullptr; }
 
-private:
     using Pairs = std::unordered_map<std::string, std::vector<std::string>>;
+    // A card's groups: its direct ones, then those of its card groups, each once, in the
+    // tables' key order, as the queries of CardAccessGroups::Of give them.
+    static std::vector<std::string> GroupsOf(const std::string &card, const Pairs &direct, const Pairs &cardGroups,
+                                             const Pairs &links) {
+        std::vector<std::string> groups;
+        if (auto found = direct.find(card); found != direct.end())
+            for (const std::string &group : found->second)
+                addOnce(groups, group);
+        std::vector<std::string> itsCardGroups;
+        if (auto found = cardGroups.find(card); found != cardGroups.end())
+            for (const std::string &group : found->second)
+                addOnce(itsCardGroups, group);
+        for (const std::string &cardGroup : itsCardGroups)
+            if (auto found = links.find(cardGroup); found != links.end())
+                for (const std::string &group : found->second)
+                    addOnce(groups, group);
+        return groups;
+    }
+
+private:
     // Every row's two fields, the second listed under the first, in key order.
     template <class Record> static bool readPairs(_pxClass &table, int key, int value, Pairs &pairs) {
         Record row;
@@ -114,6 +119,17 @@ std::unordered_map<std::string, std::optional<pxCardRecord>> &cardRowsAhead() {
 }
 
 const CardRowsAhead *longerRowsAhead = nullptr; // a door's, until the pass ends
+const CardGroupsAhead *groupsAhead = nullptr;     // the same, on the SQL server
+
+// The rows of table whose key field is one of keys: the value field listed under the key,
+// in key order. False when the query was refused.
+bool readPairsOf(_pxClass &table, int key, int value, const std::vector<std::string> &keys, GroupRows::Pairs &pairs) {
+    if (keys.empty())
+        return true;
+    return table.GetFieldRowsWhere({key, value}, {pxCondition::OneOf(key, keys)},
+                                   [&](const std::vector<std::string> &row) { pairs[row[0]].push_back(row[1]); }) ||
+           table.LastResult() != dbengine::kFailure;
+}
 
 bool findCardRow(const std::string &card, pxCardRecord &row) {
     for (const CardRowsAhead *ahead : {longerRowsAhead, static_cast<const CardRowsAhead *>(&cardRowsAhead())}) {
@@ -137,26 +153,64 @@ void ReadCardRowsAhead(const std::vector<std::string> &cards) {
 }
 
 bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &ahead) {
-    if (UsingSql || cards.empty())
+    if (cards.empty())
         return false;
-    std::vector<pxCardRecord> rows(cards.size());
+    // Read straight into the map's rows (its nodes stay where they are).
     std::vector<pxRecord *> keys;
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        rows[i].SetText("Number", cards[i]);
-        keys.push_back(&rows[i]);
+    std::vector<std::optional<pxCardRecord> *> slots;
+    keys.reserve(cards.size());
+    slots.reserve(cards.size());
+    for (const std::string &card : cards) {
+        auto slot = ahead.try_emplace(card).first;
+        slot->second.emplace();
+        slot->second->SetText("Number", card);
+        keys.push_back(&*slot->second);
+        slots.push_back(&slot->second);
     }
     std::vector<bool> found;
     pxCard table;
-    if (!table.FindEach(keys, found))
+    if (!table.FindEach(keys, found)) {
+        for (const std::string &card : cards)
+            ahead.erase(card);
         return false; // each is read when it is asked for
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        ahead[cards[i]] = found[i] ? std::optional<pxCardRecord>(rows[i]) : std::nullopt;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (!found[i])
+            slots[i]->reset();
     return true;
 }
 
 void UseCardRowsAhead(const CardRowsAhead &rows) {
     if (sharedGroupRows().passes != 0)
         longerRowsAhead = &rows;
+}
+
+bool ReadCardGroups(const std::vector<std::string> &cards, CardGroupsAhead &ahead) {
+    ahead.clear();
+    if (!UsingSql)
+        return false;
+    GroupRows::Pairs direct, cardGroups, links;
+    pxCardAG cardAG;
+    pxCardGroups groups;
+    pxAGCG agcg;
+    if (!readPairsOf(cardAG, pxCardAGRecord::Index("Card"), pxCardAGRecord::Index("Access Group"), cards, direct) ||
+        !readPairsOf(groups, pxCardGroupsRecord::Index("Number"), pxCardGroupsRecord::Index("Name"), cards,
+                     cardGroups))
+        return false;
+    std::vector<std::string> names;
+    for (const auto &[card, its] : cardGroups)
+        for (const std::string &name : its)
+            addOnce(names, name);
+    if (!readPairsOf(agcg, pxAGCGRecord::Index("CGName"), pxAGCGRecord::Index("AGName"), names, links))
+        return false;
+    for (const std::string &card : cards)
+        ahead[card] = GroupRows::GroupsOf(card, direct, cardGroups, links);
+    return true;
+}
+
+void UseCardGroupsAhead(const CardGroupsAhead &groups) {
+    if (sharedGroupRows().passes != 0)
+        groupsAhead = &groups;
 }
 
 bool CardRightsVersions(std::vector<dbengine::FileVersion> &versions, bool asRead) {
@@ -193,6 +247,7 @@ CardGroupPass::~CardGroupPass() {
     groupRowsInUse = false;
     cardRowsAhead().clear();
     longerRowsAhead = nullptr;
+    groupsAhead = nullptr;
 }
 
 CardStanding ReadCardStanding(const std::string &card, pxCardRecord &row) {
@@ -217,6 +272,9 @@ bool IsMasterCard(const pxCardRecord &row) { return std::strcmp(row.Text("Master
 std::vector<std::string> CardAccessGroups::Of(const std::string &card) {
     if (groupRowsInUse)
         return sharedGroupRows().Of(card);
+    if (groupsAhead)
+        if (auto found = groupsAhead->find(card); found != groupsAhead->end())
+            return found->second;
     std::vector<std::string> groups;
     auto add = [&](const std::vector<std::string> &row) { addOnce(groups, row[0]); };
     cardAG_.GetFieldRowsWhere({pxCardAGRecord::Index("Access Group")}, {{pxCardAGRecord::Index("Card"), card}}, add);

@@ -56,13 +56,23 @@ public:
 void ReadCardRowsAhead(const std::vector<std::string> &cards);
 
 // Card rows read ahead for longer than a pass (a door's rows read a window at a time): each
-// card's row, or none when it has no row. False (and nothing kept) on the SQL server or
-// when the table could not be read.
+// card's row, or none when it has no row, read together (on the SQL server one query). False
+// (and nothing kept) when the table could not be read.
 using CardRowsAhead = std::unordered_map<std::string, std::optional<pxCardRecord>>;
 bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &rows);
 // Inside a CardGroupPass: ReadCardStanding takes the cards' rows from rows, which must stay
 // until the pass ends.
 void UseCardRowsAhead(const CardRowsAhead &rows);
+
+// On the SQL server, the access groups of many cards, as CardAccessGroups::Of gives them,
+// read with a query a table for all of them; every card asked has its entry. False (nothing
+// kept) on table files, where a pass shares the group rows read whole, or when a query was
+// refused.
+using CardGroupsAhead = std::unordered_map<std::string, std::vector<std::string>>;
+bool ReadCardGroups(const std::vector<std::string> &cards, CardGroupsAhead &groups);
+// Inside a CardGroupPass: CardAccessGroups::Of takes the groups of the cards in groups,
+// which must stay until the pass ends.
+void UseCardGroupsAhead(const CardGroupsAhead &groups);
 
 // The versions of the tables a card's rights at a door are read from ("card", "accsched",
 // "cardag", "cardgroups", "agcg"), to tell later whether rights worked out meanwhile still

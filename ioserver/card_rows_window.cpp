@@ -1,5 +1,7 @@
 #include "ioserver/card_rows_window.h"
 
+#include "common/pxmanager.h"
+
 #include <cstring>
 
 namespace orvessa {
@@ -8,7 +10,20 @@ namespace {
 
 constexpr int kWindowRows = 64;
 constexpr std::size_t kKeepRows = 64;
+// On the server a window and a keep cost a few round trips however many rows they hold; the
+// rows' locks are the rows' own, so more of them wait.
+constexpr std::size_t kServerWindowRows = 256;
+constexpr std::size_t kServerKeepRows = 256;
 constexpr auto kKeepAfter = std::chrono::milliseconds(250);
+
+bool sameRow(const pxRecord &a, const pxRecord &b) {
+    if (a.numrecs != b.numrecs)
+        return false;
+    for (int i = 0; i < a.numrecs; ++i)
+        if (a.SizeOf(i) != b.SizeOf(i) || std::memcmp(a.Field(i), b.Field(i), static_cast<std::size_t>(a.SizeOf(i))) != 0)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -16,6 +31,9 @@ bool CardRowsWindow::Read(pxDoorCard &table, bool held, int batch,
                           const std::function<bool(const pxDoorCardRecord &)> &skip) {
     rows_.clear();
     cards_.clear();
+    groups_.clear();
+    if (UsingSql)
+        return readFromServer(table, skip);
     // Taken before the rows are read: a change made meanwhile counts as made after it.
     checked_ = held && CardRightsVersions(rights_, true) && table.DataVersion(data_);
     const int limit = checked_ ? kWindowRows : batch;
@@ -37,12 +55,41 @@ bool CardRowsWindow::Read(pxDoorCard &table, bool held, int batch,
     return !rows_.empty();
 }
 
+bool CardRowsWindow::readFromServer(pxDoorCard &table, const std::function<bool(const pxDoorCardRecord &)> &skip) {
+    if (pending_.empty()) {
+        pxDoorCardRecord row;
+        for (const std::string &flag : flagOrder_) {
+            const pxConditions flagged{{pxDoorCardRecord::Index("Flags"), flag}};
+            for (bool found = table.SelectWhere(row, flagged); found; found = table.SelectNext(row, flagged))
+                pending_.push_back(row);
+            table.SelectEnd();
+        }
+    }
+    std::vector<std::string> cards;
+    while (!pending_.empty() && rows_.size() < kServerWindowRows) {
+        if (!skip || !skip(pending_.front())) {
+            rows_.push_back(pending_.front());
+            cards.emplace_back(rows_.back().Text("Card"));
+        }
+        pending_.pop_front();
+    }
+    if (rows_.empty())
+        return false;
+    // Rows whose cards could not be read ahead are kept a pass at a time, each card read alone.
+    checked_ = ReadCardRows(cards, cards_) && ReadCardGroups(cards, groups_);
+    if (!checked_) {
+        cards_.clear();
+        groups_.clear();
+    }
+    return true;
+}
+
 void CardRowsWindow::Add(const pxDoorCardRecord &row, std::int32_t value) { worked_.push_back({row, value}); }
 
 bool CardRowsWindow::KeepDue(bool ending) {
     if (worked_.empty())
         return false;
-    if (ending || !checked_ || worked_.size() >= kKeepRows)
+    if (ending || !checked_ || worked_.size() >= (UsingSql ? kServerKeepRows : kKeepRows))
         return true;
     // The wait starts at the end of the first pass that leaves rewrites waiting, so that a pass
     // of its own never keeps its rows for its length alone.
@@ -62,9 +109,40 @@ std::vector<CardRowsWindow::Worked> CardRowsWindow::Take() {
     return rows;
 }
 
-bool CardRowsWindow::Check(pxDoorCard &table, const std::vector<Worked> &rows, std::vector<bool> &asRead) {
+bool CardRowsWindow::rightsStandOnServer(const std::vector<Worked> &rows) const {
+    std::vector<std::string> cards;
+    std::vector<pxCardRecord> now(rows.size());
+    std::vector<pxRecord *> keys;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        cards.emplace_back(rows[i].row.Text("Card"));
+        now[i].SetText("Number", cards.back());
+        keys.push_back(&now[i]);
+    }
+    std::vector<bool> found;
+    CardGroupsAhead groupsNow;
+    pxCard table;
+    if (!table.FindEach(keys, found) || !ReadCardGroups(cards, groupsNow))
+        return false;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const auto was = cards_.find(cards[i]);
+        const auto groupsWere = groups_.find(cards[i]);
+        if (was == cards_.end() || groupsWere == groups_.end() || was->second.has_value() != found[i] ||
+            (found[i] && !sameRow(*was->second, now[i])) || groupsWere->second != groupsNow[cards[i]])
+            return false;
+    }
+    return true;
+}
+
+bool CardRowsWindow::Check(pxDoorCard &table, const std::vector<Worked> &rows, std::vector<bool> &asRead,
+                           bool rowsToo) {
     asRead.assign(rows.size(), true);
-    if (checked_) {
+    if (UsingSql && checked_ && !rightsStandOnServer(rows)) {
+        Clear();
+        return false;
+    }
+    if (UsingSql && !rowsToo)
+        return true;
+    if (!UsingSql && checked_) {
         std::vector<dbengine::FileVersion> rights;
         if (!CardRightsVersions(rights, false) || rights != rights_) {
             rows_.clear();
@@ -74,9 +152,10 @@ bool CardRowsWindow::Check(pxDoorCard &table, const std::vector<Worked> &rows, s
         if (table.DataVersion(data) && data == data_)
             return true;
     }
-    // Another connection wrote the table, or it cannot tell: only the rows still as read are
-    // rewritten.
-    rows_.clear();
+    // Another connection wrote the table, or it cannot tell (always on the server): only the
+    // rows still as read are rewritten.
+    if (!UsingSql)
+        rows_.clear();
     std::vector<pxDoorCardRecord> now;
     now.reserve(rows.size());
     std::vector<pxRecord *> keys;
@@ -87,6 +166,40 @@ bool CardRowsWindow::Check(pxDoorCard &table, const std::vector<Worked> &rows, s
     for (std::size_t i = 0; i < rows.size(); ++i)
         asRead[i] = found[i] && now[i].Number("Intervals") == rows[i].row.Number("Intervals");
     return true;
+}
+
+// The rows still as read go (on the server told by the delete itself), and their loaded forms
+// come over any earlier loaded row of their cards: two statements for all of them.
+bool RewriteTogether(pxDoorCard &table, const std::vector<CardRowsWindow::Worked> &rows, const std::vector<bool> &asRead) {
+    std::vector<pxDoorCardRecord> pending;
+    std::vector<std::size_t> of;
+    pending.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (asRead[i]) {
+            pending.push_back(rows[i].row);
+            of.push_back(i);
+        }
+    std::vector<pxRecord *> pendingRows;
+    for (pxDoorCardRecord &r : pending)
+        pendingRows.push_back(&r);
+    std::vector<bool> gone(pendingRows.size(), true);
+    if (UsingSql ? !table.DeleteRowsAsRead(pendingRows, gone) : !table.DeleteRows(pendingRows))
+        return false;
+    std::vector<pxDoorCardRecord> loaded;
+    loaded.reserve(pending.size());
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        const CardRowsWindow::Worked &w = rows[of[k]];
+        if (!gone[k] || w.value == 0)
+            continue; // as another program left it, or off the door
+        pxDoorCardRecord &row = loaded.emplace_back();
+        row.SetText("Flags", "I");
+        row.SetText("Card", w.row.Text("Card"));
+        row.SetNumber("Intervals", w.value);
+    }
+    std::vector<pxRecord *> loadedRows;
+    for (pxDoorCardRecord &r : loaded)
+        loadedRows.push_back(&r);
+    return table.PutRows(loadedRows);
 }
 
 } // namespace orvessa

@@ -206,17 +206,7 @@ int IOAccessPoint::LoadingBatch() const {
     return loading == 1 ? kBatchAlone : loading == 2 ? kBatchOfTwo : 1;
 }
 
-void IOAccessPoint::fillPending() {
-    pxDoorCardRecord row;
-    for (const char *flag : {"A", "F", "D"}) {
-        const pxConditions flagged{{pxDoorCardRecord::Index("Flags"), flag}};
-        for (bool found = doorCards_->SelectWhere(row, flagged); found; found = doorCards_->SelectNext(row, flagged))
-            pending_.push_back(row);
-        doorCards_->SelectEnd();
-    }
-}
-
-bool IOAccessPoint::workRow(const pxDoorCardRecord &row) {
+void IOAccessPoint::workRow(const pxDoorCardRecord &row) {
     const std::string card = row.Text("Card");
     int mask = 0;
     const bool adds = flagIs(row, "A") || flagIs(row, "F");
@@ -224,21 +214,10 @@ bool IOAccessPoint::workRow(const pxDoorCardRecord &row) {
         inFlight_->BeginRow(network());
         mask = adds ? AddCard(card) : RemoveCard(card);
         inFlight_->EndRow(row, mask);
-    } else if (UsingSql) {
-        return false;
     } else {
         ServerNotices::Log(path() + ": card row \"" + row.Text("Flags") + "\" " + card + " asks for nothing; removed");
     }
-    if (!UsingSql) {
-        window_.Add(row, mask);
-        return true;
-    }
-    passRows_.push_back(row);
-    if (!grouped_)
-        inFlight_->Save(); // noted before the rewrite is kept
-    if (!finishRow(row, mask))
-        setAside_.insert(std::string(row.Text("Flags")) + card);
-    return true;
+    window_.Add(row, mask);
 }
 
 bool IOAccessPoint::rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask) {
@@ -267,59 +246,18 @@ bool IOAccessPoint::endPass() {
     } else {
         ServerNotices::Log(path() + ": card rows of this pass not kept; tried again later");
         for (const pxDoorCardRecord &row : passRows_)
-            setAside_.insert(std::string(row.Text("Flags")) + row.Text("Card"));
+            setAside_.insert(rowKey(row));
     }
-    // The pass's other rows are pending again, to be done first.
-    if (UsingSql)
-        for (auto row = passRows_.rbegin(); row != passRows_.rend(); ++row)
-            if (!setAside_.count(std::string(row->Text("Flags")) + row->Text("Card")))
-                pending_.push_front(*row);
-    return false;
-}
+    return false; // the pass's other rows are pending again, read with the window
 
-// The rows still as read go, the earlier loaded rows of their cards make way, and the loaded
-// rows come: a few statements for all of them. False when one was refused (nothing is kept then).
-bool IOAccessPoint::rewriteTogether(const std::vector<CardRowsWindow::Worked> &rows, const std::vector<bool> &asRead) {
-    std::vector<pxDoorCardRecord> pending, loaded, earlier;
-    pending.reserve(rows.size());
-    loaded.reserve(rows.size());
-    earlier.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!asRead[i])
-            continue;
-        pending.push_back(rows[i].row);
-        if (rows[i].value == 0)
-            continue;
-        pxDoorCardRecord row;
-        row.SetText("Flags", "I");
-        row.SetText("Card", rows[i].row.Text("Card"));
-        row.SetNumber("Intervals", rows[i].value);
-        loaded.push_back(row);
-        earlier.push_back(row);
-    }
-    auto pointers = [](std::vector<pxDoorCardRecord> &records) {
-        std::vector<pxRecord *> list;
-        for (pxDoorCardRecord &r : records)
-            list.push_back(&r);
-        return list;
-    };
-    std::vector<pxRecord *> pendingRows = pointers(pending), earlierRows = pointers(earlier);
-    std::vector<bool> found;
-    if (!doorCards_->FindEach(earlierRows, found))
-        return false;
-    std::vector<pxRecord *> there;
-    for (std::size_t i = 0; i < earlierRows.size(); ++i)
-        if (found[i])
-            there.push_back(earlierRows[i]);
-    return doorCards_->DeleteRows(pendingRows) && (there.empty() || doorCards_->DeleteRows(there)) &&
-           (loaded.empty() || doorCards_->InsertRows(pointers(loaded)));
 }
 
 // Under the run's write lock no other program changes the rows any more: what they were worked
 // from is checked there. False (no run left open, the window read again) when it no longer stands.
-bool IOAccessPoint::beginCheckedRun(const std::vector<CardRowsWindow::Worked> &rows, std::vector<bool> &asRead) {
+bool IOAccessPoint::beginCheckedRun(const std::vector<CardRowsWindow::Worked> &rows, std::vector<bool> &asRead,
+                                   bool rowsToo) {
     grouped_ = BeginWholeChanges(*doorCards_);
-    if (grouped_ && window_.Check(*doorCards_, rows, asRead))
+    if (grouped_ && window_.Check(*doorCards_, rows, asRead, rowsToo))
         return true;
     if (grouped_)
         doorCards_->CancelChanges();
@@ -334,9 +272,9 @@ bool IOAccessPoint::keepRewrites() {
     const std::vector<CardRowsWindow::Worked> rows = window_.Take();
     inFlight_->Save(); // noted before the rewrites are kept
     std::vector<bool> asRead;
-    if (!beginCheckedRun(rows, asRead))
+    if (!beginCheckedRun(rows, asRead, false))
         return false;
-    if (rewriteTogether(rows, asRead)) {
+    if (RewriteTogether(*doorCards_, rows, asRead)) {
         grouped_ = false;
         inFlight_->Save();
         if (doorCards_->EndChanges())
@@ -364,37 +302,18 @@ bool IOAccessPoint::keepRewrites() {
     return false;
 }
 
-// The pending row and its loaded form change in one transaction: a failed write leaves the row
-// pending for the next pass (a loaded card whose row were lost could never be removed).
+// The pending row and its loaded form change in one transaction, the keep's run: a failed
+// write leaves the row pending for the next pass (a loaded card whose row were lost could never
+// be removed).
 bool IOAccessPoint::finishRow(const pxDoorCardRecord &row, int mask) {
     pxDoorCardRecord pending(row);
-    if (grouped_) {
-        pxDoorCardRecord loaded;
-        loaded.SetText("Flags", "I");
-        loaded.SetText("Card", row.Text("Card"));
-        loaded.SetNumber("Intervals", mask);
-        if (rewriteInRun(pending, loaded, mask))
-            return true;
-        passFailed_ = true;
-        ServerNotices::Log(path() + ": card row of " + row.Text("Card") + " not marked loaded; tried again later");
-        return false;
-    }
-    if (mask == 0) {
-        if (doorCards_->Delete(pending))
-            return true;
-        ServerNotices::Log(path() + ": card row of " + row.Text("Card") + " not removed; tried again later");
-        return false;
-    }
     pxDoorCardRecord loaded;
     loaded.SetText("Flags", "I");
     loaded.SetText("Card", row.Text("Card"));
     loaded.SetNumber("Intervals", mask);
-    if (doorCards_->Replace(pending, loaded))
+    if (rewriteInRun(pending, loaded, mask))
         return true;
-    // An earlier loaded row of the card is out of date: it makes way.
-    pxDoorCardRecord earlier(loaded);
-    if (doorCards_->Find(earlier) && doorCards_->Delete(earlier) && doorCards_->Replace(pending, loaded))
-        return true;
+    passFailed_ = true;
     ServerNotices::Log(path() + ": card row of " + row.Text("Card") + " not marked loaded; tried again later");
     return false;
 }
@@ -418,20 +337,7 @@ void IOAccessPoint::LoadCardsStep() {
     // opens the table nor takes its lock again.
     if (doorCards_ && !tableHeld_ && !cardsLoaded_ && !(tableHeld_ = doorCards_->OpenAndLock()))
         doorCards_->UnlockAndClose(); // each pass opens it for itself, as the run's own
-    if (doorCards_ && UsingSql) {
-        if (pending_.empty())
-            fillPending();
-        grouped_ = !pending_.empty() && BeginWholeChanges(*doorCards_);
-        while (handled < batch && !cardsLoaded_ && !pending_.empty() && !passFailed_) {
-            const pxDoorCardRecord row = pending_.front();
-            pending_.pop_front();
-            ServerServices().SetProgressText(kLoadingCards);
-            if (workRow(row))
-                ++handled;
-        }
-        endPass();
-        foundNothing = pending_.empty();
-    } else if (doorCards_) {
+    if (doorCards_) {
         while (handled < batch && !cardsLoaded_ && !ServerServices().Closing()) {
             if (window_.Empty()) {
                 keepRewrites(); // the table as it is now, for the next rows

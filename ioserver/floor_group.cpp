@@ -81,16 +81,6 @@ void FloorGroup::endFirstLoad() {
     counted_ = false;
 }
 
-void FloorGroup::fillPending() {
-    pxDoorCardRecord row;
-    for (const char *flag : {"D", "F", "A"}) {
-        const pxConditions flagged{{pxDoorCardRecord::Index("Flags"), flag}};
-        for (bool found = doorCards_->SelectWhere(row, flagged); found; found = doorCards_->SelectNext(row, flagged))
-            pending_.push_back(row);
-        doorCards_->SelectEnd();
-    }
-}
-
 bool FloorGroup::endRun(bool keep) {
     if (!inRun_)
         return true;
@@ -103,11 +93,8 @@ bool FloorGroup::endRun(bool keep) {
         ServerNotices::Log(elevator_.name() + ": card rows of floor group \"" + name_ + "\" not kept; tried again later");
     else
         doorCards_->CancelChanges();
-    // The step's rows are pending again, to be done first.
-    if (UsingSql)
-        for (auto row = stepRows_.rbegin(); row != stepRows_.rend(); ++row)
-            pending_.push_front(*row);
-    return false;
+    return false; // the rows are pending again, read with the window
+
 }
 
 void FloorGroup::LoadCardsStep() {
@@ -115,39 +102,21 @@ void FloorGroup::LoadCardsStep() {
     const int batch = LoadingBatch();
     int taken = 0;
     bool nothingLeft = false;
-    bool kept = true;
-    stepRows_.clear();
-    // Refilled before the run begins: read on another connection, the table would not show
-    // the run's own changes yet.
-    if (UsingSql && pending_.empty() && !loaded_)
-        fillPending();
-    // Held open from step to step while the group loads: each step's run of changes then
-    // neither opens the table nor takes its lock again.
+    // Held open from step to step while the group loads: a keep's run of changes then neither
+    // opens the table nor takes its lock again.
     if (!tableHeld_ && !loaded_ && !(tableHeld_ = doorCards_->OpenAndLock()))
-        doorCards_->UnlockAndClose(); // the step opens it for itself, as the run's own
-    // On the SQL server the step's rewrites go as one run of changes: one commit a step, not
-    // one a row; on table files they wait for a keep (keepRewrites).
-    inRun_ = UsingSql && !ServerServices().Closing() && BeginWholeChanges(*doorCards_);
+        doorCards_->UnlockAndClose(); // the keep opens it for itself, as the run's own
+    // The rewrites wait for a keep (keepRewrites): steps back to back share one commit.
     while (taken < batch && !loaded_ && !ServerServices().Closing()) {
-        pxDoorCardRecord row;
-        if (UsingSql) {
-            if (pending_.empty()) {
-                nothingLeft = taken == 0;
+        if (window_.Empty()) {
+            keepRewrites(); // the table as it is now, for the next rows
+            if (!window_.Read(*doorCards_, tableHeld_, batch, {})) {
+                nothingLeft = true;
                 break;
             }
-            row = pending_.front();
-            pending_.pop_front();
-        } else {
-            if (window_.Empty()) {
-                keepRewrites(); // the table as it is now, for the next rows
-                if (!window_.Read(*doorCards_, tableHeld_, batch, {})) {
-                    nothingLeft = true;
-                    break;
-                }
-            }
-            window_.UseCards();
-            row = window_.Front();
         }
+        window_.UseCards();
+        const pxDoorCardRecord row = window_.Front();
         ServerServices().SetProgressText(kLoadingCards);
         ++taken;
         if (flagIs(row, "I")) {
@@ -158,22 +127,12 @@ void FloorGroup::LoadCardsStep() {
             endFirstLoad();
             break;
         }
-        const Outcome outcome = workRow(row);
-        if (outcome != Outcome::Done) {
-            if (UsingSql)
-                pending_.push_front(row);
-            // A failed rewrite undoes the step: its rows are done again, whole.
-            kept = outcome == Outcome::Later;
-            break;
-        }
-        if (!UsingSql)
-            window_.Pop();
-        stepRows_.push_back(row);
+        if (!workRow(row))
+            break; // another group is loading: this row comes first next step
+        window_.Pop();
     }
     if (window_.KeepDue(loaded_ || ServerServices().Closing()))
         keepRewrites();
-    if (!endRun(kept))
-        nothingLeft = false;
     const bool closing = ServerServices().Closing();
     if ((nothingLeft && firstLoad_) || closing) {
         endFirstLoad();
@@ -197,7 +156,7 @@ void FloorGroup::releaseTable() {
     doorCards_->UnlockAndClose();
 }
 
-FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
+bool FloorGroup::workRow(const pxDoorCardRecord &row) {
     const std::string card = row.Text("Card");
     std::int32_t value = 0;
     if (flagIs(row, "D")) {
@@ -210,7 +169,7 @@ FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
         // "A" as "F": nothing else would ever take it, and it would hold the group up.
         loading_ = false;
         if (elevator_.AnyFloorGroupLoading())
-            return Outcome::Later;
+            return false;
         inFlight_->BeginRow(elevator_.network());
         value = EvaluateCard(card);
         inFlight_->EndRow(row, value);
@@ -219,13 +178,8 @@ FloorGroup::Outcome FloorGroup::workRow(const pxDoorCardRecord &row) {
         ServerNotices::Log(elevator_.name() + ": card row \"" + row.Text("Flags") + "\" " + card +
                            " of floor group \"" + name_ + "\" asks for nothing; removed");
     }
-    if (!UsingSql) {
-        window_.Add(row, value);
-        return Outcome::Done;
-    }
-    if (!inRun_)
-        inFlight_->Save(); // noted before the rewrite is kept
-    return rewrite(row, value) ? Outcome::Done : Outcome::Failed;
+    window_.Add(row, value);
+    return true;
 }
 
 void FloorGroup::KeepCardRows() {
@@ -243,15 +197,25 @@ bool FloorGroup::keepRewrites() {
     // Under the run's write lock no other program changes the rows any more.
     inRun_ = BeginWholeChanges(*doorCards_);
     std::vector<bool> asRead;
-    if (!inRun_ || !window_.Check(*doorCards_, rows, asRead)) {
+    if (!inRun_ || !window_.Check(*doorCards_, rows, asRead, false)) {
         endRun(false);
         window_.Clear();
         return false;
     }
-    bool done = true;
-    for (std::size_t i = 0; i < rows.size() && done; ++i)
-        if (asRead[i])
-            done = rewrite(rows[i].row, rows[i].value);
+    bool done = RewriteTogether(*doorCards_, rows, asRead);
+    if (!done) {
+        // Row by row in a new run, checked again, so that the refusal is logged for its card.
+        endRun(false);
+        if (!(inRun_ = BeginWholeChanges(*doorCards_)) || !window_.Check(*doorCards_, rows, asRead)) {
+            endRun(false);
+            window_.Clear();
+            return false;
+        }
+        done = true;
+        for (std::size_t i = 0; i < rows.size() && done; ++i)
+            if (asRead[i])
+                done = rewrite(rows[i].row, rows[i].value);
+    }
     if (endRun(done))
         return true;
     window_.Clear(); // the rows not kept are pending: read again

@@ -12,7 +12,6 @@
 #include "tables/door_cards.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,18 +74,17 @@ private:
     // The card's rights with those kept by the elevator for the card it evaluated last.
     int evaluateCached(const std::string &card);
     int sendRights(const std::string &card, const Rights &rights);
-    // Later: another group is loading; Failed: the row could not be rewritten.
-    enum class Outcome { Done, Later, Failed };
-    Outcome workRow(const pxDoorCardRecord &row);
+    // Sends the row's card; its rewrite waits in the window. False while another group is
+    // loading: the row is left for a later step.
+    bool workRow(const pxDoorCardRecord &row);
     bool rewrite(const pxDoorCardRecord &row, std::int32_t value);
     void endFirstLoad();
-    void fillPending();
-    // Ends the step's run of changes; false when none of it was kept.
+    // Ends the keep's run of changes; false when none of it was kept.
     bool endRun(bool keep);
     void releaseTable();
     void deleteFromPanel(const std::string &card);
-    // Table files: the rewrites of the rows worked since the last keep, in one run, as the
-    // doors keep theirs (CardRowsWindow); false when they were not all written.
+    // The rewrites of the rows worked since the last keep, in one run, as the doors keep
+    // theirs (CardRowsWindow); false when they were not all written.
     bool keepRewrites();
 
     IOElevator &elevator_;
@@ -96,8 +94,6 @@ private:
     CardAccessGroups cardGroups_;
     std::unique_ptr<pxDoorCard> doorCards_;
     std::unique_ptr<CardRowsInFlight> inFlight_; // with the table
-    std::deque<pxDoorCardRecord> pending_; // SQL mode: the rows still to work off
-    std::vector<pxDoorCardRecord> stepRows_;
     std::vector<pxAccessScheduleRecord> schedules_;
     std::vector<pxFloorScheduleRecord> floorSchedules_;
     bool loaded_ = false;
@@ -108,7 +104,7 @@ private:
     bool tableHeld_ = false; // the card table open and locked while the group loads
     bool failureLogged_ = false;
     bool badIdLogged_ = false;
-    CardRowsWindow window_; // table files: the rows read ahead and the rewrites waiting
+    CardRowsWindow window_{{"D", "F", "A"}}; // the rows read ahead and the rewrites waiting
 };
 
 } // namespace orvessa

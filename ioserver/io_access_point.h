@@ -12,7 +12,6 @@
 #include "ioserver/io_point.h"
 #include "tables/door_cards.h"
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -124,19 +123,18 @@ private:
     int doorIndex() const;
     // Card loading: the door card rows worked off, the card's zones at this door.
     void openDoorCards();
-    void fillPending();
-    // Downloads the row's card and rewrites the row: gone when the result is 0, else "I"
-    // with the mask. False for a row whose flag asks for nothing.
-    bool workRow(const pxDoorCardRecord &row);
-    // False when the row could not be rewritten: it stays pending, set aside until loading
-    // starts again.
+    // Downloads the row's card; its rewrite (gone when the result is 0, else "I" with the
+    // mask) waits in the window. A row whose flag asks for nothing goes.
+    void workRow(const pxDoorCardRecord &row);
+    // In the keep's run: false when the row could not be rewritten: it stays pending, set
+    // aside until loading starts again.
     bool finishRow(const pxDoorCardRecord &row, int mask);
     // Writes the rewrites of the rows worked since the last keep, in one run, unless what they
     // were worked from no longer stands (CardRowsWindow::Check): then the rows are worked again.
     // False when they were not all written.
     bool keepRewrites();
-    bool beginCheckedRun(const std::vector<CardRowsWindow::Worked> &rows, std::vector<bool> &asRead);
-    bool rewriteTogether(const std::vector<CardRowsWindow::Worked> &rows, const std::vector<bool> &asRead);
+    bool beginCheckedRun(const std::vector<CardRowsWindow::Worked> &rows, std::vector<bool> &asRead,
+                         bool rowsToo = true);
     bool rewriteInRun(pxDoorCardRecord &pending, pxDoorCardRecord &loaded, int mask);
     // Keeps the pass's run, or undoes it when a rewrite failed (its rows stay pending); false
     // when not kept.
@@ -173,14 +171,13 @@ private:
     bool badZoneLogged_ = false;
     std::unique_ptr<pxDoorCard> doorCards_;
     std::unique_ptr<CardRowsInFlight> inFlight_; // with the table
-    std::deque<pxDoorCardRecord> pending_;
     std::set<std::string> setAside_; // flag and card of rows whose rewrite failed this run
-    // A pass's rewrites go as one run of changes: one commit a pass, not one a row.
+    // The keep's rewrites go as one run of changes: one commit for all of them.
     bool grouped_ = false;
     bool passFailed_ = false;
     bool tableHeld_ = false; // the card table open and locked while the door loads
     std::vector<pxDoorCardRecord> passRows_;
-    CardRowsWindow window_; // table files: the rows read ahead and the rewrites waiting
+    CardRowsWindow window_{{"A", "F", "D"}}; // the rows read ahead and the rewrites waiting
     std::vector<pxAccessScheduleRecord> schedules_;
     std::vector<pxAccessIntervalRecord> intervals_;
     // The interval names of each schedule met, until the loading information is read again.

@@ -640,6 +640,12 @@ BookkeepingResult bookkeeping(bool sql, int doors = kDoors, int cards = kCards, 
     if (!db.ready)
         return result;
     loadCardRows(doors, cards, "4420e");
+    // Both sides start from tables the server has statistics for, as a site's have.
+    std::unique_ptr<sql::Connection> plain;
+    if (sql) {
+        plain = sql::Connection::open({db.pg->socketDir(), db.pg->port(), "Access", db.pg->user(), std::nullopt, "bench"});
+        plain->execute("ANALYZE");
+    }
     const std::uint64_t before = sql::statementsSent();
     double cpu = cpuSeconds();
     result.oursSeconds = runOurs(doors);
@@ -650,8 +656,6 @@ BookkeepingResult bookkeeping(bool sql, int doors = kDoors, int cards = kCards, 
     resetToPending(doors);
     cpu = cpuSeconds();
     if (sql) {
-        auto plain =
-            sql::Connection::open({db.pg->socketDir(), db.pg->port(), "Access", db.pg->user(), std::nullopt, "bench"});
         plain->execute("ANALYZE");
         result.baselineSeconds = baselineOnServer(doors, *plain);
         result.baselineCpu = cpuSeconds() - cpu;

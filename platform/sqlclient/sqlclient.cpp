@@ -145,6 +145,7 @@ bool Connection::connect() {
         PQclear(batch_);
     batch_ = nullptr;
     streaming_ = false;
+    prepared_.clear(); // they lived on the old link
     if (conn_)
         PQfinish(conn_);
     const std::string port = login_.port > 0 ? std::to_string(login_.port) : std::string();
@@ -229,9 +230,22 @@ std::atomic<std::uint64_t> sentStatements{0};
 
 std::uint64_t statementsSent() { return sentStatements.load(); }
 
-PGresult *Connection::run(const std::string &sql, const std::vector<Value> &params) {
+PGresult *Connection::run(const std::string &sql, const std::vector<Value> &params, bool keep) {
     sentStatements.fetch_add(1, std::memory_order_relaxed);
     Params p(params);
+    if (keep && !sql.empty()) {
+        // Parsed and planned by the server once: its name stands for the text from then on.
+        auto known = prepared_.find(sql);
+        if (known == prepared_.end() && prepared_.size() < kPreparedStatements) {
+            const std::string name = "orvessa_" + std::to_string(prepared_.size() + 1);
+            PGresult *made = PQprepare(conn_, name.c_str(), sql.c_str(), p.count(), nullptr);
+            if (PQresultStatus(made) == PGRES_COMMAND_OK)
+                known = prepared_.emplace(sql, name).first;
+            PQclear(made);
+        }
+        if (known != prepared_.end())
+            return PQexecPrepared(conn_, known->second.c_str(), p.count(), p.data(), nullptr, nullptr, 0);
+    }
     return PQexecParams(conn_, sql.c_str(), p.count(), nullptr, p.data(), nullptr, nullptr, 0);
 }
 
@@ -289,10 +303,28 @@ std::optional<std::vector<Row>> Connection::query(const std::string &sql, const 
     return rows;
 }
 
-long long Connection::execute(const std::string &sql, const std::vector<Value> &params) {
+bool Connection::query(const std::string &sql, const std::vector<Value> &params,
+                       const std::function<void(const Cells &)> &take, bool keep) {
+    if (!usable("query"))
+        return false;
+    PGresult *r = run(sql, params, keep);
+    if (!succeeded(r, "query")) {
+        PQclear(r);
+        return false;
+    }
+    Cells cells;
+    cells.result_ = r;
+    const int n = PQntuples(r);
+    for (cells.row_ = 0; cells.row_ < n; ++cells.row_)
+        take(cells);
+    PQclear(r);
+    return true;
+}
+
+long long Connection::execute(const std::string &sql, const std::vector<Value> &params, bool keep) {
     if (!usable("statement"))
         return -1;
-    PGresult *r = run(sql, params);
+    PGresult *r = run(sql, params, keep);
     if (!succeeded(r, "statement")) {
         PQclear(r);
         return -1;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -108,8 +109,13 @@ public:
 
     // Runs a statement with $1..$n parameters. Rows are returned for queries; nullopt on failure.
     std::optional<std::vector<Row>> query(const std::string &sql, const std::vector<Value> &params = {});
+    // The same rows handed to take as the client holds them, copied nowhere; false on failure.
+    // keep: the text is one the program sends again and again (its values all parameters):
+    // the server parses and plans it once for the connection.
+    bool query(const std::string &sql, const std::vector<Value> &params, const std::function<void(const Cells &)> &take,
+               bool keep = false);
     // Runs a statement; the number of rows it touched, or -1 on failure.
-    long long execute(const std::string &sql, const std::vector<Value> &params = {});
+    long long execute(const std::string &sql, const std::vector<Value> &params = {}, bool keep = false);
 
     // Row-at-a-time reading for long iterations: start, then next() until it gives false,
     // then finish(). Rows come from a server-side cursor a batch at a time, so an iteration
@@ -134,7 +140,7 @@ private:
     bool connect();
     bool ready();
     bool usable(const char *what);
-    PGresult *run(const std::string &sql, const std::vector<Value> &params);
+    PGresult *run(const std::string &sql, const std::vector<Value> &params, bool keep = false);
     bool succeeded(PGresult *result, const char *what);
     bool fetchBatch();
     void endCursor();
@@ -151,6 +157,9 @@ private:
     bool iterationFailed_ = false;
     std::string lastError_;
     std::string lastSqlState_;
+    // The statements kept on the server for this link, by text; a new link starts without.
+    static constexpr std::size_t kPreparedStatements = 256;
+    std::unordered_map<std::string, std::string> prepared_;
 };
 
 // Statements this process has sent to the server (a figure benchmarks print per unit of work).

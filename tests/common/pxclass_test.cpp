@@ -143,6 +143,51 @@ TEST_P(TableLayerTest, FindEachFindsWhatFindFinds) {
     EXPECT_EQ(check.Count, 2.5);
 }
 
+// Rows written many at a time within a run: only those still as given go (another program's
+// change stands), and rows put over their keys replace what is there; keys of quotes, commas,
+// braces and backslashes, a key's first field shared by all or not, a key asked twice.
+TEST_P(TableLayerTest, RowsGoOnlyAsReadAndPutRowsReplaceTheirKeys) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    const char *odd = "G\"a,{}\\ x";
+    fill(door, {{"Dock", "B", 2, 7, "I"}, {"Dock", "A", 1.5, -3}, {odd, "A", 4}, {"Gate", "C", 1}});
+    pxDoorRecord dockA("Dock", "A", 1.5, -3), dockB("Dock", "B", 2, 7, "I"), oddA(odd, "A", 4), yard("Yard", "A");
+    pxDoorRecord other("Dock", "A", 9, -3);
+    ASSERT_TRUE(pxDoor().Update(other)) << "another program changes a row";
+
+    std::vector<bool> deleted;
+    ASSERT_TRUE(door.BeginChanges());
+    ASSERT_TRUE(door.DeleteRowsAsRead({&dockA, &dockB, &oddA, &yard}, deleted));
+    ASSERT_TRUE(door.EndChanges());
+    EXPECT_EQ(deleted, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(door.RecordCount(), 2);
+
+    pxDoorRecord putA("Dock", "A", 3), putOdd(odd, "A", 7, 1, "F"), putC("Gate", "C", 8);
+    ASSERT_TRUE(door.BeginChanges());
+    ASSERT_TRUE(door.PutRows({&putA, &putOdd, &putC}));
+    ASSERT_TRUE(door.EndChanges());
+    EXPECT_EQ(door.RecordCount(), 3);
+
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "one first key field" : "first key fields apart");
+        pxDoorRecord a("Dock", "A"), z("Dock", "Z"), b(shared ? "Dock" : odd, "A"), again("Dock", "A");
+        std::vector<bool> found;
+        ASSERT_TRUE(door.FindEach({&a, &z, &b, &again}, found));
+        EXPECT_EQ(found, (std::vector<bool>{true, false, true, true}));
+        EXPECT_EQ(a.Count, 3);
+        EXPECT_EQ(again.Count, 3);
+        if (!shared) {
+            EXPECT_EQ(b.Count, 7);
+            EXPECT_STREQ(b.Flags, "F");
+        }
+    }
+    ASSERT_TRUE(door.BeginChanges());
+    pxDoorRecord goneC("Gate", "C"), goneOdd(odd, "A");
+    EXPECT_TRUE(door.DeleteRows({&goneC, &goneOdd}));
+    ASSERT_TRUE(door.EndChanges());
+    EXPECT_EQ(door.RecordCount(), 1);
+}
+
 // On the table engine only; a blank row goes to the SQL server without a question.
 TEST_P(TableLayerTest, ABlankRowIsWrittenOnlyWhenTheOperatorSaysYes) {
     pxDoor door;

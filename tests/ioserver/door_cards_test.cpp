@@ -560,8 +560,6 @@ TEST_P(DoorCards, RowsMarkedBeforeThePanelAnsweredArePendingAgainWhenTheDoorStar
 // wrote it, and when a card's rights changed (a card program marking a pending row again
 // leaves it as it is) the waiting rows are worked again, with the rights as they are now.
 TEST_P(DoorCards, WaitingRewritesKeepOnlyWhatStillStands) {
-    if (GetParam() == Engine::sql)
-        GTEST_SKIP() << "on the SQL server each pass keeps its rows";
     DoorCardRig &rig = makeRig("4420e");
     rig.zone("Eve", "B");
     for (int i = 0; i < 12; ++i) {

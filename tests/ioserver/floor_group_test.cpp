@@ -336,8 +336,6 @@ TEST_P(FloorGroups, TheFirstLoadCommitsTheFloorSchedulesWhenNothingIsLeft) {
 // As at the doors, the rewrites of steps back to back wait to be kept together; a card whose
 // rights changed while its rewrite waited is sent again, with its new schedules.
 TEST_P(FloorGroups, AWaitingRewriteOfACardWhoseRightsChangedIsWorkedAgain) {
-    if (GetParam() == Engine::sql)
-        GTEST_SKIP() << "on the SQL server each step keeps its rows";
     FloorRig &rig = makeRig();
     for (int i = 0; i < 8; ++i) {
         const std::string number = std::to_string(300 + i);
