@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,10 @@ CommanderEvents::CommanderEvents(ZandrelWindow &window)
             TakeTestEvents();
             return 0;
         });
+        window_.respondMessage(TestAcknowledgeMessage, [this](std::uint64_t, std::int64_t) {
+            AcknowledgeListedForTest();
+            return 0;
+        });
     }
 }
 
@@ -164,6 +169,29 @@ void CommanderEvents::TakeTestEvents() {
         window_.ReceiveEventText(text);
 }
 
+// An event the acknowledgement leaves unacknowledged ends the walk, so a refusal cannot loop.
+void CommanderEvents::AcknowledgeListedForTest() {
+    const auto began = std::chrono::steady_clock::now();
+    client::EvClientListBox *list = window_.EventListControl();
+    for (int turns = list ? list->Count() : 0; turns > 0; --turns) {
+        int row = 0;
+        while (row < list->Count() && list->EventAt(row).IsAcknowledged())
+            ++row;
+        if (row == list->Count())
+            break;
+        const std::string handle = list->EventAt(row).Handle();
+        list->SelectRow(row);
+        window_.CmAcknowledge();
+        if (row < list->Count() && list->EventAt(row).Handle() == handle && !list->EventAt(row).IsAcknowledged()) {
+            std::fprintf(stderr, "commander: %s stayed unacknowledged\n", handle.c_str());
+            return;
+        }
+        std::fprintf(stderr, "commander: acknowledged %s\n", handle.c_str());
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+    std::fprintf(stderr, "commander: every listed event acknowledged in %lld us\n", static_cast<long long>(took.count()));
+}
+
 // The points of an event's writes count once test events came: the station's own logon line,
 // written at start, comes before them. The reload's point is reached before any.
 void CommanderEvents::KillPointReached(const char *point) const {
@@ -176,7 +204,7 @@ void CommanderEvents::KillPointReached(const char *point) const {
 CommanderEvents::~CommanderEvents() {
     EndClearingRun();
     CloseReloadDays();
-    for (std::uint32_t message : {client::MsgArchiving, TestEventsMessage})
+    for (std::uint32_t message : {client::MsgArchiving, TestEventsMessage, TestAcknowledgeMessage})
         window_.respondMessage(message, [](std::uint64_t, std::int64_t) { return 0; });
 }
 

@@ -79,7 +79,11 @@ public:
     // "creating" (a new event's history row written in its run, not committed), "dropping" (the
     // alert row of the event a full list cleared for a new one deleted in the alert table's run,
     // the new event's alert row not yet written). With a run, "history" comes after its commit.
+    // At TestAcknowledgeMessage the station acknowledges its listed unacknowledged events one
+    // by one, as an operator would, and says "commander: acknowledged <handle>" on standard
+    // error after each has returned, and at the end how long the walk took.
     static constexpr std::uint32_t TestEventsMessage = 0x0400 + 990;
+    static constexpr std::uint32_t TestAcknowledgeMessage = 0x0400 + 991;
     // The station's current day ([Commander] "Today").
     timedate::Seconds Today() const { return today_; }
 
@@ -112,6 +116,7 @@ private:
     bool WriteDaily(DailyKind kind, const pxEvHistoryRecord &row, const std::string &comment, Write write);
 
     void TakeTestEvents();
+    void AcknowledgeListedForTest();
     void KillPointReached(const char *point) const;
 
     ZandrelWindow &window_;
