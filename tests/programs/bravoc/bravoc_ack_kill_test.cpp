@@ -9,9 +9,7 @@
 #include "common/pxtables/history_rows.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ipc/window_messages.h"
-#include "tests/client/event_rows.h"
-#include "tests/client/station_site.h"
-#include "tests/programs/program_process.h"
+#include "tests/programs/bravoc/station_run.h"
 #include "tests/support/pg_shared.h"
 #include "tests/support/table_file_check.h"
 
@@ -35,10 +33,10 @@ namespace {
 
 enum class Engine { tables, sql };
 
-constexpr int kUpMs = 30000;
+constexpr int kUpMs = test::StationRun::kUpMs;
 constexpr int kEventsARound = 18; // six rounds stay within a full list (75)
 
-class BravocAckKillTest : public ::testing::TestWithParam<Engine> {
+class BravocAckKillTest : public ::testing::TestWithParam<Engine>, protected test::StationRun {
 protected:
     bool sql() const { return GetParam() == Engine::sql; }
 
@@ -56,39 +54,15 @@ protected:
         } else {
             site.writeIni("NoLoadIOServer=0\n");
         }
-        site.addOperators({{user, "secret", 0x1FFFF}});
-        fs::create_directories(bin);
-        test::PlaceProgram(BRAVOC_PROGRAM, bin / "bravoc");
-        pxManager manager("Commander");
-        test::addResponse("<Logon>", "1", "4", "N");
-        test::addResponse("Urgent", "1", "0", "Y", "N", "", "N", "Y");
-        test::addResponse("Kept", "2", "3", "Y", "N", "", "N", "Y");
-        setenv("ORVESSA_TEST_EVENT_FILE", events.c_str(), 1);
+        prepare();
     }
     void TearDown() override {
-        unsetenv("ORVESSA_TEST_EVENT_FILE");
         if (sql()) {
             pxSqlConnections() = pxConnections{};
             UsingSql = false;
         }
     }
 
-    std::unique_ptr<test::Program> start() {
-        auto station = std::make_unique<test::Program>((bin / "bravoc").string().c_str());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window().has_value(); }, kUpMs)) << station->read();
-        return station;
-    }
-    std::optional<ipc::WindowHandle> window() const {
-        const std::string caption = "Commander - USER: " + user;
-        for (const auto &w : ipc::registeredWindows())
-            if (w.className == ProgramTable[PT_ClassClient] && w.title.starts_with(caption))
-                return w.handle;
-        return std::nullopt;
-    }
-    bool post(std::uint32_t message) const {
-        const auto w = window();
-        return w && ipc::postWindowMessage(*w, {message, 0, 0});
-    }
     // A third of them at a persistent priority: acknowledged, they stay listed.
     void send(int round) {
         std::ofstream out(events, std::ios::binary);
@@ -145,10 +119,6 @@ protected:
         return out;
     }
 
-    test::StationSite site;
-    std::string user = test::AccountName();
-    fs::path bin = site.site.root() / "bin";
-    fs::path events = site.site.root() / "events.txt";
     const timedate::Seconds now = timedate().GetSeconds() - 3600;
 };
 

@@ -11,8 +11,7 @@
 #include "common/pxtables/pxtables.h"
 #include "platform/ipc/window_messages.h"
 #include "tests/client/event_rows.h"
-#include "tests/client/station_site.h"
-#include "tests/programs/program_process.h"
+#include "tests/programs/bravoc/station_run.h"
 
 #include <QTest>
 #include <cstdio>
@@ -30,26 +29,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kUpMs = 20000;
+constexpr int kUpMs = test::StationRun::kUpMs;
 
-class BravocEventsTest : public ::testing::Test {
+class BravocEventsTest : public ::testing::Test, protected test::StationRun {
 protected:
     void SetUp() override {
-        site.addOperators({{user, "secret", 0x1FFFF}});
         site.writeIni("NoLoadIOServer=0\n");
-        fs::create_directories(bin);
-        test::PlaceProgram(BRAVOC_PROGRAM, bin / "bravoc");
-        pxManager manager("Commander");
-        // The station's own logon line goes to history only, so the lists hold the test's events.
-        test::addResponse("<Logon>", "1", "4", "N");
-        test::addResponse("Urgent", "1", "0", "Y", "N", "", "N", "Y");
-        test::addResponse("Kept", "2", "3", "Y", "N", "", "N", "Y");
-        setenv("ORVESSA_TEST_EVENT_FILE", events.c_str(), 1);
+        prepare();
     }
-    void TearDown() override {
-        unsetenv("ORVESSA_TEST_EVENT_FILE");
-        unsetenv("ORVESSA_TEST_KILL_AT");
-    }
+    void TearDown() override { unsetenv("ORVESSA_TEST_KILL_AT"); }
 
     // The station started and logged on by itself; killing itself at `killAt` when given.
     std::unique_ptr<test::Program> start(const std::string &killAt = "") {
@@ -57,16 +45,7 @@ protected:
             unsetenv("ORVESSA_TEST_KILL_AT");
         else
             setenv("ORVESSA_TEST_KILL_AT", killAt.c_str(), 1);
-        auto station = std::make_unique<test::Program>((bin / "bravoc").string().c_str());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window().has_value(); }, kUpMs)) << station->read();
-        return station;
-    }
-    std::optional<ipc::WindowHandle> window() const {
-        const std::string caption = "Commander - USER: " + user;
-        for (const auto &w : ipc::registeredWindows())
-            if (w.className == ProgramTable[PT_ClassClient] && w.title.starts_with(caption))
-                return w.handle;
-        return std::nullopt;
+        return StationRun::start();
     }
     // Event texts the station takes at once (the file goes when taken).
     void send(int count, const std::string &response = "Urgent") {
@@ -77,11 +56,7 @@ protected:
         out.close();
         post(commander::CommanderEvents::TestEventsMessage);
     }
-    void post(std::uint32_t message, std::uint64_t wParam = 0) const {
-        const auto w = window();
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(ipc::postWindowMessage(*w, {message, wParam, 0}));
-    }
+    void post(std::uint32_t message, std::uint64_t wParam = 0) const { ASSERT_TRUE(StationRun::post(message, wParam)); }
     static bool killedItself(test::Program &station) {
         return QTest::qWaitFor([&] { return !station.running(); }, kUpMs);
     }
@@ -167,10 +142,6 @@ protected:
         }
     }
 
-    test::StationSite site;
-    std::string user = test::AccountName();
-    fs::path bin = site.site.root() / "bin";
-    fs::path events = site.site.root() / "events.txt";
     const timedate::Seconds now = timedate().GetSeconds() - 3600;
     int sent = 0;
 };
