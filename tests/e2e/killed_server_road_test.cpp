@@ -120,13 +120,20 @@ protected:
         return *servers_.back();
     }
     // Kills the server `kills` times, each just after a pass marked rows of the card table of
-    // that hash number loaded (their lines leave on a later tick), and starts it again; the
-    // run that loads the rest, once every row is marked.
-    Program &killWhileLoading(e2e::PlantPrograms &plant, int hash, int cards, int kills) {
+    // that hash number loaded (their lines leave on a later tick), or a random time up to
+    // laterMs after it, and starts it again; the run that loads the rest, once every row is
+    // marked.
+    Program &killWhileLoading(e2e::PlantPrograms &plant, int hash, int cards, int kills, int laterMs = 0) {
+        const unsigned seed = std::random_device{}();
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
         Program *server = &plant.server();
         for (int kill = 0; kill < kills; ++kill) {
             const int before = loadedRows(hash);
             EXPECT_TRUE(pollFor([&] { return loadedRows(hash) > before; }, kRestartMs)) << server->log();
+            if (laterMs > 0)
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, laterMs * 1000)(random)));
             const int committed = loadedRows(hash);
             EXPECT_LT(committed, cards) << "loading ended before kill " << kill << ": more cards are needed";
             server->kill();
@@ -207,6 +214,25 @@ TEST_P(KilledServer, CardsMarkedLoadedJustBeforeAKillReachThePanelAfterTheRestar
               std::vector<std::string>{})
         << "marked loaded, never sent";
     EXPECT_NE(server->log().find("are pending again"), std::string::npos) << server->log();
+    EXPECT_EQ(server->stop(), 0) << server->log();
+}
+
+// Killed at random moments of a door's loading (inside a pass, inside the keep of its rows, between
+// ticks): no row is left half rewritten, none seen loaded is lost, and every card the table calls
+// loaded reaches the panel.
+TEST_P(KilledServer, CardsLoadingKilledAtRandomMomentsLoseNoRowAndReachThePanel) {
+    constexpr int kCards = 40, kKills = 3, kLaterMs = 600;
+    e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420e", .address = "7"});
+    e2e::addDoor("Door1", {.network = "Net", .apm = "APM"}, 20, kHash);
+    e2e::addGroupAtDoorInZone("Staff", "Door1", kHash, "C");
+    const std::vector<std::string> cards = addPendingCards(kHash, kCards, "Staff");
+    e2e::PlantPrograms plant({"--network", "--apm", "7:4420e", "--trace"});
+    ASSERT_NO_FATAL_FAILURE(start(plant, "Net"));
+    Program *server = nullptr;
+    ASSERT_NO_FATAL_FAILURE(server = &killWhileLoading(plant, kHash, kCards, kKills, kLaterMs));
+    EXPECT_EQ(unsentCards(plant.panels, cards, [](const std::string &card) { return "U 07-" + card + ":C"; }),
+              std::vector<std::string>{})
+        << "marked loaded, never sent";
     EXPECT_EQ(server->stop(), 0) << server->log();
 }
 
