@@ -182,7 +182,17 @@ void CCardSortView::SortCardLines(CReportStore &store, std::size_t column, const
     std::vector<std::size_t> starts = sections.empty() ? std::vector<std::size_t>{0} : sections;
     for (std::size_t s = 0; s < starts.size(); ++s) {
         const std::size_t last = s + 1 < starts.size() ? starts[s + 1] - 1 : n - 1;
-        if (starts[s] < last && last < n)
+        if (starts[s] >= last || last >= n)
+            continue;
+        // All names or all numbers: the compare is a total order (ties go by the store's
+        // order), so any sort gives the quicksort's order, and std::sort is quicker. A number
+        // against a name compares by bytes, which need not be transitive: then only the
+        // quicksort's own compares give its order.
+        SortEntry *const first = entries + starts[s], *const end = entries + last + 1;
+        const bool numbers = IsNumberOrder(first->order);
+        if (std::all_of(first, end, [numbers](const SortEntry &e) { return IsNumberOrder(e.order) == numbers; }))
+            std::sort(first, end, [this](const SortEntry &a, const SortEntry &b) { return CompareEntries(a, b) < 0; });
+        else
             SortPositions(static_cast<int>(starts[s]), static_cast<int>(last), compare, swap);
     }
     for (std::size_t k = 0; k < n; ++k)

@@ -177,23 +177,30 @@ TEST(CardSort, SortsListsOfAnyLengthAndReadsThemWithoutAChunkPerLine) {
 }
 
 // The view's packed keys order lines exactly as the keys' texts compare: numbers, names, names
-// that begin with digits, letters beyond ASCII, keys longer than their first 16 bytes.
+// that begin with digits, letters beyond ASCII, keys longer than their first 16 bytes; names
+// alone (sorted another way than a mix of numbers and names) with many equal keys.
 TEST(CardSort, OrdersAsTheKeysCompare) {
     orvessa::test::TempSite site;
-    const std::vector<std::string> pieces = {"0", "7", "42", "0042", "9x", "Anna", "anna", "Åsa", "Ögon", "!",
-                                             "",  "Zed", "ÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÄ", "Maximilian Ob", "Maximilian Ab"};
-    std::mt19937 random(7);
-    std::vector<CStringArray> lines;
-    for (int i = 0; i < 3000; ++i) {
-        std::string text = pieces[random() % pieces.size()];
-        if (random() % 2)
-            text += pieces[random() % pieces.size()];
-        lines.push_back({std::to_string(i), text});
+    const std::vector<std::vector<std::string>> cases = {
+        {"0", "7", "42", "0042", "9x", "Anna", "anna", "Åsa", "Ögon", "!", "", "Zed", "ÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÄ",
+         "Maximilian Ob", "Maximilian Ab"},
+        {"Anna", "anna", "Åsa", "Zed", "ÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÄ", "Maximilian Ob", "Maximilian Ab", "Maximilian"},
+    };
+    for (const auto &pieces : cases) {
+        SCOPED_TRACE(pieces.front());
+        std::mt19937 random(7);
+        std::vector<CStringArray> lines;
+        for (int i = 0; i < 3000; ++i) {
+            std::string text = pieces[random() % pieces.size()];
+            if (random() % 2)
+                text += pieces[random() % pieces.size()];
+            lines.push_back({std::to_string(i), text});
+        }
+        const auto store = StoreOf(lines, 100);
+        SortView view;
+        view.SortCardLines(*store, 1);
+        EXPECT_EQ(view.SortIndex(), ExpectedOrder(lines, 1));
     }
-    const auto store = StoreOf(lines, 100);
-    SortView view;
-    view.SortCardLines(*store, 1);
-    EXPECT_EQ(view.SortIndex(), ExpectedOrder(lines, 1));
 }
 
 // A new order is written over the work file of the last one, for the same store or another
