@@ -182,11 +182,7 @@ void MergeDay_ours(benchmark::State &state) {
     const fs::path target = s.dir / "hi010105.db";
     for (auto _ : state) {
         state.PauseTiming();
-        // The last merge's table goes whole, as the archiver removes a table: its -wal left
-        // behind would bring its rows back into the new file, and every row would replace one.
-        orvessa::dbengine::shutdown();
-        for (const char *side : {"", "-wal", "-shm", "-journal"})
-            fs::remove(target.string() + side);
+        removeTableFile(target); // or every row of the merge would replace one of the last
         state.ResumeTiming();
         orvessa::client::HistoryFile merged(target.string());
         if (!merged.Merge(source, nullptr))

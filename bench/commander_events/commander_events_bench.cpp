@@ -25,6 +25,7 @@
 #include "common/pxtables/pxtables.h"
 #include "custlib/general_options.h"
 #include "custlib/logon_dialog.h"
+#include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/test_hooks.h"
@@ -59,10 +60,12 @@ std::string handleOf(int i) {
     return text;
 }
 
+// Each table with its -wal and -shm, the idle handles let go first.
 void removeTables(const fs::path &dir) {
+    orvessa::dbengine::shutdown();
     for (const auto &entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (name == "alert.db" || name.starts_with("hi") || name.starts_with("co") || name.starts_with("evspool"))
+        if (name.starts_with("alert.db") || name.starts_with("hi") || name.starts_with("co") || name.starts_with("evspool"))
             fs::remove(entry.path());
     }
 }

@@ -8,6 +8,7 @@
 // CardGroupRemoval/<n> and CardDelete/<n>: 20 cards leaving a card group, and one card deleted,
 // where n access groups hold cards (each one's card list is looked at per card). Figures only.
 #include "bench/support/bench_site.h"
+#include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "dbshell/door_card_work.h"
@@ -58,7 +59,7 @@ struct Site {
 
     void removeDoorTables(const std::filesystem::path &folder) {
         for (int i = 0; i < kDoors; ++i)
-            std::filesystem::remove(folder / (orvessa::DoorTableName(10000 + i) + ".db"));
+            removeTableFile(folder / (orvessa::DoorTableName(10000 + i) + ".db"));
     }
 
     std::filesystem::path dir;
@@ -194,11 +195,12 @@ void makeGroups(int n) {
 
 void emptyGroups() {
     for (const char *table : {"accgroup", "accsched", "agcgct", "card"})
-        std::filesystem::remove(site().dir / (std::string(table) + ".db"));
+        removeTableFile(site().dir / (std::string(table) + ".db"));
     for (auto create : {+[] { return pxAccessGroup().Create(); }, +[] { return pxAGCG().Create(); },
                         +[] { return pxAccessSchedule().Create(); }, +[] { return pxCard().Create(); }})
         create();
-    for (const auto &entry : std::filesystem::directory_iterator(site().dir))
+    orvessa::dbengine::shutdown();
+    for (const auto &entry : std::filesystem::directory_iterator(site().dir)) // with their -wal and -shm
         if (entry.path().filename().string().rfind("AGC", 0) == 0)
             std::filesystem::remove(entry.path());
 }

@@ -4,6 +4,7 @@
 #include "platform/dbengine/dbengine.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,4 +23,14 @@ template <typename PutRow> void loadThroughEngine(const std::string &fullPath, i
         c->insert(record.data());
     }
     c->commit();
+}
+
+// Removes a table file whole, as the programs remove one: the idle handles let go first, then
+// the file with its -wal, -shm and journal. A -wal left behind would bring its rows back into
+// the next file made under the name.
+inline void removeTableFile(const std::filesystem::path &file) {
+    orvessa::dbengine::shutdown();
+    std::error_code ec;
+    for (const char *side : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(file.string() + side, ec);
 }
