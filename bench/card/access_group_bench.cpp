@@ -4,6 +4,7 @@
 // other 75). Ours: AccessGroupSave with the door-card work. Baseline: plain SQLite on the same
 // table files reaching the same rows, per door file one transaction with set statements.
 #include "bench/support/card_site.h"
+#include "bench/support/ratio_main.h"
 #include "card/access/access_group_save.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -140,8 +141,7 @@ struct Site : CardProgramSite {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void saveOurs(bool removing) {

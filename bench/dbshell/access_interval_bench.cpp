@@ -5,6 +5,7 @@
 // written in one transaction.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "dbshell/access_interval.h"
@@ -158,8 +159,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 AccessScheduleData scheduleOf(int door) {

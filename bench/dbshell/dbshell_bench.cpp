@@ -1,6 +1,7 @@
 // The download queue taking an editing step's paths: Add and Commit of 10,000 distinct object
 // paths over five lists, against inserting the same texts into a std::set.
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
@@ -49,8 +50,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void DispatchQueueAddCommit_ours(benchmark::State &state) {

@@ -9,6 +9,7 @@
 // where n access groups hold cards (each one's card list is looked at per card). Figures only.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "dbshell/door_card_work.h"
@@ -68,8 +69,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void DoorCardAddRemove_ours(benchmark::State &state) {

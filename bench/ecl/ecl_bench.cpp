@@ -9,6 +9,7 @@
 // "Tick1000x50": one tick of 1,000 resident modules of 50 loop lines each, printed as its share
 // of the 500 ms tick (goal: under 10%).
 #include "bench/support/bench_site.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
@@ -182,8 +183,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void LoopPass200_ours(benchmark::State &state) {

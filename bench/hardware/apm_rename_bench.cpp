@@ -5,6 +5,7 @@
 // the same network condition. Each run renames the APM back and forth.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "hardware/apm_rename.h"
@@ -118,8 +119,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void ApmRename_ours(benchmark::State &state) {

@@ -4,6 +4,7 @@
 // table files one query per field.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "hardware/file_list_setup.h"
@@ -66,8 +67,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void ours(benchmark::State &state, std::span<const NamingField> fields) {

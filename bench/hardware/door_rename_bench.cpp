@@ -6,6 +6,7 @@
 // candidates taken among 100,000 point rows, against plain SQLite asking for each candidate.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "hardware/door_points.h"
@@ -88,8 +89,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void DoorRename_ours(benchmark::State &state) {

@@ -5,6 +5,7 @@
 // stays as it is. Each run renames the network back and forth.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "hardware/network_rename.h"
@@ -145,8 +146,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 void NetworkRename_ours(benchmark::State &state) {

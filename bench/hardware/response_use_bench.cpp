@@ -5,6 +5,7 @@
 // against plain SQLite asking the same table files the same ten condition queries.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
@@ -75,8 +76,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 // One connection per table file, one query per field; `each` takes every row's name and

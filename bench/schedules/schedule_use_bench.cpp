@@ -4,6 +4,7 @@
 // for the delete check, which does not ask the doors).
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
+#include "bench/support/ratio_main.h"
 #include "card/schedules/schedule_uses.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
@@ -73,8 +74,7 @@ struct Site {
 };
 
 Site &site() {
-    static Site s;
-    return s;
+    return benchsupport::keptForRun<Site>();
 }
 
 // One connection per table file; the rows of the schedule, the columns the report shows.
