@@ -174,7 +174,10 @@ void QueueReload_ours(benchmark::State &state) {
 }
 BENCHMARK(QueueReload_ours)->Name("QueueReload10000/ours")->Unit(benchmark::kMillisecond);
 
+// The same rows as ours reads: with the cases interleaved, a queue check may have run before.
 void QueueReload_baseline(benchmark::State &state) {
+    site().fillTable();
+    std::size_t rows = 0;
     for (auto _ : state) {
         pxScheduler table;
         pxSchedulerRecord row;
@@ -183,7 +186,10 @@ void QueueReload_baseline(benchmark::State &state) {
             read.push_back(row);
         table.SelectEnd();
         benchmark::DoNotOptimize(read.data());
+        rows = read.size();
     }
+    if (rows != static_cast<std::size_t>(kRows))
+        state.SkipWithError("rows missing from the table");
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(QueueReload_baseline)->Name("QueueReload10000/baseline")->Unit(benchmark::kMillisecond);
