@@ -60,7 +60,9 @@ struct Site {
         plain = PQconnectdb(pg->conninfo("Access").c_str());
         load("card");
         load("plain");
-        PQclear(PQexec(plain, "ANALYZE"));
+        // Both tables settled before anything is timed: their hint bits set and visibility
+        // mapped, so no first read writes pages and no autovacuum wakes in the middle.
+        PQclear(PQexec(plain, "VACUUM (FREEZE, ANALYZE)"));
     }
     ~Site() {
         PQfinish(plain);

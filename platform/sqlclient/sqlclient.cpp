@@ -16,9 +16,11 @@ ErrorHandler errorHandler;
 MessageHandler messageHandler;
 
 // An iteration's rows come in batches that grow from a few rows (most iterations stop early)
-// to this many.
+// eightfold to this many: a walk over many rows pays few round trips, and a batch of the
+// largest stays a few megabytes.
 constexpr int kFirstBatch = 8;
-constexpr int kLargestBatch = 2048;
+constexpr int kBatchGrowth = 8;
+constexpr int kLargestBatch = 16384;
 const char *const kCursorName = "orvessa_rows";
 
 void reportError(const ClientError &error) {
@@ -374,7 +376,7 @@ bool Connection::fetchBatch() {
         return false;
     }
     cursorDone_ = PQntuples(batch_) < batchSize_;
-    batchSize_ = std::min(batchSize_ * 4, kLargestBatch);
+    batchSize_ = std::min(batchSize_ * kBatchGrowth, kLargestBatch);
     return PQntuples(batch_) > 0;
 }
 
