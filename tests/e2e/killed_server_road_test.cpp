@@ -78,6 +78,23 @@ std::vector<std::string> cardsNotOnce(int hash, const std::vector<std::string> &
     return wrong;
 }
 
+// Pending rows of the card table of that hash number, for cards 5000 and on, each in the group.
+std::vector<std::string> addPendingCards(int hash, int count, const std::string &group) {
+    std::vector<std::string> cards;
+    pxDoorCard table(hash);
+    EXPECT_TRUE(table.Create());
+    for (int i = 0; i < count; ++i) {
+        cards.push_back(std::to_string(5000 + i));
+        e2e::addCardInGroup(cards.back(), group);
+        pxDoorCardRecord row;
+        row.SetText("Flags", "F");
+        row.SetText("Card", cards.back());
+        row.SetNumber("Intervals", 0);
+        EXPECT_TRUE(table.Insert(row));
+    }
+    return cards;
+}
+
 class KilledServer : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -98,6 +115,7 @@ protected:
     }
     void TearDown() override {
         servers_.clear();
+        plant_.reset();
         manager.reset();
         if (sql())
             pxSqlConnections() = pxConnections{};
@@ -155,6 +173,21 @@ protected:
             numbers.push_back(std::to_string(5000 + i));
         EXPECT_EQ(cardsNotOnce(hash, numbers), std::vector<std::string>{}) << "after kill " << kill;
     }
+    // A 4420e door loading `cards` pending cards on the simulator, its server killed `kills`
+    // times (killWhileLoading); every card the table calls loaded reached the panel. The run
+    // that loaded the rest is `server`.
+    void killWhileADoorLoads(int cards, int kills, int laterMs, Program *&server) {
+        e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420e", .address = "7"});
+        e2e::addDoor("Door1", {.network = "Net", .apm = "APM"}, 20, kHash);
+        e2e::addGroupAtDoorInZone("Staff", "Door1", kHash, "C");
+        const std::vector<std::string> numbers = addPendingCards(kHash, cards, "Staff");
+        plant_ = std::make_unique<e2e::PlantPrograms>(QStringList{"--network", "--apm", "7:4420e", "--trace"});
+        ASSERT_NO_FATAL_FAILURE(start(*plant_, "Net"));
+        ASSERT_NO_FATAL_FAILURE(server = &killWhileLoading(*plant_, kHash, cards, kills, laterMs));
+        EXPECT_EQ(unsentCards(plant_->panels, numbers, [](const std::string &card) { return "U 07-" + card + ":C"; }),
+                  std::vector<std::string>{})
+            << "marked loaded, never sent";
+    }
     // The cards whose line has not reached the panel, once the last pass's lines had time to.
     static std::vector<std::string> unsentCards(Program &panels, const std::vector<std::string> &cards,
                                                 const std::function<std::string(const std::string &)> &lineOf) {
@@ -179,40 +212,15 @@ protected:
     std::string baseIni_, ports_;
     std::unique_ptr<pxManager> manager;
     std::vector<std::unique_ptr<Program>> servers_;
+    std::unique_ptr<e2e::PlantPrograms> plant_;
 };
 
-// Pending rows of the card table of that hash number, for cards 5000 and on, each in the group.
-std::vector<std::string> addPendingCards(int hash, int count, const std::string &group) {
-    std::vector<std::string> cards;
-    pxDoorCard table(hash);
-    EXPECT_TRUE(table.Create());
-    for (int i = 0; i < count; ++i) {
-        cards.push_back(std::to_string(5000 + i));
-        e2e::addCardInGroup(cards.back(), group);
-        pxDoorCardRecord row;
-        row.SetText("Flags", "F");
-        row.SetText("Card", cards.back());
-        row.SetNumber("Intervals", 0);
-        EXPECT_TRUE(table.Insert(row));
-    }
-    return cards;
-}
 
 // Mended: each pass marked its cards loaded before their lines had left, so a kill in between
 // left cards marked loaded that the panel never got, and the next run carried on past them.
 TEST_P(KilledServer, CardsMarkedLoadedJustBeforeAKillReachThePanelAfterTheRestart) {
-    constexpr int kCards = 24, kKills = 2;
-    e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420e", .address = "7"});
-    e2e::addDoor("Door1", {.network = "Net", .apm = "APM"}, 20, kHash);
-    e2e::addGroupAtDoorInZone("Staff", "Door1", kHash, "C");
-    const std::vector<std::string> cards = addPendingCards(kHash, kCards, "Staff");
-    e2e::PlantPrograms plant({"--network", "--apm", "7:4420e", "--trace"});
-    ASSERT_NO_FATAL_FAILURE(start(plant, "Net"));
     Program *server = nullptr;
-    ASSERT_NO_FATAL_FAILURE(server = &killWhileLoading(plant, kHash, kCards, kKills));
-    EXPECT_EQ(unsentCards(plant.panels, cards, [](const std::string &card) { return "U 07-" + card + ":C"; }),
-              std::vector<std::string>{})
-        << "marked loaded, never sent";
+    ASSERT_NO_FATAL_FAILURE(killWhileADoorLoads(24, 2, 0, server));
     EXPECT_NE(server->log().find("are pending again"), std::string::npos) << server->log();
     EXPECT_EQ(server->stop(), 0) << server->log();
 }
@@ -221,18 +229,8 @@ TEST_P(KilledServer, CardsMarkedLoadedJustBeforeAKillReachThePanelAfterTheRestar
 // ticks): no row is left half rewritten, none seen loaded is lost, and every card the table calls
 // loaded reaches the panel.
 TEST_P(KilledServer, CardsLoadingKilledAtRandomMomentsLoseNoRowAndReachThePanel) {
-    constexpr int kCards = 40, kKills = 3, kLaterMs = 600;
-    e2e::addPlantRows({.network = "Net", .apm = "APM", .apmType = "4420e", .address = "7"});
-    e2e::addDoor("Door1", {.network = "Net", .apm = "APM"}, 20, kHash);
-    e2e::addGroupAtDoorInZone("Staff", "Door1", kHash, "C");
-    const std::vector<std::string> cards = addPendingCards(kHash, kCards, "Staff");
-    e2e::PlantPrograms plant({"--network", "--apm", "7:4420e", "--trace"});
-    ASSERT_NO_FATAL_FAILURE(start(plant, "Net"));
     Program *server = nullptr;
-    ASSERT_NO_FATAL_FAILURE(server = &killWhileLoading(plant, kHash, kCards, kKills, kLaterMs));
-    EXPECT_EQ(unsentCards(plant.panels, cards, [](const std::string &card) { return "U 07-" + card + ":C"; }),
-              std::vector<std::string>{})
-        << "marked loaded, never sent";
+    ASSERT_NO_FATAL_FAILURE(killWhileADoorLoads(40, 3, 600, server));
     EXPECT_EQ(server->stop(), 0) << server->log();
 }
 
