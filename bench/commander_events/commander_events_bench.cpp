@@ -207,8 +207,10 @@ struct Site {
     }
 
     // n stored alerts with their history rows, kept aside for each reload to start from.
+    // Made from nothing: the case before may have left its station's tables here.
     void storeAlerts(int n) {
         removeTables(stored);
+        removeTables(dir);
         {
             pxManager manager("Commander");
             pxEvAlert alerts;
@@ -225,8 +227,9 @@ struct Site {
                 day.Insert(history);
             }
         }
+        orvessa::dbengine::shutdown(); // what the -wal files hold goes into the tables
         for (const auto &entry : fs::directory_iterator(dir))
-            if (const std::string name = entry.path().filename().string(); name == "alert.db" || name.starts_with("hi"))
+            if (const std::string name = entry.path().filename().string(); name.starts_with("alert.db") || name.starts_with("hi"))
                 fs::rename(entry.path(), stored / name);
         removeTables(dir);
     }
