@@ -417,6 +417,19 @@ long long ExecuteWrite(sql::Connection &main, const std::string &text, const std
 // The server's SQLSTATE for a key that is there already.
 constexpr const char *kUniqueViolation = "23505";
 
+// A row's key fields as the server is given them, one text, to find rows the server names by key.
+std::optional<std::string> KeyText(const pxSqlStatement &values, const pxRecord &record, int keyFields) {
+    std::string key;
+    for (int i = 0; i < keyFields; ++i) {
+        auto value = values.FieldValue(record, i);
+        if (!value)
+            return std::nullopt;
+        key += *value;
+        key += '\x1f';
+    }
+    return key;
+}
+
 } // namespace
 
 // ---- connections ----
@@ -580,17 +593,7 @@ bool _pxClass::SqlFindEach(const std::vector<pxRecord *> &records, std::vector<b
         lastResult_ = 0;
         return true;
     }
-    auto keyOf = [this](const pxSqlStatement &values, const pxRecord &record) -> std::optional<std::string> {
-        std::string key;
-        for (int i = 0; i < KeyIndexes; ++i) {
-            auto value = values.FieldValue(record, i);
-            if (!value)
-                return std::nullopt;
-            key += *value;
-            key += '\x1f';
-        }
-        return key;
-    };
+    auto keyOf = [this](const pxSqlStatement &values, const pxRecord &record) { return KeyText(values, record, KeyIndexes); };
     constexpr std::size_t kKeysAtOnce = 500;
     for (std::size_t from = 0; from < records.size(); from += kKeysAtOnce) {
         const std::size_t to = std::min(records.size(), from + kKeysAtOnce);
@@ -744,16 +747,13 @@ bool _pxClass::SqlDeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vec
     values.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::vector<std::string> &row = values.emplace_back();
-        std::string key;
         for (int i = 0; i < FieldCount; ++i) {
             auto value = remove.FieldValue(*rows[r], i);
             if (!value)
                 return false;
-            if (i < KeyIndexes)
-                key += *value + '\x1f';
             row.push_back(std::move(*value));
         }
-        asked[key].push_back(r);
+        asked[*KeyText(remove, *rows[r], KeyIndexes)].push_back(r);
     }
     remove << "DELETE FROM " << remove.Table() << " t USING " << remove.Unnest(values, FieldCount) << " WHERE "
            << remove.MatchUnnested(FieldCount) << " RETURNING ";
@@ -763,10 +763,8 @@ bool _pxClass::SqlDeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vec
     const bool done = main->query(remove.Text(), remove.Params(), [&](const sql::Cells &row) {
         for (int i = 0; i < KeyIndexes; ++i)
             FillField(gone, i, row.text(i));
-        std::string key;
-        for (int i = 0; i < KeyIndexes; ++i)
-            key += remove.FieldValue(gone, i).value_or("") + '\x1f';
-        if (auto found = asked.find(key); found != asked.end())
+        const auto key = KeyText(remove, gone, KeyIndexes);
+        if (auto found = key ? asked.find(*key) : asked.end(); found != asked.end())
             for (std::size_t r : found->second)
                 deleted[r] = true;
     }, true);
