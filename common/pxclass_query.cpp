@@ -219,7 +219,8 @@ bool _pxClass::SelectWhere(pxRecord &record, const pxConditions &conditions) {
         return false;
     bool found = false;
     try {
-        found = TableHasRows() && (conditions.empty() || RunQuery(conditions)) && MoveFirst() &&
+        // A query's answer is empty on an empty table: no count of its rows first.
+        found = (conditions.empty() ? TableHasRows() : RunQuery(conditions)) && MoveFirst() &&
                 GetRecordFields(record);
     } catch (const std::exception &) {
         msgbox::showMessage("nFindFirst Exception", fullPath_);

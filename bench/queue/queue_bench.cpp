@@ -122,6 +122,18 @@ struct Site {
             table.Insert(row);
         table.EndChanges();
     }
+    // The reload cases read one table laid out the same way whichever case ran before: a queue
+    // check leaves it empty, a reload full, and a refill of free pages reads slower than a new file.
+    void refillTable() {
+        {
+            pxScheduler table;
+            table.BeginChanges();
+            for (pxSchedulerRecord row : rows)
+                table.Delete(row);
+            table.EndChanges();
+        }
+        fillTable();
+    }
     static long tableRows() { return pxScheduler().RecordCount(); }
 };
 
@@ -165,7 +177,7 @@ BENCHMARK(QueueCheck_baseline)->Name("QueueCheck10000/baseline")->Unit(benchmark
 
 void QueueReload_ours(benchmark::State &state) {
     Site &s = site();
-    s.fillTable();
+    s.refillTable();
     for (auto _ : state)
         s.window->ReloadQueue("Plant");
     if (s.window->Queue().Size() != static_cast<std::size_t>(kRows))
@@ -176,7 +188,7 @@ BENCHMARK(QueueReload_ours)->Name("QueueReload10000/ours")->Unit(benchmark::kMil
 
 // The same rows as ours reads: with the cases interleaved, a queue check may have run before.
 void QueueReload_baseline(benchmark::State &state) {
-    site().fillTable();
+    site().refillTable();
     std::size_t rows = 0;
     for (auto _ : state) {
         pxScheduler table;

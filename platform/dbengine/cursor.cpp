@@ -353,6 +353,7 @@ Result Cursor::Impl::stepTo(bool forward, std::uint8_t *record) {
     if (Result r = advance(forward, row); r != kOk)
         return r;
     currentRow.assign(row, row + recordSize());
+    rowTransaction = 0;
     if (record)
         std::memcpy(record, row, recordSize());
     return kOk;
@@ -391,6 +392,7 @@ Result Cursor::Impl::readCurrent(std::uint8_t *record) {
     rowVersion = -1;
     if (r == kOk) {
         currentRow = fresh;
+        rowTransaction = inTransaction ? transaction : 0;
         if (record)
             std::memcpy(record, fresh.data(), fresh.size());
     } else if (r == kRowDeleted) {

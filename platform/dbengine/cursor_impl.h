@@ -68,6 +68,10 @@ struct Cursor::Impl {
     std::vector<std::uint8_t> boundRecord;
 
     bool rowLocked = false, inTransaction = false;
+    // Transactions begun on this cursor, and the one in which the current row was last read
+    // from the file (0: read outside one, or taken from a read-ahead): a row read while this
+    // connection holds the write lock is what the file holds until that lock goes.
+    std::uint64_t transaction = 0, rowTransaction = 0;
     std::string insertSql; // made at the first insert: a run of inserts looks its statement up by it
 
     const TableDesc &desc() const { return file->desc(); }

@@ -78,6 +78,12 @@ Result Cursor::current(std::uint8_t *record, bool lockForWrite) {
             began = true;
         }
         impl_->rowLocked = true;
+        // Found within this run of changes: no other program can have written it since.
+        if (impl_->inTransaction && impl_->rowTransaction == impl_->transaction && impl_->pos == Impl::Pos::onRow) {
+            if (record)
+                std::memcpy(record, impl_->currentRow.data(), impl_->currentRow.size());
+            return kOk;
+        }
     }
     Result r = impl_->readCurrent(record);
     if (r != kOk && began) {
@@ -132,6 +138,7 @@ Result Cursor::seekKey(int keyFields, const std::uint8_t *keyRecord, std::uint8_
         return r;
     impl.pos = Pos::onRow;
     impl.rowVersion = -1;
+    impl.rowTransaction = impl.inTransaction ? impl.transaction : 0;
     impl.dropReadAhead();
     if (record)
         std::memcpy(record, impl.currentRow.data(), impl.currentRow.size());
@@ -318,6 +325,7 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
         const bool reads = impl.aheadIndex >= impl.aheadCount || impl.aheadGeneration != impl.file->generation().value;
         if (taken && reads) {
             impl.currentRow.assign(taken, taken + size);
+            impl.rowTransaction = 0;
             taken = nullptr;
         }
         // Once the walk is long (a whole block of the largest size taken), the next blocks are
@@ -352,6 +360,7 @@ Result Cursor::readRows(const std::function<bool(const std::uint8_t *record)> &t
             break;
     }
     impl.currentRow.assign(taken, taken + size);
+    impl.rowTransaction = 0;
     return kOk;
 }
 
@@ -401,6 +410,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingNext(BlockReader &reader,
     const long long version = aheadVersion;
     const std::uint8_t *last = block.data() + static_cast<std::size_t>(count - 1) * size;
     currentRow.assign(last, last + size);
+    rowTransaction = 0;
     Result read = kOk;
     ErrorInfo error;
     reader.start([this, &read, &error] {
@@ -460,6 +470,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
         in.chunk = chain.rows;
         chain.rows = std::min(chain.rows * 2, kBulkReadAhead);
         in.currentRow.assign(from, from + size);
+        in.rowTransaction = 0;
         in.pos = Pos::onRow;
         in.rowVersion = -1;
         lane.running = true;
@@ -536,6 +547,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
     // the one before, found first thing by that block's lane.
     const std::uint8_t *last = ahead.data() + static_cast<std::size_t>(aheadCount - 1) * size;
     currentRow.assign(last, last + size);
+    rowTransaction = 0;
     {
         std::lock_guard lock(chain.mutex);
         start(0, currentRow.data());
@@ -570,6 +582,7 @@ Cursor::Impl::BlockEnd Cursor::Impl::takeRestReadingAhead(Lane *lanes,
         if (in.aheadCount > 0) {
             last = in.ahead.data() + static_cast<std::size_t>(in.aheadCount - 1) * size;
             currentRow.assign(last, last + size);
+            rowTransaction = 0;
         }
         if (!in.bounded || !in.boundReached) {
             settle();
@@ -638,6 +651,7 @@ Result Cursor::insert(const std::uint8_t *record) {
     if ((r = stepWrite(impl, stmt, "insert", changed)) != kOk)
         return r;
     impl.currentRow.assign(record, record + props_.recordSize);
+    impl.rowTransaction = 0;
     impl.pos = Pos::onRow;
     impl.rowVersion = -1;
     impl.dropReadAhead();
@@ -677,6 +691,7 @@ Result Cursor::insertRows(const std::vector<const std::uint8_t *> &records) {
     }
     if (!records.empty()) {
         impl.currentRow.assign(records.back(), records.back() + props_.recordSize);
+        impl.rowTransaction = 0;
         impl.pos = Pos::onRow;
         impl.rowVersion = -1;
     }
@@ -748,6 +763,7 @@ Result Cursor::modifyCurrent(const std::uint8_t *record, bool releaseLock) {
             }
             if (r == kOk) {
                 impl.currentRow.assign(record, record + props_.recordSize);
+                impl.rowTransaction = 0;
                 impl.rowVersion = -1;
                 impl.dropReadAhead();
             }
@@ -794,6 +810,7 @@ Result Cursor::beginTransaction() {
         if (Result r = impl.file->exec("BEGIN IMMEDIATE", "begin transaction"); r != kOk)
             return r;
     impl.inTransaction = true;
+    ++impl.transaction;
     return kOk;
 }
 

@@ -337,6 +337,10 @@ long long Connection::execute(const std::string &sql, const std::vector<Value> &
     return n;
 }
 
+namespace {
+std::string fetchText(int rows) { return "FETCH FORWARD " + std::to_string(rows) + " FROM " + kCursorName; }
+} // namespace
+
 bool Connection::start(const std::string &sql, const std::vector<Value> &params) {
     iterationFailed_ = true;
     if (!usable("iteration"))
@@ -363,13 +367,26 @@ bool Connection::start(const std::string &sql, const std::vector<Value> &params)
     cursorDone_ = false;
     batchSize_ = kFirstBatch;
     batchRow_ = 0;
+    sendFetch();
     return true;
+}
+
+// The server makes the next batch while the caller reads this one: a long iteration waits for
+// a round trip only once. Not in the caller's transaction: a fetch that fails there (a timeout,
+// a row the query cannot make) would spoil it, though the caller might not have wanted the rows.
+void Connection::sendFetch() {
+    fetchSent_ = ownTransaction_ && PQsendQuery(conn_, fetchText(batchSize_).c_str()) == 1;
 }
 
 bool Connection::fetchBatch() {
     if (batch_)
         PQclear(batch_);
-    batch_ = PQexec(conn_, ("FETCH FORWARD " + std::to_string(batchSize_) + " FROM " + kCursorName).c_str());
+    if (fetchSent_) {
+        batch_ = PQgetResult(conn_);
+        dropSentFetch();
+    } else {
+        batch_ = PQexec(conn_, fetchText(batchSize_).c_str());
+    }
     batchRow_ = 0;
     if (!succeeded(batch_, "iteration")) {
         iterationFailed_ = true;
@@ -377,7 +394,18 @@ bool Connection::fetchBatch() {
     }
     cursorDone_ = PQntuples(batch_) < batchSize_;
     batchSize_ = std::min(batchSize_ * kBatchGrowth, kLargestBatch);
+    if (!cursorDone_)
+        sendFetch();
     return PQntuples(batch_) > 0;
+}
+
+// The answers of a fetch sent and not taken are read to their end, so the link is free again.
+void Connection::dropSentFetch() {
+    if (!fetchSent_)
+        return;
+    fetchSent_ = false;
+    while (PGresult *rest = PQgetResult(conn_))
+        PQclear(rest);
 }
 
 bool Connection::next(Cells &row) {
@@ -422,6 +450,7 @@ void Connection::endCursor() {
         PQclear(batch_);
     batch_ = nullptr;
     streaming_ = false;
+    dropSentFetch();
     if (!alive())
         return;
     PGresult *r = PQexec(conn_, ownTransaction_ ? "COMMIT" : (std::string("CLOSE ") + kCursorName).c_str());

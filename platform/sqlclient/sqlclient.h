@@ -118,8 +118,9 @@ public:
     long long execute(const std::string &sql, const std::vector<Value> &params = {}, bool keep = false);
 
     // Row-at-a-time reading for long iterations: start, then next() until it gives false,
-    // then finish(). Rows come from a server-side cursor a batch at a time, so an iteration
-    // ended early by finish() leaves no unread rows behind and costs no more than the rows read.
+    // then finish(). Rows come from a server-side cursor a batch at a time, the next batch
+    // asked for while the rows of the last are read, so an iteration ended early by finish()
+    // leaves no unread rows behind and costs no more than the rows read and one batch more.
     bool start(const std::string &sql, const std::vector<Value> &params = {});
     bool next(Row &row);
     // The same row in place: a long iteration's rows cost no copies.
@@ -142,7 +143,9 @@ private:
     bool usable(const char *what);
     PGresult *run(const std::string &sql, const std::vector<Value> &params, bool keep = false);
     bool succeeded(PGresult *result, const char *what);
+    void sendFetch();
     bool fetchBatch();
+    void dropSentFetch();
     void endCursor();
     void fail(ClientFailure failure, const std::string &what);
 
@@ -154,6 +157,7 @@ private:
     PGresult *batch_ = nullptr;
     int batchRow_ = 0;
     bool cursorDone_ = false;
+    bool fetchSent_ = false; // the next batch is asked for, its answer not yet taken
     bool iterationFailed_ = false;
     std::string lastError_;
     std::string lastSqlState_;

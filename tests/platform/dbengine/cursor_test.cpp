@@ -187,6 +187,53 @@ TEST_F(EngineTest, ModifyDeleteAndRecordLock) {
     EXPECT_EQ(c->current(rec.data()), dbengine::kRowDeleted);
 }
 
+// A lock taken in a transaction may use the row as found in that same transaction; a row
+// found before it began (by a seek, a walk's read-ahead, or an earlier transaction) is read again.
+TEST_F(EngineTest, ALockInATransactionSeesWhatOthersWroteBeforeItBegan) {
+    auto c = open(), other = open();
+    for (const char *name : {"Dock", "Gate", "Yard"})
+        insert(*c, name, "A", 1);
+    std::vector<std::uint8_t> rec(c->properties().recordSize);
+    auto countNow = [&] {
+        double n = -1;
+        EXPECT_EQ(c->getNumber(rec.data(), 3, n), kOk);
+        return n;
+    };
+    auto writeOther = [&](const char *name, double count) {
+        auto key = row(*other, name, "A");
+        ASSERT_EQ(other->seekKey(0, key.data(), rec.data()), kOk);
+        auto changed = row(*other, name, "A", count);
+        ASSERT_EQ(other->current(nullptr, true), kOk);
+        ASSERT_EQ(other->modifyCurrent(changed.data(), true), kOk);
+    };
+    auto dock = row(*c, "Dock", "A");
+    // Found outside, written by another handle, locked inside.
+    ASSERT_EQ(c->seekKey(0, dock.data(), rec.data()), kOk);
+    writeOther("Dock", 2);
+    ASSERT_EQ(c->beginTransaction(), kOk);
+    ASSERT_EQ(c->current(rec.data(), true), kOk);
+    EXPECT_EQ(countNow(), 2);
+    ASSERT_EQ(c->commit(), kOk);
+    // Found in one transaction, locked in the next.
+    ASSERT_EQ(c->beginTransaction(), kOk);
+    ASSERT_EQ(c->seekKey(0, dock.data(), rec.data()), kOk);
+    ASSERT_EQ(c->commit(), kOk);
+    writeOther("Dock", 3);
+    ASSERT_EQ(c->beginTransaction(), kOk);
+    ASSERT_EQ(c->current(rec.data(), true), kOk);
+    EXPECT_EQ(countNow(), 3);
+    ASSERT_EQ(c->commit(), kOk);
+    // Stepped onto from rows read ahead before the transaction.
+    c->setToBegin();
+    ASSERT_EQ(c->next(rec.data()), kOk);
+    writeOther("Gate", 4);
+    ASSERT_EQ(c->beginTransaction(), kOk);
+    ASSERT_EQ(c->next(rec.data()), kOk);
+    ASSERT_EQ(c->current(rec.data(), true), kOk);
+    EXPECT_EQ(countNow(), 4);
+    ASSERT_EQ(c->commit(), kOk);
+}
+
 TEST_F(EngineTest, TransactionRollsBackEveryWrite) {
     auto c = open();
     insert(*c, "Keep", "A");
