@@ -219,8 +219,7 @@ bool _pxClass::SelectWhere(pxRecord &record, const pxConditions &conditions) {
         return false;
     bool found = false;
     try {
-        // A query's answer is empty on an empty table: no count of its rows first.
-        found = (conditions.empty() ? TableHasRows() : RunQuery(conditions)) && MoveFirst() &&
+        found = TableHasRows() && (conditions.empty() || RunQuery(conditions)) && MoveFirst() &&
                 GetRecordFields(record);
     } catch (const std::exception &) {
         msgbox::showMessage("nFindFirst Exception", fullPath_);
@@ -294,7 +293,7 @@ bool _pxClass::FillFromRow(pxRecord &record, const std::uint8_t *row, const std:
     const auto &fields = cursor_->description().fields;
     for (int i = 0; i < FieldCount; ++i) {
         const std::uint8_t *cell = row + offsets[static_cast<std::size_t>(i)];
-        void *dest = record.fieldBuffers_[static_cast<std::size_t>(i)]; // i < numrecs (ReadOn)
+        void *dest = record.fields_[static_cast<std::size_t>(i)].buffer; // i < numrecs (ReadOn)
         switch (fields[static_cast<std::size_t>(i)].type) {
         case 'A': {
             const auto *text = reinterpret_cast<const char *>(cell);
@@ -326,9 +325,9 @@ bool _pxClass::DirectOffsets(const pxRecord &row, std::vector<int> &offsets) con
         return false;
     for (int i = 0, at = 0; i < FieldCount; ++i) {
         const dbengine::FieldDesc &f = fields[static_cast<std::size_t>(i)];
-        const int room = row.fieldSizes_[static_cast<std::size_t>(i)];
-        const char type = row.typeLetters_[static_cast<std::size_t>(i)];
-        if (!row.fieldBuffers_[static_cast<std::size_t>(i)] || type != f.type ||
+        const int room = row.fields_[static_cast<std::size_t>(i)].size;
+        const char type = row.fields_[static_cast<std::size_t>(i)].type;
+        if (!row.fields_[static_cast<std::size_t>(i)].buffer || type != f.type ||
             !(f.type == 'A' ? room > f.width : room >= (f.type == 'N' ? 8 : 4)))
             return false;
         offsets.push_back(at);

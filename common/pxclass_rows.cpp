@@ -126,11 +126,11 @@ bool _pxClass::PutDirect(const pxRecord &record, int i) {
     const auto at = static_cast<std::size_t>(i);
     const dbengine::FieldDesc &f = cursor_->description().fields[at];
     std::uint8_t *slot = record_ + rowOffsets_[at];
-    const void *buffer = record.fieldBuffers_[at];
+    const void *buffer = record.fields_[at].buffer;
     switch (f.type) {
     case 'A': {
         const auto *text = static_cast<const char *>(buffer);
-        const std::size_t n = strnlen(text, static_cast<std::size_t>(record.fieldSizes_[at]));
+        const std::size_t n = strnlen(text, static_cast<std::size_t>(record.fields_[at].size));
         if (n > static_cast<std::size_t>(f.width))
             return false;
         std::memcpy(slot, text, n);

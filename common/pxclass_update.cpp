@@ -79,13 +79,13 @@ void _pxClass::NoteRead(pxRecord &record) const {
     const auto fields = static_cast<std::size_t>(std::max(record.numrecs, 0));
     std::size_t total = 0;
     for (std::size_t i = 0; i < fields; ++i)
-        total += static_cast<std::size_t>(record.fieldSizes_[i]);
+        total += static_cast<std::size_t>(record.fields_[i].size);
     record.readImage_.resize(total);
     std::size_t at = 0;
     for (std::size_t i = 0; i < fields; ++i) {
-        const auto size = static_cast<std::size_t>(record.fieldSizes_[i]);
-        if (record.fieldBuffers_[i])
-            std::memcpy(record.readImage_.data() + at, record.fieldBuffers_[i], size);
+        const auto size = static_cast<std::size_t>(record.fields_[i].size);
+        if (record.fields_[i].buffer)
+            std::memcpy(record.readImage_.data() + at, record.fields_[i].buffer, size);
         at += size;
     }
 }

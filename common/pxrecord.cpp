@@ -6,12 +6,13 @@
 #include <cstring>
 
 pxRecord::pxRecord(int n)
-    : numrecs(n), fieldBuffers_(std::max(n, 0), nullptr), fieldSizes_(std::max(n, 0), 0),
-      typeLetters_(std::max(n, 0), 0) {}
+    : numrecs(n), fields_(static_cast<std::size_t>(std::max(n, 0))) {}
 
 pxRecord::pxRecord(const pxRecord &other)
-    : numrecs(other.numrecs), readFrom_(other.readFrom_), readImage_(other.readImage_), fieldBuffers_(other.fieldBuffers_.size(), nullptr), fieldSizes_(other.fieldSizes_),
-      typeLetters_(other.typeLetters_) {}
+    : numrecs(other.numrecs), readFrom_(other.readFrom_), readImage_(other.readImage_), fields_(other.fields_) {
+    for (FieldSlot &field : fields_)
+        field.buffer = nullptr; // the row class enters its own
+}
 
 pxRecord::~pxRecord() = default;
 
@@ -22,8 +23,8 @@ void pxRecord::Assign(const pxRecord &other) {
     readImage_ = other.readImage_;
     const int n = std::min(numrecs, other.numrecs);
     for (int i = 0; i < n; ++i)
-        if (fieldBuffers_[i] && other.fieldBuffers_[i])
-            std::memmove(fieldBuffers_[i], other.fieldBuffers_[i], std::min(fieldSizes_[i], other.fieldSizes_[i]));
+        if (fields_[i].buffer && other.fields_[i].buffer)
+            std::memmove(fields_[i].buffer, other.fields_[i].buffer, std::min(fields_[i].size, other.fields_[i].size));
 }
 
 void pxRecord::Assign(const pxRecord *other) {
@@ -40,24 +41,22 @@ bool pxRecord::IsEqual(const pxRecord &other) const {
     if (numrecs != other.numrecs)
         return false;
     for (int i = 0; i < numrecs; ++i) {
-        if (fieldSizes_[i] != other.fieldSizes_[i])
+        const FieldSlot &mine = fields_[i], &theirs = other.fields_[i];
+        if (mine.size != theirs.size)
             return false;
-        if (fieldBuffers_[i] != other.fieldBuffers_[i] &&
-            (!fieldBuffers_[i] || !other.fieldBuffers_[i] ||
-             std::memcmp(fieldBuffers_[i], other.fieldBuffers_[i], fieldSizes_[i]) != 0))
+        if (mine.buffer != theirs.buffer &&
+            (!mine.buffer || !theirs.buffer || std::memcmp(mine.buffer, theirs.buffer, mine.size) != 0))
             return false;
     }
     return true;
 }
 
-void *pxRecord::Field(int i) const { return i >= 0 && i < numrecs ? fieldBuffers_[i] : nullptr; }
-char pxRecord::TypeOf(int i) const { return i >= 0 && i < numrecs ? typeLetters_[i] : 0; }
-int pxRecord::SizeOf(int i) const { return i >= 0 && i < numrecs ? fieldSizes_[i] : 0; }
+void *pxRecord::Field(int i) const { return i >= 0 && i < numrecs ? fields_[i].buffer : nullptr; }
+char pxRecord::TypeOf(int i) const { return i >= 0 && i < numrecs ? fields_[i].type : 0; }
+int pxRecord::SizeOf(int i) const { return i >= 0 && i < numrecs ? fields_[i].size : 0; }
 
 void pxRecord::SetField(int i, void *buffer, int size, char type) {
     if (!(i >= 0 && i < numrecs))
         stopOnAssertion("pxclass", "i>=0 && i<numrecs");
-    fieldBuffers_[i] = buffer;
-    fieldSizes_[i] = size;
-    typeLetters_[i] = type;
+    fields_[i] = {buffer, size, type};
 }

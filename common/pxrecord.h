@@ -55,7 +55,11 @@ private:
     std::uint32_t readFrom_ = 0;
     std::string readImage_;
 
-    std::vector<void *> fieldBuffers_;
-    std::vector<int> fieldSizes_;
-    std::vector<char> typeLetters_;
+    // One allocation a row: rows are made by the thousand in every walk and batch.
+    struct FieldSlot {
+        void *buffer = nullptr;
+        int size = 0;
+        char type = 0;
+    };
+    std::vector<FieldSlot> fields_;
 };

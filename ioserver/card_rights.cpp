@@ -287,13 +287,20 @@ std::vector<std::string> CardAccessGroups::Of(const std::string &card) {
     return groups;
 }
 
-std::vector<std::string> ScheduleNamesOf(const std::vector<std::string> &groups,
-                                         const std::vector<pxAccessScheduleRecord> &schedules) {
+std::vector<std::string> GroupSchedules::Of(const std::vector<std::string> &groups,
+                                            const std::vector<pxAccessScheduleRecord> &schedules) {
+    if (!made_ || rows_ != schedules.size()) {
+        byGroup_.clear();
+        for (const pxAccessScheduleRecord &row : schedules)
+            byGroup_[row.Text("Access Group")].emplace_back(row.Text("Time Schedule"));
+        rows_ = schedules.size();
+        made_ = true;
+    }
     std::vector<std::string> names;
     for (const std::string &group : groups)
-        for (const pxAccessScheduleRecord &row : schedules)
-            if (group == row.Text("Access Group"))
-                addOnce(names, row.Text("Time Schedule"));
+        if (auto found = byGroup_.find(group); found != byGroup_.end())
+            for (const std::string &name : found->second)
+                addOnce(names, name);
     return names;
 }
 

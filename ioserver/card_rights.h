@@ -80,9 +80,23 @@ void UseCardGroupsAhead(const CardGroupsAhead &groups);
 // otherwise each file's now. False when one cannot tell (outside a pass, on the SQL server).
 bool CardRightsVersions(std::vector<dbengine::FileVersion> &versions, bool asRead);
 
-// The time schedules the groups have in these access-schedule rows, each once, in the groups'
-// order.
-std::vector<std::string> ScheduleNamesOf(const std::vector<std::string> &groups,
-                                         const std::vector<pxAccessScheduleRecord> &schedules);
+// The time schedules the groups have in one door's or floor group's access-schedule rows, each
+// once, in the groups' order. Each group's schedules are listed once for the rows, so a card's
+// come without a walk of every row: Clear when the rows are read again.
+class GroupSchedules {
+public:
+    void Clear() {
+        byGroup_.clear();
+        rows_ = 0;
+        made_ = false;
+    }
+    std::vector<std::string> Of(const std::vector<std::string> &groups,
+                                const std::vector<pxAccessScheduleRecord> &schedules);
+
+private:
+    std::unordered_map<std::string, std::vector<std::string>> byGroup_;
+    std::size_t rows_ = 0;
+    bool made_ = false;
+};
 
 } // namespace orvessa

@@ -88,6 +88,7 @@ void IOAccessPoint::loadCardLoadingInfo(const DoorCheckRows *shared) {
     schedules_.clear();
     intervals_.clear();
     scheduleIntervals_.clear();
+    groupSchedules_.Clear();
     if (doorName_.empty())
         return;
     if (shared) {
@@ -122,7 +123,7 @@ std::vector<std::string> IOAccessPoint::cardIntervals(const std::string &card) {
     if (!groups.empty() && schedules_.empty())
         LoadCardLoadingInfo();
     std::vector<std::string> intervals;
-    for (const std::string &schedule : ScheduleNamesOf(groups, schedules_)) {
+    for (const std::string &schedule : groupSchedules_.Of(groups, schedules_)) {
         auto known = scheduleIntervals_.find(schedule);
         if (known == scheduleIntervals_.end())
             known = scheduleIntervals_.emplace(schedule, ScheduleIntervalNames(schedule)).first;

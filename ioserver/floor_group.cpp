@@ -245,6 +245,7 @@ bool FloorGroup::rewrite(const pxDoorCardRecord &row, std::int32_t value) {
 
 void FloorGroup::LoadSchedules() {
     schedules_ = RowsWhere<pxAccessSchedule, pxAccessScheduleRecord>({{pxAccessScheduleRecord::Index("Door"), name_}});
+    groupSchedules_.Clear();
     floorSchedules_.clear();
     if (!schedules_.empty())
         floorSchedules_ =
@@ -276,7 +277,7 @@ int FloorGroup::sendRights(const std::string &card, const Rights &rights) {
         LoadSchedules();
     std::uint32_t bits = 0;
     std::string letters;
-    for (const std::string &schedule : ScheduleNamesOf(rights.groups, schedules_))
+    for (const std::string &schedule : groupSchedules_.Of(rights.groups, schedules_))
         for (const pxFloorScheduleRecord &floor : floorSchedules_) {
             if (schedule != floor.Text("Schedule") || name_ != floor.Text("APName"))
                 continue;

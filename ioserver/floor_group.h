@@ -95,6 +95,7 @@ private:
     std::unique_ptr<pxDoorCard> doorCards_;
     std::unique_ptr<CardRowsInFlight> inFlight_; // with the table
     std::vector<pxAccessScheduleRecord> schedules_;
+    GroupSchedules groupSchedules_; // of schedules_
     std::vector<pxFloorScheduleRecord> floorSchedules_;
     bool loaded_ = false;
     bool firstLoad_ = true;

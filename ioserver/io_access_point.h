@@ -182,6 +182,7 @@ private:
     std::vector<pxAccessIntervalRecord> intervals_;
     // The interval names of each schedule met, until the loading information is read again.
     std::map<std::string, std::vector<std::string>> scheduleIntervals_;
+    GroupSchedules groupSchedules_; // of schedules_
     CardAccessGroups cardGroups_;
 };
 

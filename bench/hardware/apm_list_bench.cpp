@@ -80,8 +80,8 @@ void ApmListFill_ours(benchmark::State &state) {
 }
 
 void ApmListFill_baseline(benchmark::State &state) {
+    site(); // first: the table's path is the site's, once its manager is made
     const std::string path = pxAPM().FullPath();
-    site();
     for (auto _ : state) {
         QStandardItemModel model(0, 3);
         model.setHorizontalHeaderLabels({"Network", "Name", "Address"});

@@ -158,8 +158,8 @@ void InputGroupEditorOpen_ours(benchmark::State &state) {
 }
 
 void InputGroupEditorOpen_baseline(benchmark::State &state) {
+    site(); // first: the table's path is the site's, once its manager is made
     const std::string path = pxPoint().FullPath();
-    site();
     for (auto _ : state) {
         sqlite3 *db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
