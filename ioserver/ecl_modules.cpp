@@ -36,15 +36,28 @@ ScriptList::~ScriptList() {
     while (!modules_.empty()) {
         std::unique_ptr<Script> module = std::move(modules_.back());
         modules_.pop_back();
+        unlist(*module);
         finish(std::move(module));
     }
 }
 
 Script *ScriptList::FindModule(const std::string &name) const {
-    for (const auto &module : modules_)
-        if (module->Resident() && module->ModuleName() == name)
-            return module.get();
+    const auto named = byName_.find(name);
+    if (named == byName_.end())
+        return nullptr;
+    for (Script *module : named->second)
+        if (module->Resident())
+            return module;
     return nullptr;
+}
+
+void ScriptList::unlist(const Script &module) {
+    const auto named = byName_.find(module.ModuleName());
+    if (named == byName_.end())
+        return;
+    std::erase(named->second, &module);
+    if (named->second.empty())
+        byName_.erase(named);
 }
 
 Script *ScriptList::Start(const std::string &name, ScriptEvent event) {
@@ -66,6 +79,7 @@ Script *ScriptList::Start(const std::string &name, ScriptEvent event) {
     PostStateChange(kModuleChange);
     event.outputCardText = event.cardText;
     module->SetEvent(std::move(event));
+    byName_[module->ModuleName()].push_back(module.get());
     modules_.push_back(std::move(module));
     if (ScriptMonitoring *monitor = ScriptMonitoring::Current())
         monitor->RefreshModules();
@@ -90,6 +104,8 @@ void ScriptList::RemoveEnded() {
     if (ended.empty())
         return;
     std::erase(modules_, nullptr);
+    for (const auto &module : ended)
+        unlist(*module);
     for (auto &module : ended)
         finish(std::move(module));
 }
@@ -106,6 +122,7 @@ bool ScriptList::Kill(const std::string &name) {
     }
     std::unique_ptr<Script> module = std::move(*it);
     modules_.erase(it);
+    unlist(*module);
     finish(std::move(module));
     return true;
 }
@@ -114,9 +131,7 @@ void ScriptList::finish(std::unique_ptr<Script> module) {
     const std::string name = module->ModuleName();
     module.reset();
     PostStateChange(kModuleChange);
-    const bool another = std::any_of(modules_.begin(), modules_.end(), [&](const std::unique_ptr<Script> &m) {
-        return m && m->ModuleName() == name;
-    });
+    const bool another = byName_.contains(name);
     if (!another && MarkModuleResident(name, "N"))
         PostStateChange(kModuleChange);
     if (ScriptMonitoring *monitor = ScriptMonitoring::Current())

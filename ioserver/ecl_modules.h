@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvessa {
@@ -49,9 +50,13 @@ private:
     // The module's end: "eclmodule" announced, and "N" when no other instance of its name is
     // left in the list.
     void finish(std::unique_ptr<Script> module);
+    // Out of the name's list, before the module ends.
+    void unlist(const Script &module);
 
     ScriptHost &host_;
     std::vector<std::unique_ptr<Script>> modules_;
+    // Each name's instances in list order: an event finds its module without a walk of them all.
+    std::unordered_map<std::string, std::vector<Script *>> byName_;
 };
 
 // Sets field "Resident" of the module's row; false when there is no such row.

@@ -63,13 +63,16 @@ TEST_F(EclLife, TwoEventsForAModuleNotYetResidentMakeTwoInstancesAndKillmoduleTa
     EXPECT_EQ(module(0).Counter(1), 41);
     EXPECT_EQ(module(1).Counter(1), 3) << "each instance has its own counters";
     EXPECT_EQ(module(1).Event().cardText, "b");
+    EXPECT_EQ(modules().FindModule("twice"), &module(0)) << "an event goes to the first";
 
     kill("twice");
     ASSERT_EQ(listed(), Lines{"twice:Loop"});
     EXPECT_EQ(module(0).Event().cardText, "b") << "the first one went";
+    EXPECT_EQ(modules().FindModule("twice"), &module(0)) << "and events go to the other";
     EXPECT_EQ(resident("twice"), "Y") << "while another instance runs";
     kill("twice");
     EXPECT_EQ(listed(), Lines{});
+    EXPECT_EQ(modules().FindModule("twice"), nullptr);
     EXPECT_EQ(resident("twice"), "N");
     kill("twice"); // runs nowhere: nothing happens
 }
