@@ -6,6 +6,7 @@
 #include "platform/dbengine/write_count.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -39,6 +40,13 @@ timedate::Seconds dayBound(const char *text, bool end) {
 class GroupRows {
 public:
     bool Refresh() {
+        // The files are looked at again only after a short while: every door's pass of a tick
+        // would look otherwise. Rows worked from groups read before a change are not kept, as the
+        // keep compares the versions they were read at with the files themselves.
+        const auto now = std::chrono::steady_clock::now();
+        if (valid_ && now - checkedAt_ < kLookAgainAfter)
+            return true;
+        checkedAt_ = now;
         pxCardAG cardAG;
         pxCardGroups cardGroups;
         pxAGCG links;
@@ -66,6 +74,12 @@ public:
         return valid_;
     }
     std::vector<std::string> Of(const std::string &card) const { return GroupsOf(card, direct_, cardGroups_, links_); }
+    // The group files as a keep found them: when one moved, the next pass reads the rows again
+    // at once, so that the rows the keep turned away are worked from the new ones.
+    void Seen(const std::vector<dbengine::FileVersion> &now) {
+        if (now != versions_)
+            checkedAt_ = {};
+    }
     int passes = 0;
     // The versions the rows were read at, when they are in use.
     const std::vector<dbengine::FileVersion> *Versions() const { return valid_ ? &versions_ : nullptr; }
@@ -91,6 +105,9 @@ public:
     }
 
 private:
+    static constexpr auto kLookAgainAfter = std::chrono::milliseconds(10);
+    std::chrono::steady_clock::time_point checkedAt_{};
+
     // Every row's two fields, the second listed under the first, in key order.
     template <class Record> static bool readPairs(_pxClass &table, int key, int value, Pairs &pairs) {
         Record row;
@@ -226,6 +243,7 @@ bool CardRightsVersions(std::vector<dbengine::FileVersion> &versions, bool asRea
             if (!dbengine::fileVersion(path, versions.back()))
                 return false;
         }
+        sharedGroupRows().Seen(versions);
     }
     for (const std::string &path : {pxCard().FullPath(), pxAccessSchedule().FullPath()}) {
         versions.emplace_back();

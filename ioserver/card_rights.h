@@ -39,10 +39,10 @@ private:
 };
 
 // One card loading pass: the rows of "cardag", "cardgroups" and "agcg" are read again when
-// one of the three has changed since they were last read (a look at each file), and the
-// groups of each card the pass asks for are taken from them, a lookup instead of two queries
-// a card. On the SQL server, or when a file cannot tell its version, the cards are read one
-// at a time as outside a pass.
+// one of the three has changed since they were last read (a look at each file, no more than
+// every 10 ms unless a keep found one changed), and the groups of each card the pass asks for
+// are taken from them, a lookup instead of two queries a card. On the SQL server, or when a
+// file cannot tell its version, the cards are read one at a time as outside a pass.
 class CardGroupPass {
 public:
     CardGroupPass();

@@ -88,6 +88,7 @@ void IOAccessPoint::loadCardLoadingInfo(const DoorCheckRows *shared) {
     schedules_.clear();
     intervals_.clear();
     scheduleIntervals_.clear();
+    zoneLetters_.clear();
     groupSchedules_.Clear();
     if (doorName_.empty())
         return;
@@ -118,8 +119,7 @@ void IOAccessPoint::loadCardLoadingInfo(const DoorCheckRows *shared) {
     ServerServices().DebugOutput("Load The Card Loading Info Done\r\n");
 }
 
-std::vector<std::string> IOAccessPoint::cardIntervals(const std::string &card) {
-    const std::vector<std::string> groups = cardGroups_.Of(card);
+std::vector<std::string> IOAccessPoint::groupIntervals(const std::vector<std::string> &groups) {
     if (!groups.empty() && schedules_.empty())
         LoadCardLoadingInfo();
     std::vector<std::string> intervals;
@@ -131,6 +131,28 @@ std::vector<std::string> IOAccessPoint::cardIntervals(const std::string &card) {
             addOnce(intervals, interval);
     }
     return intervals;
+}
+
+// Cards of the same access groups have the same letters: worked out once for each list of
+// groups, while the door's schedules and intervals stay as read. Without schedules nothing is
+// kept, so that each card looks for them again.
+std::string IOAccessPoint::zoneLetters(const std::string &card) {
+    const std::vector<std::string> groups = cardGroups_.Of(card);
+    std::string key;
+    for (const std::string &group : groups) {
+        key += group;
+        key += '\0'; // no text field holds one
+    }
+    if (auto known = zoneLetters_.find(key); known != zoneLetters_.end())
+        return known->second;
+    std::string letters;
+    for (const std::string &interval : groupIntervals(groups))
+        for (const pxAccessIntervalRecord &zone : intervals_)
+            if (interval == zone.Text("Time Interval"))
+                letters += zone.Text("APM Zone")[0];
+    if (!schedules_.empty())
+        zoneLetters_.emplace(std::move(key), letters);
+    return letters;
 }
 
 int IOAccessPoint::sendZones(const std::string &card, const std::string &letters, const pxCardRecord &row) {
@@ -161,12 +183,7 @@ int IOAccessPoint::DownloadCard(const std::string &card) {
     case CardStanding::OutsideDates: deleteFromPanel(card); return kOutsideDates;
     case CardStanding::Valid: break;
     }
-    std::string letters;
-    for (const std::string &interval : cardIntervals(card))
-        for (const pxAccessIntervalRecord &zone : intervals_)
-            if (interval == zone.Text("Time Interval"))
-                letters += zone.Text("APM Zone")[0];
-    return sendZones(card, letters, row);
+    return sendZones(card, zoneLetters(card), row);
 }
 
 int IOAccessPoint::RedownloadCard(const pxDoorCardRecord &stored) {
@@ -325,6 +342,7 @@ void IOAccessPoint::endLoading() {
     setLoaded(true);
     setAside_.clear();
     scheduleIntervals_.clear();
+    zoneLetters_.clear();
 }
 
 void IOAccessPoint::LoadCardsStep() {
@@ -373,6 +391,7 @@ void IOAccessPoint::LoadCardsStep() {
         window_.Clear();
         setAside_.clear(); // tried again when loading starts again
         scheduleIntervals_.clear();
+        zoneLetters_.clear();
         if (tableHeld_) {
             tableHeld_ = false;
             doorCards_->UnlockAndClose();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvessa {
@@ -140,8 +141,10 @@ private:
     // when not kept.
     bool endPass();
     void endLoading();
-    // The time intervals of a card at this door, through its access groups and their schedules.
-    std::vector<std::string> cardIntervals(const std::string &card);
+    // The time intervals of a card of these access groups at this door, through their schedules.
+    std::vector<std::string> groupIntervals(const std::vector<std::string> &groups);
+    // The zone letters of a card's intervals at this door.
+    std::string zoneLetters(const std::string &card);
     // The card's zone letters sent as the model wants; mask of letters.
     // The card's row as just read goes with the lines (its master and override marks).
     int sendZones(const std::string &card, const std::string &letters, const pxCardRecord &row);
@@ -182,6 +185,8 @@ private:
     std::vector<pxAccessIntervalRecord> intervals_;
     // The interval names of each schedule met, until the loading information is read again.
     std::map<std::string, std::vector<std::string>> scheduleIntervals_;
+    // The zone letters of each list of access groups met, for as long as scheduleIntervals_.
+    std::unordered_map<std::string, std::string> zoneLetters_;
     GroupSchedules groupSchedules_; // of schedules_
     CardAccessGroups cardGroups_;
 };

@@ -293,6 +293,21 @@ TEST_P(DoorCards, EachPendingRowSendsItsCardsZonesAndIsRewritten) {
          },
          {"U 07-1234:A"},
          {"I 1234 1"}},
+        // Cards of the same groups share their zones; each list of groups has its own.
+        {"four cards of three lists of groups", "4420e",
+         [](DoorCardRig &r) {
+             r.zone("Eve", "B");
+             const std::vector<std::pair<std::string, std::vector<std::string>>> cards = {
+                 {"1001", {"G"}}, {"1002", {"G", "G2"}}, {"1003", {"G2"}}, {"1004", {"G"}}};
+             for (const auto &[number, groups] : cards) {
+                 r.card(number);
+                 for (const std::string &group : groups)
+                     r.grant(number, group);
+                 r.pending("F", number);
+             }
+         },
+         {"U 07-1001:A", "U 07-1002:AB", "U 07-1003:B", "U 07-1004:A"},
+         {"I 1001 1", "I 1002 3", "I 1003 2", "I 1004 1"}},
         {"F row, Status L", "4420e",
          [](DoorCardRig &r) {
              r.card(kCard, {.status = "L"});
