@@ -129,7 +129,7 @@ public:
     // deleted telling which; the others stay as they are. One statement on the SQL server.
     bool DeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector<bool> &deleted);
     // Within a run: each row is written, over a row of its key that is there. One statement
-    // on the SQL server.
+    // on the SQL server; on a table file the engine's insert replaces the row of its key.
     bool PutRows(const std::vector<pxRecord *> &rows);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
     // The same, for the rows that also meet every condition (a door's name where its hash
@@ -298,6 +298,8 @@ private:
     bool SqlFindEach(const std::vector<pxRecord *> &records, std::vector<bool> &found);
     bool SqlDeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector<bool> &deleted);
     bool SqlPutRows(const std::vector<pxRecord *> &rows);
+    // InsertRows on the engine, within a run; overKeys: a row of the same key goes first.
+    bool InsertRowsOnEngine(const std::vector<pxRecord *> &rows, bool overKeys);
     bool SqlInsert(pxRecord &record);
     bool SqlDelete(pxRecord &record);
     bool SqlWriteRows(const std::vector<pxRecord *> &rows, bool insert);

@@ -273,6 +273,10 @@ bool _pxClass::InsertRows(const std::vector<pxRecord *> &rows) {
             all = Insert(*row) && all;
         return all;
     }
+    return InsertRowsOnEngine(rows, false);
+}
+
+bool _pxClass::InsertRowsOnEngine(const std::vector<pxRecord *> &rows, bool overKeys) {
     if (!Open(0))
         return false;
     const std::size_t size = static_cast<std::size_t>(cursor_->properties().recordSize);
@@ -285,7 +289,7 @@ bool _pxClass::InsertRows(const std::vector<pxRecord *> &rows) {
         std::copy(record_, record_ + size, buffers.data() + r * size);
         records.push_back(buffers.data() + r * size);
     }
-    const bool inserted = put && Check(cursor_->insertRows(records), __LINE__);
+    const bool inserted = put && Check(cursor_->insertRows(records, overKeys), __LINE__);
     Close();
     return inserted;
 }
@@ -354,6 +358,9 @@ bool _pxClass::PutRows(const std::vector<pxRecord *> &rows) {
         return true;
     if (sqlFlag_)
         return NoteSqlOutcome(SqlPutRows(rows));
+    // The engine replaces each key's row itself, unless a unit notes each row.
+    if (inChanges_ && !pxUnit::Capturing() && KeyIndexes > 0)
+        return InsertRowsOnEngine(rows, true);
     std::vector<pxScratchRecord> there;
     there.reserve(rows.size());
     std::vector<pxRecord *> keys;

@@ -658,7 +658,7 @@ Result Cursor::insert(const std::uint8_t *record) {
     return kOk;
 }
 
-Result Cursor::insertRows(const std::vector<const std::uint8_t *> &records) {
+Result Cursor::insertRows(const std::vector<const std::uint8_t *> &records, bool overKeys) {
     auto &impl = *impl_;
     if (Result r = impl.checkWritable("insert"); r != kOk)
         return r;
@@ -668,7 +668,8 @@ Result Cursor::insertRows(const std::vector<const std::uint8_t *> &records) {
     const int fields = props_.fieldCount;
     for (std::size_t from = 0; from < records.size(); from += kRowsAtOnce) {
         const std::size_t count = std::min(kRowsAtOnce, records.size() - from);
-        std::string sql = "INSERT INTO rows (" + impl.file->columns() + ") VALUES ";
+        std::string sql = std::string(overKeys ? "INSERT OR REPLACE" : "INSERT") + " INTO rows (" +
+                          impl.file->columns() + ") VALUES ";
         for (std::size_t row = 0; row < count; ++row) {
             sql += row ? ", (" : "(";
             for (int i = 0; i < fields; ++i)

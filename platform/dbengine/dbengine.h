@@ -273,7 +273,8 @@ public:
     // Inserts the records as insert does, up to 100 to a statement (each statement's rows go in
     // whole or not at all); within a transaction, so that the caller can undo the rows of
     // earlier statements when a later one fails. The cursor then stands on the last.
-    Result insertRows(const std::vector<const std::uint8_t *> &records);
+    // overKeys: a row of a record's key goes first (where two records share a key, the later stays).
+    Result insertRows(const std::vector<const std::uint8_t *> &records, bool overKeys = false);
     Result deleteCurrent();
     // The rows of these keys (record buffers holding at least the key fields) deleted, one
     // statement kept for all of them: results[i] is kRowNotFound for a key no row has.

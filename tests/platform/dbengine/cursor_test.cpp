@@ -670,6 +670,21 @@ TEST_F(EngineTest, RowsInsertedManyToAStatement) {
     ASSERT_EQ(c->rollback(), dbengine::kOk);
     ASSERT_EQ(c->recordCount(count), dbengine::kOk);
     EXPECT_EQ(count, 250);
+
+    // Over their keys, the same rows go in whole: the row of "R1000/Z" is replaced.
+    more[149] = row(*c, "R1000", "Z", 42);
+    records[149] = more[149].data();
+    ASSERT_EQ(c->beginTransaction(), dbengine::kOk);
+    ASSERT_EQ(c->insertRows(records, true), dbengine::kOk) << dbengine::lastError().message;
+    ASSERT_EQ(c->commit(), dbengine::kOk);
+    ASSERT_EQ(c->recordCount(count), dbengine::kOk);
+    EXPECT_EQ(count, 449);
+    std::vector<std::uint8_t> first(c->properties().recordSize);
+    ASSERT_EQ(c->setToBegin(), dbengine::kOk);
+    ASSERT_EQ(c->next(first.data()), dbengine::kOk);
+    double replaced = 0;
+    ASSERT_EQ(c->getNumber(first.data(), 3, replaced), dbengine::kOk);
+    EXPECT_EQ(replaced, 42);
 }
 
 } // namespace
