@@ -136,6 +136,22 @@ std::unordered_map<std::string, std::optional<pxCardRecord>> &cardRowsAhead() {
 }
 
 const CardRowsAhead *longerRowsAhead = nullptr; // a door's, until the pass ends
+
+// The card rows read on table files at one version of the card file, for every door: a full
+// load sends each card to each door, and a row found here is a copy instead of a seek. A row
+// read just after a change is filed under the version before it, which the next look no
+// longer finds (versions only move on), so the rows go as soon as the file has changed.
+struct SharedCardRows {
+    bool known = false;
+    dbengine::FileVersion version;
+    CardRowsAhead rows;
+};
+SharedCardRows &sharedCardRows() {
+    static SharedCardRows rows;
+    return rows;
+}
+constexpr std::size_t kSharedCardRows = 200000; // past it, they start again
+constexpr std::size_t kCardFileVersion = 3;      // "card", in CardRightsVersions' order
 const CardGroupsAhead *groupsAhead = nullptr;     // the same, on the SQL server
 
 // The rows of table whose key field is one of keys: the value field listed under the key,
@@ -169,15 +185,37 @@ void ReadCardRowsAhead(const std::vector<std::string> &cards) {
         ReadCardRows(cards, cardRowsAhead());
 }
 
-bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &ahead) {
+bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &ahead,
+                  const std::vector<dbengine::FileVersion> *rights) {
     if (cards.empty())
         return false;
+    SharedCardRows *shared = nullptr;
+    if (rights && rights->size() > kCardFileVersion) {
+        shared = &sharedCardRows();
+        const dbengine::FileVersion &now = (*rights)[kCardFileVersion];
+        if (!shared->known || !(shared->version == now) || shared->rows.size() > kSharedCardRows) {
+            shared->rows.clear();
+            shared->version = now;
+            shared->known = true;
+        }
+    }
+    std::vector<std::string> unread;
+    for (const std::string &card : cards) {
+        if (shared)
+            if (auto known = shared->rows.find(card); known != shared->rows.end()) {
+                ahead[card] = known->second;
+                continue;
+            }
+        unread.push_back(card);
+    }
+    if (unread.empty())
+        return true;
     // Read straight into the map's rows (its nodes stay where they are).
     std::vector<pxRecord *> keys;
     std::vector<std::optional<pxCardRecord> *> slots;
-    keys.reserve(cards.size());
-    slots.reserve(cards.size());
-    for (const std::string &card : cards) {
+    keys.reserve(unread.size());
+    slots.reserve(unread.size());
+    for (const std::string &card : unread) {
         auto slot = ahead.try_emplace(card).first;
         slot->second.emplace();
         slot->second->SetText("Number", card);
@@ -191,9 +229,12 @@ bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &ahead) {
             ahead.erase(card);
         return false; // each is read when it is asked for
     }
-    for (std::size_t i = 0; i < slots.size(); ++i)
+    for (std::size_t i = 0; i < slots.size(); ++i) {
         if (!found[i])
             slots[i]->reset();
+        if (shared)
+            shared->rows[unread[i]] = *slots[i];
+    }
     return true;
 }
 

@@ -57,9 +57,11 @@ void ReadCardRowsAhead(const std::vector<std::string> &cards);
 
 // Card rows read ahead for longer than a pass (a door's rows read a window at a time): each
 // card's row, or none when it has no row, read together (on the SQL server one query). False
-// (and nothing kept) when the table could not be read.
+// (and nothing kept) when the table could not be read. With rights as CardRightsVersions told
+// them just before, rows read at the same version of the card file are shared by every door.
 using CardRowsAhead = std::unordered_map<std::string, std::optional<pxCardRecord>>;
-bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &rows);
+bool ReadCardRows(const std::vector<std::string> &cards, CardRowsAhead &rows,
+                  const std::vector<dbengine::FileVersion> *rights = nullptr);
 // Inside a CardGroupPass: ReadCardStanding takes the cards' rows from rows, which must stay
 // until the pass ends.
 void UseCardRowsAhead(const CardRowsAhead &rows);

@@ -49,7 +49,7 @@ bool CardRowsWindow::Read(pxDoorCard &table, bool held, int batch,
         return static_cast<int>(rows_.size()) < limit && !loaded;
     });
     if (checked_)
-        checked_ = ReadCardRows(cards, cards_);
+        checked_ = ReadCardRows(cards, cards_, &rights_);
     else
         ReadCardRowsAhead(cards);
     return !rows_.empty();

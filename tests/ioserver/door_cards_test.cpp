@@ -613,11 +613,17 @@ TEST_P(DoorCards, WaitingRewritesKeepOnlyWhatStillStands) {
 
     door.LoadCardsStep(); // next[4..7] worked
     rig.grant(next[5], "G2");
+    pxCardRecord barred;
+    barred.SetText("Number", next[6]);
+    ASSERT_TRUE(pxCard().Find(barred));
+    barred.SetText("Status", "L");
+    ASSERT_TRUE(pxCard().Update(barred)) << "the card program bars a card worked as valid";
     door.KeepCardRows();
     EXPECT_EQ(rowOf(next[5]), "F " + next[5] + " 0") << "worked with rights no longer standing";
     ASSERT_TRUE(rig.runUntil([&] { return rig.loaded(); }));
     EXPECT_EQ(rowOf(next[4]), "I " + next[4] + " 1");
     EXPECT_EQ(rowOf(next[5]), "I " + next[5] + " 3") << "sent again with its new zone";
+    EXPECT_EQ(rowOf(next[6]), "none") << "worked again from its new row: taken off the panel";
 }
 
 // Makes every insert of a loaded ("I") row into the door's card table fail, as a full disk
