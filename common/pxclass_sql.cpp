@@ -774,15 +774,13 @@ bool _pxClass::SqlDeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vec
     return true;
 }
 
-// The rows of those keys that are there go, then one plain INSERT for all: cheaper for the
-// server than an INSERT that tries each row's key first (ON CONFLICT), the more so as the
-// keys are mostly new.
+// One INSERT for all, each row over the row of its key that is there (the table's unique key).
 bool _pxClass::SqlPutRows(const std::vector<pxRecord *> &rows) {
     lastResult_ = dbengine::kFailure;
     sql::Connection *main = MainConnection("PutRows");
     if (!main || KeyIndexes < 1)
         return false;
-    pxSqlStatement put(*this), remove(*this);
+    pxSqlStatement put(*this);
     std::vector<std::vector<std::string>> values;
     values.reserve(rows.size());
     for (pxRecord *record : rows) {
@@ -794,12 +792,19 @@ bool _pxClass::SqlPutRows(const std::vector<pxRecord *> &rows) {
             row.push_back(std::move(*value));
         }
     }
-    remove << "DELETE FROM " << remove.Table() << " t";
-    remove.AppendKeyList(values, false);
-    put << "INSERT INTO " << put.Table() << " (" << put.Columns() << ") SELECT * FROM " << put.Unnest(values, FieldCount);
-    const bool whole = this == wholeRunTable;
-    if (ExecuteWrite(*main, remove.Text(), remove.Params(), whole, nullptr, true) < 0 ||
-        ExecuteWrite(*main, put.Text(), put.Params(), whole, nullptr, true) != static_cast<long long>(rows.size()))
+    put << "INSERT INTO " << put.Table() << " (" << put.Columns() << ") SELECT * FROM " << put.Unnest(values, FieldCount)
+        << " ON CONFLICT (";
+    for (int i = 0; i < KeyIndexes; ++i)
+        put << (i ? ", " : "") << put.Column(i);
+    put << ")";
+    if (KeyIndexes == FieldCount) {
+        put << " DO NOTHING";
+    } else {
+        put << " DO UPDATE SET ";
+        for (int i = KeyIndexes; i < FieldCount; ++i)
+            put << (i > KeyIndexes ? ", " : "") << put.Column(i) << " = EXCLUDED." << put.Column(i);
+    }
+    if (ExecuteWrite(*main, put.Text(), put.Params(), this == wholeRunTable, nullptr, true) < 0)
         return false;
     lastResult_ = 0;
     return true;
