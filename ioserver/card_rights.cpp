@@ -6,8 +6,8 @@
 #include "platform/dbengine/write_count.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -136,6 +136,7 @@ std::unordered_map<std::string, std::optional<pxCardRecord>> &cardRowsAhead() {
 }
 
 const CardRowsAhead *longerRowsAhead = nullptr; // a door's, until the pass ends
+const CardGroupsAhead *groupsAhead = nullptr;     // the same, on the SQL server
 
 // The card rows read on table files at one version of the card file, for every door: a full
 // load sends each card to each door, and a row found here is a copy instead of a seek. A row
@@ -152,7 +153,6 @@ SharedCardRows &sharedCardRows() {
 }
 constexpr std::size_t kSharedCardRows = 200000; // past it, they start again
 constexpr std::size_t kCardFileVersion = 3;      // "card", in CardRightsVersions' order
-const CardGroupsAhead *groupsAhead = nullptr;     // the same, on the SQL server
 
 // The rows of table whose key field is one of keys: the value field listed under the key,
 // in key order. False when the query was refused.
