@@ -7,6 +7,7 @@
 #include "common/pxclass.h"
 #include "common/pxunit.h"
 #include "common/pxclass_detail.h"
+#include "common/pxclass_digest.h"
 #include "common/pxclass_whole_run.h"
 #include "common/pxmanager.h"
 #include "common/pxrecord.h"
@@ -139,7 +140,9 @@ public:
 
     // A list of values as one array parameter of field i's type ("$n::text[]"): however many
     // rows, a statement of a few parameters, which the server parses and plans at once.
-    std::string ArrayParam(int i, const std::vector<std::string> &values) {
+    std::string ArrayParam(int i, const std::vector<std::string> &values) { return ArrayParam(table_, i, values); }
+    // The same for field i of another table, in this statement.
+    std::string ArrayParam(const _pxClass &table, int i, const std::vector<std::string> &values) {
         std::string array = "{";
         for (std::size_t v = 0; v < values.size(); ++v) {
             array += v ? ",\"" : "\"";
@@ -151,7 +154,7 @@ public:
             array += '"';
         }
         array += '}';
-        const char type = table_.FieldTypes[i];
+        const char type = table.FieldTypes[i];
         return Param(std::move(array)) + (type == 'A' ? "::text[]" : type == 'N' ? "::double precision[]" : "::integer[]");
     }
     // "unnest(<field 0's values>, ...) AS k(k0, ...)" for the first n fields of rows (values[r][i]).
@@ -1010,6 +1013,70 @@ bool _pxClass::SqlGetFieldRows(const std::vector<int> &fields, const pxCondition
         return false;
     lastResult_ = any ? 0 : dbengine::kAtEnd;
     return any;
+}
+
+// ---- digests and snapshots ----
+
+bool pxSqlRowsDigest(const std::vector<pxDigestPart> &parts, const std::vector<std::string> &keys, std::string &digest) {
+    sql::Connection *main = pxSqlConnections().main.get();
+    if (!UsingSql || !main || parts.empty())
+        return false;
+    pxSqlStatement select(*parts.front().table);
+    std::vector<std::string> lists(parts.size());
+    // Each part as its row count and the transactions that wrote its rows (xmin), in order: a
+    // row changed or come since is one a later transaction wrote, which no row had before, so
+    // the digest tells a change without the rows' texts (whose making costs the server as much
+    // as sending them).
+    select << "SELECT encode(sha256(convert_to(concat(";
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const pxDigestPart &part = parts[p];
+        if (!part.table || part.of >= static_cast<int>(p) || (part.of >= 0 && part.value < 0))
+            return false;
+        const std::string table = quoteIdentifier(part.table->TableName());
+        const std::string field = "t." + quoteIdentifier(part.table->FieldNames[part.field]);
+        std::string where;
+        if (part.of < 0) {
+            // Parts whose fields are of one type share the list: the server reads it once.
+            for (std::size_t q = 0; q < p && lists[p].empty(); ++q)
+                if (!lists[q].empty() && parts[q].table->FieldTypes[parts[q].field] == part.table->FieldTypes[part.field])
+                    lists[p] = lists[q];
+            if (lists[p].empty())
+                lists[p] = select.ArrayParam(*part.table, part.field, keys);
+            where = field + " = ANY(" + lists[p] + ")";
+        } else {
+            const pxDigestPart &from = parts[static_cast<std::size_t>(part.of)];
+            if (from.of >= 0)
+                return false;
+            where = field + " IN (SELECT s." + quoteIdentifier(from.table->FieldNames[part.value]) + " FROM " +
+                    quoteIdentifier(from.table->TableName()) + " s WHERE s." +
+                    quoteIdentifier(from.table->FieldNames[from.field]) + " = ANY(" + lists[part.of] + "))";
+        }
+        select << (p ? ", '|', " : "") << "(SELECT count(*)::text || ':' || coalesce(string_agg(t.xmin::text, ',' "
+               << "ORDER BY t.xmin::text COLLATE \"C\"), '') FROM " << table << " t WHERE " << where << ")";
+    }
+    select << "), 'UTF8')), 'hex')";
+    bool answered = false;
+    if (!main->query(select.Text(), select.Params(), [&](const sql::Cells &row) {
+            digest = std::string(row.text(0));
+            answered = true;
+        }, true))
+        return false;
+    return answered && !digest.empty();
+}
+
+pxSqlSnapshot::pxSqlSnapshot() {
+    sql::Connection *main = pxSqlConnections().main.get();
+    if (!UsingSql || !main || main->inTransaction() || pxUnit::OnServerOpen())
+        return;
+    held_ = main->execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY") >= 0;
+}
+
+pxSqlSnapshot::~pxSqlSnapshot() {
+    if (!held_)
+        return;
+    sql::Connection *main = pxSqlConnections().main.get();
+    if (main && main->inTransaction())
+        main->execute("COMMIT");
 }
 
 // ---- condition queries and iteration ----

@@ -1,5 +1,6 @@
 #include "ioserver/card_rights.h"
 
+#include "common/pxclass_digest.h"
 #include "common/pxmanager.h"
 #include "common/timedate.h"
 #include "ioserver/panel_rows.h"
@@ -264,6 +265,79 @@ bool ReadCardGroups(const std::vector<std::string> &cards, CardGroupsAhead &ahea
     for (const std::string &card : cards)
         ahead[card] = GroupRows::GroupsOf(card, direct, cardGroups, links);
     return true;
+}
+
+namespace {
+
+bool serverRightsDigest(const std::vector<std::string> &cards, std::string &digest) {
+    pxCard card;
+    pxCardAG cardAG;
+    pxCardGroups cardGroups;
+    pxAGCG links;
+    return pxSqlRowsDigest({{&card, pxCardRecord::Index("Number")},
+                            {&cardAG, pxCardAGRecord::Index("Card")},
+                            {&cardGroups, pxCardGroupsRecord::Index("Number")},
+                            {&links, pxAGCGRecord::Index("CGName"), 2, pxCardGroupsRecord::Index("Name")}},
+                           cards, digest);
+}
+
+// The windows' rights read in a snapshot, by their cards; bounded by the rows they hold.
+struct ServerRightsShared {
+    std::unordered_map<std::string, std::shared_ptr<const ServerCardRights>> byCards;
+    std::size_t rows = 0;
+};
+ServerRightsShared &serverRightsShared() {
+    static ServerRightsShared shared;
+    return shared;
+}
+
+std::string cardsKey(const std::vector<std::string> &cards) {
+    std::string key;
+    for (const std::string &card : cards) {
+        key += card;
+        key += '\0';
+    }
+    return key;
+}
+
+} // namespace
+
+std::shared_ptr<const ServerCardRights> ReadServerCardRights(const std::vector<std::string> &cards) {
+    if (!UsingSql || cards.empty())
+        return nullptr;
+    ServerRightsShared &shared = serverRightsShared();
+    const std::string key = cardsKey(cards);
+    if (auto known = shared.byCards.find(key); known != shared.byCards.end()) {
+        std::string now;
+        if (serverRightsDigest(cards, now) && now == known->second->digest)
+            return known->second;
+        shared.rows -= known->second->cards.size();
+        shared.byCards.erase(known);
+    }
+    auto rights = std::make_shared<ServerCardRights>();
+    rights->cards = cards;
+    {
+        // The digest first: were a row to change between the reads outside a snapshot, the
+        // digest is the older one, so the check finds the change and compares row by row.
+        const pxSqlSnapshot snapshot;
+        if (!serverRightsDigest(cards, rights->digest) || !ReadCardRows(cards, rights->rows) ||
+            !ReadCardGroups(cards, rights->groups))
+            return nullptr;
+        if (!snapshot.Held())
+            return rights;
+    }
+    if (shared.rows + cards.size() > kSharedCardRows) {
+        shared.byCards.clear();
+        shared.rows = 0;
+    }
+    shared.byCards[key] = rights;
+    shared.rows += cards.size();
+    return rights;
+}
+
+bool ServerCardRightsStand(const ServerCardRights &rights) {
+    std::string now;
+    return serverRightsDigest(rights.cards, now) && now == rights.digest;
 }
 
 void UseCardGroupsAhead(const CardGroupsAhead &groups) {

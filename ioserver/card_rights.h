@@ -6,6 +6,7 @@
 
 #include "platform/dbengine/write_count.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -75,6 +76,23 @@ bool ReadCardGroups(const std::vector<std::string> &cards, CardGroupsAhead &grou
 // Inside a CardGroupPass: CardAccessGroups::Of takes the groups of the cards in groups,
 // which must stay until the pass ends.
 void UseCardGroupsAhead(const CardGroupsAhead &groups);
+
+// On the SQL server: the rows and access groups of a window's cards, with a digest of the
+// server's rows they were read from ("card", "cardag", "cardgroups", and the "agcg" rows of
+// those card groups).
+struct ServerCardRights {
+    std::vector<std::string> cards;
+    CardRowsAhead rows;
+    CardGroupsAhead groups;
+    std::string digest;
+};
+// Read in one snapshot of the server and shared by every door and floor group whose window
+// names the same cards, while the digest of their rows on the server stays the same: a door
+// after the first pays one small query for them. Null when a query was refused.
+std::shared_ptr<const ServerCardRights> ReadServerCardRights(const std::vector<std::string> &cards);
+// Whether the server's rows are still those rights were read from: one statement. False
+// when they changed or the query was refused (the rows are then to be compared one by one).
+bool ServerCardRightsStand(const ServerCardRights &rights);
 
 // The versions of the tables a card's rights at a door are read from ("card", "accsched",
 // "cardag", "cardgroups", "agcg"), to tell later whether rights worked out meanwhile still

@@ -2,6 +2,7 @@
 
 #include "common/pxmanager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvessa {
@@ -31,7 +32,7 @@ bool CardRowsWindow::Read(pxDoorCard &table, bool held, int batch,
                           const std::function<bool(const pxDoorCardRecord &)> &skip) {
     rows_.clear();
     cards_.clear();
-    groups_.clear();
+    server_.reset();
     if (UsingSql)
         return readFromServer(table, skip);
     // Taken before the rows are read: a change made meanwhile counts as made after it.
@@ -76,11 +77,8 @@ bool CardRowsWindow::readFromServer(pxDoorCard &table, const std::function<bool(
     if (rows_.empty())
         return false;
     // Rows whose cards could not be read ahead are kept a pass at a time, each card read alone.
-    checked_ = ReadCardRows(cards, cards_) && ReadCardGroups(cards, groups_);
-    if (!checked_) {
-        cards_.clear();
-        groups_.clear();
-    }
+    server_ = ReadServerCardRights(cards);
+    checked_ = server_ != nullptr;
     return true;
 }
 
@@ -110,6 +108,16 @@ std::vector<CardRowsWindow::Worked> CardRowsWindow::Take() {
 }
 
 bool CardRowsWindow::rightsStandOnServer(const std::vector<Worked> &rows) const {
+    if (!server_)
+        return false;
+    const bool ofTheWindow = std::all_of(rows.begin(), rows.end(), [&](const Worked &w) {
+        return server_->rows.count(w.row.Text("Card")) != 0;
+    });
+    if (ofTheWindow && ServerCardRightsStand(*server_))
+        return true;
+    // Something of the window's cards changed: the rows taken may still stand.
+    const CardRowsAhead &cardsWere = server_->rows;
+    const CardGroupsAhead &groupsWere = server_->groups;
     std::vector<std::string> cards;
     std::vector<pxCardRecord> now(rows.size());
     std::vector<pxRecord *> keys;
@@ -124,10 +132,10 @@ bool CardRowsWindow::rightsStandOnServer(const std::vector<Worked> &rows) const 
     if (!table.FindEach(keys, found) || !ReadCardGroups(cards, groupsNow))
         return false;
     for (std::size_t i = 0; i < cards.size(); ++i) {
-        const auto was = cards_.find(cards[i]);
-        const auto groupsWere = groups_.find(cards[i]);
-        if (was == cards_.end() || groupsWere == groups_.end() || was->second.has_value() != found[i] ||
-            (found[i] && !sameRow(*was->second, now[i])) || groupsWere->second != groupsNow[cards[i]])
+        const auto was = cardsWere.find(cards[i]);
+        const auto groups = groupsWere.find(cards[i]);
+        if (was == cardsWere.end() || groups == groupsWere.end() || was->second.has_value() != found[i] ||
+            (found[i] && !sameRow(*was->second, now[i])) || groups->second != groupsNow[cards[i]])
             return false;
     }
     return true;

@@ -46,9 +46,12 @@ public:
     // ReadCardStanding and CardAccessGroups take the window's card rows and groups for the
     // rest of the pass.
     void UseCards() const {
-        UseCardRowsAhead(cards_);
-        if (!groups_.empty())
-            UseCardGroupsAhead(groups_);
+        if (server_) {
+            UseCardRowsAhead(server_->rows);
+            UseCardGroupsAhead(server_->groups);
+        } else {
+            UseCardRowsAhead(cards_);
+        }
     }
 
     void Add(const pxDoorCardRecord &row, std::int32_t value);
@@ -65,8 +68,10 @@ public:
     // as it is, so only the rights tell): none is to be written, they are worked again; else
     // asRead tells for each row whether it still stands as read (all do when no other
     // connection wrote the table meanwhile). The window is cleared when anything changed.
-    // On the SQL server the rights are the cards' rows and groups, read again for the rows
-    // taken and compared with those they were worked with, just before the rows are written;
+    // On the SQL server the rights are the cards' rows and groups: a digest of the window's
+    // on the server compared with the one they were read with, and when it differs, the rows
+    // taken read again and compared with those they were worked with, just before the rows are
+    // written;
     // without rowsToo the rows are left for RewriteTogether's delete to tell (asRead all true).
     bool Check(pxDoorCard &table, const std::vector<Worked> &rows, std::vector<bool> &asRead, bool rowsToo = true);
 
@@ -78,8 +83,8 @@ private:
     std::deque<pxDoorCardRecord> rows_;
     std::deque<pxDoorCardRecord> pending_; // SQL server: the pending rows not yet in the window
     std::vector<Worked> worked_;
-    CardRowsAhead cards_;
-    CardGroupsAhead groups_;
+    CardRowsAhead cards_;                            // on table files
+    std::shared_ptr<const ServerCardRights> server_; // on the SQL server
     std::vector<dbengine::FileVersion> rights_;
     long data_ = 0;
     bool checked_ = false;

@@ -238,14 +238,20 @@ void loadCardRows(int doors, int cards, const char *apmType, bool split = false)
         accessPoints.Insert(door);
         pxDoorCard table(hashOf(d));
         table.Create();
-        table.BeginChanges();
+        // Many rows a statement: on the SQL server a row at a time is three round trips.
+        std::vector<pxDoorCardRecord> rows;
         for (int n = split ? d * cards / doors : 0; n < (split ? (d + 1) * cards / doors : cards); ++n) {
-            pxDoorCardRecord row;
+            pxDoorCardRecord &row = rows.emplace_back();
             row.SetText("Flags", "F");
             row.SetText("Card", cardNumber(n));
             row.SetNumber("Intervals", 0);
-            table.Insert(row);
         }
+        std::vector<pxRecord *> pointers;
+        for (pxDoorCardRecord &row : rows)
+            pointers.push_back(&row);
+        table.BeginChanges();
+        if (!table.InsertRows(pointers))
+            std::fprintf(stderr, "bench_doorcards: the rows of door %d were refused\n", d);
         table.EndChanges();
     }
 }

@@ -1,5 +1,6 @@
 // The table layer on the SQL server: what only that mode has (connections, handlers, tables
 // on the server, outages). The cases both modes share run in pxclass_test and pxquery_test.
+#include "common/pxclass_digest.h"
 #include "common/strlist.h"
 #include "px_fixture.h"
 
@@ -359,4 +360,67 @@ TEST_F(SqlTableTest, APatternMatchesATextAsTheRowHoldsIt) {
         }));
         EXPECT_EQ(found, c.numbers) << c.pattern.size() << " bytes: " << c.pattern;
     }
+}
+
+// A digest of the rows some keys name, in two tables (door rows by name, and the cards whose
+// number is one of those rows' zones): it moves with those rows and only with them, and within
+// a snapshot another connection's change is not seen until the snapshot goes.
+TEST_F(SqlTableTest, ARowsDigestMovesWithTheRowsItNamesAndASnapshotHoldsThemStill) {
+    pxDoor door;
+    pxTestCard cards;
+    ASSERT_TRUE(door.Create());
+    ASSERT_TRUE(cards.Create());
+    for (const auto &[name, zone] : {std::pair{"R1", "A"}, {"R1", "B"}, {"R2", "C"}}) {
+        pxDoorRecord row(name, zone);
+        ASSERT_TRUE(door.Insert(row));
+    }
+    for (const char *number : {"A", "B", "C"}) {
+        pxTestCardRecord card(number, "Holder", 1);
+        ASSERT_TRUE(cards.Insert(card));
+    }
+    const std::vector<pxDigestPart> parts{{&door, 0}, {&cards, 0, 0, 1}};
+    auto digest = [&] {
+        std::string text;
+        EXPECT_TRUE(pxSqlRowsDigest(parts, {"R1"}, text));
+        return text;
+    };
+    auto set = [](const std::string &sql) { ASSERT_GE(pxSqlConnections().main->execute(sql), 0) << sql; };
+    struct Step {
+        const char *what;
+        std::string sql;
+        bool moves;
+    };
+    const std::vector<Step> steps = {
+        {"a named row changed", R"(UPDATE door SET "Count" = 2 WHERE "Name" = 'R1' AND "Zone" = 'A')", true},
+        {"a row not named changed", R"(UPDATE door SET "Count" = 2 WHERE "Name" = 'R2')", false},
+        {"a card of a named row's zone changed", R"(UPDATE card SET "Mask" = 5 WHERE "Number" = 'B')", true},
+        {"a card of no named row's zone changed", R"(UPDATE card SET "Mask" = 5 WHERE "Number" = 'C')", false},
+        {"a named row come", R"(INSERT INTO door VALUES ('R1', 'D', 0, 0, ''))", true},
+        {"a named row gone", R"(DELETE FROM door WHERE "Name" = 'R1' AND "Zone" = 'D')", true},
+        {"a card of a named row's zone gone", R"(DELETE FROM card WHERE "Number" = 'A')", true},
+    };
+    std::string last = digest();
+    ASSERT_FALSE(last.empty());
+    for (const Step &step : steps) {
+        set(step.sql);
+        const std::string now = digest();
+        EXPECT_EQ(now != last, step.moves) << step.what;
+        last = now;
+    }
+
+    auto &pg = sharedCluster();
+    auto other = orvessa::sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "other"});
+    ASSERT_TRUE(other);
+    std::string held;
+    {
+        const pxSqlSnapshot snapshot;
+        ASSERT_TRUE(snapshot.Held());
+        held = digest();
+        ASSERT_GE(other->execute(R"(UPDATE door SET "Count" = 9 WHERE "Name" = 'R1')"), 0);
+        EXPECT_EQ(digest(), held) << "the rows as the snapshot holds them";
+    }
+    EXPECT_NE(digest(), held);
+    ASSERT_TRUE(door.BeginChanges());
+    EXPECT_FALSE(pxSqlSnapshot().Held()) << "a run of changes sees its own changes";
+    EXPECT_TRUE(door.EndChanges());
 }

@@ -501,6 +501,65 @@ TEST_P(DoorCards, AddcardMakesTheLoadedRowAnAddedOneAndLoadsItAgainCountedOnce) 
     EXPECT_EQ(rig.net->downloadsRunning(), 0);
 }
 
+// A door loading a card again after its rights changed works from the rights as they are then,
+// not from those read for its earlier load (on the SQL server, rows read once are shared while
+// the server's rows they came from stay the same): a change in each of the tables they come from.
+TEST_P(DoorCards, ACardLoadedAgainAfterItsRightsChangedGetsTheNewOnes) {
+    struct Change {
+        const char *name;
+        std::function<void(DoorCardRig &)> make;
+        const char *line;
+        const char *row;
+    };
+    const std::vector<Change> changes = {
+        {"its card row: made a master card",
+         [](DoorCardRig &) {
+             pxCardRecord row;
+             row.SetText("Number", kCard);
+             ASSERT_TRUE(pxCard().Find(row));
+             row.SetText("Master", "Y");
+             ASSERT_TRUE(pxCard().Update(row));
+         },
+         "U 07-1234:S", "I 1234 1"},
+        {"a group given directly", [](DoorCardRig &r) { r.grant(kCard, "G2"); }, "U 07-1234:BA", "I 1234 3"}, // direct groups first
+        {"a second card group", [](DoorCardRig &r) {
+             pxCardGroupsRecord member;
+             member.SetText("Name", "Evening Staff");
+             member.SetText("Number", kCard);
+             ASSERT_TRUE(r.cardGroups.Insert(member));
+         },
+         "U 07-1234:BA", "I 1234 3"}, // its card groups in key order: "Evening Staff" first
+        {"a group holding its card group", [](DoorCardRig &r) {
+             pxAGCGRecord link;
+             link.SetText("AGName", "G2");
+             link.SetText("CGName", "Night Staff");
+             ASSERT_TRUE(r.links.Insert(link));
+         },
+         "U 07-1234:AB", "I 1234 3"},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        DoorCardRig &rig = makeRig("4420e");
+        rig.zone("Eve", "B");
+        rig.card(kCard);
+        rig.grantThroughCardGroup(kCard, "G");
+        pxAGCGRecord evening;
+        evening.SetText("AGName", "G2");
+        evening.SetText("CGName", "Evening Staff");
+        ASSERT_TRUE(rig.links.Insert(evening));
+        rig.pending("F", kCard);
+        rig.start();
+        ASSERT_TRUE(rig.runUntil([&] { return rig.loaded(); }));
+        ASSERT_EQ(DoorCardRig::rows(), std::vector<std::string>{"I 1234 1"});
+        change.make(rig);
+        IOAccessPoint &door = rig.door();
+        door.HandleCommand(door.path(), NMessage(PCMD_ADDCARD, kCard, 0, 0, 1));
+        ASSERT_TRUE(rig.runUntil([&] { return rig.loaded(); }));
+        EXPECT_EQ(rig.cardLines().back(), change.line);
+        EXPECT_EQ(DoorCardRig::rows(), std::vector<std::string>{change.row});
+    }
+}
+
 TEST_P(DoorCards, LoadIntervalsSendsEachZoneWithItsHolidayParts) {
     DoorCardRig &rig = makeRig("4420e");
     rig.zone("Work", "C");
