@@ -19,8 +19,15 @@ struct pxDigestPart {
 // One statement. Any row of the parts changed, come or gone changes the digest (a SHA-256 of
 // the transactions that wrote the rows); so may a rewrite of the whole table (VACUUM FULL).
 // False off the server or when refused.
+// With byRange the parts the keys name take every row whose field lies between the least and
+// the greatest key (text fields only, in the byte order the columns sort by): a range scan where
+// a list costs a look-up a key, as cheap as the rows it holds, and as sound, as it holds each
+// key's rows (a change to another row in it moves the digest too).
 bool pxSqlRowsDigest(const std::vector<pxDigestPart> &parts, const std::vector<std::string> &keys,
-                     std::string &digest);
+                     std::string &digest, bool byRange = false);
+// How many rows of table have field between least and greatest, counted up to atMost.
+bool pxSqlRowsInRange(const _pxClass &table, int field, const std::string &least, const std::string &greatest,
+                      long atMost, long &count);
 
 // While it lives, the reads on the main connection see one state of the server (a read-only
 // transaction at repeatable read). Held() is false inside a run of changes or a unit of work,

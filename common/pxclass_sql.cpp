@@ -14,6 +14,7 @@
 #include "common/strlist.h"
 #include "platform/sqlclient/sqlclient.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -1017,12 +1018,20 @@ bool _pxClass::SqlGetFieldRows(const std::vector<int> &fields, const pxCondition
 
 // ---- digests and snapshots ----
 
-bool pxSqlRowsDigest(const std::vector<pxDigestPart> &parts, const std::vector<std::string> &keys, std::string &digest) {
+bool pxSqlRowsDigest(const std::vector<pxDigestPart> &parts, const std::vector<std::string> &keys, std::string &digest,
+                     bool byRange) {
     sql::Connection *main = pxSqlConnections().main.get();
-    if (!UsingSql || !main || parts.empty())
+    if (!UsingSql || !main || parts.empty() || keys.empty())
         return false;
     pxSqlStatement select(*parts.front().table);
+    // Each part's match of its field with the keys: " = ANY(list)", or " BETWEEN least AND greatest".
     std::vector<std::string> lists(parts.size());
+    std::string least, greatest;
+    if (byRange) {
+        const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+        least = select.Param(*low);
+        greatest = select.Param(*high);
+    }
     // Each part as its row count and the transactions that wrote its rows (xmin), in order: a
     // row changed or come since is one a later transaction wrote, which no row had before, so
     // the digest tells a change without the rows' texts (whose making costs the server as much
@@ -1036,20 +1045,27 @@ bool pxSqlRowsDigest(const std::vector<pxDigestPart> &parts, const std::vector<s
         const std::string field = "t." + quoteIdentifier(part.table->FieldNames[part.field]);
         std::string where;
         if (part.of < 0) {
-            // Parts whose fields are of one type share the list: the server reads it once.
-            for (std::size_t q = 0; q < p && lists[p].empty(); ++q)
-                if (!lists[q].empty() && parts[q].table->FieldTypes[parts[q].field] == part.table->FieldTypes[part.field])
-                    lists[p] = lists[q];
-            if (lists[p].empty())
-                lists[p] = select.ArrayParam(*part.table, part.field, keys);
-            where = field + " = ANY(" + lists[p] + ")";
+            if (byRange) {
+                if (part.table->FieldTypes[part.field] != 'A')
+                    return false; // texts only: their order is the columns' byte order
+                lists[p] = " BETWEEN " + least + " AND " + greatest;
+            } else {
+                // Parts whose fields are of one type share the list: the server reads it once.
+                for (std::size_t q = 0; q < p && lists[p].empty(); ++q)
+                    if (!lists[q].empty() &&
+                        parts[q].table->FieldTypes[parts[q].field] == part.table->FieldTypes[part.field])
+                        lists[p] = lists[q];
+                if (lists[p].empty())
+                    lists[p] = " = ANY(" + select.ArrayParam(*part.table, part.field, keys) + ")";
+            }
+            where = field + lists[p];
         } else {
             const pxDigestPart &from = parts[static_cast<std::size_t>(part.of)];
             if (from.of >= 0)
                 return false;
             where = field + " IN (SELECT s." + quoteIdentifier(from.table->FieldNames[part.value]) + " FROM " +
                     quoteIdentifier(from.table->TableName()) + " s WHERE s." +
-                    quoteIdentifier(from.table->FieldNames[from.field]) + " = ANY(" + lists[part.of] + "))";
+                    quoteIdentifier(from.table->FieldNames[from.field]) + lists[part.of] + ")";
         }
         select << (p ? ", '|', " : "") << "(SELECT count(*)::text || ':' || coalesce(string_agg(t.xmin::text, ',' "
                << "ORDER BY t.xmin::text COLLATE \"C\"), '') FROM " << table << " t WHERE " << where << ")";
@@ -1062,6 +1078,24 @@ bool pxSqlRowsDigest(const std::vector<pxDigestPart> &parts, const std::vector<s
         }, true))
         return false;
     return answered && !digest.empty();
+}
+
+bool pxSqlRowsInRange(const _pxClass &table, int field, const std::string &least, const std::string &greatest,
+                      long atMost, long &count) {
+    sql::Connection *main = pxSqlConnections().main.get();
+    if (!UsingSql || !main || atMost < 0)
+        return false;
+    pxSqlStatement select(table);
+    select << "SELECT count(*) FROM (SELECT 1 FROM " << select.Table() << " WHERE " << select.Column(field)
+           << " BETWEEN " << select.Param(least) << " AND " << select.Param(greatest) << " LIMIT "
+           << std::to_string(atMost) << ") AS x";
+    bool answered = false;
+    if (!main->query(select.Text(), select.Params(), [&](const sql::Cells &row) {
+            count = std::strtol(std::string(row.text(0)).c_str(), nullptr, 10);
+            answered = true;
+        }, true))
+        return false;
+    return answered;
 }
 
 pxSqlSnapshot::pxSqlSnapshot() {

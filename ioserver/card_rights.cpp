@@ -269,7 +269,7 @@ bool ReadCardGroups(const std::vector<std::string> &cards, CardGroupsAhead &ahea
 
 namespace {
 
-bool serverRightsDigest(const std::vector<std::string> &cards, std::string &digest) {
+bool serverRightsDigest(const std::vector<std::string> &cards, std::string &digest, bool byRange) {
     pxCard card;
     pxCardAG cardAG;
     pxCardGroups cardGroups;
@@ -278,7 +278,18 @@ bool serverRightsDigest(const std::vector<std::string> &cards, std::string &dige
                             {&cardAG, pxCardAGRecord::Index("Card")},
                             {&cardGroups, pxCardGroupsRecord::Index("Number")},
                             {&links, pxAGCGRecord::Index("CGName"), 2, pxCardGroupsRecord::Index("Name")}},
-                           cards, digest);
+                           cards, digest, byRange);
+}
+
+// A window's cards are most often a run of the card table (a full load's pending rows come in key
+// order): its digest then takes their range, one index scan where a list is a look-up a card. A
+// range holding many more cards than the window (a door with few cards of many) takes the list.
+bool cardsAreARun(const std::vector<std::string> &cards) {
+    const auto [least, greatest] = std::minmax_element(cards.begin(), cards.end());
+    const long atMost = 2 * static_cast<long>(cards.size());
+    long inRange = 0;
+    return pxSqlRowsInRange(pxCard(), pxCardRecord::Index("Number"), *least, *greatest, atMost + 1, inRange) &&
+           inRange <= atMost;
 }
 
 // The windows' rights read in a snapshot, by their cards; bounded by the rows they hold.
@@ -309,7 +320,7 @@ std::shared_ptr<const ServerCardRights> ReadServerCardRights(const std::vector<s
     const std::string key = cardsKey(cards);
     if (auto known = shared.byCards.find(key); known != shared.byCards.end()) {
         std::string now;
-        if (serverRightsDigest(cards, now) && now == known->second->digest)
+        if (serverRightsDigest(cards, now, known->second->byRange) && now == known->second->digest)
             return known->second;
         shared.rows -= known->second->cards.size();
         shared.byCards.erase(known);
@@ -320,7 +331,8 @@ std::shared_ptr<const ServerCardRights> ReadServerCardRights(const std::vector<s
         // The digest first: were a row to change between the reads outside a snapshot, the
         // digest is the older one, so the check finds the change and compares row by row.
         const pxSqlSnapshot snapshot;
-        if (!serverRightsDigest(cards, rights->digest) || !ReadCardRows(cards, rights->rows) ||
+        rights->byRange = cardsAreARun(cards);
+        if (!serverRightsDigest(cards, rights->digest, rights->byRange) || !ReadCardRows(cards, rights->rows) ||
             !ReadCardGroups(cards, rights->groups))
             return nullptr;
         if (!snapshot.Held())
@@ -337,7 +349,7 @@ std::shared_ptr<const ServerCardRights> ReadServerCardRights(const std::vector<s
 
 bool ServerCardRightsStand(const ServerCardRights &rights) {
     std::string now;
-    return serverRightsDigest(rights.cards, now) && now == rights.digest;
+    return serverRightsDigest(rights.cards, now, rights.byRange) && now == rights.digest;
 }
 
 void UseCardGroupsAhead(const CardGroupsAhead &groups) {

@@ -85,6 +85,7 @@ struct ServerCardRights {
     CardRowsAhead rows;
     CardGroupsAhead groups;
     std::string digest;
+    bool byRange = false; // the digest takes every card between the least and the greatest
 };
 // Read in one snapshot of the server and shared by every door and floor group whose window
 // names the same cards, while the digest of their rows on the server stays the same: a door

@@ -363,8 +363,8 @@ TEST_F(SqlTableTest, APatternMatchesATextAsTheRowHoldsIt) {
 }
 
 // A digest of the rows some keys name, in two tables (door rows by name, and the cards whose
-// number is one of those rows' zones): it moves with those rows and only with them, and within
-// a snapshot another connection's change is not seen until the snapshot goes.
+// number is one of those rows' zones), as a list or a range: it moves with those rows and only
+// with them, and within a snapshot another connection's change is not seen until the snapshot goes.
 TEST_F(SqlTableTest, ARowsDigestMovesWithTheRowsItNamesAndASnapshotHoldsThemStill) {
     pxDoor door;
     pxTestCard cards;
@@ -378,11 +378,19 @@ TEST_F(SqlTableTest, ARowsDigestMovesWithTheRowsItNamesAndASnapshotHoldsThemStil
         pxTestCardRecord card(number, "Holder", 1);
         ASSERT_TRUE(cards.Insert(card));
     }
+    long inRange = 0;
+    ASSERT_TRUE(pxSqlRowsInRange(door, 0, "R1", "R2", 10, inRange));
+    EXPECT_EQ(inRange, 3);
+    ASSERT_TRUE(pxSqlRowsInRange(door, 0, "R1", "R2", 2, inRange));
+    EXPECT_EQ(inRange, 2) << "counted no further than asked";
+
     const std::vector<pxDigestPart> parts{{&door, 0}, {&cards, 0, 0, 1}};
-    auto digest = [&] {
-        std::string text;
-        EXPECT_TRUE(pxSqlRowsDigest(parts, {"R1"}, text));
-        return text;
+    // The same rows named as a list and as the range of one key.
+    auto digests = [&] {
+        std::string list, range;
+        EXPECT_TRUE(pxSqlRowsDigest(parts, {"R1"}, list));
+        EXPECT_TRUE(pxSqlRowsDigest(parts, {"R1"}, range, true));
+        return list + "/" + range;
     };
     auto set = [](const std::string &sql) { ASSERT_GE(pxSqlConnections().main->execute(sql), 0) << sql; };
     struct Step {
@@ -399,14 +407,30 @@ TEST_F(SqlTableTest, ARowsDigestMovesWithTheRowsItNamesAndASnapshotHoldsThemStil
         {"a named row gone", R"(DELETE FROM door WHERE "Name" = 'R1' AND "Zone" = 'D')", true},
         {"a card of a named row's zone gone", R"(DELETE FROM card WHERE "Number" = 'A')", true},
     };
-    std::string last = digest();
-    ASSERT_FALSE(last.empty());
+    std::string last = digests();
+    ASSERT_GT(last.size(), 2u);
     for (const Step &step : steps) {
         set(step.sql);
-        const std::string now = digest();
-        EXPECT_EQ(now != last, step.moves) << step.what;
+        const std::string now = digests();
+        EXPECT_EQ(now.substr(0, now.find('/')) != last.substr(0, last.find('/')), step.moves) << step.what;
+        EXPECT_EQ(now.substr(now.find('/')) != last.substr(last.find('/')), step.moves) << step.what << ", by range";
         last = now;
     }
+    // A range holds the rows between its keys too: a change there moves it, not the list.
+    std::string list, range;
+    ASSERT_TRUE(pxSqlRowsDigest(parts, {"R1", "R3"}, list));
+    ASSERT_TRUE(pxSqlRowsDigest(parts, {"R1", "R3"}, range, true));
+    set(R"(UPDATE door SET "Count" = 3 WHERE "Name" = 'R2')");
+    std::string listNow, rangeNow;
+    ASSERT_TRUE(pxSqlRowsDigest(parts, {"R1", "R3"}, listNow));
+    ASSERT_TRUE(pxSqlRowsDigest(parts, {"R1", "R3"}, rangeNow, true));
+    EXPECT_EQ(listNow, list);
+    EXPECT_NE(rangeNow, range);
+    auto digest = [&] {
+        std::string text;
+        EXPECT_TRUE(pxSqlRowsDigest(parts, {"R1"}, text));
+        return text;
+    };
 
     auto &pg = sharedCluster();
     auto other = orvessa::sql::Connection::open({pg.socketDir(), pg.port(), "Access", pg.user(), std::nullopt, "other"});
