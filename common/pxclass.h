@@ -131,6 +131,12 @@ public:
     // Within a run: each row is written, over a row of its key that is there. One statement
     // on the SQL server; on a table file the engine's insert replaces the row of its key.
     bool PutRows(const std::vector<pxRecord *> &rows);
+    // Both at once: the rows still held exactly as given go (replaced telling which), and for
+    // each row that went, its row in with (null: none) is put over the row of its key. On the
+    // SQL server one statement, which stands or falls whole, in a run or alone; on a table file
+    // within a run. False when refused: nothing of it is kept then on the server.
+    bool ReplaceRowsAsRead(const std::vector<pxRecord *> &rows, const std::vector<pxRecord *> &with,
+                           std::vector<bool> &replaced);
     bool ChangeFieldValue(int i, const char *oldText, const char *newText);
     // The same, for the rows that also meet every condition (a door's name where its hash
     // number is the door's, say); still one statement.
@@ -298,6 +304,8 @@ private:
     bool SqlFindEach(const std::vector<pxRecord *> &records, std::vector<bool> &found);
     bool SqlDeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector<bool> &deleted);
     bool SqlPutRows(const std::vector<pxRecord *> &rows);
+    bool SqlReplaceRowsAsRead(const std::vector<pxRecord *> &rows, const std::vector<pxRecord *> &with,
+                              std::vector<bool> &replaced);
     // InsertRows on the engine, within a run; overKeys: a row of the same key goes first.
     bool InsertRowsOnEngine(const std::vector<pxRecord *> &rows, bool overKeys);
     bool SqlInsert(pxRecord &record);

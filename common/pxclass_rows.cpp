@@ -353,6 +353,24 @@ bool _pxClass::DeleteRowsAsRead(const std::vector<pxRecord *> &rows, std::vector
     return false;
 }
 
+bool _pxClass::ReplaceRowsAsRead(const std::vector<pxRecord *> &rows, const std::vector<pxRecord *> &with,
+                                 std::vector<bool> &replaced) {
+    replaced.assign(rows.size(), false);
+    if (rows.empty())
+        return true;
+    if (with.size() != rows.size())
+        return false;
+    if (sqlFlag_)
+        return NoteSqlOutcome(SqlReplaceRowsAsRead(rows, with, replaced));
+    if (!DeleteRowsAsRead(rows, replaced))
+        return false;
+    std::vector<pxRecord *> put;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (replaced[i] && with[i])
+            put.push_back(with[i]);
+    return PutRows(put);
+}
+
 bool _pxClass::PutRows(const std::vector<pxRecord *> &rows) {
     if (rows.empty())
         return true;

@@ -128,6 +128,19 @@ public:
         }
     }
 
+    // " ON CONFLICT …" that writes an inserted row over the row of its key (the table's unique key).
+    std::string OverKeys() const {
+        std::string text = " ON CONFLICT (";
+        for (int i = 0; i < table_.KeyIndexes; ++i)
+            text += (i ? ", " : "") + Column(i);
+        if (table_.KeyIndexes == table_.FieldCount)
+            return text + ") DO NOTHING";
+        text += ") DO UPDATE SET ";
+        for (int i = table_.KeyIndexes; i < table_.FieldCount; ++i)
+            text += (i > table_.KeyIndexes ? ", " : "") + Column(i) + " = EXCLUDED." + Column(i);
+        return text;
+    }
+
     // "column = value" for the first n fields of the row, joined by " AND ".
     bool AppendKeyCondition(const pxRecord &record, int n) {
         for (int i = 0; i < n; ++i) {
@@ -158,8 +171,10 @@ public:
         const char type = table.FieldTypes[i];
         return Param(std::move(array)) + (type == 'A' ? "::text[]" : type == 'N' ? "::double precision[]" : "::integer[]");
     }
-    // "unnest(<field 0's values>, ...) AS k(k0, ...)" for the first n fields of rows (values[r][i]).
-    std::string Unnest(const std::vector<std::vector<std::string>> &values, int n) {
+    // "unnest(<field 0's values>, ...) AS k(k0, ...)" for the first n fields of rows (values[r][i]);
+    // with numbers, each row also has its number, as column n, under another name than k.
+    std::string Unnest(const std::vector<std::vector<std::string>> &values, int n, const std::vector<std::string> *numbers = nullptr,
+                       const char *name = "k") {
         std::string text = "unnest(";
         for (int i = 0; i < n; ++i) {
             std::vector<std::string> column;
@@ -168,10 +183,18 @@ public:
                 column.push_back(row[static_cast<std::size_t>(i)]);
             text += (i ? ", " : "") + ArrayParam(i, column);
         }
-        text += ") AS k(";
+        if (numbers)
+            text += ", " + NumbersParam(*numbers);
+        text += std::string(") AS ") + name + "(";
         for (int i = 0; i < n; ++i)
             text += (i ? ", k" : "k") + std::to_string(i);
-        return text + ")";
+        return text + (numbers ? ", n)" : ")");
+    }
+    std::string NumbersParam(const std::vector<std::string> &numbers) {
+        std::string array = "{";
+        for (std::size_t v = 0; v < numbers.size(); ++v)
+            array += (v ? "," : "") + numbers[v];
+        return Param(array + "}") + "::integer[]";
     }
     // " t.field0 = k.k0 AND ..." for the first n fields.
     std::string MatchUnnested(int n) const {
@@ -797,19 +820,100 @@ bool _pxClass::SqlPutRows(const std::vector<pxRecord *> &rows) {
         }
     }
     put << "INSERT INTO " << put.Table() << " (" << put.Columns() << ") SELECT * FROM " << put.Unnest(values, FieldCount)
-        << " ON CONFLICT (";
-    for (int i = 0; i < KeyIndexes; ++i)
-        put << (i ? ", " : "") << put.Column(i);
-    put << ")";
-    if (KeyIndexes == FieldCount) {
-        put << " DO NOTHING";
-    } else {
-        put << " DO UPDATE SET ";
-        for (int i = KeyIndexes; i < FieldCount; ++i)
-            put << (i > KeyIndexes ? ", " : "") << put.Column(i) << " = EXCLUDED." << put.Column(i);
-    }
+        << put.OverKeys();
     if (ExecuteWrite(*main, put.Text(), put.Params(), this == wholeRunTable, nullptr, true) < 0)
         return false;
+    lastResult_ = 0;
+    return true;
+}
+
+// One statement for both: the rows as read go (a DELETE that returns which went) and the rows
+// replacing those come over their keys (an INSERT of those the DELETE returned). The parts of a
+// statement see one snapshot, so a replacement of the key of a row going would meet that row
+// still there: such rows are done as the two statements, together.
+bool _pxClass::SqlReplaceRowsAsRead(const std::vector<pxRecord *> &rows, const std::vector<pxRecord *> &with,
+                                    std::vector<bool> &replaced) {
+    replaced.assign(rows.size(), false);
+    lastResult_ = dbengine::kFailure;
+    sql::Connection *main = MainConnection("ReplaceRowsAsRead");
+    if (!main || KeyIndexes < 1)
+        return false;
+    pxSqlStatement change(*this);
+    std::vector<std::vector<std::string>> olds, news;
+    std::vector<std::string> oldNumbers, newNumbers;
+    std::unordered_map<std::string, std::vector<std::size_t>> asked;
+    std::vector<std::string> newKeys;
+    auto valuesOf = [&](const pxRecord &record, std::vector<std::string> &values) {
+        for (int i = 0; i < FieldCount; ++i) {
+            auto value = change.FieldValue(record, i);
+            if (!value)
+                return false;
+            values.push_back(std::move(*value));
+        }
+        return true;
+    };
+    std::unordered_map<std::string, std::vector<std::size_t>> alike; // rows given twice
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!valuesOf(*rows[r], olds.emplace_back()))
+            return false;
+        oldNumbers.push_back(std::to_string(r + 1));
+        asked[*KeyText(change, *rows[r], KeyIndexes)].push_back(r);
+        alike[*KeyText(change, *rows[r], FieldCount)].push_back(r);
+        if (!with[r])
+            continue;
+        if (!valuesOf(*with[r], news.emplace_back()))
+            return false;
+        newNumbers.push_back(std::to_string(r + 1));
+        newKeys.push_back(*KeyText(change, *with[r], KeyIndexes));
+    }
+    if (std::any_of(newKeys.begin(), newKeys.end(), [&](const std::string &key) { return asked.count(key) != 0; })) {
+        SqlWriteScope scope(*main);
+        std::vector<pxRecord *> put;
+        bool done = scope.Begun() && SqlDeleteRowsAsRead(rows, replaced);
+        for (std::size_t r = 0; done && r < rows.size(); ++r)
+            if (replaced[r] && with[r])
+                put.push_back(with[r]);
+        if (done && (put.empty() || SqlPutRows(put)) && scope.End(true)) {
+            lastResult_ = 0;
+            return true;
+        }
+        replaced.assign(rows.size(), false);
+        lastResult_ = dbengine::kFailure;
+        return false;
+    }
+    change << "WITH gone AS (DELETE FROM " << change.Table() << " t USING "
+           << change.Unnest(olds, FieldCount, &oldNumbers) << " WHERE " << change.MatchUnnested(FieldCount)
+           << " RETURNING k.n)";
+    if (!news.empty()) {
+        change << ", put AS (INSERT INTO " << change.Table() << " (" << change.Columns() << ") SELECT ";
+        for (int i = 0; i < FieldCount; ++i)
+            change << (i ? ", w.k" : "w.k") << std::to_string(i);
+        change << " FROM " << change.Unnest(news, FieldCount, &newNumbers, "w")
+               << " WHERE w.n IN (SELECT n FROM gone)" << change.OverKeys() << ")";
+    }
+    change << " SELECT n FROM gone";
+    std::vector<std::size_t> gone;
+    auto run = [&] {
+        return main->query(change.Text(), change.Params(), [&](const sql::Cells &row) {
+            const long n = std::strtol(std::string(row.text(0)).c_str(), nullptr, 10);
+            if (n >= 1 && n <= static_cast<long>(rows.size()))
+                gone.push_back(static_cast<std::size_t>(n - 1));
+        }, true);
+    };
+    bool done = false;
+    if (!main->inTransaction() || this == wholeRunTable) {
+        done = run();
+    } else {
+        // Inside another run: behind a savepoint, as a refused statement would spoil the run.
+        SqlWriteScope scope(*main);
+        done = scope.Begun() && run() && scope.End(true);
+    }
+    if (!done)
+        return false;
+    // A row given twice went once: both are told.
+    for (std::size_t r : gone)
+        for (std::size_t same : alike[*KeyText(change, *rows[r], FieldCount)])
+            replaced[same] = true;
     lastResult_ = 0;
     return true;
 }

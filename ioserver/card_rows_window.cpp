@@ -190,23 +190,25 @@ bool RewriteTogether(pxDoorCard &table, const std::vector<CardRowsWindow::Worked
     std::vector<pxRecord *> pendingRows;
     for (pxDoorCardRecord &r : pending)
         pendingRows.push_back(&r);
-    std::vector<bool> gone(pendingRows.size(), true);
-    if (UsingSql ? !table.DeleteRowsAsRead(pendingRows, gone) : !table.DeleteRows(pendingRows))
-        return false;
-    std::vector<pxDoorCardRecord> loaded;
-    loaded.reserve(pending.size());
+    std::vector<pxDoorCardRecord> loaded(pending.size());
+    std::vector<pxRecord *> loadedRows(pending.size(), nullptr);
     for (std::size_t k = 0; k < pending.size(); ++k) {
         const CardRowsWindow::Worked &w = rows[of[k]];
-        if (!gone[k] || w.value == 0)
-            continue; // as another program left it, or off the door
-        pxDoorCardRecord &row = loaded.emplace_back();
-        row.SetText("Flags", "I");
-        row.SetText("Card", w.row.Text("Card"));
-        row.SetNumber("Intervals", w.value);
+        if (w.value == 0)
+            continue; // off the door
+        loaded[k].SetText("Flags", "I");
+        loaded[k].SetText("Card", w.row.Text("Card"));
+        loaded[k].SetNumber("Intervals", w.value);
+        loadedRows[k] = &loaded[k];
     }
-    std::vector<pxRecord *> loadedRows;
-    for (pxDoorCardRecord &r : loaded)
-        loadedRows.push_back(&r);
+    if (UsingSql) {
+        // One statement, kept whole or not at all, so it needs no run around it.
+        std::vector<bool> gone;
+        return table.ReplaceRowsAsRead(pendingRows, loadedRows, gone);
+    }
+    if (!table.DeleteRows(pendingRows))
+        return false;
+    loadedRows.erase(std::remove(loadedRows.begin(), loadedRows.end(), nullptr), loadedRows.end());
     return table.PutRows(loadedRows);
 }
 

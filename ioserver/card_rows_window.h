@@ -3,8 +3,8 @@
 // of the rows worked, which wait to be kept together: passes that come fast (a short loop
 // period) then share one commit, passes a server tick apart keep their rows about every other
 // pass. No lock is held from pass to pass: rewrites are kept inside a pass, in one run of
-// changes, and only after a check, under that run, that what they were worked from still
-// stands (Check). On table files the window is read from the table in key order; on the SQL
+// changes (on the SQL server one statement), and only after a check, under that run, that what
+// they were worked from still stands (Check). On table files the window is read from the table in key order; on the SQL
 // server the pending rows are read once, flag by flag in the order the loader names, and taken
 // a window at a time, with their cards' rows and access groups read together.
 #include "ioserver/card_rights.h"
@@ -92,10 +92,11 @@ private:
     std::chrono::steady_clock::time_point waitingSince_;
 };
 
-// Inside the keep's run of changes: the rows taken that still stand as read go (asRead; on
-// the SQL server only those the table still holds as read) and their loaded rows come, over
-// the earlier loaded rows of their cards: two statements for all. False when one was refused
-// (the run is then to be undone).
+// The rows taken that still stand as read go (asRead; on the SQL server only those the table
+// still holds as read) and their loaded rows come, over the earlier loaded rows of their cards.
+// On table files two statements inside the keep's run of changes, false when one was refused
+// (the run is then to be undone); on the SQL server one statement that stands alone (no run is
+// needed: refused, it kept nothing).
 bool RewriteTogether(pxDoorCard &table, const std::vector<CardRowsWindow::Worked> &rows, const std::vector<bool> &asRead);
 
 } // namespace orvessa

@@ -290,19 +290,27 @@ bool IOAccessPoint::keepRewrites() {
     const std::vector<CardRowsWindow::Worked> rows = window_.Take();
     inFlight_->Save(); // noted before the rewrites are kept
     std::vector<bool> asRead;
-    if (!beginCheckedRun(rows, asRead, false))
-        return false;
-    if (RewriteTogether(*doorCards_, rows, asRead)) {
-        grouped_ = false;
-        inFlight_->Save();
-        if (doorCards_->EndChanges())
+    if (UsingSql) {
+        // The rewrites are one statement, whole or not at all: no run is held open around it.
+        if (!window_.Check(*doorCards_, rows, asRead, false))
+            return false;
+        if (RewriteTogether(*doorCards_, rows, asRead))
             return true;
-        ServerNotices::Log(path() + ": card rows of this pass not kept; tried again later");
-        window_.Clear();
-        return false;
+    } else {
+        if (!beginCheckedRun(rows, asRead, false))
+            return false;
+        if (RewriteTogether(*doorCards_, rows, asRead)) {
+            grouped_ = false;
+            inFlight_->Save();
+            if (doorCards_->EndChanges())
+                return true;
+            ServerNotices::Log(path() + ": card rows of this pass not kept; tried again later");
+            window_.Clear();
+            return false;
+        }
+        doorCards_->CancelChanges();
     }
     // Row by row, so that a row refused alone is set aside; checked again in the new run.
-    doorCards_->CancelChanges();
     if (!beginCheckedRun(rows, asRead))
         return false;
     passFailed_ = false;

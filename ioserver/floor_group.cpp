@@ -194,10 +194,11 @@ bool FloorGroup::keepRewrites() {
         return true;
     const std::vector<CardRowsWindow::Worked> rows = window_.Take();
     inFlight_->Save(); // noted before the rewrites are kept
-    // Under the run's write lock no other program changes the rows any more.
-    inRun_ = BeginWholeChanges(*doorCards_);
+    // Under the run's write lock no other program changes the rows any more. On the SQL server
+    // the rewrites are one statement, whole or not at all: no run is held open around it.
+    inRun_ = !UsingSql && BeginWholeChanges(*doorCards_);
     std::vector<bool> asRead;
-    if (!inRun_ || !window_.Check(*doorCards_, rows, asRead, false)) {
+    if ((!inRun_ && !UsingSql) || !window_.Check(*doorCards_, rows, asRead, false)) {
         endRun(false);
         window_.Clear();
         return false;

@@ -188,6 +188,57 @@ TEST_P(TableLayerTest, RowsGoOnlyAsReadAndPutRowsReplaceTheirKeys) {
     EXPECT_EQ(door.RecordCount(), 1);
 }
 
+// Rows replaced as read, both at once: only the rows still as given go, and only theirs come,
+// over the row of their key; a replacement of a key that goes too. On the server the whole is
+// one statement that needs no run and, refused, keeps nothing; on a table file it is a run's.
+TEST_P(TableLayerTest, RowsReplacedAsReadWhereTheyStillStandAndNoOthers) {
+    pxDoor door;
+    ASSERT_TRUE(door.Create());
+    fill(door, {{"Dock", "A", 1.5, -3}, {"Dock", "B", 2, 7}, {"Gate", "C", 1}, {"Dock", "I", 5}, {"Dock", "D", 3}});
+    pxDoorRecord other("Dock", "A", 9, -3);
+    ASSERT_TRUE(pxDoor().Update(other)) << "another program changes a row";
+    auto replace = [&](const std::vector<pxRecord *> &rows, const std::vector<pxRecord *> &with,
+                       std::vector<bool> &replaced) {
+        if (!UsingSql && !door.BeginChanges())
+            return false;
+        const bool done = door.ReplaceRowsAsRead(rows, with, replaced);
+        if (UsingSql)
+            return done;
+        return done ? door.EndChanges() : !door.CancelChanges();
+    };
+    auto countOf = [&](const char *name, const char *zone) {
+        pxDoorRecord row(name, zone);
+        return door.Find(row) ? row.Count : -1.0;
+    };
+
+    pxDoorRecord dockA("Dock", "A", 1.5, -3), dockB("Dock", "B", 2, 7), dockD("Dock", "D", 3), yard("Yard", "A");
+    pxDoorRecord forA("Dock", "X", 1), overI("Dock", "I", 6), forYard("Yard", "I", 1);
+    std::vector<bool> replaced;
+    ASSERT_TRUE(replace({&dockA, &dockB, &dockD, &yard}, {&forA, &overI, nullptr, &forYard}, replaced));
+    EXPECT_EQ(replaced, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(countOf("Dock", "A"), 9);
+    EXPECT_EQ(countOf("Dock", "B"), -1);
+    EXPECT_EQ(countOf("Dock", "D"), -1);
+    EXPECT_EQ(countOf("Dock", "I"), 6);
+    EXPECT_EQ(countOf("Dock", "X"), -1) << "its row was not as read";
+    EXPECT_EQ(countOf("Yard", "I"), -1) << "its row was not there";
+
+    pxDoorRecord gateC("Gate", "C", 1), sameKey("Gate", "C", 8);
+    ASSERT_TRUE(replace({&gateC}, {&sameKey}, replaced));
+    EXPECT_EQ(replaced, (std::vector<bool>{true}));
+    EXPECT_EQ(countOf("Gate", "C"), 8);
+    EXPECT_EQ(door.RecordCount(), 3);
+
+    if (UsingSql) {
+        pxDoorRecord dockI("Dock", "I", 6), gate("Gate", "C", 8), q1("Dock", "Q", 1), q2("Dock", "Q", 2);
+        EXPECT_FALSE(replace({&dockI, &gate}, {&q1, &q2}, replaced)) << "one key written twice";
+        EXPECT_EQ(replaced, (std::vector<bool>{false, false}));
+        EXPECT_EQ(countOf("Dock", "I"), 6);
+        EXPECT_EQ(countOf("Gate", "C"), 8);
+        EXPECT_EQ(countOf("Dock", "Q"), -1);
+    }
+}
+
 // On the table engine only; a blank row goes to the SQL server without a question.
 TEST_P(TableLayerTest, ABlankRowIsWrittenOnlyWhenTheOperatorSaysYes) {
     pxDoor door;
