@@ -10,9 +10,9 @@
 #   orvessa_module(<target> [OUTPUT_DIRECTORY dir] DEPS ...)  library of every .cpp in the current folder
 #                                             that programs load at run time (<target>.so); exports only
 #                                             what is marked so, keeps the static libraries to itself
-#   orvessa_tests(DEPS ... [QT] [APART ...])  one GoogleTest executable of the *_test.cpp in the current
-#                                             folder; QT gives it a main() that makes a QApplication
-#                                             (offscreen)
+#   orvessa_tests(DEPS ... [QT] [RECURSE] [APART ...])  one GoogleTest executable of the *_test.cpp
+#                                             in the current folder (RECURSE: and below it); QT gives it
+#                                             a main() that makes a QApplication (offscreen)
 #   orvessa_test_definitions(<name>... DEFINITIONS ...)  definitions for some of the folder's tests
 #   orvessa_bench(<target> SOURCES ... DEPS ...)  Google Benchmark program printing ours/baseline ratios
 #   orvessa_fuzzer(<target> SOURCES ... DEPS ... [MAX_LEN n])  libFuzzer program (clang only), listed
@@ -132,10 +132,16 @@ endfunction()
 # program's target for the folder's own additions (orvessa_test_definitions, add_dependencies).
 # APART names tests whose suite shares its name with another test's suite of the folder on a
 # fixture of its own, which GoogleTest refuses in one program: each is a program of its own,
-# tests_<folder>_<name>, with everything the folder's program is given.
+# tests_<folder>_<name>, with everything the folder's program is given. RECURSE takes the
+# *_test.cpp of the rooms below the folder too (tests/ioserver/points/...: still tests_ioserver).
 function(orvessa_tests)
-  cmake_parse_arguments(A "QT" "" "DEPS;APART" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(A "QT;RECURSE" "" "DEPS;APART" ${ARGN})
+  if(A_RECURSE)
+    # A folder whose tests sit in rooms below it, one program for all of them.
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  else()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   set(programs tests_${prefix})
@@ -143,7 +149,8 @@ function(orvessa_tests)
   foreach(name ${A_APART})
     set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     list(REMOVE_ITEM tests_${prefix}_sources ${src})
-    string(REGEX REPLACE "_test$" "" short ${name})
+    get_filename_component(short ${name} NAME)
+    string(REGEX REPLACE "_test$" "" short ${short})
     list(APPEND programs tests_${prefix}_${short})
     set(tests_${prefix}_${short}_sources ${src})
   endforeach()

@@ -18,10 +18,10 @@
 #include "bench/support/bench_site.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "ioserver/io_apm4420p.h"
-#include "ioserver/io_network.h"
-#include "ioserver/memory_line.h"
-#include "ioserver/panel_line.h"
+#include "ioserver/panels/apm4420p.h"
+#include "ioserver/networks/network.h"
+#include "ioserver/lines/memory_line.h"
+#include "ioserver/panels/panel_line.h"
 #include "tools/panelsim/sim/packet_panel.h"
 
 #include <benchmark/benchmark.h>

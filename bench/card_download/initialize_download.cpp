@@ -1,8 +1,8 @@
 #include "bench/card_download/initialize_download.h"
 
 #include "common/pxtables/pxtables.h"
-#include "ioserver/mirp_lines.h"
-#include "ioserver/panel_rows.h"
+#include "ioserver/lines/mirp_lines.h"
+#include "ioserver/panels/panel_rows.h"
 
 #include <cstdio>
 #include <utility>

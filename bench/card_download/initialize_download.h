@@ -10,7 +10,7 @@
 // initialize is answered) then holds up only what the server has not yet written, as on a real
 // line, instead of stopping the line as well.
 #include "bench/card_download/raw_writer.h"
-#include "ioserver/io_network.h"
+#include "ioserver/networks/network.h"
 #include "tools/panelsim/sim/network_panels.h"
 #include "tools/panelsim/sim/pty_far_end.h"
 #include "tools/panelsim/sim/simulator.h"

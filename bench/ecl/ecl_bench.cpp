@@ -13,11 +13,11 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
-#include "ioserver/ecl_host.h"
-#include "ioserver/ecl_modules.h"
-#include "ioserver/ecl_script.h"
-#include "ioserver/memory_line.h"
-#include "ioserver/serial_output.h"
+#include "ioserver/ecl/ecl_host.h"
+#include "ioserver/ecl/ecl_modules.h"
+#include "ioserver/ecl/ecl_script.h"
+#include "ioserver/lines/memory_line.h"
+#include "ioserver/lines/serial_output.h"
 
 #include <QCoreApplication>
 

@@ -10,8 +10,8 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
-#include "ioserver/command_parser.h"
-#include "ioserver/io_server_window.h"
+#include "ioserver/commands/command_parser.h"
+#include "ioserver/windows/server_window.h"
 #include "platform/ipc/mailslot.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "ioserver/io_network.h"
-#include "ioserver/memory_line.h"
+#include "ioserver/networks/network.h"
+#include "ioserver/lines/memory_line.h"
 #include "tools/panelsim/sim/packet_panel.h"
 
 #include <benchmark/benchmark.h>

@@ -15,8 +15,8 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
-#include "ioserver/command_queue.h"
-#include "ioserver/io_server_window.h"
+#include "ioserver/commands/command_queue.h"
+#include "ioserver/windows/server_window.h"
 
 #include <QApplication>
 #include <array>

@@ -6,10 +6,10 @@
 #include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
-#include "ioserver/io_network.h"
-#include "ioserver/io_server_window.h"
-#include "ioserver/memory_line.h"
-#include "ioserver/port_window.h"
+#include "ioserver/networks/network.h"
+#include "ioserver/windows/server_window.h"
+#include "ioserver/lines/memory_line.h"
+#include "ioserver/windows/port_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // address 5, and that network started in a server window over a memory line the simulated
 // panels answer, on the benchmark's own clock.
 #include "common/pxtables/pxtables.h"
-#include "ioserver/io_network.h"
-#include "ioserver/io_server_window.h"
-#include "ioserver/memory_line.h"
-#include "ioserver/port_window.h"
+#include "ioserver/networks/network.h"
+#include "ioserver/windows/server_window.h"
+#include "ioserver/lines/memory_line.h"
+#include "ioserver/windows/port_window.h"
 #include "tools/panelsim/sim/packet_panel.h"
 
 #include <cstdint>

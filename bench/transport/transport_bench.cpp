@@ -2,8 +2,8 @@
 // the same bytes: report lines (time stamp, reader address, checksum) and replies matched to
 // their outstanding packets.
 #include "bench/support/ratio_main.h"
-#include "ioserver/memory_line.h"
-#include "ioserver/mirp_transport.h"
+#include "ioserver/lines/memory_line.h"
+#include "ioserver/lines/mirp_transport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The door-card bookkeeping without its dialog: each kind of update on real tables (table
 // files and the SQL server), what it reports, what it queues.
 #include "door_card_fixture.h"
-#include "tests/ioserver/card_table_faults.h"
+#include "tests/ioserver/points/card_table_faults.h"
 #include "tests/support/refused_table.h"
 
 #include "platform/dbengine/dbengine.h"

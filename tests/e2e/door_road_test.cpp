@@ -10,7 +10,7 @@
 #include "tests/e2e/e2e_site.h"
 #include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"
-#include "tests/ioserver/subscriber_process.h"
+#include "tests/ioserver/publishing/subscriber_process.h"
 
 #include <string>
 

@@ -14,7 +14,7 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
-#include "ioserver/panel_rows.h"
+#include "ioserver/panels/panel_rows.h"
 #include "tables/door_cards.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"

@@ -10,7 +10,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
-#include "ioserver/panel_rows.h"
+#include "ioserver/panels/panel_rows.h"
 #include "tables/door_cards.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_programs.h"

@@ -10,7 +10,7 @@
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
 #include "tests/e2e/plant_rows.h"
-#include "ioserver/command_queue.h"
+#include "ioserver/commands/command_queue.h"
 #include "platform/ipc/datagram.h"
 #include "platform/ipc/mailslot.h"
 #include "tests/support/temp_site.h"
