@@ -8,8 +8,8 @@
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/apm_dialog.h"
-#include "hardware/apm_edit_4420p.h"
+#include "hardware/apm/apm_dialog.h"
+#include "hardware/apm/apm_edit_4420p.h"
 #include "platform/ui/test_hooks.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 

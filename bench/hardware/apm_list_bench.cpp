@@ -7,7 +7,7 @@
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/apm_dialog.h"
+#include "hardware/apm/apm_dialog.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 
 #include <QApplication>

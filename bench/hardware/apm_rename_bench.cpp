@@ -8,7 +8,7 @@
 #include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/apm_rename.h"
+#include "hardware/apm/apm_rename.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

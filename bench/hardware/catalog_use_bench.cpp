@@ -7,9 +7,9 @@
 #include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/file_list_setup.h"
-#include "hardware/name_users.h"
-#include "hardware/script_setup.h"
+#include "hardware/catalogs/file_list_setup.h"
+#include "hardware/catalogs/name_users.h"
+#include "hardware/catalogs/script_setup.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -9,8 +9,8 @@
 #include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/door_points.h"
-#include "hardware/door_save.h"
+#include "hardware/doors/door_points.h"
+#include "hardware/doors/door_save.h"
 #include "dbshell/write_group.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/input_dialog.h"
+#include "hardware/inputs/input_dialog.h"
 #include "platform/ui/list_controls.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/output_dialog.h"
+#include "hardware/outputs/output_dialog.h"
 #include "platform/ui/list_controls.h"
 
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "bench/support/engine_load.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/point_group_edit.h"
-#include "hardware/point_group_save.h"
+#include "hardware/point_groups/point_group_edit.h"
+#include "hardware/point_groups/point_group_save.h"
 #include "dbshell/write_group.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 

@@ -9,7 +9,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
-#include "hardware/response_uses.h"
+#include "hardware/responses/response_uses.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

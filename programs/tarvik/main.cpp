@@ -1,7 +1,7 @@
 // tarvik: the hardware-setup program, which configures panels, networks, doors, points and
 // responses.
 #include "dbshell/database_app.h"
-#include "hardware/setup_commands.h"
+#include "hardware/shell/setup_commands.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 
 int main(int argc, char **argv) {

@@ -6,7 +6,7 @@
 #include "common/pxmanager.h"
 #include "common/pxtables/global_tables.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/wiegand_format.h"
+#include "hardware/card_formats/wiegand_format.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"
 #include "tests/e2e/plant_rows.h"

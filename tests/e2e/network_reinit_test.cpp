@@ -9,7 +9,7 @@
 #include "dbshell/config_dispatch.h"
 #include "dbshell/dispatch_queue.h"
 #include "dbshell/list_items.h"
-#include "hardware/network_edit.h"
+#include "hardware/networks/network_edit.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_site.h"

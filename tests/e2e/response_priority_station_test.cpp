@@ -10,7 +10,7 @@
 #include "client/ev_list_box.h"
 #include "client/ev_response.h"
 #include "common/pxtables/pxtables.h"
-#include "hardware/response_dialog.h"
+#include "hardware/responses/response_dialog.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/client/station_fixture.h"

@@ -4,8 +4,8 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/data_window.h"
 #include "dbshell/edit_dialog.h"
-#include "hardware/file_list_setup.h"
-#include "hardware/script_setup.h"
+#include "hardware/catalogs/file_list_setup.h"
+#include "hardware/catalogs/script_setup.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "common/pxtables/pxtables.h"
 #include "custlib/tab_sheet.h"
 #include "dbshell/data_window.h"
-#include "hardware/door_dialog.h"
-#include "hardware/door_save.h"
+#include "hardware/doors/door_dialog.h"
+#include "hardware/doors/door_save.h"
 #include "platform/ui/list_controls.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

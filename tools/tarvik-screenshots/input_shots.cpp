@@ -7,9 +7,9 @@
 #include "common/pxtables/pxtables.h"
 #include "custlib/tab_sheet.h"
 #include "dbshell/data_window.h"
-#include "hardware/input_dialog.h"
-#include "hardware/interlock_edit.h"
-#include "hardware/point_save.h"
+#include "hardware/inputs/input_dialog.h"
+#include "hardware/inputs/interlock_edit.h"
+#include "hardware/inputs/point_save.h"
 #include "platform/ui/list_controls.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

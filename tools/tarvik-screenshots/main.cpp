@@ -10,7 +10,7 @@
 #include "dbshell/data_window.h"
 #include "dbshell/database_app.h"
 #include "dbshell/shell_menus.h"
-#include "hardware/setup_commands.h"
+#include "hardware/shell/setup_commands.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 #include "programs/tarvik/resources/tarvik_resources.h"

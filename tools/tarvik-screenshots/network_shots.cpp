@@ -6,7 +6,7 @@
 #include "dbshell/data_window.h"
 #include "dbshell/list_items.h"
 #include "dbshell/msg_dialog.h"
-#include "hardware/network_dialog.h"
+#include "hardware/networks/network_dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>

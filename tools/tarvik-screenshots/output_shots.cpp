@@ -5,8 +5,8 @@
 #include "common/pxtables/pxtables.h"
 #include "custlib/tab_sheet.h"
 #include "dbshell/data_window.h"
-#include "hardware/output_dialog.h"
-#include "hardware/point_save.h"
+#include "hardware/outputs/output_dialog.h"
+#include "hardware/inputs/point_save.h"
 #include "platform/ui/list_controls.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/pxtables/pxtables.h"
 #include "dbshell/data_window.h"
-#include "hardware/point_group_dialog.h"
+#include "hardware/point_groups/point_group_dialog.h"
 #include "platform/ui/list_controls.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

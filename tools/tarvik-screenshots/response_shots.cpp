@@ -4,8 +4,8 @@
 #include "common/pxtables/pxtables.h"
 #include "dbshell/data_window.h"
 #include "dbshell/list_dialogs.h"
-#include "hardware/cctv_setup.h"
-#include "hardware/response_dialog.h"
+#include "hardware/responses/cctv_setup.h"
+#include "hardware/responses/response_dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 
 #include "common/pxtables/pxtables.h"
 #include "dbshell/data_window.h"
-#include "hardware/test_event_dialog.h"
+#include "hardware/responses/test_event_dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QDir>
