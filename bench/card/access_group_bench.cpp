@@ -8,8 +8,8 @@
 #include "card/access/access_group_save.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "tables/door_cards.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "bench/support/ratio_main.h"
 #include "card/cards/card_group_edit.h"
 #include "common/pxmanager.h"
-#include "dbshell/card_number.h"
+#include "dbshell/cards/card_number.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/access_interval.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/zones/access_interval.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The card list's search over 100,000 rows "name<tab>number" with a name pattern, a first-letter
 // range and a card-number range (CardSearchSettings::MatchesRow), against fnmatch(3) on the
 // name, the same letter test and a 64-bit range check of the number, on the same rows.
-#include "dbshell/search_settings.h"
+#include "dbshell/cards/search_settings.h"
 
 #include <benchmark/benchmark.h>
 #include <cctype>

@@ -3,8 +3,8 @@
 #include "bench/support/bench_site.h"
 #include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "bench/support/ratio_main.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/door_card_work.h"
+#include "dbshell/door_cards/door_card_work.h"
 #include "tables/card_lists.h"
 #include "tables/card_table_names.h"
 #include "tables/door_cards.h"

@@ -11,7 +11,7 @@
 #include "common/pxtables/pxtables.h"
 #include "hardware/doors/door_points.h"
 #include "hardware/doors/door_save.h"
-#include "dbshell/write_group.h"
+#include "dbshell/shell/write_group.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -13,7 +13,7 @@
 #include "common/pxtables/pxtables.h"
 #include "hardware/point_groups/point_group_edit.h"
 #include "hardware/point_groups/point_group_save.h"
-#include "dbshell/write_group.h"
+#include "dbshell/shell/write_group.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "card/access/floor_schedule_check.h"
 #include "common/indirect_list.h"
 #include "common/strlist.h"
-#include "dbshell/access_interval.h"
-#include "dbshell/access_items.h"
+#include "dbshell/zones/access_interval.h"
+#include "dbshell/zones/access_items.h"
 #include "tables/card_lists.h"
 
 #include <cstdint>

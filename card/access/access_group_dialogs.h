@@ -4,8 +4,8 @@
 // leaves the writing and the door-card work to AccessGroupSave when the operator saves.
 #include "card/access/access_group_save.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "card/access/access_group_data.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/long_name.h"
+#include "dbshell/shell/long_name.h"
 #include "platform/resources/resources.h"
 
 namespace {

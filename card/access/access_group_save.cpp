@@ -3,8 +3,8 @@
 
 #include "common/pxtables/pxtables.h"
 #include "common/pxunit.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/door_card_work.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/door_cards/door_card_work.h"
 #include "platform/dbengine/dbengine.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // it wrote. Headless: the editor lends its progress window and its CardUpdate.
 #include "card/access/access_group_data.h"
 #include "common/strlist.h"
-#include "dbshell/door_card_plan.h"
+#include "dbshell/door_cards/door_card_plan.h"
 
 #include <string>
 #include <unordered_map>

@@ -2,10 +2,10 @@
 
 #include "common/pxtables/pxtables.h"
 #include "custlib/list_box_wind.h"
-#include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/list_dialogs.h"
-#include "dbshell/progress_dialog.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/list_dialogs.h"
+#include "dbshell/dialogs/progress_dialog.h"
 #include "platform/ui/list_controls.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "card/access/floor_schedule_check.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/apm_model.h"
+#include "dbshell/zones/apm_model.h"
 
 #include <algorithm>
 #include <cstring>

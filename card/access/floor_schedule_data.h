@@ -4,8 +4,8 @@
 // as some access group uses the pair. Rows of table "flrsched" store it; "ModState" holds the
 // item's state in decimal.
 #include "common/indirect_list.h"
-#include "dbshell/access_items.h"
-#include "dbshell/apm_data.h"
+#include "dbshell/zones/access_items.h"
+#include "dbshell/dialogs/apm_data.h"
 
 class pxFloorScheduleRecord;
 

@@ -4,7 +4,7 @@
 
 #include "common/objectpath.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/dispatch_queue.h"
 
 #include <algorithm>
 #include <cstdio>

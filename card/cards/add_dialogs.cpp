@@ -2,8 +2,8 @@
 
 #include "card/cards/card_list_resources.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/search_dialog.h"
-#include "dbshell/wait_cursor.h"
+#include "dbshell/cards/search_dialog.h"
+#include "dbshell/dialogs/wait_cursor.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 

@@ -5,7 +5,7 @@
 // AddDialog (601 or 625 "Edit Card Groups"): names between an available list and a members list.
 // CardAddDialog (709 "Add Cards"): single cards into and out of an access group, the available
 // cards listed through the search fields of list key 709.
-#include "dbshell/search_settings.h"
+#include "dbshell/cards/search_settings.h"
 #ifndef Q_MOC_RUN // the moc does not read the concepts the string lists use
 #include "common/strlist.h"
 #endif

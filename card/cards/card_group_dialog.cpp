@@ -1,11 +1,11 @@
 #include "card/cards/card_group_dialog.h"
 
 #include "card/cards/card_group_resources.h"
-#include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/wait_cursor.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/dialogs/wait_cursor.h"
 #include "platform/ui/message_box.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // group editor for new and existing groups, deletes a group no access group uses and no card
 // is in, and sends the downloads an edit queued once the editor closes.
 #include "card/cards/card_group_edit.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 // change followed by its door-card work.
 #include "card/cards/card_group_store.h"
 #include "card/cards/list_sort.h"
-#include "dbshell/edit_dialog.h"
-#include "dbshell/group_edit.h"
-#include "dbshell/search_settings.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/dialogs/group_edit.h"
+#include "dbshell/cards/search_settings.h"
 
 #include <QTimer>
 #include <string>

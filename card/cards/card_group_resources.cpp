@@ -1,6 +1,6 @@
 #include "card/cards/card_group_resources.h"
 
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 #include "platform/ui/bitmaps.h"
 #include "platform/ui/dialog.h"
 

@@ -1,6 +1,6 @@
 #include "card/cards/card_group_store.h"
 
-#include "dbshell/write_group.h"
+#include "dbshell/shell/write_group.h"
 
 #include <cstdio>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #include "card/cards/list_sort.h"
 
 #include "custlib/list_box_wind.h"
-#include "dbshell/card_number.h"
+#include "dbshell/cards/card_number.h"
 
 #include <QStringList>
 #include <algorithm>

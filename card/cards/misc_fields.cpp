@@ -2,8 +2,8 @@
 
 #include "custlib/filtered_edits.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/dialog.h"
 

@@ -6,7 +6,7 @@
 // or the values of new cards (mode 5). Fields 1-10 are on the first page, 11-18 (the badge
 // fields) on the second.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "card/cards/picture_control.h"
 #include "card/cards/token_edit.h"
 #include "custlib/filtered_edits.h"
-#include "dbshell/wait_cursor.h"
+#include "dbshell/dialogs/wait_cursor.h"
 #include "platform/image/image.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/window_registry.h"

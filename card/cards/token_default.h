@@ -5,7 +5,7 @@
 // same keys for a new card. The picture area shows the company logo.
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 //
 // The card editor is a separate dialog; this list opens it through CreateEditor and keeps its
 // transfer buffer.
-#include "dbshell/exam_dialog.h"
-#include "dbshell/search_settings.h"
+#include "dbshell/dialogs/exam_dialog.h"
+#include "dbshell/cards/search_settings.h"
 #include "common/pxtables/pxtables.h"
 
 #include <QTimer>

@@ -8,7 +8,7 @@
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
 #include "custlib/badging_settings.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "platform/ui/window.h"
 
 #include <memory>

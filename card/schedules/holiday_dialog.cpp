@@ -4,9 +4,9 @@
 
 #include "card/schedules/holiday_resources.h"
 #include "custlib/bitmap_controls.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 

@@ -7,7 +7,7 @@
 #include "card/schedules/holiday_buttons.h"
 #include "card/schedules/holiday_edit.h"
 #include "card/schedules/holiday_rows.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 
 #include <string>
 

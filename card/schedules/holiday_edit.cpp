@@ -3,8 +3,8 @@
 #include "card/schedules/holiday_resources.h"
 #include "card/schedules/holiday_rows.h"
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/ui/message_box.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 // opened it for, into the list the operator was working on. The Fixed and Variable radios stay
 // hidden: a new holiday is "Fixed", an edited one keeps its type.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // a write that did not happen shows the table as it is.
 #include "card/schedules/holiday_dialog.h"
 
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 

@@ -1,7 +1,7 @@
 #include "card/schedules/holiday_rows.h"
 
 #include "common/objectpath.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "platform/dbengine/dbengine.h"
 
 #include <cstring>

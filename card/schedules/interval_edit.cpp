@@ -4,8 +4,8 @@
 #include "card/schedules/schedule_resources.h"
 #include "card/schedules/schedule_rows.h"
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 

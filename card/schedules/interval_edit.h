@@ -4,7 +4,7 @@
 // holiday lists, beside the names of the holidays in each. The interval's name is built from
 // all its values; a name that exists as a free interval is refused.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #ifndef Q_MOC_RUN // the moc does not read the concepts the table-bound boxes use
 #include "custlib/pxbox.h"
 #endif

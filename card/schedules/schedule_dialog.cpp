@@ -5,9 +5,9 @@
 #include "card/schedules/schedule_uses.h"
 #include "custlib/drawable_button.h"
 #include "custlib/list_box_wind.h"
-#include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/ui/message_box.h"
 
 namespace orvessa {

@@ -4,7 +4,7 @@
 // schedules nothing refuses: the built-in ones never, nor one an access group, a point or a
 // network uses. A delete takes the schedule's interval copies with it; the free intervals stay.
 #include "card/schedules/schedule_edit.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include "card/schedules/schedule_uses.h"
 #include "custlib/drawable_button.h"
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/list_dialogs.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/dialogs/list_dialogs.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"
 

@@ -8,8 +8,8 @@
 #include "card/schedules/interval_edit.h"
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
-#include "dbshell/edit_dialog.h"
-#include "dbshell/time_schedule_check.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/zones/time_schedule_check.h"
 #ifndef Q_MOC_RUN // the moc does not read the concepts the table-bound boxes use
 #include "custlib/pxbox.h"
 #endif

@@ -12,7 +12,7 @@
 #include "card/shell/card_menus.h"
 #include "card/shell/oper_dialog.h"
 #include "card/shell/prefs_dialog.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 
 namespace orvessa {
 

@@ -1,7 +1,7 @@
 #include "card/shell/card_menus.h"
 
-#include "dbshell/data_window.h"
-#include "dbshell/shell_program.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/shell/shell_program.h"
 
 #include <QAction>
 #include <QMenu>

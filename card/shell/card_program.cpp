@@ -2,7 +2,7 @@
 #include "card/shell/card_menus.h"
 #include "card/shell/card_window.h"
 #include "common/names.h"
-#include "dbshell/shell_program.h"
+#include "dbshell/shell/shell_program.h"
 
 namespace orvessa {
 

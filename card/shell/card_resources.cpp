@@ -1,7 +1,7 @@
 #include "card/shell/card_resources.h"
 
 #include "card/shell/prefs_dialog.h"
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 // designer: the badging link and its conversation, made at set-up, and the designer's start-up
 // with the first operator, stepped by timer 1001 (badge_startup.cpp), while which every
 // privilege-bound command is held back.
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 
 #include <memory>
 #include <string>

@@ -3,9 +3,9 @@
 #include "card/shell/operator_resources.h"
 #include "card/shell/operator_store.h"
 #include "custlib/list_box_wind.h"
-#include "dbshell/config_resources.h"
-#include "dbshell/data_window.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 

@@ -4,7 +4,7 @@
 // opens them read-only. The last account and the one logged on are never deleted.
 #include "card/shell/oper_edit.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 
 namespace orvessa {
 

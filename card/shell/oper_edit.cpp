@@ -2,8 +2,8 @@
 
 #include "card/shell/operator_resources.h"
 #include "card/shell/operator_store.h"
-#include "dbshell/data_window.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"
 

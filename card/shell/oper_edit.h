@@ -6,7 +6,7 @@
 // the privilege bits of their own mask: the other boxes are disabled and keep their value.
 #include "card/shell/privilege_boxes.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 
 #include <array>
 #include <cstdint>

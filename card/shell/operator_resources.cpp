@@ -3,7 +3,7 @@
 // own. The editor gives the columns their widths.
 #include "card/shell/operator_resources.h"
 
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 #include "platform/ui/bitmaps.h"
 #include "platform/ui/dialog.h"
 

@@ -3,7 +3,7 @@
 #include "card/shell/privilege_boxes.h"
 #include "common/pxtables/operator_password.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 
 #include <cstdio>
 

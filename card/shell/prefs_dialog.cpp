@@ -3,8 +3,8 @@
 #include "common/names.h"
 #include "custlib/access_frame.h"
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/message_box.h"
 

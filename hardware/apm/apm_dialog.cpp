@@ -1,9 +1,9 @@
 #include "hardware/apm/apm_dialog.h"
 
-#include "dbshell/apm_model.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/zones/apm_model.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_edit_4420e.h"
 #include "hardware/apm/apm_edit_4420k.h"
 #include "hardware/apm/apm_edit_old.h"

@@ -4,9 +4,9 @@
 // prepares the rows and the transfer buffer every editor works on, deletes an APM only when
 // nothing is left on it, and remembers the network and APM last viewed.
 #ifndef Q_MOC_RUN // the moc does not read what the item's headers include
-#include "dbshell/apm_data.h"
+#include "dbshell/dialogs/apm_data.h"
 #endif
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 #include "hardware/apm/apm_tables.h"
 #ifndef Q_MOC_RUN
 #include "custlib/pxbox.h"

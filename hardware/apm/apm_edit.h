@@ -10,9 +10,9 @@
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
 #ifndef Q_MOC_RUN // the moc does not read what the item's headers include
-#include "dbshell/apm_data.h"
+#include "dbshell/dialogs/apm_data.h"
 #endif
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 
 #include <memory>
 #include <string>

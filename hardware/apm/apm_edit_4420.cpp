@@ -2,7 +2,7 @@
 // tamper alarm, the occupancy settings and the card format.
 #include "hardware/apm/apm_edit_old.h"
 
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_tables.h"
 #include "hardware/card_formats/card_format_dialog.h"

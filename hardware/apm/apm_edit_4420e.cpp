@@ -1,7 +1,7 @@
 #include "hardware/apm/apm_edit_4420e.h"
 
 #include "custlib/tab_sheet.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_tables.h"
 #include "platform/ui/list_controls.h"

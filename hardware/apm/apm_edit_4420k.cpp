@@ -2,7 +2,7 @@
 // anti-passback and custom Wiegand, the site-code and no-strike rules, and its defaults.
 #include "hardware/apm/apm_edit_4420k.h"
 
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_tables.h"
 #include "hardware/card_formats/wiegand_format.h"

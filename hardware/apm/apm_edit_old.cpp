@@ -1,8 +1,8 @@
 #include "hardware/apm/apm_edit_old.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_resources.h"
 #include "hardware/apm/apm_tables.h"

@@ -4,8 +4,8 @@
 #include "hardware/apm/apm_family.h"
 
 #include "common/objectpath.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_point_buffer.h"
 #include "hardware/apm/apm_tables.h"
 #include "hardware/doors/door_save.h"

@@ -3,7 +3,7 @@
 // points): a network and one of its APMs are chosen above the list, the APM list follows the
 // network, the list follows the APM, and OK keeps the network and APM for the next run
 // ([Database Prefs] "Last Network Viewed", "Last APM Viewed").
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "hardware/apm/apm_rename.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/write_group.h"
+#include "dbshell/shell/write_group.h"
 
 #include <cstdio>
 #include <functional>

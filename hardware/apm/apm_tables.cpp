@@ -1,6 +1,6 @@
 #include "hardware/apm/apm_tables.h"
 
-#include "dbshell/apm_model.h"
+#include "dbshell/zones/apm_model.h"
 
 namespace orvessa {
 

@@ -1,8 +1,8 @@
 #include "hardware/apm/occupancy_dialog.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_resources.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"

@@ -1,6 +1,6 @@
 #include "hardware/card_formats/card_format_dialog.h"
 
-#include "dbshell/dialog_help.h"
+#include "dbshell/dialogs/dialog_help.h"
 #include "hardware/apm/apm_resources.h"
 #include "hardware/card_formats/wiegand_format.h"
 #include "platform/ui/message_box.h"

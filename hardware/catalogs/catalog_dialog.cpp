@@ -1,9 +1,9 @@
 #include "hardware/catalogs/catalog_dialog.h"
 
 #include "common/pxclass.h"
-#include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/catalogs/catalog_resources.h"
 #include "platform/ui/message_box.h"
 

@@ -3,8 +3,8 @@
 // instructions and Event Control Language modules. Each catalog is a table of named rows that
 // doors, points and responses refer to by name; a name some row uses is neither renamed nor
 // deleted. Nothing here is queued for the I/O server.
-#include "dbshell/edit_dialog.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 #include "hardware/catalogs/name_users.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "hardware/catalogs/file_list_setup.h"
 
-#include "dbshell/error_dialog.h"
-#include "dbshell/find_file_dialog.h"
-#include "dbshell/related_tables.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/dialogs/find_file_dialog.h"
+#include "dbshell/queue/related_tables.h"
 #include "hardware/catalogs/catalog_resources.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/dialog.h"

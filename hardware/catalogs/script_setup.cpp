@@ -1,7 +1,7 @@
 #include "hardware/catalogs/script_setup.h"
 
-#include "dbshell/error_dialog.h"
-#include "dbshell/find_file_dialog.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/dialogs/find_file_dialog.h"
 #include "hardware/catalogs/catalog_resources.h"
 #include "hardware/catalogs/module_files.h"
 #include "platform/resources/resources.h"

@@ -4,7 +4,7 @@
 // No row stands behind them; the key names are the field names of the tables. The 4420p form
 // adds the 4420p's settings and four of the 4420k's; the single-door and dual-door forms of a
 // model share every key.
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/card_formats/card_format_dialog.h"
 #include "hardware/apm/occupancy_dialog.h"
 

@@ -4,7 +4,7 @@
 // APM, with every control on its page visible and enabled; OK writes every key of the
 // section, Cancel nothing. It reads and writes no row and queues nothing.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/doors/door_form.h"
 
 namespace orvessa {

@@ -4,7 +4,7 @@
 // numbers 1 to 8 and every schedule, and none of the editor's rules; OK writes every key of
 // the section, Cancel nothing. It reads and writes no row and queues nothing.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/inputs/input_form.h"
 
 namespace orvessa {

@@ -1,9 +1,9 @@
 #include "hardware/defaults/network_default.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/related_tables.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/queue/related_tables.h"
 #include "hardware/defaults/default_settings.h"
 #include "hardware/networks/network_edit.h"
 #include "hardware/networks/network_resources.h"

@@ -6,7 +6,7 @@
 // writes every key of the section, Cancel nothing. It reads and writes no row and queues
 // nothing. The description's line breaks are kept escaped in the file.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/networks/network_form.h"
 
 namespace orvessa {

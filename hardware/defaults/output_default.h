@@ -5,7 +5,7 @@
 // OK writes every key of the section, Cancel nothing. It reads and writes no row and queues
 // nothing.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/outputs/output_form.h"
 
 namespace orvessa {

@@ -1,6 +1,6 @@
 #include "hardware/defaults/response_default.h"
 
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/defaults/default_settings.h"
 #include "hardware/responses/response_resources.h"
 #include "platform/resources/resources.h"

@@ -5,7 +5,7 @@
 // the section (the priorities as their words), Cancel nothing. It reads and writes no row and
 // queues nothing.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/responses/response_form.h"
 
 namespace orvessa {

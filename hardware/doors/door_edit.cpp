@@ -4,8 +4,8 @@
 
 #include "custlib/filtered_edits.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/doors/door_resources.h"
 #include "hardware/defaults/default_settings.h"
 #include "hardware/shell/editor_controls.h"

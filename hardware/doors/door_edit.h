@@ -8,7 +8,7 @@
 //
 // Opened by the door list and the APM editors in mode 1 new, 2 edit, 3 view.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/doors/door_form.h"
 #include "hardware/doors/door_points.h"
 #include "hardware/doors/door_save.h"

@@ -4,9 +4,9 @@
 
 #include "common/objectpath.h"
 #include "custlib/filtered_edits.h"
-#include "dbshell/card_progress.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/door_cards/card_progress.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"

@@ -1,6 +1,6 @@
 #include "hardware/doors/door_resources.h"
 
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 #include "platform/ui/dialog.h"
 
 #include <mutex>

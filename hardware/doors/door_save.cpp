@@ -1,7 +1,7 @@
 #include "hardware/doors/door_save.h"
 
-#include "dbshell/related_update.h"
-#include "dbshell/write_group.h"
+#include "dbshell/zones/related_update.h"
+#include "dbshell/shell/write_group.h"
 
 #include <cstdlib>
 #include <cstring>

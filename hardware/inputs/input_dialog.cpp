@@ -2,9 +2,9 @@
 
 #include "common/objectpath.h"
 #include "custlib/drawable_button.h"
-#include "dbshell/config_resources.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/apm/apm_rows.h"
 #include "hardware/doors/door_points.h"
 #include "hardware/inputs/input_numbers.h"

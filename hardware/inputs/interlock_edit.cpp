@@ -2,8 +2,8 @@
 
 #include "common/objectpath.h"
 #include "custlib/drawable_button.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/inputs/input_resources.h"
 #include "platform/ui/message_box.h"
 

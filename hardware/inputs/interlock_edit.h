@@ -6,8 +6,8 @@
 // inserts those of the points moved in and marks each changed pair's output point modified;
 // the opening editor queues the I/O server's commands (ChangedOutputs).
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
-#include "dbshell/long_name.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/shell/long_name.h"
 #include "hardware/point_groups/member_lists.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "hardware/inputs/point_edit.h"
 
 #include "common/objectpath.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/inputs/interlock_edit.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"

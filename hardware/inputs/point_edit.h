@@ -10,7 +10,7 @@
 // changed one, and "modified" for every output whose interlocks changed (the server sends an
 // output's interlock line on "modified").
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/inputs/point_save.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "hardware/inputs/point_save.h"
 
 #include "common/objectpath.h"
-#include "dbshell/related_update.h"
-#include "dbshell/write_group.h"
+#include "dbshell/zones/related_update.h"
+#include "dbshell/shell/write_group.h"
 
 #include <algorithm>
 #include <cstdlib>

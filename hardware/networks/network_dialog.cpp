@@ -1,9 +1,9 @@
 #include "hardware/networks/network_dialog.h"
 
-#include "dbshell/dialog_help.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/list_items.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/dialogs/list_items.h"
 #include "hardware/networks/network_resources.h"
 #include "platform/ini/ini.h"
 #include "platform/resources/resources.h"

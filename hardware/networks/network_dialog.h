@@ -3,8 +3,8 @@
 // network is direct or dial-up (NetworkType), and the editor (NetworkEdit) for the one chosen.
 // A network with APMs, or one the I/O server runs, is not deleted; its port's row goes with
 // its last user.
-#include "dbshell/exam_dialog.h"
-#include "dbshell/related_tables.h"
+#include "dbshell/dialogs/exam_dialog.h"
+#include "dbshell/queue/related_tables.h"
 #include "hardware/networks/network_edit.h"
 
 #include <memory>

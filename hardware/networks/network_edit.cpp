@@ -3,9 +3,9 @@
 #include "hardware/networks/network_edit.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/list_items.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/dialogs/list_items.h"
 #include "hardware/defaults/default_settings.h"
 #include "hardware/networks/network_resources.h"
 #include "hardware/defaults/profile_text.h"

@@ -8,8 +8,8 @@
 //
 // Kind 2 is a direct network (Type "Direct"), kind 1 a dial-up one ("Dialup").
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
-#include "dbshell/related_tables.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/queue/related_tables.h"
 #include "hardware/networks/network_form.h"
 #ifndef Q_MOC_RUN
 #include "custlib/pxbox.h"

@@ -2,8 +2,8 @@
 #include "hardware/networks/network_edit.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"

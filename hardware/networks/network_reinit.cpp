@@ -4,10 +4,10 @@
 
 #include "common/objectpath.h"
 #include "common/strlist.h"
-#include "dbshell/card_progress.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/related_update.h"
+#include "dbshell/door_cards/card_progress.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/zones/related_update.h"
 #include "platform/ui/message_box.h"
 
 #include <set>

@@ -2,9 +2,9 @@
 // network's row of table "comport" kept in step with its port.
 #include "hardware/networks/network_edit.h"
 
-#include "dbshell/dialog_work.h"
-#include "dbshell/message_pump.h"
-#include "dbshell/msg_dialog.h"
+#include "dbshell/dialogs/dialog_work.h"
+#include "dbshell/dialogs/message_pump.h"
+#include "dbshell/dialogs/msg_dialog.h"
 #include "hardware/networks/network_rename.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/message_box.h"

@@ -1,6 +1,6 @@
 #include "hardware/outputs/output_resources.h"
 
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 #include "hardware/inputs/input_resources.h"
 #include "platform/ui/dialog.h"
 

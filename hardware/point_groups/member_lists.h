@@ -7,7 +7,7 @@
 // The four sets (added, removed, loaded members, available) are sorted sets, and the available
 // set always holds what the available list shows, so a move looks nothing up in the lists: it
 // costs the same with fifty thousand points as with five.
-#include "dbshell/group_edit.h"
+#include "dbshell/dialogs/group_edit.h"
 #include "platform/ui/dialog_resource.h"
 
 #include <cstddef>

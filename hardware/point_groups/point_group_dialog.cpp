@@ -1,9 +1,9 @@
 #include "hardware/point_groups/point_group_dialog.h"
 
-#include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
-#include "dbshell/list_dialogs.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
+#include "dbshell/dialogs/list_dialogs.h"
 #include "hardware/point_groups/point_group_resources.h"
 #include "hardware/point_groups/point_group_save.h"
 #include "platform/ui/message_box.h"

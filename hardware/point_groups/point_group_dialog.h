@@ -3,7 +3,7 @@
 // with the editor for new, edit and view and the delete of a group. A new floor group from the
 // menu belongs to the elevator the operator picks first; the list opened from an elevator's APM
 // editor keeps that elevator for all its groups. Nothing is queued for the I/O server.
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 #include "hardware/point_groups/point_group_edit.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "hardware/point_groups/point_group_edit.h"
 
 #include "custlib/filtered_edits.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/doors/door_points.h"
 #include "hardware/point_groups/point_group_resources.h"
 #include "hardware/point_groups/point_group_save.h"

@@ -6,7 +6,7 @@
 //
 // Opened by the point group list in mode 1 new, 2 edit or 3 view.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/point_groups/member_lists.h"
 #include "hardware/point_groups/point_group_data.h"
 

@@ -1,6 +1,6 @@
 #include "hardware/point_groups/point_group_resources.h"
 
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 #include "hardware/point_groups/member_lists.h"
 #include "hardware/point_groups/point_group_edit.h"
 #include "platform/resources/resources.h"

@@ -1,7 +1,7 @@
 #include "hardware/point_groups/point_group_save.h"
 
 #include "common/objectpath.h"
-#include "dbshell/write_group.h"
+#include "dbshell/shell/write_group.h"
 
 #include <cctype>
 #include <cstdlib>

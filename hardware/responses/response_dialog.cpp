@@ -1,6 +1,6 @@
 #include "hardware/responses/response_dialog.h"
 
-#include "dbshell/error_dialog.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "hardware/responses/response_resources.h"
 #include "hardware/responses/response_uses.h"
 

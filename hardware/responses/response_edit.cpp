@@ -1,8 +1,8 @@
 #include "hardware/responses/response_edit.h"
 
 #include "common/strlist.h"
-#include "dbshell/list_dialogs.h"
-#include "dbshell/related_tables.h"
+#include "dbshell/dialogs/list_dialogs.h"
+#include "dbshell/queue/related_tables.h"
 #include "hardware/responses/cctv_setup.h"
 #include "hardware/catalogs/file_list_setup.h"
 #include "hardware/responses/response_resources.h"

@@ -1,6 +1,6 @@
 #include "hardware/responses/response_resources.h"
 
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/dialog.h"
 

@@ -1,8 +1,8 @@
 // Each command runs its dialog modally over the main window.
 #include "hardware/shell/setup_commands.h"
 
-#include "dbshell/data_window.h"
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/defaults/apm_defaults.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/doors/door_dialog.h"

@@ -2,7 +2,7 @@
 // holidays and operators.
 #include "card/shell/card_commands.h"
 #include "card/shell/card_menus.h"
-#include "dbshell/database_app.h"
+#include "dbshell/shell/database_app.h"
 #include "programs/lunmar/resources/lunmar_resources.h"
 
 int main(int argc, char **argv) {

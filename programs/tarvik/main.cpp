@@ -1,6 +1,6 @@
 // tarvik: the hardware-setup program, which configures panels, networks, doors, points and
 // responses.
-#include "dbshell/database_app.h"
+#include "dbshell/shell/database_app.h"
 #include "hardware/shell/setup_commands.h"
 #include "programs/tarvik/resources/tarvik_resources.h"
 

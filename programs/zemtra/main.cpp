@@ -12,7 +12,7 @@
 #include "common/names.h"
 #include "common/pxmanager.h"
 #include "custlib/general_options.h"
-#include "dbshell/door_card_plan.h"
+#include "dbshell/door_cards/door_card_plan.h"
 #include "ioserver/app/server_app.h"
 #include "ioserver/windows/server_window.h"
 #include "platform/ini/ini.h"

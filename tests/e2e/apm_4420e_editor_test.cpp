@@ -6,8 +6,8 @@
 // server knows the APM before the update of the final OK and reports no invalid command.
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_edit_4420e.h"
 #include "hardware/doors/door_edit.h"

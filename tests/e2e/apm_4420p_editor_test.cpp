@@ -4,8 +4,8 @@
 // "modified" brings the panel the line of what was changed: the panic pulse times of the 4420p,
 // the timed anti-passback of the 4420k.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_edit_4420k.h"
 #include "platform/ui/list_controls.h"

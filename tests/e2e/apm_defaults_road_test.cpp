@@ -2,8 +2,8 @@
 // the APMs command starts from it, and its createapm brings the I/O server (zemtra as a process)
 // to set the APM up and poll it at address 07 on the simulated panel line.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "hardware/defaults/apm_defaults.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_edit_4420e.h"

@@ -5,8 +5,8 @@
 // server as createapm, and the server sets the new panel up.
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_edit_old.h"
 #include "hardware/card_formats/card_format_dialog.h"

@@ -4,7 +4,7 @@
 // and taken out of CG1 again it is removed from the door.
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/card_number.h"
+#include "dbshell/cards/card_number.h"
 #include "tables/door_cards.h"
 #include "tests/card/cards/card_group_fixture.h"
 #include "tests/e2e/e2e_program.h"

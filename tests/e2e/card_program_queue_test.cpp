@@ -5,7 +5,7 @@
 // serves connects that network; the command waits in the server's queue until the network is up
 // and then runs.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "tests/card/shell/card_window_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_rows.h"

@@ -5,8 +5,8 @@
 // simulator (a process too).
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "hardware/doors/door_dialog.h"
 #include "hardware/doors/door_edit.h"
 #include "platform/ui/list_controls.h"

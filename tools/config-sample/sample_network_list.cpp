@@ -1,8 +1,8 @@
 #include "tools/config-sample/sample_network_list.h"
 
-#include "dbshell/config_resources.h"
-#include "dbshell/dialog_help.h"
-#include "dbshell/error_dialog.h"
+#include "dbshell/shell/config_resources.h"
+#include "dbshell/dialogs/dialog_help.h"
+#include "dbshell/dialogs/error_dialog.h"
 #include "platform/ui/message_box.h"
 
 #include <QLineEdit>

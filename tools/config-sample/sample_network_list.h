@@ -3,8 +3,8 @@
 // right 0x800 to change them, an editor of the name, description and site code that also shows
 // the network's APMs. Deleting asks first and removes the row.
 #include "common/pxtables/pxtables.h"
-#include "dbshell/edit_dialog.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include "card/cards/card_group_dialog.h"
 #include "card/shell/card_menus.h"
-#include "dbshell/card_number.h"
-#include "dbshell/data_frame.h"
+#include "dbshell/cards/card_number.h"
+#include "dbshell/shell/data_frame.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "card/cards/token_edit.h"
 #include "card/shell/card_menus.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/data_frame.h"
+#include "dbshell/shell/data_frame.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QAbstractButton>

@@ -7,8 +7,8 @@
 #include "card/shell/card_menus.h"
 #include "common/pxtables/operator_password.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_frame.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_frame.h"
+#include "dbshell/shell/data_window.h"
 #include "platform/ui/dialog.h"
 
 #include <QAbstractButton>

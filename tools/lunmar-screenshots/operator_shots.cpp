@@ -2,7 +2,7 @@
 
 #include "card/shell/oper_dialog.h"
 #include "common/pxtables/operator_password.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QApplication>

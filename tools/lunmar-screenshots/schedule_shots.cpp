@@ -8,7 +8,7 @@
 #include "card/schedules/schedule_rows.h"
 #include "card/shell/card_menus.h"
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_frame.h"
+#include "dbshell/shell/data_frame.h"
 #include "platform/ui/list_controls.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

@@ -2,7 +2,7 @@
 // the number-first order chosen.
 #include "tools/lunmar-screenshots/search_shots.h"
 
-#include "dbshell/search_dialog.h"
+#include "dbshell/cards/search_dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"
 
 #include <QAbstractButton>

@@ -4,10 +4,10 @@
 // outputs, and its rename notice.
 #include "tools/tarvik-screenshots/apm_shots.h"
 
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "hardware/apm/apm_dialog.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/msg_dialog.h"
+#include "dbshell/dialogs/msg_dialog.h"
 #include "hardware/defaults/apm_defaults.h"
 #include "hardware/apm/apm_edit_4420e.h"
 #include "hardware/apm/apm_edit_4420k.h"

@@ -2,8 +2,8 @@
 #include "tools/tarvik-screenshots/catalog_shots.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_window.h"
-#include "dbshell/edit_dialog.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/catalogs/file_list_setup.h"
 #include "hardware/catalogs/script_setup.h"
 #include "tools/screenshot-kit/shot_kit.h"

@@ -3,7 +3,7 @@
 #include "tools/tarvik-screenshots/default_shots.h"
 
 #include "custlib/tab_sheet.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "hardware/defaults/door_default.h"
 #include "hardware/doors/door_edit.h"
 #include "hardware/inputs/input_edit.h"

@@ -3,8 +3,8 @@
 #include "tools/tarvik-screenshots/dialog_shots.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_window.h"
-#include "dbshell/list_dialogs.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/dialogs/list_dialogs.h"
 #include "tools/config-sample/sample_network_list.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/pxtables/pxtables.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "hardware/doors/door_dialog.h"
 #include "hardware/doors/door_save.h"
 #include "platform/ui/list_controls.h"

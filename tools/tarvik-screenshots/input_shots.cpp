@@ -6,7 +6,7 @@
 #include "common/objectpath.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "hardware/inputs/input_dialog.h"
 #include "hardware/inputs/interlock_edit.h"
 #include "hardware/inputs/point_save.h"

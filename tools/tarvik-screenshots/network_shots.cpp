@@ -3,9 +3,9 @@
 #include "tools/tarvik-screenshots/network_shots.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_window.h"
-#include "dbshell/list_items.h"
-#include "dbshell/msg_dialog.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/dialogs/list_items.h"
+#include "dbshell/dialogs/msg_dialog.h"
 #include "hardware/networks/network_dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

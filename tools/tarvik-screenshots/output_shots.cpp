@@ -4,7 +4,7 @@
 
 #include "common/pxtables/pxtables.h"
 #include "custlib/tab_sheet.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "hardware/outputs/output_dialog.h"
 #include "hardware/inputs/point_save.h"
 #include "platform/ui/list_controls.h"

@@ -4,7 +4,7 @@
 #include "tools/tarvik-screenshots/point_group_shots.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "hardware/point_groups/point_group_dialog.h"
 #include "platform/ui/list_controls.h"
 #include "tools/screenshot-kit/shot_kit.h"

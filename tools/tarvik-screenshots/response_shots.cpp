@@ -2,8 +2,8 @@
 #include "tools/tarvik-screenshots/response_shots.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_window.h"
-#include "dbshell/list_dialogs.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/dialogs/list_dialogs.h"
 #include "hardware/responses/cctv_setup.h"
 #include "hardware/responses/response_dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"

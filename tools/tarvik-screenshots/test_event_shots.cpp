@@ -3,7 +3,7 @@
 #include "tools/tarvik-screenshots/test_event_shots.h"
 
 #include "common/pxtables/pxtables.h"
-#include "dbshell/data_window.h"
+#include "dbshell/shell/data_window.h"
 #include "hardware/responses/test_event_dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"
 

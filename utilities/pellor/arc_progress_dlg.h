@@ -2,7 +2,7 @@
 // TArcProgressDlg: the restore program's progress window (dialog 200): the operation (250),
 // the file being extracted (251) and the percent done (252), as the archiver writes them.
 // Its close box asks first, as every mode dialog's does.
-#include "dbshell/mode_dialog.h"
+#include "dbshell/dialogs/mode_dialog.h"
 
 class TArcProgressDlg : public orvessa::TModeDialog {
     Q_OBJECT

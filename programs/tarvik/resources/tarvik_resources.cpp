@@ -1,7 +1,7 @@
 #include "programs/tarvik/resources/tarvik_resources.h"
 
 #include "custlib/kit_artwork.h"
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // and schedules, the floor-schedule item, the owning lists, and the single-card tables of
 // access groups on both engines.
 #include "card/access/access_group_data.h"
-#include "tests/dbshell/access_fixture.h"
+#include "tests/dbshell/zones/access_fixture.h"
 
 #include <filesystem>
 

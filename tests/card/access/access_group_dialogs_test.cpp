@@ -3,8 +3,8 @@
 // the editor's Cancel.
 #include "card/access/access_group_dialogs.h"
 #include "card/cards/add_dialogs.h"
-#include "dbshell/card_number.h"
-#include "dbshell/msg_dialog.h"
+#include "dbshell/cards/card_number.h"
+#include "dbshell/dialogs/msg_dialog.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/message_box.h"

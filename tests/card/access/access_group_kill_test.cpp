@@ -4,7 +4,7 @@
 // passes the integrity check. On table files and on the SQL server.
 #include "card/access/access_group_save.h"
 #include "common/pxunit.h"
-#include "tests/dbshell/door_card_fixture.h"
+#include "tests/dbshell/door_cards/door_card_fixture.h"
 #include "tests/support/table_file_check.h"
 
 #include <algorithm>

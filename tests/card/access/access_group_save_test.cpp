@@ -2,7 +2,7 @@
 // doors it queues, its hash number and sign, the rename, and the writes a table refuses.
 #include "card/access/access_group_save.h"
 #include "common/pxunit.h"
-#include "tests/dbshell/door_card_fixture.h"
+#include "tests/dbshell/door_cards/door_card_fixture.h"
 #include "tests/support/refused_table.h"
 
 #include <sqlite3.h>

@@ -3,7 +3,7 @@
 // cancelled error list gives back to the checkers.
 #include "card/access/access_schedule_dialog.h"
 #include "custlib/list_box_wind.h"
-#include "dbshell/list_dialogs.h"
+#include "dbshell/dialogs/list_dialogs.h"
 #include "platform/ui/list_controls.h"
 #include "tests/card/access/floor_fixture.h"
 

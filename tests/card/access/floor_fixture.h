@@ -3,7 +3,7 @@
 // "flrsched" created, a 4420k elevator panel "P" on network "N" with floor groups F1 ("201")
 // and F2 ("202"), and helpers that write and read the floor-schedule rows as short texts.
 #include "card/access/floor_schedule_check.h"
-#include "tests/dbshell/access_fixture.h"
+#include "tests/dbshell/zones/access_fixture.h"
 
 namespace shelltest {
 

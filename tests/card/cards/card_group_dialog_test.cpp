@@ -4,7 +4,7 @@
 #include "card/cards/card_group_resources.h"
 #include "card/shell/card_menus.h"
 #include "custlib/filtered_edits.h"
-#include "dbshell/config_resources.h"
+#include "dbshell/shell/config_resources.h"
 #include "platform/ini/ini.h"
 #include "tables/door_cards.h"
 #include "tests/card/cards/card_group_fixture.h"

@@ -3,9 +3,9 @@
 // left as it is, on table files and on the SQL server.
 #include "card/cards/card_group_store.h"
 #include "tests/card/cards/card_group_rows.h"
-#include "tests/dbshell/door_card_fixture.h"
+#include "tests/dbshell/door_cards/door_card_fixture.h"
 
-#include "dbshell/door_card_work.h"
+#include "dbshell/door_cards/door_card_work.h"
 #include "platform/dbengine/dbengine.h"
 
 #include <chrono>

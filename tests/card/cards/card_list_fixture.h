@@ -2,9 +2,9 @@
 // The card program's windows with an operator logged on, over a site of table files or of the
 // SQL server, and cards written as the card editor writes them (card row and both index rows).
 #include "card/cards/token_dialog.h"
-#include "dbshell/card_duplicate_dialog.h"
-#include "dbshell/card_number.h"
-#include "dbshell/search_dialog.h"
+#include "dbshell/cards/card_duplicate_dialog.h"
+#include "dbshell/cards/card_number.h"
+#include "dbshell/cards/search_dialog.h"
 #include "tests/card/shell/card_window_fixture.h"
 #include "tests/support/slot_commands.h"
 

@@ -2,7 +2,7 @@
 // search fields and the list format, the table check, delete and duplicate over real tables.
 #include "tests/card/cards/card_list_fixture.h"
 
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "common/pxtables/badge.h"
 #include "platform/dbengine/dbengine.h"
 #include "platform/ini/ini.h"

@@ -1,6 +1,6 @@
 // The column sort of list rows: fields of a row, text and number compare, direction.
 #include "card/cards/list_sort.h"
-#include "dbshell/card_number.h"
+#include "dbshell/cards/card_number.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // mailslot read where the server reads it: the holiday list runs as command 110 runs it, shown
 // modeless so a test can drive it, its editors modal and driven by queued drivers.
 #include "card/schedules/holiday_dialog.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "platform/ipc/mailslot.h"
 #include "tests/card/schedules/holiday_rows_helpers.h"
 #include "tests/card/shell/card_window_fixture.h"

@@ -3,10 +3,10 @@
 // never made again from its name, the old panel models are left alone, and any number of APMs
 // is marked and queued.
 #include "card/schedules/holiday_rows.h"
-#include "dbshell/config_dispatch.h"
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/config_dispatch.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "tests/card/schedules/holiday_rows_helpers.h"
-#include "tests/dbshell/shell_fixture.h"
+#include "tests/dbshell/shell/shell_fixture.h"
 
 #include <sqlite3.h>
 

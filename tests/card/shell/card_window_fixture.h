@@ -6,7 +6,7 @@
 #include "card/shell/card_window.h"
 #include "custlib/badging_settings.h"
 #include "programs/lunmar/resources/lunmar_resources.h"
-#include "tests/dbshell/shell_program_fixture.h"
+#include "tests/dbshell/shell/shell_program_fixture.h"
 
 namespace orvessa::test {
 

@@ -2,7 +2,7 @@
 // pop-ups by the coarse bits, everything held back while the badge designer starts, the help
 // context of each item, the switches to the other programs and what 101 opens.
 #include "card/shell/prefs_dialog.h"
-#include "dbshell/shell_program.h"
+#include "dbshell/shell/shell_program.h"
 #include "platform/ipc/window_registry.h"
 #include "tests/card/shell/card_window_fixture.h"
 

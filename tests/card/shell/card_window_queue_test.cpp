@@ -1,7 +1,7 @@
 // The card program's download queue on its timer 1002: the first tick at set-up, then one
 // command a tick every 500 ms while work remains and every 2000 ms once it is idle; what is
 // queued just before the program closes still goes.
-#include "dbshell/dispatch_queue.h"
+#include "dbshell/queue/dispatch_queue.h"
 #include "platform/ipc/mailslot.h"
 #include "tests/card/shell/card_window_fixture.h"
 #include "tests/support/slot_commands.h"

@@ -5,7 +5,7 @@
 #include "card/shell/operator_store.h"
 #include "common/pxtables/operator_password.h"
 #include "platform/dbengine/dbengine.h"
-#include "tests/dbshell/shell_fixture.h"
+#include "tests/dbshell/shell/shell_fixture.h"
 
 #include <functional>
 

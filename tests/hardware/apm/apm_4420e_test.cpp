@@ -5,7 +5,7 @@
 #include "tests/hardware/read_only_file.h"
 
 #include "custlib/tab_sheet.h"
-#include "dbshell/dialog_work.h"
+#include "dbshell/dialogs/dialog_work.h"
 #include "hardware/apm/apm_edit_4420e.h"
 #include "hardware/apm/apm_point_buffer.h"
 #include "hardware/doors/door_edit.h"

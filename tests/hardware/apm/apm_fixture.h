@@ -3,7 +3,7 @@
 // operator logged on, the list over its twelve tables, and the editors driven as they open.
 // Commands the queue sends arrive at the I/O server's slot, read as "verb path". A case
 // starts the program (openShell) before it adds rows.
-#include "dbshell/apm_model.h"
+#include "dbshell/zones/apm_model.h"
 #include "hardware/apm/apm_dialog.h"
 #include "hardware/apm/apm_edit_old.h"
 #include "platform/ui/list_controls.h"

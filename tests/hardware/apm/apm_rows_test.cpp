@@ -4,7 +4,7 @@
 #include "hardware/apm/apm_rows.h"
 #include "common/nstring.h"
 #include "common/strlist.h"
-#include "tests/dbshell/shell_fixture.h"
+#include "tests/dbshell/shell/shell_fixture.h"
 
 using namespace orvessa;
 

@@ -3,7 +3,7 @@
 // the rights, and the instruction editor held read-only while a network is in use.
 #include "tests/hardware/catalogs/catalog_fixture.h"
 
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/catalogs/file_list_setup.h"
 #include "hardware/shell/setup_commands.h"
 #include "platform/ui/test_hooks.h"

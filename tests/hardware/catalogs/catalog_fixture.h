@@ -5,13 +5,13 @@
 // nothing). Rows of the tables that name catalog entries are put in as other editors leave them.
 #include "common/pxtables/pxtables.h"
 #include "common/strlist.h"
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/edit_dialog.h"
-#include "dbshell/exam_dialog.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/edit_dialog.h"
+#include "dbshell/dialogs/exam_dialog.h"
 #include "hardware/catalogs/catalog_resources.h"
 #include "platform/ipc/mailslot.h"
 #include "platform/ui/common_dialogs.h"
-#include "tests/dbshell/shell_window_fixture.h"
+#include "tests/dbshell/shell/shell_window_fixture.h"
 
 #include <QAbstractButton>
 

@@ -3,7 +3,7 @@
 // and the module editor started on the module's file.
 #include "tests/hardware/catalogs/catalog_fixture.h"
 
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/catalogs/script_setup.h"
 #include "hardware/shell/setup_commands.h"
 #include "platform/ui/test_hooks.h"

@@ -2,7 +2,7 @@
 // What the default-settings dialogs' tests share: a dialog run as its menu command runs it,
 // driven while it is shown, and a section of the settings file as it stands, key by key in
 // the file's order.
-#include "dbshell/edit_dialog.h"
+#include "dbshell/dialogs/edit_dialog.h"
 #include "hardware/shell/editor_controls.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/list_controls.h"

@@ -3,11 +3,11 @@
 // rows, the rows that name it by its hash number and the APM's zone bookkeeping, and every
 // table file passes the integrity check. On table files and on the SQL server.
 #include "common/pxunit.h"
-#include "dbshell/related_update.h"
-#include "dbshell/write_group.h"
+#include "dbshell/zones/related_update.h"
+#include "dbshell/shell/write_group.h"
 #include "hardware/apm/apm_rename.h"
 #include "hardware/doors/door_save.h"
-#include "tests/dbshell/access_fixture.h"
+#include "tests/dbshell/zones/access_fixture.h"
 #include "tests/support/table_file_check.h"
 
 #include <csignal>

@@ -3,7 +3,7 @@
 // table that refuses leaves every table as it was; a delete takes its group rows and interlocks.
 // The APM's schedule bookkeeping belongs to the unit: a refused zone or APM write undoes it all.
 #include "hardware/inputs/point_save.h"
-#include "tests/dbshell/access_fixture.h"
+#include "tests/dbshell/zones/access_fixture.h"
 #include "tests/hardware/read_only_file.h"
 #include "tests/hardware/zone_rows.h"
 

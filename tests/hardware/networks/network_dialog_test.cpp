@@ -3,7 +3,7 @@
 // cancelled networks, and the deletes the list allows and refuses.
 #include "tests/hardware/networks/network_fixture.h"
 
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/shell/setup_commands.h"
 #include "platform/ini/ini.h"
 

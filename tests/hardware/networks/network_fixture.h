@@ -2,12 +2,12 @@
 // The hardware-setup program's windows with an operator logged on, over a site of table files
 // with the built-in rows, and the I/O server's command mailslot read where the server reads
 // it: the network list and editor run as the Networks command runs them.
-#include "dbshell/dispatch_queue.h"
-#include "dbshell/list_items.h"
+#include "dbshell/queue/dispatch_queue.h"
+#include "dbshell/dialogs/list_items.h"
 #include "hardware/networks/network_dialog.h"
 #include "hardware/networks/network_edit.h"
 #include "platform/ipc/mailslot.h"
-#include "tests/dbshell/shell_window_fixture.h"
+#include "tests/dbshell/shell/shell_window_fixture.h"
 #include "tests/support/slot_commands.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // server: every row follows, rows of other networks stay, a change of letter case is a rename
 // like any other, and a table that refuses leaves every table naming the old name.
 #include "hardware/networks/network_rename.h"
-#include "tests/dbshell/shell_fixture.h"
+#include "tests/dbshell/shell/shell_fixture.h"
 #include "tests/hardware/network_rows.h"
 
 using namespace orvessa;

@@ -5,7 +5,7 @@
 #include "tests/hardware/network_rows.h"
 #include "tests/hardware/read_only_file.h"
 
-#include "dbshell/dialog_work.h"
+#include "dbshell/dialogs/dialog_work.h"
 #include "platform/ini/ini.h"
 
 

@@ -3,7 +3,7 @@
 // elevator's row) as one unit, and what Cancel and view mode leave alone.
 #include "tests/hardware/point_groups/point_group_fixture.h"
 
-#include "dbshell/list_dialogs.h"
+#include "dbshell/dialogs/list_dialogs.h"
 
 #include <QLabel>
 #include <QPushButton>

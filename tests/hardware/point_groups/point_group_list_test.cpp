@@ -3,9 +3,9 @@
 // and its refusals, the operator who may only view, and the menu commands.
 #include "tests/hardware/point_groups/point_group_fixture.h"
 
-#include "dbshell/data_window.h"
-#include "dbshell/list_dialogs.h"
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/dialogs/list_dialogs.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/shell/setup_commands.h"
 
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "tests/hardware/responses/response_fixture.h"
 
 #include "common/dde/dde_server.h"
-#include "dbshell/list_dialogs.h"
-#include "dbshell/text_box.h"
-#include "dbshell/shell_menus.h"
+#include "dbshell/dialogs/list_dialogs.h"
+#include "dbshell/dialogs/text_box.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/shell/setup_commands.h"
 #include "hardware/responses/test_event_service.h"
 #include "platform/ui/window.h"

@@ -7,7 +7,7 @@
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/timedate.h"
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/shell/setup_commands.h"
 #include "hardware/responses/test_event_dialog.h"
 #include "hardware/responses/test_event_service.h"

@@ -1,7 +1,7 @@
 // The hardware-setup program's dialog commands: each one the menus and tool bar offer is
 // wired to its dialog, which without an operator is cancelled at once.
-#include "dbshell/data_window.h"
-#include "dbshell/shell_menus.h"
+#include "dbshell/shell/data_window.h"
+#include "dbshell/shell/shell_menus.h"
 #include "hardware/shell/setup_commands.h"
 #include "platform/ui/test_hooks.h"
 

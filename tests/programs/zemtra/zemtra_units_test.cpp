@@ -3,7 +3,7 @@
 // programs do, undoing one not committed and finishing a committed one's door-card changes. A
 // committed unit whose work it does not know stays for the next program, and it starts anyway.
 #include "common/pxunit.h"
-#include "dbshell/door_card_plan.h"
+#include "dbshell/door_cards/door_card_plan.h"
 #include "platform/dbengine/dbengine.h"
 #include "tables/door_cards.h"
 #include "tests/programs/zemtra/server_site.h"
