@@ -1,6 +1,6 @@
 #include "commander/commander_app.h"
 
-#include "client/zandrel_frame.h"
+#include "client/shell/zandrel_frame.h"
 #include "commander/commander_window.h"
 #include "common/ioserver_link.h"
 #include "common/names.h"

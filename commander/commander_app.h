@@ -2,7 +2,7 @@
 // The commander station's application and entry: the monitoring client's application with
 // the commander's window, one station per computer under "commandsem", and a termination
 // signal taking the close road without questions.
-#include "client/zandrel_app.h"
+#include "client/shell/zandrel_app.h"
 
 namespace orvessa::commander {
 

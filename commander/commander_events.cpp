@@ -1,8 +1,8 @@
 #include "commander/commander_events.h"
 
-#include "client/archive_dialog.h"
-#include "client/day_of_event.h"
-#include "client/ev_list_box.h"
+#include "client/archive/archive_dialog.h"
+#include "client/events/day_of_event.h"
+#include "client/events/ev_list_box.h"
 #include "commander/commander_window.h"
 #include "common/archiving_pause.h"
 #include "common/names.h"

@@ -2,7 +2,7 @@
 // The commander keeps its events itself: it gives each event its handle, writes its history
 // row into the day table of its trigger day, keeps its alert row in table "alert", and rewrites
 // those rows when the operator acknowledges, clears or comments the event.
-#include "client/ev_event.h"
+#include "client/events/ev_event.h"
 #include "common/archiving_pause.h"
 #include "common/daily_writer.h"
 #include "common/timedate.h"

@@ -4,7 +4,7 @@
 // lines in the station's own event list.
 #include "commander/commander_window.h"
 
-#include "client/ev_list_box.h"
+#include "client/events/ev_list_box.h"
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_station_conversations.h"
 #include "common/dde/dde_stations.h"

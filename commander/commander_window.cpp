@@ -1,7 +1,7 @@
 #include "commander/commander_window.h"
 
-#include "client/client_ids.h"
-#include "client/ev_list_box.h"
+#include "client/shell/client_ids.h"
+#include "client/events/ev_list_box.h"
 #include "commander/commander_events.h"
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_station_conversations.h"

@@ -3,7 +3,7 @@
 // wired straight to the I/O server. It makes the day tables and the built-in rows, starts the
 // I/O server and closes it with the station, holds the hot keys, and runs the archiving on its
 // schedule. Everything else is the shared window's.
-#include "client/zandrel_window.h"
+#include "client/shell/zandrel_window.h"
 
 #include <memory>
 

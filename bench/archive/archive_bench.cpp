@@ -5,8 +5,8 @@
 // the archive case's cpu-time ratio means nothing: read its real time.
 #include "bench/support/bench_site.h"
 #include "bench/support/engine_load.h"
-#include "client/history_merge.h"
-#include "client/tarchive.h"
+#include "client/archive/history_merge.h"
+#include "client/archive/tarchive.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/global_tables.h"

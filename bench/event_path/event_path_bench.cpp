@@ -10,7 +10,7 @@
 // the same I/O server, and prints a second figure: from the line's last byte to the event taken
 // into the station's list (created, written to history and listed), against the same wire
 // time; goal p99 at most the wire time + 100 ms.
-#include "client/zandrel_frame.h"
+#include "client/shell/zandrel_frame.h"
 #include "commander/commander_app.h"
 #include "commander/commander_window.h"
 #include "common/dde/dde_station_conversations.h"

@@ -11,7 +11,7 @@
 #include "bench/support/bench_site.h"
 #include "bench/support/ratio_main.h"
 #include "bench/support/engine_load.h"
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "common/pxtables/daily_tables.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/list_controls.h"

@@ -4,7 +4,7 @@
 // most 1.5x).
 #include "bench/support/bench_site.h"
 #include "bench/support/ratio_main.h"
-#include "client/preview_dialog.h"
+#include "client/commands/preview_dialog.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ui/list_controls.h"

@@ -1,5 +1,5 @@
 // oskeln: the monitoring client, the operator station that shows and answers events.
-#include "client/zandrel_app.h"
+#include "client/shell/zandrel_app.h"
 #include "programs/oskeln/resources/oskeln_resources.h"
 
 int main(int argc, char **argv) {

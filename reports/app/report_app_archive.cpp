@@ -1,7 +1,7 @@
 // CReportApp: reports from a database archive. The archive's members are extracted into a
 // private folder of this process (never the archive folder, where a member could overwrite or,
 // at deletion, name another archive), which then serves as the current database folder.
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "platform/archive/archive.h"
 #include "platform/paths/paths.h"
 #include "reports/app/main_frame.h"

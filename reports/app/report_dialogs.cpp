@@ -1,6 +1,6 @@
 #include "reports/app/report_dialogs.h"
 
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "orvessa_version.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/bitmaps.h"

@@ -1,6 +1,6 @@
 #include "reports/history/history_range.h"
 
-#include "client/history_merge.h"
+#include "client/archive/history_merge.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/daily_names.h"
 #include "platform/archive/archive.h"

@@ -1,13 +1,13 @@
 // The commander's command dialogs follow the I/O server's "ChangeOfState" alone: the item is
 // served by another process (state_change_server), the dialog reads its point's state only
 // when a change names that point's exact path.
-#include "client/command_door_dialog.h"
-#include "client/command_resources.h"
-#include "client/command_point_dialogs.h"
+#include "client/commands/command_door_dialog.h"
+#include "client/commands/command_resources.h"
+#include "client/commands/command_point_dialogs.h"
 #include "common/dde/dde_application.h"
 #include "common/dde/dde_stations.h"
 #include "common/dde/dde_window_link.h"
-#include "tests/client/command_fixture.h"
+#include "tests/client/commands/command_fixture.h"
 #include "tests/support/helper_process.h"
 
 #include <QComboBox>

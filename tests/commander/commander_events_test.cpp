@@ -1,10 +1,10 @@
 // The commander's own events, headless on real table files: the handles it gives, the alert
 // and history rows of an arriving event, acknowledge, clear and comment rewriting them, the
 // full list, the day tables' roll at midnight and the stored alerts listed again at a restart.
-#include "client/ev_comment_dialog.h"
-#include "client/ev_list_box.h"
-#include "client/ev_response.h"
-#include "client/ev_windows.h"
+#include "client/events/ev_comment_dialog.h"
+#include "client/events/ev_list_box.h"
+#include "client/events/ev_response.h"
+#include "client/events/ev_windows.h"
 #include "commander/commander_events.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/spool_table.h"
@@ -15,7 +15,7 @@
 #include "platform/ini/ini.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/test_hooks.h"
-#include "tests/client/event_rows.h"
+#include "tests/client/events/event_rows.h"
 #include "tests/commander/commander_fixture.h"
 #include "tests/e2e/archive_run.h"
 #include "tests/support/pdf_tools.h"

@@ -5,7 +5,7 @@
 #include "commander/commander_window.h"
 #include "common/dde/dde_stations.h"
 #include "programs/bravoc/resources/bravoc_resources.h"
-#include "tests/client/station_fixture.h"
+#include "tests/client/shell/station_fixture.h"
 
 namespace orvessa::test {
 

@@ -1,15 +1,15 @@
 // The commander's links to the event items of the I/O server and of the test-event program,
 // each in a process of its own (event_server): linked by the timer or at the program's
 // request, once only; what the link passes on; and the operator's own lines in the list.
-#include "client/ev_list_box.h"
-#include "client/ev_response.h"
-#include "client/ev_trigger.h"
+#include "client/events/ev_list_box.h"
+#include "client/events/ev_response.h"
+#include "client/events/ev_trigger.h"
 #include "common/dde/dde_station_conversations.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/timedate.h"
 #include "platform/ui/message_box.h"
-#include "tests/client/event_rows.h"
+#include "tests/client/events/event_rows.h"
 #include "tests/commander/commander_fixture.h"
 #include "tests/commander/event_server.h"
 

@@ -1,6 +1,6 @@
 // System > Preferences at the commander station: its own form of the dialog, and what the
 // window takes in again once the dialog is gone.
-#include "client/client_ids.h"
+#include "client/shell/client_ids.h"
 #include "commander/commander_prefs_dialog.h"
 #include "platform/autologoff/autologoff.h"
 #include "platform/ini/ini.h"

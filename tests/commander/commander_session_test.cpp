@@ -2,9 +2,9 @@
 // start only, the cancelled logons, what the "Operator" topic answers another program (a
 // process of its own) as operators come and go, the idle logout closing an open command
 // dialog, and the acknowledge hot key under the operator's rights.
-#include "client/ev_list_box.h"
-#include "client/ev_response.h"
-#include "client/ev_trigger.h"
+#include "client/events/ev_list_box.h"
+#include "client/events/ev_response.h"
+#include "client/events/ev_trigger.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/names.h"
@@ -12,9 +12,9 @@
 #include "platform/ipc/shared_mapping.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/message_box.h"
-#include "tests/client/event_rows.h"
-#include "tests/client/report_partner.h"
-#include "tests/client/station_site.h"
+#include "tests/client/events/event_rows.h"
+#include "tests/client/link/report_partner.h"
+#include "tests/client/shell/station_site.h"
 #include "tests/commander/commander_fixture.h"
 #include "tests/commander/event_server.h"
 

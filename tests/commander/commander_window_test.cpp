@@ -1,14 +1,14 @@
 // The commander's main window, headless: its menus and bars, the rights of its commands, the
 // timer's minute (the automatic archiving) and alarm, and the close refused or declined.
-#include "client/archive_dialog.h"
-#include "client/client_menus.h"
+#include "client/archive/archive_dialog.h"
+#include "client/shell/client_menus.h"
 #include "common/auto_archive_prefs.h"
 #include "common/names.h"
 #include "custlib/list_wind_box.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/message_box.h"
-#include "tests/client/event_list_double.h"
+#include "tests/client/events/event_list_double.h"
 #include "tests/commander/commander_fixture.h"
 #include "tests/support/wave_file.h"
 

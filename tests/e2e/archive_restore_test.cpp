@@ -3,8 +3,8 @@
 // the live ones), and the restore program, in processes of its own, puts the run's history days
 // back into another folder ("All History") and the database archive's tables into a third, each
 // table holding exactly what was archived.
-#include "tests/client/archiver_fixture.h"
-#include "tests/client/event_rows.h"
+#include "tests/client/archive/archiver_fixture.h"
+#include "tests/client/events/event_rows.h"
 #include "tests/e2e/archive_run.h"
 
 #include <QProcess>

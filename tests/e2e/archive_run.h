@@ -1,8 +1,8 @@
 #pragma once
 // A station site with an archive folder, and an archiving run as the station starts it: command
 // 152, Keep History off, answered Yes; the dialog closes after the run.
-#include "client/archive_dialog.h"
-#include "tests/client/station_fixture.h"
+#include "client/archive/archive_dialog.h"
+#include "tests/client/shell/station_fixture.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -3,11 +3,11 @@
 // tables; the events raised during the run wait in the stand-in's spool and reach the day's new
 // table after it, none lost and none in a table that the run deleted, also when the stand-in
 // is killed during the run and started again.
-#include "tests/client/archiver_fixture.h"
+#include "tests/client/archive/archiver_fixture.h"
 #include "tests/e2e/archive_run.h"
 #include "tests/tools/eventmgr/eventmgr_run.h"
 #include "tests/tools/eventmgr/eventmgr_site.h"
-#include "client/ev_list_box.h"
+#include "client/events/ev_list_box.h"
 #include "common/pxtables/spool_table.h"
 
 #include <csignal>

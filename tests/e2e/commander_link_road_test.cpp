@@ -3,13 +3,13 @@
 // server is there, and the server's own "IOServer Started" request makes no second link; a
 // server killed and started again is linked again; each card read is listed once; the server
 // follows the operator's logon and logoff.
-#include "client/ev_list_box.h"
-#include "client/ev_response.h"
-#include "client/ev_trigger.h"
+#include "client/events/ev_list_box.h"
+#include "client/events/ev_response.h"
+#include "client/events/ev_trigger.h"
 #include "common/names.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ipc/window_registry.h"
-#include "tests/client/event_rows.h"
+#include "tests/client/events/event_rows.h"
 #include "tests/commander/commander_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_rows.h"

@@ -9,7 +9,7 @@
 #include "common/pxtables/history_rows.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/dbengine/dbengine.h"
-#include "tests/client/station_site.h"
+#include "tests/client/shell/station_site.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/support/pg_shared.h"
 

@@ -3,10 +3,10 @@
 // posts it under its "Valid Access Exception"; the event-manager stand-in (a process) takes it
 // by its hot link on the server's "Exception" item and hands it to the station, whose event
 // list shows it with the door and the card.
-#include "client/ev_list_box.h"
+#include "client/events/ev_list_box.h"
 #include "common/pxtables/pxtables.h"
-#include "tests/client/event_rows.h"
-#include "tests/client/station_fixture.h"
+#include "tests/client/events/event_rows.h"
+#include "tests/client/shell/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"

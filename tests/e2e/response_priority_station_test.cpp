@@ -6,14 +6,14 @@
 // process, fed by the event-manager stand-in) lists the event at priority 1. Changed to Low
 // within a minute, the station keeps priority 1 until its once-a-minute response refresh, then
 // lists the next one at 4. The minute is the station's own one-second timer, stepped here.
-#include "client/ev_event.h"
-#include "client/ev_list_box.h"
-#include "client/ev_response.h"
+#include "client/events/ev_event.h"
+#include "client/events/ev_list_box.h"
+#include "client/events/ev_response.h"
 #include "common/pxtables/pxtables.h"
 #include "hardware/responses/response_dialog.h"
 #include "platform/ui/list_controls.h"
 #include "platform/ui/test_hooks.h"
-#include "tests/client/station_fixture.h"
+#include "tests/client/shell/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/tools/eventmgr/eventmgr_run.h"
 

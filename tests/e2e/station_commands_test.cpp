@@ -2,12 +2,12 @@
 // leave the station's command sender, reach zemtra's mailslot and, with the door's network
 // not up yet, wait as rows of zemtra's queue ("schduler") with the times, codes and operator
 // the dialog gave them. (The door itself takes them once the server's points run them.)
-#include "client/command_door_dialog.h"
-#include "client/command_resources.h"
-#include "client/command_schedule_dialog.h"
+#include "client/commands/command_door_dialog.h"
+#include "client/commands/command_resources.h"
+#include "client/commands/command_schedule_dialog.h"
 #include "common/dde/dde_application.h"
 #include "common/pxtables/pxtables.h"
-#include "tests/client/station_fixture.h"
+#include "tests/client/shell/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_programs.h"
 #include "tests/e2e/plant_rows.h"

@@ -2,12 +2,12 @@
 // scheduled pair reach zemtra's mailslot, zemtra gives each to every member of the group and,
 // with the network not up yet, keeps them in its queue ("schduler"); the station's preview then
 // lists those rows and removes exactly the one the operator chose.
-#include "client/command_group_dialogs.h"
-#include "client/command_resources.h"
-#include "client/preview_dialog.h"
+#include "client/commands/command_group_dialogs.h"
+#include "client/commands/command_resources.h"
+#include "client/commands/preview_dialog.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ui/list_controls.h"
-#include "tests/client/station_fixture.h"
+#include "tests/client/shell/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_rows.h"
 

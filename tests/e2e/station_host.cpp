@@ -12,13 +12,13 @@
 //   seal <code> <target> <text>   "sealed <the command as the station seals it>" (nothing sent)
 //
 // Prints "ready <user id>" once an operator is on (the account's operator logs on by itself).
-#include "client/client_ids.h"
-#include "client/ev_event.h"
-#include "client/ev_list_box.h"
-#include "client/ev_trigger.h"
-#include "client/zandrel_app.h"
-#include "client/zandrel_frame.h"
-#include "client/zandrel_window.h"
+#include "client/shell/client_ids.h"
+#include "client/events/ev_event.h"
+#include "client/events/ev_list_box.h"
+#include "client/events/ev_trigger.h"
+#include "client/shell/zandrel_app.h"
+#include "client/shell/zandrel_frame.h"
+#include "client/shell/zandrel_window.h"
 #include "common/command_seal.h"
 #include "common/dde/dde_stations.h"
 #include "common/ioserver_link.h"

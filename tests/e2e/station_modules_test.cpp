@@ -3,9 +3,9 @@
 // "Resident" and "eclmodule" announcement bring it into the running list, and Terminate ends
 // it; Connect brings a network on the panel simulator up and Disconnect takes it down again,
 // each state change moving it to the other list.
-#include "client/connect_network_dialog.h"
-#include "client/event_control_dialog.h"
-#include "tests/client/station_fixture.h"
+#include "client/commands/connect_network_dialog.h"
+#include "client/commands/event_control_dialog.h"
+#include "tests/client/shell/station_fixture.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/plant_rows.h"
 

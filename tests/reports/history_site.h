@@ -2,7 +2,7 @@
 // A site with daily history and comment tables (table files or the SQL server) for the tests of
 // the history reports: events of given days, put in row by row or as one run of changes, and the
 // archiving pass that moves whole days into the archive folder.
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/timedate.h"

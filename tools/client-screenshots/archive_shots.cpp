@@ -1,9 +1,9 @@
 #include "tools/client-screenshots/archive_shots.h"
 
-#include "client/archive_dialog.h"
-#include "client/client_ids.h"
-#include "client/tarchive.h"
-#include "client/zandrel_window.h"
+#include "client/archive/archive_dialog.h"
+#include "client/shell/client_ids.h"
+#include "client/archive/tarchive.h"
+#include "client/shell/zandrel_window.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"

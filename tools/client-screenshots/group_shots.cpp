@@ -1,11 +1,11 @@
 // The group command dialogs and the queued-command preview, for the client's screenshots: a
 // door group and an output group dialog, the scheduled group dialog, and the preview of a queue
 // whose longest lines run past the list, at its left and scrolled to its right end.
-#include "client/client_ids.h"
-#include "client/command_group_dialogs.h"
-#include "client/command_resources.h"
-#include "client/preview_dialog.h"
-#include "client/zandrel_window.h"
+#include "client/shell/client_ids.h"
+#include "client/commands/command_group_dialogs.h"
+#include "client/commands/command_resources.h"
+#include "client/commands/preview_dialog.h"
+#include "client/shell/zandrel_window.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ui/list_controls.h"

@@ -2,8 +2,8 @@
 // The station's frame before logon, the logon box over it with "ADMIN" typed in, and the
 // frame once he is logged on: <prefix>-before-logon.png, <prefix>-logon.png and
 // <prefix>-after-logon.png. Shared by the two stations' screenshot tools.
-#include "client/zandrel_frame.h"
-#include "client/zandrel_window.h"
+#include "client/shell/zandrel_frame.h"
+#include "client/shell/zandrel_window.h"
 #include "custlib/logon_dialog.h"
 #include "platform/ui/dialog.h"
 #include "tools/screenshot-kit/shot_kit.h"

@@ -1,9 +1,9 @@
 #include "tools/client-screenshots/module_shots.h"
 
-#include "client/client_ids.h"
-#include "client/connect_network_dialog.h"
-#include "client/event_control_dialog.h"
-#include "client/zandrel_window.h"
+#include "client/shell/client_ids.h"
+#include "client/commands/connect_network_dialog.h"
+#include "client/commands/event_control_dialog.h"
+#include "client/shell/zandrel_window.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ui/dialog.h"

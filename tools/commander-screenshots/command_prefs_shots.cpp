@@ -1,7 +1,7 @@
 #include "tools/commander-screenshots/command_prefs_shots.h"
 
-#include "client/client_ids.h"
-#include "client/command_door_dialog.h"
+#include "client/shell/client_ids.h"
+#include "client/commands/command_door_dialog.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/pxtables.h"
 #include "custlib/prefs/common_prefs_dialog.h"

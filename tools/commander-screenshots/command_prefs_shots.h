@@ -1,7 +1,7 @@
 #pragma once
 // The commander's Preferences (its General and Events pages) and its door dialog, opened
 // through the main window's commands as an operator opens them.
-#include "client/zandrel_window.h"
+#include "client/shell/zandrel_window.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "tools/commander-screenshots/event_list_shots.h"
 
-#include "client/ev_comment_dialog.h"
-#include "client/ev_list_box.h"
+#include "client/events/ev_comment_dialog.h"
+#include "client/events/ev_list_box.h"
 #include "commander/commander_window.h"
 #include "common/event_prefs.h"
 #include "common/pxtables/pxtables.h"

@@ -3,8 +3,8 @@
 // System menu open (with Archiving), its Preferences and its door dialog. The station runs on
 // a private site made for the purpose (an operator "ADMIN"); the I/O server is not started.
 // Run under a real X server (scripts/screenshot uses xvfb-run): commander-screenshots <folder>
-#include "client/client_ids.h"
-#include "client/zandrel_frame.h"
+#include "client/shell/client_ids.h"
+#include "client/shell/zandrel_frame.h"
 #include "commander/commander_app.h"
 #include "commander/commander_window.h"
 #include "common/dde/dde_stations.h"

@@ -1,6 +1,6 @@
 #include "utilities/pellor/restore_window.h"
 
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "common/strlist.h"
 #include "custlib/folder_browse.h"
 #include "platform/ini/ini.h"

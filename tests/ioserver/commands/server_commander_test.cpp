@@ -1,7 +1,7 @@
 // The operator link with the commander station itself (bravoc, a process): the server's window
 // in this process learns the operator the station logs on by itself, with his privilege mask
 // (0x400 enables the diagnostics), and the empty operator and mask 0 at the station's logoff.
-#include "client/client_ids.h"
+#include "client/shell/client_ids.h"
 #include "common/names.h"
 #include "common/pxtables/operator_password.h"
 #include "platform/ipc/window_messages.h"

@@ -2,15 +2,15 @@
 // repeat, and an event killed between two of its writes is, after the restart, absent, or
 // acknowledged or cleared with the operator and time it had, stored once. The station takes
 // its event texts from a file through its test hook and kills itself at a named point.
-#include "client/client_ids.h"
-#include "client/ev_event.h"
+#include "client/shell/client_ids.h"
+#include "client/events/ev_event.h"
 #include "commander/commander_events.h"
 #include "common/names.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/history_rows.h"
 #include "common/pxtables/pxtables.h"
 #include "platform/ipc/window_messages.h"
-#include "tests/client/event_rows.h"
+#include "tests/client/events/event_rows.h"
 #include "tests/programs/bravoc/station_run.h"
 
 #include <QTest>

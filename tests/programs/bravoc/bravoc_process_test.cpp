@@ -1,11 +1,11 @@
 // The commander station as a real process: one per computer, the I/O server it starts and
 // closes, the sibling programs it closes, the report manager it starts, and the end a
 // termination signal takes.
-#include "client/client_ids.h"
+#include "client/shell/client_ids.h"
 #include "common/names.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/window_messages.h"
-#include "tests/client/station_site.h"
+#include "tests/client/shell/station_site.h"
 #include "tests/programs/program_process.h"
 #include "common/pxtables/pxtables.h"
 #include "common/timedate.h"

@@ -6,8 +6,8 @@
 #include "commander/commander_events.h"
 #include "common/names.h"
 #include "platform/ipc/window_messages.h"
-#include "tests/client/event_rows.h"
-#include "tests/client/station_site.h"
+#include "tests/client/events/event_rows.h"
+#include "tests/client/shell/station_site.h"
 #include "tests/programs/program_process.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
 // The report manager as a real process: started with a report code and a user id, found by
 // its window class, closed by the stations' message; and end to end with the monitoring
 // client as the station that starts it, asks it for a report and changes the operator.
-#include "client/client_ids.h"
+#include "client/shell/client_ids.h"
 #include "common/names.h"
 #include "platform/ini/ini.h"
 #include "platform/ipc/window_messages.h"
-#include "tests/client/station_site.h"
+#include "tests/client/shell/station_site.h"
 
 #include <QProcess>
 #include <QTest>

@@ -2,7 +2,7 @@
 // archive (or, with all-history, every history archive) into DESTINATION, every question
 // answered Yes; with N above 0 it kills itself (SIGKILL) at the archiver's Nth progress report,
 // as a restore cut short by a crash or a kill.
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "platform/ui/test_hooks.h"
 #include "programs/pellor/resources/pellor_resources.h"
 #include "utilities/pellor/restore_window.h"

@@ -8,7 +8,7 @@
 #include "platform/ini/ini.h"
 #include "platform/ipc/instance_lock.h"
 #include "platform/ipc/window_registry.h"
-#include "tests/client/station_site.h"
+#include "tests/client/shell/station_site.h"
 #include "tests/programs/program_process.h"
 #include "tests/support/commander_station.h"
 

@@ -10,7 +10,7 @@
 #include "reports/app/main_frame.h"
 #include "reports/app/report_app.h"
 #include "reports/app/report_ids.h"
-#include "tests/client/station_site.h"
+#include "tests/client/shell/station_site.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // The archives are written by the archiver itself.
 #include "reports/history/history_range.h"
 #include "reports/history/report_period.h"
-#include "tests/client/archiver_fixture.h"
+#include "tests/client/archive/archiver_fixture.h"
 #include "tests/support/pg_shared.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "reports/presence/card_states_report.h"
 #include "tests/reports/configuration_site.h"
 
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/print_dialogs.h"
 #include "reports/history/history_range.h"

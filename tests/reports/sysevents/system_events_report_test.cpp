@@ -6,7 +6,7 @@
 #include "reports/sysevents/system_events_report.h"
 #include "tests/reports/history_site.h"
 
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "platform/ini/ini.h"
 #include "reports/build_report_dlg.h"
 #include "reports/history/history_range.h"

@@ -1,7 +1,7 @@
 // The restore window: its archive lists and folders, the questions and messages before a
 // restore, what a restore writes, the archives it could not restore, the live folders it keeps
 // away from while they are in use, and the folder chooser.
-#include "client/tarchive.h"
+#include "client/archive/tarchive.h"
 #include "common/pxmanager.h"
 #include "common/pxtables/daily_tables.h"
 #include "common/pxtables/global_tables.h"
